@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# ./orx.sh          set up, build Release into build/, build the game folder, run the game
+# ./orx.sh test     set up, build with the sanitizers into build-test/, run the test suite
+# ./orx.sh bench    set up, build the benchmarks in Release into build-bench/
+# ./orx.sh fuzz NAME SECONDS   build and run one fuzz target with clang's libFuzzer
+set -euo pipefail
+cd "$(dirname "$0")"
+top=$(pwd)
+
+# Debian packages the build and the program need.
+packages=(
+    cmake ninja-build g++ pkg-config ccache
+    libgtest-dev libbenchmark-dev
+    libsdl2-dev zlib1g-dev libpng-dev
+)
+
+install_packages() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "orx.sh: installing ${missing[*]}"
+        local sudo=""
+        [ "$(id -u)" -eq 0 ] || sudo="sudo"
+        $sudo apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+}
+
+jobs=${ORX_JOBS:-$(nproc)}
+
+configure() { # dir, cmake options...
+    local dir=$1; shift
+    cmake -S "$top" -B "$top/$dir" -G Ninja "$@" >/dev/null
+}
+
+install_packages
+case "${1:-run}" in
+run)
+    configure build -DCMAKE_BUILD_TYPE=Release -DORX_TESTS=OFF
+    cmake --build build -j "$jobs"
+    shift || true
+    cd build/game
+    exec ../orx "$@"
+    ;;
+test)
+    configure build-test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DORX_SANITIZE=ON
+    cmake --build build-test -j "$jobs"
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    export ORX_VIDEO=offscreen ORX_AUDIO=null
+    cd build-test
+    ctest --output-on-failure -j "$jobs"
+    ;;
+bench)
+    configure build-bench -DCMAKE_BUILD_TYPE=Release -DORX_TESTS=OFF -DORX_BENCH=ON
+    cmake --build build-bench -j "$jobs"
+    ls build-bench/bench_* 2>/dev/null || true
+    ;;
+fuzz)
+    name=${2:?usage: ./orx.sh fuzz NAME SECONDS}
+    seconds=${3:-60}
+    command -v clang++ >/dev/null || { packages+=(clang); install_packages; }
+    configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
+        -DORX_TESTS=OFF -DORX_FUZZ=ON
+    cmake --build build-fuzz -j "$jobs" --target "fuzz_$name"
+    mkdir -p "build-fuzz/corpus-$name"
+    "build-fuzz/fuzz_$name" -max_total_time="$seconds" "build-fuzz/corpus-$name"
+    ;;
+*)
+    echo "usage: ./orx.sh [test|bench|fuzz NAME SECONDS]" >&2
+    exit 2
+    ;;
+esac
