@@ -1,0 +1,121 @@
+#include "phbase/math/matrix3.h"
+
+#include <cmath>
+
+#include "phbase/math/quaternion.h"
+
+void Matrix3::setFromQuaternion(const Quaternion& q) {
+    const f32 x2 = q.x + q.x, y2 = q.y + q.y, z2 = q.z + q.z;
+    col[0].set(1.0f - (q.y * y2 + q.z * z2), q.x * y2 + q.w * z2, q.x * z2 - q.w * y2);
+    col[1].set(q.x * y2 - q.w * z2, 1.0f - (q.x * x2 + q.z * z2), q.y * z2 + q.w * x2);
+    col[2].set(q.x * z2 + q.w * y2, q.y * z2 - q.w * x2, 1.0f - (q.x * x2 + q.y * y2));
+}
+
+Matrix3& Matrix3::mul(Matrix3& out, const Matrix3& rhs) const {
+    const Vector4 c0 = transform(rhs.col[0]);
+    const Vector4 c1 = transform(rhs.col[1]);
+    const Vector4 c2 = transform(rhs.col[2]);
+    out.col[0].set(c0.x, c0.y, c0.z);
+    out.col[1].set(c1.x, c1.y, c1.z);
+    out.col[2].set(c2.x, c2.y, c2.z);
+    return out;
+}
+
+f32 Matrix3::determinant() const { return dot(col[0], cross(col[1], col[2])); }
+
+Matrix3& Matrix3::getInverse(Matrix3& out) const {
+    // The rows of the inverse are the cross products of the columns.
+    const Vector4 r0 = cross(col[1], col[2]);
+    const Vector4 r1 = cross(col[2], col[0]);
+    const Vector4 r2 = cross(col[0], col[1]);
+    const f32 inv = 1.0f / dot(col[0], r0);
+    out.col[0].set(r0.x * inv, r1.x * inv, r2.x * inv);
+    out.col[1].set(r0.y * inv, r1.y * inv, r2.y * inv);
+    out.col[2].set(r0.z * inv, r1.z * inv, r2.z * inv);
+    return out;
+}
+
+void Matrix3::transpose() {
+    const f32 a01 = at(0, 1), a02 = at(0, 2), a12 = at(1, 2);
+    at(0, 1) = at(1, 0);
+    at(0, 2) = at(2, 0);
+    at(1, 2) = at(2, 1);
+    at(1, 0) = a01;
+    at(2, 0) = a02;
+    at(2, 1) = a12;
+}
+
+bool Matrix3::diagonalizeSymmetric(int maxIterations) {
+    // Tridiagonal form: diagonal d, off-diagonal e (e[0] = (0,1), e[1] = (1,2)).
+    f32 d[3], e[3];
+    const f32 a02 = at(0, 2);
+    if (a02 != 0.0f) {
+        const f32 a10 = at(1, 0), a20 = at(2, 0);
+        const f32 l = std::sqrt(a10 * a10 + a20 * a20);
+        const f32 u = a10 / l, v = a20 / l;
+        const f32 a11 = at(1, 1), a12 = at(1, 2), a22 = at(2, 2);
+        const f32 uv2a12 = 2.0f * u * v * a12;
+        d[0] = at(0, 0);
+        d[1] = u * u * a11 + uv2a12 + v * v * a22;
+        d[2] = v * v * a11 - uv2a12 + u * u * a22;
+        e[0] = l;
+        e[1] = u * v * (a11 - a22) + (v * v - u * u) * a12;
+        // The reflection itself holds the eigenvectors so far.
+        col[0].set(1.0f, 0.0f, 0.0f);
+        col[1].set(0.0f, u, v);
+        col[2].set(0.0f, v, -u);
+    } else {
+        d[0] = at(0, 0);
+        d[1] = at(1, 1);
+        d[2] = at(2, 2);
+        e[0] = at(1, 0);
+        e[1] = at(2, 1);
+        setIdentity();
+    }
+    e[2] = 0.0f;
+
+    // Implicit QL with shifts, one eigenvalue at a time.
+    for (int l = 0; l < 3; ++l) {
+        int iterations = 0;
+        for (;;) {
+            int m = l;
+            while (m < 2 && !(std::fabs(static_cast<f64>(e[m])) < 0.000001)) ++m;
+            if (m == l) break;
+            if (iterations++ == maxIterations) return false;
+
+            f32 g = (d[l + 1] - d[l]) / (2.0f * e[l]);
+            f32 r = std::hypot(g, 1.0f);
+            g = d[m] - d[l] + e[l] / (g + (g >= 0.0f ? r : -r));
+            f32 s = 1.0f, c = 1.0f, p = 0.0f;
+            int i = m - 1;
+            for (; i >= l; --i) {
+                f32 f = s * e[i];
+                const f32 b = c * e[i];
+                r = std::hypot(f, g);
+                e[i + 1] = r;
+                if (r == 0.0f) {
+                    d[i + 1] -= p;
+                    e[m] = 0.0f;
+                    break;
+                }
+                s = f / r;
+                c = g / r;
+                g = d[i + 1] - p;
+                r = (d[i] - g) * s + 2.0f * c * b;
+                p = s * r;
+                d[i + 1] = g + p;
+                g = c * r - b;
+                for (int k = 0; k < 3; ++k) {
+                    f = at(k, i + 1);
+                    at(k, i + 1) = s * at(k, i) + c * f;
+                    at(k, i) = c * at(k, i) - s * f;
+                }
+            }
+            if (r == 0.0f && i >= l) continue;
+            d[l] -= p;
+            e[l] = g;
+            e[m] = 0.0f;
+        }
+    }
+    return true;
+}

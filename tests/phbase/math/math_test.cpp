@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <random>
+
+#include "phbase/math/matrix3.h"
+#include "phbase/math/quaternion.h"
+#include "phbase/math/sqrttables.h"
+#include "phbase/math/transform.h"
+
+namespace {
+
+constexpr f32 kPi = 3.14159265f;
+
+struct Random {
+    std::mt19937 engine{20021015u};
+    f32 uniform(f32 lo, f32 hi) { return std::uniform_real_distribution<f32>(lo, hi)(engine); }
+    Quaternion unitQuaternion() {
+        Quaternion q(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1), uniform(-1, 1));
+        while (q.lengthSquared() < 0.01f) q = Quaternion(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1), 1.0f);
+        q.normalize();
+        return q;
+    }
+    Vector4 vector(f32 range) { return Vector4(uniform(-range, range), uniform(-range, range), uniform(-range, range)); }
+    Transform transform() {
+        Transform t;
+        t.setRotation(unitQuaternion());
+        t.setTranslation(vector(100.0f));
+        return t;
+    }
+};
+
+void expectSameRotation(const Quaternion& a, const Quaternion& b, f32 tol) {
+    // q and -q are the same rotation.
+    const f32 sign = (a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z) < 0.0f ? -1.0f : 1.0f;
+    EXPECT_NEAR(a.w, sign * b.w, tol);
+    EXPECT_NEAR(a.x, sign * b.x, tol);
+    EXPECT_NEAR(a.y, sign * b.y, tol);
+    EXPECT_NEAR(a.z, sign * b.z, tol);
+}
+
+void expectIdentity(const Transform& t, f32 tol) {
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(t.rotationAt(r, c), r == c ? 1.0f : 0.0f, tol);
+        EXPECT_NEAR(t.translation[r], 0.0f, tol * 100.0f);
+    }
+}
+
+void expectMatrixNear(const Matrix3& a, const Matrix3& b, f32 tol) {
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(a.at(r, c), b.at(r, c), tol) << "element " << r << "," << c;
+}
+
+TEST(PhysicsMath, QuaternionMatrixRoundTripsOverRandomRotations) {
+    Random rnd;
+    for (int i = 0; i < 2000; ++i) {
+        const Quaternion q = rnd.unitQuaternion();
+        Matrix3 m;
+        m.setFromQuaternion(q);
+        Matrix3 mt = m, product;
+        mt.transpose();
+        mt.mul(product, m);
+        expectMatrixNear(product, kIdentityMatrix3, 2e-6f);
+        EXPECT_NEAR(m.determinant(), 1.0f, 2e-6f);
+
+        Quaternion back;
+        back.setFromMatrix3(m);
+        expectSameRotation(back, q, 2e-6f);
+
+        Transform t = kIdentityTransform;
+        t.setRotation(q);
+        Quaternion fromTransform;
+        fromTransform.setFromRotation(t);
+        expectSameRotation(fromTransform, q, 2e-6f);
+
+        // The quaternion's own rotation agrees with the matrix.
+        const Vector4 v = rnd.vector(10.0f);
+        const Vector4 a = m.transform(v), b = q.rotate(v);
+        EXPECT_NEAR(a.x, b.x, 1e-4f);
+        EXPECT_NEAR(a.y, b.y, 1e-4f);
+        EXPECT_NEAR(a.z, b.z, 1e-4f);
+        if (HasFailure()) return;
+    }
+}
+
+TEST(PhysicsMath, QuaternionFromMatrixTakesEachBranch) {
+    struct Case {
+        const char* name;
+        Matrix3 m;
+        Quaternion expected;
+    };
+    const Case cases[] = {
+        {"identity", kIdentityMatrix3, {1, 0, 0, 0}},
+        {"180 about x", {{Vector4(1, 0, 0), Vector4(0, -1, 0), Vector4(0, 0, -1)}}, {0, 1, 0, 0}},
+        {"180 about y", {{Vector4(-1, 0, 0), Vector4(0, 1, 0), Vector4(0, 0, -1)}}, {0, 0, 1, 0}},
+        {"180 about z", {{Vector4(-1, 0, 0), Vector4(0, -1, 0), Vector4(0, 0, 1)}}, {0, 0, 0, 1}},
+        // Half turn about (1, 1, 0)/sqrt2: the x and y diagonals tie, x is taken.
+        {"180 about xy", {{Vector4(0, 1, 0), Vector4(1, 0, 0), Vector4(0, 0, -1)}}, {0, 0.70710678f, 0.70710678f, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Quaternion q;
+        q.setFromMatrix3(c.m);
+        EXPECT_NEAR(q.w, c.expected.w, 1e-6f);
+        EXPECT_NEAR(q.x, c.expected.x, 1e-6f);
+        EXPECT_NEAR(q.y, c.expected.y, 1e-6f);
+        EXPECT_NEAR(q.z, c.expected.z, 1e-6f);
+    }
+    Matrix3 m;
+    m.setFromQuaternion(kIdentityQuaternion);
+    expectMatrixNear(m, kIdentityMatrix3, 0.0f);
+}
+
+TEST(PhysicsMath, QuaternionRelativeRotationAngleAndAxis) {
+    Random rnd;
+    for (int i = 0; i < 500; ++i) {
+        const Quaternion a = rnd.unitQuaternion(), b = rnd.unitQuaternion();
+        Quaternion self;
+        a.mul(self, a);
+        expectSameRotation(self, kIdentityQuaternion, 1e-6f);
+        Quaternion same;
+        a.mul(same, kIdentityQuaternion);
+        EXPECT_EQ(same.w, a.w);
+        EXPECT_EQ(same.x, a.x);
+        // mul gives the rotation d with d b = a.
+        Quaternion d;
+        a.mul(d, b);
+        expectSameRotation(Quaternion::product(d, b), a, 2e-6f);
+    }
+    // A quarter turn about z.
+    const f32 h = 0.70710678f;
+    const Quaternion q(h, 0, 0, h);
+    EXPECT_NEAR(q.getAngle(), kPi / 2, 1e-6f);
+    Vector4 axis;
+    q.getAxis(axis);
+    EXPECT_NEAR(axis.z, 1.0f, 1e-6f);
+    // The same rotation written with w < 0 has the same angle and axis.
+    const Quaternion negated(-h, 0, 0, -h);
+    EXPECT_NEAR(negated.getAngle(), kPi / 2, 1e-6f);
+    negated.getAxis(axis);
+    EXPECT_NEAR(axis.z, 1.0f, 1e-6f);
+}
+
+TEST(PhysicsMath, TransformInversesOverRandomPlacements) {
+    Random rnd;
+    for (int i = 0; i < 2000; ++i) {
+        const Transform t = rnd.transform();
+        Transform inv, product;
+        t.getInverse(inv);
+        inv.mul(product, t);
+        expectIdentity(product, 2e-6f);
+        t.mul(product, inv);
+        expectIdentity(product, 2e-6f);
+
+        Transform inPlace = t;
+        inPlace.invert();
+        for (int k = 0; k < 9; ++k) EXPECT_EQ(inPlace.rotation[k], inv.rotation[k]);
+
+        // A point through the transform and back.
+        const Vector4 p = rnd.vector(50.0f);
+        Vector4 q;
+        t.transformPoint(q, p);
+        inv.transformPointInPlace(q);
+        EXPECT_NEAR(q.x, p.x, 1e-4f);
+        EXPECT_NEAR(q.y, p.y, 1e-4f);
+        EXPECT_NEAR(q.z, p.z, 1e-4f);
+
+        // Composition applies the right-hand side first.
+        const Transform u = rnd.transform();
+        Transform tu;
+        t.mul(tu, u);
+        Vector4 a, b;
+        u.transformPoint(a, p);
+        t.transformPointInPlace(a);
+        tu.transformPoint(b, p);
+        EXPECT_NEAR(a.x, b.x, 1e-3f);
+        EXPECT_NEAR(a.y, b.y, 1e-3f);
+        EXPECT_NEAR(a.z, b.z, 1e-3f);
+        if (HasFailure()) return;
+    }
+}
+
+TEST(PhysicsMath, TransformLeavesTheFourthWordOfItsOutput) {
+    Transform t = kIdentityTransform;
+    t.translation[0] = 1.0f;
+    Vector4 out(0, 0, 0, 7.0f);
+    t.transformPoint(out, Vector4(1, 2, 3, 9.0f));
+    EXPECT_EQ(out.x, 2.0f);
+    EXPECT_EQ(out.w, 7.0f);
+    Matrix3 m;
+    m.col[0].w = 5.0f;
+    m.setIdentity();
+    EXPECT_EQ(m.col[0].w, 5.0f);
+    Matrix3 r;
+    t.getRotation(r);
+    expectMatrixNear(r, kIdentityMatrix3, 0.0f);
+}
+
+TEST(PhysicsMath, MatrixInverseAndCrossProduct) {
+    Random rnd;
+    for (int i = 0; i < 500; ++i) {
+        Matrix3 m;
+        for (int c = 0; c < 3; ++c) m.col[c] = rnd.vector(5.0f);
+        if (std::fabs(m.determinant()) < 0.5f) continue;
+        Matrix3 inv, product;
+        m.getInverse(inv);
+        m.mul(product, inv);
+        expectMatrixNear(product, kIdentityMatrix3, 1e-4f);
+        Matrix3 copy = m;
+        copy.invert();
+        expectMatrixNear(copy, inv, 0.0f);
+
+        const Vector4 v = rnd.vector(3.0f), w = rnd.vector(3.0f);
+        Matrix3 cp;
+        cp.setCrossProduct(v);
+        const Vector4 a = cp.transform(w), b = cross(v, w);
+        EXPECT_NEAR(a.x, b.x, 1e-5f);
+        EXPECT_NEAR(a.y, b.y, 1e-5f);
+        EXPECT_NEAR(a.z, b.z, 1e-5f);
+    }
+    Matrix3 singular = kZeroMatrix3, out;
+    singular.getInverse(out);
+    EXPECT_FALSE(std::isfinite(out.at(0, 0)));
+}
+
+TEST(PhysicsMath, SymmetricDiagonalisation) {
+    Matrix3 diag;
+    diag.setDiagonal(3.0f, 1.0f, 2.0f);
+    ASSERT_TRUE(diag.diagonalizeSymmetric(20));
+    expectMatrixNear(diag, kIdentityMatrix3, 0.0f);
+
+    Random rnd;
+    for (int i = 0; i < 500; ++i) {
+        // A = R D R^T with known eigenvalues.
+        Matrix3 r, d, a, tmp, rt;
+        r.setFromQuaternion(rnd.unitQuaternion());
+        d.setDiagonal(rnd.uniform(0.1f, 4.0f), rnd.uniform(0.1f, 4.0f), rnd.uniform(0.1f, 4.0f));
+        rt = r;
+        rt.transpose();
+        r.mul(tmp, d);
+        tmp.mul(a, rt);
+        for (int c = 0; c < 3; ++c)
+            for (int k = c + 1; k < 3; ++k) a.at(c, k) = a.at(k, c);
+
+        Matrix3 v = a;
+        ASSERT_TRUE(v.diagonalizeSymmetric(20));
+        // V is orthonormal and V^T A V is diagonal.
+        Matrix3 vt = v, check, vtv;
+        vt.transpose();
+        vt.mul(vtv, v);
+        expectMatrixNear(vtv, kIdentityMatrix3, 1e-5f);
+        vt.mul(tmp, a);
+        tmp.mul(check, v);
+        for (int row = 0; row < 3; ++row)
+            for (int c = 0; c < 3; ++c) {
+                if (row != c) EXPECT_NEAR(check.at(row, c), 0.0f, 1e-4f);
+            }
+        if (HasFailure()) return;
+    }
+
+    Matrix3 coupled;
+    coupled.setDiagonal(1.0f, 2.0f, 3.0f);
+    coupled.at(0, 1) = coupled.at(1, 0) = 0.5f;
+    EXPECT_FALSE(coupled.diagonalizeSymmetric(0));
+}
+
+TEST(PhysicsMath, SquareRootTables) {
+    const u32* inv = SqrtTables::inverseSqrt();
+    const u32* root = SqrtTables::sqrt();
+    EXPECT_EQ(inv, SqrtTables::inverseSqrt());
+    EXPECT_EQ(inv[512], kSqrtTableMask);
+    EXPECT_EQ(root[512], kSqrtTableMask);
+    struct Case {
+        int index;
+        f32 x;
+    };
+    // Entry 0 is 0.5, entry 256 is 0.75, entry 768 is 1.5.
+    for (const Case c : {Case{0, 0.5f}, Case{256, 0.75f}, Case{768, 1.5f}, Case{1023, 1.998046875f}}) {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(root[c.index], std::bit_cast<u32>(std::sqrt(c.x)) & kSqrtTableMask);
+        EXPECT_EQ(inv[c.index], std::bit_cast<u32>(1.0f / std::sqrt(c.x)) & kSqrtTableMask);
+    }
+}
+
+}  // namespace
