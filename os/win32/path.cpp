@@ -1,0 +1,97 @@
+#include "os/win32/path.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// The name in folder dir that equals name without regard to case; the
+// smallest such name when several differ only in case, so that the choice
+// does not depend on the order of the listing. Empty when there is none.
+std::string FindWithoutCase(const std::string& dir, const std::string& name) {
+    std::string found;
+    DIR* d = opendir(dir.c_str());
+    if (!d) return found;
+    while (const dirent* e = readdir(d)) {
+        if (strcasecmp(e->d_name, name.c_str()) != 0) continue;
+        if (found.empty() || std::strcmp(e->d_name, found.c_str()) < 0) found = e->d_name;
+    }
+    closedir(d);
+    return found;
+}
+
+}  // namespace
+
+bool Os_ResolvePath(const char* winPath, char* out, size_t cap) {
+    if (!winPath || !*winPath || !out || cap == 0) return false;
+    const char* p = winPath;
+    bool absolute = false;
+    if (((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) && p[1] == ':')
+        p += 2;
+    else
+        absolute = IsSeparator(*p);
+
+    // The resolved components; "." is dropped and ".." removes the name before
+    // it, as Windows does before it looks at the disk. Once a component is
+    // missing, none below it can exist and no folder is scanned.
+    std::vector<std::string> parts;
+    std::vector<bool> missing;
+    auto join = [&](size_t count) {
+        std::string s = absolute ? "/" : "";
+        for (size_t i = 0; i < count; ++i) {
+            if (i) s += '/';
+            s += parts[i];
+        }
+        return s;
+    };
+    while (*p) {
+        while (IsSeparator(*p)) ++p;
+        const char* end = p;
+        while (*end && !IsSeparator(*end)) ++end;
+        std::string name(p, end);
+        p = end;
+        if (name.empty() || name == ".") continue;
+        if (name == "..") {
+            if (!parts.empty() && parts.back() != "..") {
+                parts.pop_back();
+                missing.pop_back();
+            } else if (!absolute) {
+                parts.push_back(name);
+                missing.push_back(false);
+            }
+            continue;
+        }
+        bool parentMissing = !missing.empty() && missing.back();
+        bool isMissing = parentMissing;
+        if (!parentMissing) {
+            std::string dir = join(parts.size());
+            std::string prefix = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+            if (!Exists(prefix + name)) {
+                std::string onDisk = FindWithoutCase(dir.empty() ? "." : dir, name);
+                if (onDisk.empty())
+                    isMissing = true;
+                else
+                    name = onDisk;
+            }
+        }
+        parts.push_back(name);
+        missing.push_back(isMissing);
+    }
+    std::string host = join(parts.size());
+    if (host.empty()) host = ".";
+    if (host.size() + 1 > cap) return false;
+    std::memcpy(out, host.c_str(), host.size() + 1);
+    return true;
+}
