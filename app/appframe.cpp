@@ -1,0 +1,4 @@
+#include "app/appframe.h"
+
+// PLACEHOLDER
+void App_ResetFrameTimer() {}

@@ -1,0 +1,4 @@
+#include "engine/draw/camera.h"
+
+// PLACEHOLDER
+void Camera_BeginMain(u32) {}

@@ -1,0 +1,4 @@
+#include "engine/draw/quadbatch.h"
+
+// PLACEHOLDER
+void QuadBatch_Clear() {}

@@ -1,0 +1,4 @@
+#include "engine/draw/sprite3d.h"
+
+// PLACEHOLDER
+void Sprite3d_ResetFrame() {}

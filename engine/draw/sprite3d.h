@@ -1,0 +1,5 @@
+#pragma once
+// 3D sprites and line buffers.
+
+// Clears every sprite draw list for the next frame.
+void Sprite3d_ResetFrame();

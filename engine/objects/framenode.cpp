@@ -1,0 +1,4 @@
+#include "engine/objects/framenode.h"
+
+// PLACEHOLDER
+void FrameNode_CompactNames() {}
