@@ -1,0 +1,6 @@
+#pragma once
+// The random plug-in's generator.
+#include "base/types.h"
+
+// An unsigned 32-bit pseudo-random number.
+u32 RandomNumber();
