@@ -1,0 +1,4 @@
+#include "engine/assets/mesh.h"
+
+// PLACEHOLDER: draws nothing and reports the mesh drawn.
+u32 Mesh_RenderInstance(void*, void*, Mesh*, FrameNode*) { return 1; }

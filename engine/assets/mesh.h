@@ -1,0 +1,10 @@
+#pragma once
+// Meshes: models loaded as one rendering atomic, drawn at frame nodes.
+#include "base/types.h"
+
+struct FrameNode;
+struct Mesh;
+
+// Draws one mesh at a node with the camera values of the draw pass; 0 when
+// the mesh was rejected (culled).
+u32 Mesh_RenderInstance(void* drawParams, void* camera, Mesh* mesh, FrameNode* node);
