@@ -2,6 +2,7 @@
 // Basic Windows types, constants and result codes of our platform layer.
 // Sizes follow the 64-bit Windows model: handles and *_PTR types are
 // pointer-sized, LONG and DWORD are 32 bits.
+#include <cstddef>
 #include <cstdint>
 
 #define WINAPI
@@ -24,6 +25,8 @@ typedef std::intptr_t LONG_PTR;
 typedef std::uintptr_t ULONG_PTR;
 typedef std::uintptr_t DWORD_PTR;
 typedef std::int64_t LONGLONG;
+typedef LONG* PLONG;
+typedef std::size_t SIZE_T;
 typedef std::uint64_t ULONGLONG;
 typedef UINT_PTR WPARAM;
 typedef LONG_PTR LPARAM;
@@ -80,6 +83,15 @@ union LARGE_INTEGER {
     LONGLONG QuadPart;
 };
 
+union ULARGE_INTEGER {
+    struct {
+        DWORD LowPart;
+        DWORD HighPart;
+    } u;
+    ULONGLONG QuadPart;
+};
+typedef ULARGE_INTEGER* PULARGE_INTEGER;
+
 struct GUID {
     DWORD Data1;
     WORD Data2;
@@ -94,6 +106,14 @@ struct FILETIME {
     DWORD dwLowDateTime;
     DWORD dwHighDateTime;
 };
+typedef FILETIME* LPFILETIME;
+
+struct SECURITY_ATTRIBUTES {
+    DWORD nLength;
+    LPVOID lpSecurityDescriptor;
+    BOOL bInheritHandle;
+};
+typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 
 #define MAKE_HRESULT(sev, fac, code) \
     (static_cast<HRESULT>((static_cast<DWORD>(sev) << 31) | (static_cast<DWORD>(fac) << 16) | static_cast<DWORD>(code)))

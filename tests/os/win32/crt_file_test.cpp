@@ -55,7 +55,7 @@ TEST_F(CrtFileTest, BinaryModeIsRaw) {
     ASSERT_NE(f, nullptr);
     fputs("x\ny\r\n", f);
     fclose(f);
-    EXPECT_EQ(ReadFile("Out.bin"), "x\ny\r\n");
+    EXPECT_EQ(HostContents("Out.bin"), "x\ny\r\n");
 }
 
 TEST_F(CrtFileTest, TextModeWritesLfAsCrLf) {
@@ -67,7 +67,7 @@ TEST_F(CrtFileTest, TextModeWritesLfAsCrLf) {
     ASSERT_NE(f, nullptr);
     fprintf(f, "%s\n", "c");
     fclose(f);
-    EXPECT_EQ(ReadFile("Log.txt"), "a\r\nb\r\nc\r\n");
+    EXPECT_EQ(HostContents("Log.txt"), "a\r\nb\r\nc\r\n");
 }
 
 TEST_F(CrtFileTest, TextModePositionsCountCrLfAsOneByte) {
@@ -98,14 +98,14 @@ TEST_F(CrtFileTest, TextModePositionsCountCrLfAsOneByte) {
     fputs("X\n", f);
     EXPECT_EQ(ftell(f), 5);
     fclose(f);
-    EXPECT_EQ(ReadFile("t.txt"), "ab\r\nX\r\n\nef");
+    EXPECT_EQ(HostContents("t.txt"), "ab\r\nX\r\n\nef");
 
     f = Win_fopen("t.txt", "a");
     ASSERT_NE(f, nullptr);
     fputs("\n", f);
     EXPECT_EQ(ftell(f), 9);
     fclose(f);
-    EXPECT_EQ(ReadFile("t.txt"), "ab\r\nX\r\n\nef\r\n");
+    EXPECT_EQ(HostContents("t.txt"), "ab\r\nX\r\n\nef\r\n");
     f = Win_fopen("t.txt", "r");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(fread(all, 1, sizeof(all), f), 9u);

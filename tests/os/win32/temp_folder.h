@@ -28,7 +28,7 @@ protected:
         if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
         std::ofstream(hostPath, std::ios::binary) << contents;
     }
-    static std::string ReadFile(const std::string& hostPath) {
+    static std::string HostContents(const std::string& hostPath) {
         std::ifstream in(hostPath, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
