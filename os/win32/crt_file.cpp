@@ -1,6 +1,7 @@
 #include "os/win32/crt_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -186,6 +187,12 @@ FILE* Win_fopen(const char* winPath, const char* mode) {
     char host[PATH_MAX];
     if (!ParseMode(mode, &m) || !Os_ResolvePath(winPath, host, sizeof(host))) {
         errno = EINVAL;
+        return nullptr;
+    }
+    // The runtime does not open folders as files.
+    struct stat st;
+    if (stat(host, &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EACCES;
         return nullptr;
     }
     char hostMode[4] = {m.kind, 0, 0, 0};

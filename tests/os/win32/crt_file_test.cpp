@@ -117,6 +117,9 @@ TEST_F(CrtFileTest, MissingFilesAndBadModesFail) {
     EXPECT_EQ(Win_fopen("x.txt", "q"), nullptr);
     EXPECT_EQ(Win_fopen("", "w"), nullptr);
     EXPECT_EQ(Win_fopen("Nowhere\\x.txt", "w"), nullptr);
+    std::filesystem::create_directory("Streams");
+    EXPECT_EQ(Win_fopen("streams", "r"), nullptr);
+    EXPECT_EQ(Win_fopen("streams", "rb"), nullptr);
 }
 
 }  // namespace
