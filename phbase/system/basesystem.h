@@ -1,0 +1,16 @@
+#pragma once
+// Start and stop of the physics library. init makes the singleton registry,
+// registers the default stream factory and prints the start-up banner; quit
+// deletes the stream factories and every singleton. init may run again after
+// quit.
+namespace BaseSystem {
+
+constexpr int VERSION = 4545;
+constexpr int BUILD = 20021015;
+
+int init();
+int quit();
+void printBanner();
+bool isInitialised();
+
+}  // namespace BaseSystem
