@@ -1,0 +1,109 @@
+#pragma once
+// Vector and matrix helpers of the fixed-function pipeline. Colours travel as
+// four floats in the byte order of an A8R8G8B8 word (blue, green, red, alpha),
+// scaled to 0..1.
+#include <cmath>
+
+#include "base/types.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace ff {
+
+typedef f32 v4f __attribute__((vector_size(16)));
+typedef i32 v4i __attribute__((vector_size(16)));
+
+// Row-vector 4x4 matrix: a point p transforms as p * M.
+struct Matrix {
+    f32 m[4][4];
+};
+
+struct Vec3 {
+    f32 x, y, z;
+};
+
+inline Matrix IdentityMatrix() {
+    Matrix r{};
+    for (int i = 0; i < 4; ++i) r.m[i][i] = 1.0f;
+    return r;
+}
+
+inline Matrix Multiply(const Matrix& a, const Matrix& b) {
+    Matrix r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+    return r;
+}
+
+inline v4f Splat(f32 s) { return v4f{s, s, s, s}; }
+
+inline f32 Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+inline Vec3 Normalize(const Vec3& v) {
+    f32 len2 = Dot(v, v);
+    if (!(len2 > 0.0f)) return Vec3{0.0f, 0.0f, 0.0f};
+    f32 inv = 1.0f / std::sqrt(len2);
+    return Vec3{v.x * inv, v.y * inv, v.z * inv};
+}
+
+inline v4f Min(v4f a, v4f b) { return a < b ? a : b; }
+inline v4f Max(v4f a, v4f b) { return a > b ? a : b; }
+
+// Clamps each lane to 0..1; NaN becomes 0.
+inline v4f Saturate(v4f c) {
+#if defined(__SSE2__)
+    return (v4f)_mm_min_ps(_mm_max_ps((__m128)c, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+#else
+    v4f r;
+    for (int i = 0; i < 4; ++i) r[i] = c[i] > 0.0f ? (c[i] < 1.0f ? c[i] : 1.0f) : 0.0f;
+    return r;
+#endif
+}
+
+// A8R8G8B8 word to (b, g, r, a) in 0..1.
+inline v4f UnpackColor(u32 argb) {
+#if defined(__SSE2__)
+    __m128i z = _mm_setzero_si128();
+    __m128i x = _mm_cvtsi32_si128(static_cast<int>(argb));
+    x = _mm_unpacklo_epi16(_mm_unpacklo_epi8(x, z), z);
+    return (v4f)_mm_cvtepi32_ps(x) * Splat(1.0f / 255.0f);
+#else
+    return v4f{f32(argb & 255), f32((argb >> 8) & 255), f32((argb >> 16) & 255), f32(argb >> 24)} * Splat(1.0f / 255.0f);
+#endif
+}
+
+// (b, g, r, a) to an A8R8G8B8 word, clamped and rounded to nearest.
+inline u32 PackColor(v4f c) {
+    v4f s = Saturate(c) * Splat(255.0f) + Splat(0.5f);
+#if defined(__SSE2__)
+    __m128i i = _mm_cvttps_epi32((__m128)s);
+    i = _mm_packs_epi32(i, i);
+    i = _mm_packus_epi16(i, i);
+    return static_cast<u32>(_mm_cvtsi128_si32(i));
+#else
+    return u32(s[0]) | (u32(s[1]) << 8) | (u32(s[2]) << 16) | (u32(s[3]) << 24);
+#endif
+}
+
+// The floor of x as an integer, for x already limited to the i32 range.
+inline i32 FloorToInt(f32 x) {
+    i32 i = static_cast<i32>(x);
+    return i - (static_cast<f32>(i) > x ? 1 : 0);
+}
+
+// Limits x to +-2^30 (NaN gives the lower bound) so that it converts safely.
+inline f32 LimitForInt(f32 x) {
+    const f32 lim = 1073741824.0f;
+    return x > -lim ? (x < lim ? x : lim) : -lim;
+}
+
+inline f32 FloatFromBits(u32 bits) {
+    f32 f;
+    __builtin_memcpy(&f, &bits, 4);
+    return f;
+}
+
+}  // namespace ff

@@ -1,0 +1,210 @@
+#include "os/d3d8/ff_pipeline.h"
+
+#include <cstring>
+
+#include "os/d3d8/ff_clip.h"
+#include "os/d3d8/ff_raster.h"
+
+namespace ff {
+
+namespace {
+
+bool OperationSupported(u32 op) {
+    switch (op) {
+        case TOP_SELECTARG1:
+        case TOP_SELECTARG2:
+        case TOP_MODULATE:
+        case TOP_MODULATE2X:
+        case TOP_ADD:
+        case TOP_BLENDTEXTUREALPHA:
+        case TOP_MULTIPLYADD:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Whether each of arg0, arg1 and arg2 feeds the operation.
+void ArgumentsRead(u32 op, bool used[3]) {
+    used[0] = op == TOP_MULTIPLYADD;
+    used[1] = op != TOP_SELECTARG2;
+    used[2] = op != TOP_SELECTARG1;
+}
+
+bool ArgumentsSupported(u32 op, const u32* tss, const u32 (&args)[3]) {
+    bool used[3];
+    ArgumentsRead(op, used);
+    for (int i = 0; i < 3; ++i)
+        if (used[i] && tss[args[i]] > TA_TFACTOR) return false;
+    return true;
+}
+
+u32 ReadIndex(const IndexStream& is, u32 i) {
+    if (is.indexSize == 2) {
+        u16 v;
+        std::memcpy(&v, is.data + 2 * static_cast<std::size_t>(i), 2);
+        return v;
+    }
+    u32 v;
+    std::memcpy(&v, is.data + 4 * static_cast<std::size_t>(i), 4);
+    return v;
+}
+
+}  // namespace
+
+Validation Validate(const State& s) {
+    static const u32 kColorArgs[3] = {TSS_COLORARG0, TSS_COLORARG1, TSS_COLORARG2};
+    static const u32 kAlphaArgs[3] = {TSS_ALPHAARG0, TSS_ALPHAARG1, TSS_ALPHAARG2};
+    for (u32 i = 0; i < kStages; ++i) {
+        const u32* t = s.tss[i];
+        if (t[TSS_COLOROP] == TOP_DISABLE) break;
+        if (i >= kBlendStages) return Validation::TooManyOperations;
+        if (!OperationSupported(t[TSS_COLOROP])) return Validation::UnsupportedColorOperation;
+        if (!ArgumentsSupported(t[TSS_COLOROP], t, kColorArgs)) return Validation::UnsupportedColorArg;
+        if (t[TSS_ALPHAOP] != TOP_DISABLE) {
+            if (!OperationSupported(t[TSS_ALPHAOP])) return Validation::UnsupportedAlphaOperation;
+            if (!ArgumentsSupported(t[TSS_ALPHAOP], t, kAlphaArgs)) return Validation::UnsupportedAlphaArg;
+        }
+        if (s.texture[i]) {
+            u32 mag = t[TSS_MAGFILTER], min = t[TSS_MINFILTER], mip = t[TSS_MIPFILTER];
+            if (mag < TEXF_POINT || mag > TEXF_LINEAR || min < TEXF_POINT || min > TEXF_LINEAR || mip > TEXF_LINEAR)
+                return Validation::UnsupportedTextureFilter;
+        }
+    }
+    return Validation::Ok;
+}
+
+u64 VerticesForPrimitives(u32 type, u32 primCount) {
+    u64 n = primCount;
+    switch (type) {
+        case PT_POINTLIST:
+            return n;
+        case PT_LINELIST:
+            return 2 * n;
+        case PT_LINESTRIP:
+            return n + 1;
+        case PT_TRIANGLELIST:
+            return 3 * n;
+        case PT_TRIANGLESTRIP:
+        case PT_TRIANGLEFAN:
+            return n + 2;
+        default:
+            return 0;
+    }
+}
+
+bool Pipeline::Prepare(const State& s, u32 fvf, const VertexStream& vs) {
+    if (!DecodeFvf(fvf, fvf_) || vs.stride < fvf_.stride || !vs.data) return false;
+    if (!PreparePixels(s, pixels_)) return false;
+    if (fvf_.pretransformed) {
+        // Screen-space vertices carry their final depth.
+        pixels_.depthScale = 1.0f;
+        pixels_.depthOffset = 0.0f;
+    }
+    PrepareTnl(s, fvf_, tnl_);
+    lastPixel_ = s.rs[RS_LASTPIXEL] != 0;
+    return true;
+}
+
+void Pipeline::Process(const VertexStream& vs, u32 first, u32 count) {
+    if (vertices_.size() < count) {
+        vertices_.resize(count);
+        outcodes_.resize(count);
+    }
+    ProcessVertices(tnl_, vs.data + static_cast<std::size_t>(first) * vs.stride, vs.stride, count, vertices_.data());
+    for (u32 i = 0; i < count; ++i) outcodes_[i] = static_cast<u8>(Outcode(vertices_[i]));
+}
+
+bool Pipeline::Draw(const State& s, u32 fvf, u32 type, const VertexStream& vs, u32 startVertex, u32 primCount) {
+    u64 n = VerticesForPrimitives(type, primCount);
+    if (n == 0) return type >= PT_POINTLIST && type <= PT_TRIANGLEFAN;
+    if (static_cast<u64>(startVertex) + n > vs.count) return false;
+    if (!Prepare(s, fvf, vs)) return false;
+    Process(vs, startVertex, static_cast<u32>(n));
+    Assemble(type, static_cast<u32>(n), [](u32 i) { return i; });
+    return true;
+}
+
+bool Pipeline::DrawIndexed(const State& s, u32 fvf, u32 type, const VertexStream& vs, i32 baseVertex,
+                           const IndexStream& is, u32 startIndex, u32 primCount) {
+    u64 n = VerticesForPrimitives(type, primCount);
+    if (n == 0) return type >= PT_POINTLIST && type <= PT_TRIANGLEFAN;
+    if ((is.indexSize != 2 && is.indexSize != 4) || !is.data) return false;
+    if (static_cast<u64>(startIndex) + n > is.count) return false;
+    u32 lo = 0xFFFFFFFFu, hi = 0;
+    for (u32 i = 0; i < n; ++i) {
+        u32 v = ReadIndex(is, startIndex + i);
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
+    }
+    i64 first = static_cast<i64>(baseVertex) + lo, last = static_cast<i64>(baseVertex) + hi;
+    if (first < 0 || last >= static_cast<i64>(vs.count)) return false;
+    if (!Prepare(s, fvf, vs)) return false;
+    Process(vs, static_cast<u32>(first), static_cast<u32>(last - first + 1));
+    Assemble(type, static_cast<u32>(n), [&](u32 i) { return ReadIndex(is, startIndex + i) - lo; });
+    return true;
+}
+
+template <class IndexOf>
+void Pipeline::Assemble(u32 type, u32 n, IndexOf indexOf) {
+    switch (type) {
+        case PT_POINTLIST:
+            for (u32 i = 0; i < n; ++i) Point(indexOf(i));
+            break;
+        case PT_LINELIST:
+            for (u32 i = 0; i + 1 < n; i += 2) Line(indexOf(i), indexOf(i + 1));
+            break;
+        case PT_LINESTRIP:
+            for (u32 i = 0; i + 1 < n; ++i) Line(indexOf(i), indexOf(i + 1));
+            break;
+        case PT_TRIANGLELIST:
+            for (u32 i = 0; i + 2 < n; i += 3) Triangle(indexOf(i), indexOf(i + 1), indexOf(i + 2));
+            break;
+        case PT_TRIANGLESTRIP:
+            // Odd triangles swap their last two vertices to keep the winding;
+            // the first vertex of each stays first for flat shading.
+            for (u32 i = 0; i + 2 < n; ++i) {
+                if (i & 1)
+                    Triangle(indexOf(i), indexOf(i + 2), indexOf(i + 1));
+                else
+                    Triangle(indexOf(i), indexOf(i + 1), indexOf(i + 2));
+            }
+            break;
+        case PT_TRIANGLEFAN: {
+            u32 centre = indexOf(0);
+            for (u32 i = 1; i + 1 < n; ++i) Triangle(indexOf(i), indexOf(i + 1), centre);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void Pipeline::Triangle(u32 i0, u32 i1, u32 i2) {
+    u32 c0 = outcodes_[i0], c1 = outcodes_[i1], c2 = outcodes_[i2];
+    if (c0 & c1 & c2) return;
+    const Vtx &a = vertices_[i0], &b = vertices_[i1], &c = vertices_[i2];
+    const v4f* flat = pixels_.flat ? &a.col : nullptr;
+    if ((c0 | c1 | c2) == 0) {
+        RasterTriangle(pixels_, a, b, c, flat);
+        return;
+    }
+    Vtx in[3] = {a, b, c};
+    Vtx out[kMaxClipVertices];
+    u32 n = ClipPolygon(in, 3, c0 | c1 | c2, out);
+    for (u32 k = 1; k + 1 < n; ++k) RasterTriangle(pixels_, out[0], out[k], out[k + 1], flat);
+}
+
+void Pipeline::Line(u32 i0, u32 i1) {
+    u32 c0 = outcodes_[i0], c1 = outcodes_[i1];
+    if (c0 & c1) return;
+    Vtx a = vertices_[i0], b = vertices_[i1];
+    if ((c0 | c1) && !ClipSegment(a, b, c0 | c1)) return;
+    RasterLine(pixels_, a, b, lastPixel_, pixels_.flat ? &vertices_[i0].col : nullptr);
+}
+
+void Pipeline::Point(u32 i0) {
+    if (outcodes_[i0] == 0) RasterPoint(pixels_, vertices_[i0]);
+}
+
+}  // namespace ff

@@ -1,0 +1,66 @@
+#pragma once
+// The fixed-function pipeline's entry points: draws from a vertex stream,
+// with or without indices, and the check of the stage set-up.
+#include <vector>
+
+#include "os/d3d8/ff_pixel.h"
+#include "os/d3d8/ff_state.h"
+#include "os/d3d8/ff_tnl.h"
+
+namespace ff {
+
+struct VertexStream {
+    const u8* data;
+    u32 stride;
+    u32 count;  // vertices the stream holds
+};
+
+struct IndexStream {
+    const u8* data;
+    u32 count;      // indices the stream holds
+    u32 indexSize;  // 2 or 4 bytes
+};
+
+enum class Validation {
+    Ok,
+    UnsupportedColorOperation,
+    UnsupportedColorArg,
+    UnsupportedAlphaOperation,
+    UnsupportedAlphaArg,
+    TooManyOperations,
+    UnsupportedTextureFilter,
+};
+
+// Whether the stage states can be drawn in one pass.
+Validation Validate(const State& s);
+
+// Vertex count of primCount primitives of a type; 0 for an unknown type.
+u64 VerticesForPrimitives(u32 type, u32 primCount);
+
+class Pipeline {
+public:
+    // Each returns false, drawing nothing, for an unknown primitive type or
+    // FVF code, a target that cannot be drawn to, or vertices or indices
+    // outside their streams.
+    bool Draw(const State& s, u32 fvf, u32 type, const VertexStream& vs, u32 startVertex, u32 primCount);
+    bool DrawIndexed(const State& s, u32 fvf, u32 type, const VertexStream& vs, i32 baseVertex, const IndexStream& is,
+                     u32 startIndex, u32 primCount);
+
+private:
+    bool Prepare(const State& s, u32 fvf, const VertexStream& vs);
+    void Process(const VertexStream& vs, u32 first, u32 count);
+    template <class IndexOf>
+    void Assemble(u32 type, u32 vertexCount, IndexOf indexOf);
+    void Triangle(u32 i0, u32 i1, u32 i2);
+    void Line(u32 i0, u32 i1);
+    void Point(u32 i0);
+
+    FvfLayout fvf_{};
+    TnlSetup tnl_{};
+    PixelSetup pixels_{};
+    bool lastPixel_ = true;
+    std::vector<Vtx> vertices_;
+    std::vector<u8> outcodes_;
+};
+
+}  // namespace ff

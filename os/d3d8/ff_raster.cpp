@@ -1,0 +1,177 @@
+#include "os/d3d8/ff_raster.h"
+
+#include <cmath>
+
+#include "os/d3d8/ff_clip.h"
+
+namespace ff {
+
+namespace {
+
+constexpr i32 kSubPixels = 16;
+
+struct ScreenVertex {
+    i32 X, Y;  // in 1/16 pixel
+    f32 x, y;
+    Interp a;
+};
+
+bool ToScreen(const PixelSetup& p, const Vtx& v, const v4f* flat, ScreenVertex& o) {
+    f32 q = 1.0f / v.pos[3];
+    o.x = v.pos[0] * q;
+    o.y = v.pos[1] * q;
+    const f32 lim = kGuardBand + 1.0f;
+    if (!(std::fabs(o.x) <= lim && std::fabs(o.y) <= lim && std::isfinite(q))) return false;
+    o.X = static_cast<i32>(std::lrint(o.x * kSubPixels));
+    o.Y = static_cast<i32>(std::lrint(o.y * kSubPixels));
+    f32 z = p.depthOffset + p.depthScale * (v.pos[2] * q);
+    o.a.qzf = v4f{q, z, v.misc[0] * q, 0.0f};
+    o.a.col = (flat ? *flat : v.col) * Splat(q);
+    o.a.tex = v.tex * Splat(q);
+    return true;
+}
+
+inline i64 FloorDiv(i64 n, i64 d) {  // d > 0
+    i64 q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+
+inline i32 CeilToPixel(i32 sub) { return static_cast<i32>(FloorDiv(static_cast<i64>(sub) + kSubPixels - 1, kSubPixels)); }
+
+// Walks the first pixel column at or right of an edge, row by row, exactly:
+// x = ceil(crossing), kept as a quotient and remainder.
+struct Edge {
+    i64 x, rem, den, stepX, stepRem;
+
+    Edge(const ScreenVertex& a, const ScreenVertex& b, i32 row) {
+        i64 dy = b.Y - a.Y, dx = b.X - a.X;
+        den = kSubPixels * dy;
+        i64 num = static_cast<i64>(a.X) * dy + (static_cast<i64>(kSubPixels) * row - a.Y) * dx + den - 1;
+        x = FloorDiv(num, den);
+        rem = num - x * den;
+        i64 step = kSubPixels * dx;
+        stepX = FloorDiv(step, den);
+        stepRem = step - stepX * den;
+    }
+
+    void Step() {
+        x += stepX;
+        rem += stepRem;
+        if (rem >= den) {
+            rem -= den;
+            ++x;
+        }
+    }
+};
+
+inline Interp Add(const Interp& a, const Interp& d, f32 s) {
+    v4f m = Splat(s);
+    return Interp{a.qzf + d.qzf * m, a.col + d.col * m, a.tex + d.tex * m};
+}
+
+inline Interp Lerp(const Interp& a, const Interp& b, f32 t) {
+    v4f m = Splat(t);
+    return Interp{a.qzf + (b.qzf - a.qzf) * m, a.col + (b.col - a.col) * m, a.tex + (b.tex - a.tex) * m};
+}
+
+inline i32 PixelOf(f32 v) { return static_cast<i32>(std::ceil(v - 0.5f)); }
+
+}  // namespace
+
+void RasterTriangle(const PixelSetup& p, const Vtx& va, const Vtx& vb, const Vtx& vc, const v4f* flat) {
+    ScreenVertex v[3];
+    if (!ToScreen(p, va, flat, v[0]) || !ToScreen(p, vb, flat, v[1]) || !ToScreen(p, vc, flat, v[2])) return;
+    i64 area = static_cast<i64>(v[1].X - v[0].X) * (v[2].Y - v[0].Y) - static_cast<i64>(v[2].X - v[0].X) * (v[1].Y - v[0].Y);
+    if (area == 0) return;
+    // y grows downwards, so a positive area is clockwise on screen.
+    if ((p.cull == CULL_CW && area > 0) || (p.cull == CULL_CCW && area < 0)) return;
+
+    const f32 sub = 1.0f / kSubPixels;
+    f32 x10 = static_cast<f32>(v[1].X - v[0].X) * sub, y10 = static_cast<f32>(v[1].Y - v[0].Y) * sub;
+    f32 x20 = static_cast<f32>(v[2].X - v[0].X) * sub, y20 = static_cast<f32>(v[2].Y - v[0].Y) * sub;
+    f32 inv = static_cast<f32>(kSubPixels * kSubPixels) / static_cast<f32>(area);
+    Gradients g;
+    {
+        v4f a = Splat(y20 * inv), b = Splat(y10 * inv), c = Splat(x10 * inv), d = Splat(x20 * inv);
+        v4f d1 = v[1].a.qzf - v[0].a.qzf, d2 = v[2].a.qzf - v[0].a.qzf;
+        g.dx.qzf = d1 * a - d2 * b;
+        g.dy.qzf = d2 * c - d1 * d;
+        d1 = v[1].a.col - v[0].a.col, d2 = v[2].a.col - v[0].a.col;
+        g.dx.col = d1 * a - d2 * b;
+        g.dy.col = d2 * c - d1 * d;
+        d1 = v[1].a.tex - v[0].a.tex, d2 = v[2].a.tex - v[0].a.tex;
+        g.dx.tex = d1 * a - d2 * b;
+        g.dy.tex = d2 * c - d1 * d;
+    }
+    const f32 ox = static_cast<f32>(v[0].X) * sub, oy = static_cast<f32>(v[0].Y) * sub;
+
+    const ScreenVertex* t = &v[0];
+    const ScreenVertex* m = &v[1];
+    const ScreenVertex* b = &v[2];
+    if (m->Y < t->Y) std::swap(t, m);
+    if (b->Y < m->Y) std::swap(m, b);
+    if (m->Y < t->Y) std::swap(t, m);
+
+    i32 yMid = CeilToPixel(m->Y);
+    i32 y = CeilToPixel(t->Y);
+    i32 yEnd = CeilToPixel(b->Y);
+    if (y < p.y0) y = p.y0;
+    if (yEnd > p.y1) yEnd = p.y1;
+    if (y >= yEnd) return;
+    // The middle vertex right of the long edge puts the long edge on the left.
+    bool longLeft = static_cast<i64>(m->X - t->X) * (b->Y - t->Y) - static_cast<i64>(b->X - t->X) * (m->Y - t->Y) > 0;
+
+    Edge longEdge(*t, *b, y);
+    auto rows = [&](Edge& shortEdge, i32 stop) {
+        for (; y < stop; ++y, longEdge.Step(), shortEdge.Step()) {
+            const Edge& l = longLeft ? longEdge : shortEdge;
+            const Edge& r = longLeft ? shortEdge : longEdge;
+            i32 xs = static_cast<i32>(l.x > p.x0 ? l.x : p.x0);
+            i32 xe = static_cast<i32>(r.x < p.x1 ? r.x : p.x1);
+            if (xs >= xe) continue;
+            Interp at = Add(Add(v[0].a, g.dx, static_cast<f32>(xs) - ox), g.dy, static_cast<f32>(y) - oy);
+            ShadeSpan(p, g, y, xs, xe, at);
+        }
+    };
+    if (y < yMid) {
+        Edge upper(*t, *m, y);
+        rows(upper, yMid < yEnd ? yMid : yEnd);
+    }
+    if (y < yEnd) {
+        Edge lower(*m, *b, y);
+        rows(lower, yEnd);
+    }
+}
+
+void RasterLine(const PixelSetup& p, const Vtx& va, const Vtx& vb, bool lastPixel, const v4f* flat) {
+    ScreenVertex a, b;
+    if (!ToScreen(p, va, flat, a) || !ToScreen(p, vb, flat, b)) return;
+    f32 dx = b.x - a.x, dy = b.y - a.y;
+    bool xMajor = std::fabs(dx) >= std::fabs(dy);
+    f32 ma = xMajor ? a.x : a.y, mb = xMajor ? b.x : b.y;
+    f32 na = xMajor ? a.y : a.x, nb = xMajor ? b.y : b.x;
+    i32 first = PixelOf(ma), last = PixelOf(mb);
+    if (first == last && !lastPixel) return;
+    i32 dir = last >= first ? 1 : -1;
+    i32 stop = lastPixel ? last + dir : last;
+    const Gradients zero{};
+    for (i32 c = first; c != stop; c += dir) {
+        f32 t = mb != ma ? (static_cast<f32>(c) - ma) / (mb - ma) : 0.0f;
+        t = t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
+        i32 n = PixelOf(na + (nb - na) * t);
+        i32 x = xMajor ? c : n, y = xMajor ? n : c;
+        if (x < p.x0 || x >= p.x1 || y < p.y0 || y >= p.y1) continue;
+        ShadeSpan(p, zero, y, x, x + 1, Lerp(a.a, b.a, t));
+    }
+}
+
+void RasterPoint(const PixelSetup& p, const Vtx& va) {
+    ScreenVertex a;
+    if (!ToScreen(p, va, nullptr, a)) return;
+    i32 x = PixelOf(a.x), y = PixelOf(a.y);
+    if (x < p.x0 || x >= p.x1 || y < p.y0 || y >= p.y1) return;
+    const Gradients zero{};
+    ShadeSpan(p, zero, y, x, x + 1, a.a);
+}
+
+}  // namespace ff

@@ -1,0 +1,145 @@
+#pragma once
+// A small render target with an optional depth buffer, the pipeline state
+// that draws into it, and vertex layouts used by the pipeline tests.
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "os/d3d8/ff_fvf.h"
+#include "os/d3d8/ff_pipeline.h"
+#include "os/d3d8/ff_state.h"
+
+namespace fftest {
+
+using namespace ff;
+
+struct ScreenVertex {  // FVF_XYZRHW | FVF_DIFFUSE
+    f32 x, y, z, rhw;
+    u32 diffuse;
+};
+constexpr u32 kScreenFvf = FVF_XYZRHW | FVF_DIFFUSE;
+
+struct ScreenTexVertex {  // FVF_XYZRHW | FVF_DIFFUSE | one 2D coordinate set
+    f32 x, y, z, rhw;
+    u32 diffuse;
+    f32 u, v;
+};
+constexpr u32 kScreenTexFvf = FVF_XYZRHW | FVF_DIFFUSE | 0x100;
+
+struct LitVertex {  // FVF_XYZ | FVF_NORMAL | FVF_DIFFUSE
+    f32 x, y, z;
+    f32 nx, ny, nz;
+    u32 diffuse;
+};
+constexpr u32 kLitFvf = FVF_XYZ | FVF_NORMAL | FVF_DIFFUSE;
+
+struct Canvas {
+    u32 width, height;
+    u32 format;
+    std::vector<u8> color;
+    std::vector<u8> depth;
+    State state;
+    Pipeline pipeline;
+
+    Canvas(u32 w, u32 h, u32 depthFormat = 0, u32 colorFormat = FMT_X8R8G8B8)
+        : width(w), height(h), format(colorFormat) {
+        u32 bpp = colorFormat == FMT_R5G6B5 ? 2 : 4;
+        color.assign(static_cast<std::size_t>(w) * h * bpp, 0);
+        SetDefaultState(state, depthFormat != 0);
+        state.target = Surface{color.data(), static_cast<i32>(w * bpp), w, h, colorFormat};
+        if (depthFormat) {
+            u32 dbpp = (depthFormat == FMT_D16 || depthFormat == FMT_D15S1) ? 2 : 4;
+            depth.assign(static_cast<std::size_t>(w) * h * dbpp, 0xFF);
+            state.depth = Surface{depth.data(), static_cast<i32>(w * dbpp), w, h, depthFormat};
+        }
+        state.viewport = Viewport{0, 0, w, h, 0.0f, 1.0f};
+        state.rs[RS_CULLMODE] = CULL_NONE;
+        state.rs[RS_LIGHTING] = 0;
+    }
+
+    u32 At(u32 x, u32 y) const {  // A8R8G8B8 word of a 32-bit target
+        u32 v;
+        std::memcpy(&v, &color[(static_cast<std::size_t>(y) * width + x) * 4], 4);
+        return v;
+    }
+    u32 Rgb(u32 x, u32 y) const { return At(x, y) & 0xFFFFFF; }
+
+    void Fill(u32 argb) {
+        for (std::size_t i = 0; i + 4 <= color.size(); i += 4) std::memcpy(&color[i], &argb, 4);
+    }
+
+    template <class V>
+    bool Draw(u32 fvf, u32 type, const std::vector<V>& v, u32 primCount) {
+        VertexStream vs{reinterpret_cast<const u8*>(v.data()), sizeof(V), static_cast<u32>(v.size())};
+        return pipeline.Draw(state, fvf, type, vs, 0, primCount);
+    }
+
+    template <class V>
+    bool DrawIndexed(u32 fvf, u32 type, const std::vector<V>& v, i32 base, const std::vector<u16>& idx, u32 primCount) {
+        VertexStream vs{reinterpret_cast<const u8*>(v.data()), sizeof(V), static_cast<u32>(v.size())};
+        IndexStream is{reinterpret_cast<const u8*>(idx.data()), static_cast<u32>(idx.size()), 2};
+        return pipeline.DrawIndexed(state, fvf, type, vs, base, is, 0, primCount);
+    }
+
+    // Fills the rectangle of pixel centres x0 <= x < x1, y0 <= y < y1 with
+    // a quad whose vertices all carry the same colour and coordinates.
+    bool Rect(f32 x0, f32 y0, f32 x1, f32 y1, u32 diffuse, f32 u = 0.0f, f32 v = 0.0f, f32 z = 0.0f) {
+        std::vector<ScreenTexVertex> q = {{x0, y0, z, 1.0f, diffuse, u, v},
+                                          {x1, y0, z, 1.0f, diffuse, u, v},
+                                          {x0, y1, z, 1.0f, diffuse, u, v},
+                                          {x1, y1, z, 1.0f, diffuse, u, v}};
+        return Draw(kScreenTexFvf, PT_TRIANGLESTRIP, q, 2);
+    }
+};
+
+// A texture whose levels live in the fixture.
+struct TestTexture {
+    std::vector<std::vector<u8>> pixels;
+    std::vector<Surface> levels;
+    Texture texture{};
+
+    // Level i is (w >> i) x (h >> i), each texel from texel(level, x, y).
+    template <class F>
+    TestTexture(u32 w, u32 h, u32 levelCount, u32 format, F texel) {
+        u32 bpp = format == FMT_L8 ? 1 : (format == FMT_A8R8G8B8 || format == FMT_X8R8G8B8 ? 4 : 2);
+        pixels.resize(levelCount);
+        for (u32 l = 0; l < levelCount; ++l) {
+            u32 lw = w >> l ? w >> l : 1, lh = h >> l ? h >> l : 1;
+            pixels[l].assign(static_cast<std::size_t>(lw) * lh * bpp, 0);
+            for (u32 y = 0; y < lh; ++y)
+                for (u32 x = 0; x < lw; ++x) {
+                    u32 t = texel(l, x, y);
+                    std::memcpy(&pixels[l][(static_cast<std::size_t>(y) * lw + x) * bpp], &t, bpp);
+                }
+            levels.push_back(Surface{pixels[l].data(), static_cast<i32>(lw * bpp), lw, lh, format});
+        }
+        texture = Texture{levels.data(), levelCount};
+    }
+};
+
+inline u32 Channel(u32 argb, int shift) { return (argb >> shift) & 0xFF; }
+
+// Largest difference between the channels of two A8R8G8B8 words (alpha
+// included when withAlpha).
+inline int ChannelDiff(u32 a, u32 b, bool withAlpha = false) {
+    int d = 0;
+    for (int s = 0; s < (withAlpha ? 32 : 24); s += 8) {
+        int x = static_cast<int>(Channel(a, s)) - static_cast<int>(Channel(b, s));
+        if (x < 0) x = -x;
+        if (x > d) d = x;
+    }
+    return d;
+}
+
+inline u32 Argb(f64 a, f64 r, f64 g, f64 b) {  // channels 0..1, rounded
+    auto c = [](f64 v) { return static_cast<u32>(std::lround(std::fmin(std::fmax(v, 0.0), 1.0) * 255.0)); };
+    return (c(a) << 24) | (c(r) << 16) | (c(g) << 8) | c(b);
+}
+
+inline u32 FloatBits(f32 f) {
+    u32 b;
+    std::memcpy(&b, &f, 4);
+    return b;
+}
+
+}  // namespace fftest
