@@ -41,7 +41,9 @@
 // order, and of two lines for the same frame and channel the later one wins.
 // Bad lines are reported on stderr with their line number and skipped.
 //   device "window"    channel "active": 0 the application is inactive, 1
-//                      active (the start).
+//                      active (the start). The change also reaches the
+//                      foreground window as a focus change (its activation
+//                      messages).
 //   device "keyboard"  channel: a key name from dik.h without "DIK_"
 //                      (RETURN, ESCAPE, A, LEFT, NUMPAD8 ...), without regard
 //                      to case, or a scan code as a number (28, 0x1C);
@@ -50,7 +52,9 @@
 //                      what GetCursorPos reports); the DirectInput motion is
 //                      the change of x and y between reads. "wheel": notches
 //                      turned on that frame (once, not held). "left",
-//                      "right", "middle" or "button1".."button8": 1 down, 0 up.
+//                      "right", "middle" or "button1".."button8": 1 down, 0 up;
+//                      the first three also reach the foreground window as
+//                      button messages.
 //   device "padN"      N 0..15: the script attaches pads 0 up to the highest
 //                      N it names, enumerated in that order. Channels "x",
 //                      "y", "z", "rx", "ry", "rz", "slider0", "slider1": the

@@ -9,6 +9,8 @@
 
 #include "os/dinput/keymap.h"
 #include "os/win32/cursor.h"
+#include "os/win32/eventhook.h"
+#include "os/win32/window.h"
 
 namespace {
 
@@ -37,6 +39,7 @@ struct Script {
     u32 padCount = 0;
     bool forceFeedback[kScriptMaxPads] = {};
     JoystickState pads[kScriptMaxPads] = {};
+    HWND deactivated = nullptr;  // the window that lost the activation
 };
 Script g_script;
 
@@ -127,6 +130,32 @@ bool ParseLine(char* line, Event* e) {
     return end != fields[3] && *end == '\0' && e->value == e->value;
 }
 
+// The window sees the scripted activation and mouse buttons as the system
+// would report them.
+void InjectActivation(bool active) {
+    Script& s = g_script;
+    HWND window = active ? s.deactivated : GetForegroundWindow();
+    if (!window) return;
+    s.deactivated = active ? nullptr : window;
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = active ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    Os_InjectEvent(window, e);
+}
+
+void InjectButton(u32 button, bool down) {
+    static const Uint8 kSdlButtons[3] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE};
+    HWND window = GetForegroundWindow();
+    if (button >= 3 || !window) return;
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = kSdlButtons[button];
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = g_script.mouseX;
+    e.button.y = g_script.mouseY;
+    Os_InjectEvent(window, e);
+}
+
 i32 Round(f32 v) {
     f32 r = v < 0 ? v - 0.5f : v + 0.5f;
     if (r >= 2147483647.0f) return 2147483647;
@@ -139,6 +168,7 @@ void Apply(const Event& e) {
     bool on = e.value != 0.0f;
     switch (e.device) {
     case kWindow:
+        if (on != Source_IsAppActive()) InjectActivation(on);
         Source_SetAppActive(on);
         return;
     case kKeyboard:
@@ -148,7 +178,11 @@ void Apply(const Event& e) {
         if (e.channel == kMouseX) s.mouseX = Round(e.value);
         else if (e.channel == kMouseY) s.mouseY = Round(e.value);
         else if (e.channel == kMouseWheel) s.wheel += Round(e.value);
-        else s.mouseButtons[e.channel - kMouseButton1] = on ? 0x80 : 0;
+        else {
+            u8& state = s.mouseButtons[e.channel - kMouseButton1];
+            if ((state != 0) != on) InjectButton(e.channel - kMouseButton1, on);
+            state = on ? 0x80 : 0;
+        }
         Cursor_SetScripted(TRUE, s.mouseX, s.mouseY);
         return;
     default: {
