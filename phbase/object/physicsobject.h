@@ -26,8 +26,9 @@ struct OwnerLink {
 class PhysicsObject : public PhysicsRoot {
 public:
     PhysicsObject() = default;
-    // Tells the owners that the object goes. A class whose owners need more
-    // than its address while they drop it calls notifyOwners itself first.
+    // Tells the owners that the object goes. A class that owners keep in lists
+    // of its own type calls notifyOwners in its destructor, so that they see
+    // it as that type while they drop it.
     ~PhysicsObject() override;
 
     // Removes this object's links from every child.

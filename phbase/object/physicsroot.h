@@ -1,8 +1,9 @@
 #pragma once
 // Root of every physics-library class. An object made with phNew knows the
 // size and memory class it was allocated with, and `delete` frees it through
-// the physics allocator with both. Objects that live on the stack or inside
-// another object have size 0 and are only destroyed by `delete`.
+// the physics allocator with both. Objects that live on the stack, inside
+// another object or in a container of values (copies included) have size 0
+// and are only destroyed by `delete`.
 #include <new>
 #include <utility>
 
@@ -15,8 +16,9 @@ public:
     constexpr PhysicsRoot() = default;
     virtual ~PhysicsRoot() = default;
 
-    PhysicsRoot(const PhysicsRoot&) = delete;
-    PhysicsRoot& operator=(const PhysicsRoot&) = delete;
+    // A copy is a new object: it was not allocated with the original's size.
+    PhysicsRoot(const PhysicsRoot&) {}
+    PhysicsRoot& operator=(const PhysicsRoot&) { return *this; }
 
     u32 getAllocationSize() const { return m_allocationSize; }
     MemoryClass getMemoryClass() const { return m_memoryClass; }

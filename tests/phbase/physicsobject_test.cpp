@@ -123,3 +123,20 @@ TEST(PhysicsObject, DeleteFreesWithTheRecordedSizeAndClass) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PhysicsRoot, ACopyIsNotAnAllocation) {
+    CountingMemory memory;
+    PhysicsRoot* original = phNew<PhysicsRoot>(MEMCLASS_EVENT);
+    PhysicsRoot copy(*original);
+    EXPECT_EQ(copy.getAllocationSize(), 0u);
+    copy = *original;
+    EXPECT_EQ(copy.getAllocationSize(), 0u);
+    EXPECT_EQ(original->getAllocationSize(), sizeof(PhysicsRoot));
+    delete original;
+    EXPECT_EQ(memory.countFrees(sizeof(PhysicsRoot), MEMCLASS_EVENT), 1);
+    EXPECT_TRUE(memory.live.empty());
+}
+
+}  // namespace

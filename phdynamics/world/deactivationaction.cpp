@@ -1,0 +1,31 @@
+#include "phdynamics/world/deactivationaction.h"
+
+#include <cmath>
+
+#include "phdynamics/world/physicssystem.h"
+#include "phdynamics/world/subspace.h"
+
+namespace {
+f32 periodOf(f32 rate) { return rate == 0.0f ? INFINITY : 1.0f / rate; }
+}  // namespace
+
+DeactivationAction::DeactivationAction(f32 firstRate, f32 secondRate)
+    : m_shortPeriod(periodOf(firstRate)), m_longPeriod(periodOf(secondRate)) {}
+
+void DeactivationAction::applyStep(Subspace* world, SplitReal time) {
+    if (!m_enabled) return;
+    bool shortDue = time.minus(m_lastShort) > m_shortPeriod;
+    bool longDue = time.minus(m_lastLong) > m_longPeriod;
+    if (!shortDue && !longDue) return;
+    for (i32 i = 0; i < world->getSystemCount(); ++i) {
+        PhysicsSystem* system = world->getSystem(i);
+        if (system->getTypeCode() == PhysicsSystem::TYPE_SIMULATION)
+            freezeRestingBodies(system, time, shortDue, longDue);
+    }
+    if (shortDue) m_lastShort = time;
+    if (longDue) m_lastLong = time;
+}
+
+// PLACEHOLDER: the freeze test of each active body (RigidBody::checkFreeze,
+// then setActive(0, notify 1) when it answers true) arrives with the rigid body.
+void DeactivationAction::freezeRestingBodies(PhysicsSystem*, SplitReal, bool, bool) {}
