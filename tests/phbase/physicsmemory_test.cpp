@@ -6,6 +6,7 @@
 #include "phbase/countingmemory.h"
 #include "phbase/memory/physicsmemory.h"
 #include "phbase/string/physicsstring.h"
+#include "phbase/system/basesystem.h"
 
 namespace {
 
@@ -20,6 +21,22 @@ TEST(PhysicsMemory, BlocksAreAlignedAndNullFreesDoNothing) {
     PhysicsMemory::deallocateSized(nullptr, 12, MEMCLASS_WORLD);
     EXPECT_EQ(memory.frees.size(), 4u);
     EXPECT_EQ(memory.mismatchedFrees, 0);
+}
+
+void* refuseLargeBlocks(size_t size, MemoryClass memoryClass) {
+    return size >= (1u << 20) ? nullptr : PhysicsMemory::getDefaultHooks().allocate(size, memoryClass);
+}
+
+TEST(PhysicsMemoryDeathTest, RunningOutOfMemoryIsAnError) {
+    testing::internal::CaptureStdout();
+    BaseSystem::init();
+    testing::internal::GetCapturedStdout();
+    PhysicsMemoryHooks hooks = {refuseLargeBlocks, PhysicsMemory::getDefaultHooks().free};
+    PhysicsMemory::setHooks(&hooks);
+    EXPECT_DEATH(PhysicsMemory::allocate(1u << 30, MEMCLASS_GEOMETRY),
+                 "physicsmemory\\.cpp:[0-9]+: Error : 'Physics memory allocation failed'");
+    PhysicsMemory::setHooks(nullptr);
+    BaseSystem::quit();
 }
 
 TEST(PhysicsMemory, ByteCopiesAndFills) {
