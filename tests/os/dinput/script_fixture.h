@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
 class ScriptedInput {
 public:
     explicit ScriptedInput(const std::string& text) {
-        path_ = testing::TempDir() + "orx_input_" +
+        path_ = testing::TempDir() + "orx_input_" + std::to_string(getpid()) + "_" +
                 testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
         std::FILE* f = std::fopen(path_.c_str(), "w");
         if (f) {
