@@ -42,6 +42,7 @@ enum : i32 {
     ErrTextureNotFound = 22,
     ErrDeviceRequest = 24,
     ErrZeroVector = 25,
+    ErrSingularMatrix = 26,
     ErrNoImmediateBatch = 35,
     ErrPrimitiveType = 37,
     ErrTooManyVertices = 50,
