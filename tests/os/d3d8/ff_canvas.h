@@ -117,6 +117,9 @@ struct TestTexture {
     }
 };
 
+// 4x4 texels: red 10, 70, 130, 190 along x, green the same along y.
+inline u32 GridTexel(u32, u32 x, u32 y) { return 0xFF000080u | ((10 + 60 * x) << 16) | ((10 + 60 * y) << 8); }
+
 inline u32 Channel(u32 argb, int shift) { return (argb >> shift) & 0xFF; }
 
 // Largest difference between the channels of two A8R8G8B8 words (alpha
