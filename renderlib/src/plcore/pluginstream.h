@@ -12,6 +12,14 @@ i32 PluginRegistrySetStreamAlwaysCallBack(PluginRegistry* registry, i32 pluginID
 i32 PluginRegistrySetStreamRightsCallBack(PluginRegistry* registry, i32 pluginID,
                                           PluginDataChunkRightsCallBack rightsCB);
 
+// The object's extension chunk: one inner chunk per plug-in with data, typed
+// by the plug-in's id. Reading passes over chunks of unknown or stream-less
+// plug-ins, then runs every always callback.
+const PluginRegistry* PluginRegistryReadDataChunks(const PluginRegistry* registry, Stream* stream, void* object);
+const PluginRegistry* PluginRegistryWriteDataChunks(const PluginRegistry* registry, Stream* stream,
+                                                    const void* object);
+const PluginRegistry* PluginRegistrySkipDataChunks(const PluginRegistry* registry, Stream* stream);
+
 // Bytes of the inner chunks of the object's extension chunk (12 + size for
 // each plug-in that writes a chunk), without the extension chunk's header.
 i32 PluginRegistryGetPluginDataSize(const PluginRegistry* registry, const void* object);
