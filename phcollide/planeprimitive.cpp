@@ -1,0 +1,25 @@
+#include "phcollide/planeprimitive.h"
+
+// PLACEHOLDER
+PlanePrimitive::PlanePrimitive(RigidBody* body, const f32 normal[4], f32 distance) : Primitive(COLLIDABLE_IMPLICIT, body, kIdentityTransform, 0.0f), normal(Vector4(normal[0], normal[1], normal[2], normal[3])), distance(distance) {}
+
+// PLACEHOLDER
+void PlanePrimitive::updateAabb(f32) {}
+
+// PLACEHOLDER
+bool PlanePrimitive::isPointInside(const Vector4&) { return false; }
+
+// PLACEHOLDER
+Aabb& PlanePrimitive::getBodyAabb(Aabb& out) {
+    out.min = referencePoint;
+    out.max = referencePoint;
+    return out;
+}
+
+// PLACEHOLDER
+Primitive* PlanePrimitive::clone(RigidBody* newBody) {
+    const f32 n[4] = {normal.x, normal.y, normal.z, normal.w};
+    PlanePrimitive* copy = phNew<PlanePrimitive>(MEMCLASS_BODY, newBody, n, distance);
+    copy->copyCloneFields(*this);
+    return copy;
+}

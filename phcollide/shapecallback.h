@@ -1,0 +1,14 @@
+#pragma once
+// A shape the library does not know, answered by its owner (the engine).
+#include "base/types.h"
+#include "phbase/object/physicsobject.h"
+
+class ShapeCallback : public PhysicsObject {
+public:
+    virtual void* getShapeData() = 0;
+    // The shape's box in its own coordinates.
+    virtual void getLocalBox(f32 minOut[4], f32 maxOut[4]) = 0;
+    virtual void getBoundingSphere(f32 centreOut[4], f32& radiusOut) = 0;
+    // point is in the shape's coordinates.
+    virtual bool isPointInside(const f32 point[4]) = 0;
+};

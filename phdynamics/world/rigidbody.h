@@ -1,0 +1,152 @@
+#pragma once
+// The simulated solid: centre-of-mass state, mass properties, material, the
+// attached collision primitives, the previous-step state used to place the
+// body within a step, and the reference states of the freeze test.
+#include "base/types.h"
+#include "phbase/container/physicsarray.h"
+#include "phbase/math/matrix3.h"
+#include "phbase/math/quaternion.h"
+#include "phbase/math/transform.h"
+#include "phbase/math/vector4.h"
+#include "phdynamics/world/entity.h"
+
+class Primitive;
+class ShapeCallback;
+class phTriangleStore;
+
+// What a new collision primitive is made from.
+struct PrimitiveDescriptor {
+    enum : i32 { GEOMETRY = 0, SPHERE = 1, HEIGHTFIELD = 2, PLANE = 3, CALLBACK = 4 };
+
+    // A plane's normal (x, y, z, w) and distance, for PLANE.
+    struct PlaneShape {
+        f32 normal[4];
+        f32 distance;
+    };
+
+    i32 type = GEOMETRY;
+    phTriangleStore* geometry = nullptr;  // GEOMETRY
+    f32 radius = 0.0f;                    // SPHERE
+    ShapeCallback* callback = nullptr;    // HEIGHTFIELD, CALLBACK
+    const PlaneShape* plane = nullptr;    // PLANE
+    // Placement relative to the body's centre-of-mass offset.
+    Transform localTransform = kIdentityTransform;
+    f32 mass = 0.0f;
+    bool convex = false;
+};
+
+// Which freeze tests a check runs, and their limits.
+struct FreezeThresholds {
+    f32 positionA, rotationA, positionB, rotationB;
+};
+
+class RigidBody : public Entity {
+public:
+    // Floats per body in a system's state vector: position (3), rotation
+    // x, y, z, w (4), linear momentum (3), angular velocity (3).
+    static constexpr int STATE_SIZE = 13;
+
+    RigidBody();
+    ~RigidBody() override;
+
+    void setActive(bool active, bool notify) override;
+    void makeFixed() override;
+    void setPinned(bool pinned) override;
+    void collectPrimitives(PhysicsArray<Primitive*>& list) override;
+    void interpolate(f32 t) override;
+    // A copy with zero velocities, cleared accumulators, no owners and
+    // clones of every primitive.
+    virtual RigidBody* clone() const;
+
+    // Mass 0 (or not a number) makes the body fixed; a fixed body keeps mass 0.
+    void setMass(f32 mass);
+    void setInertiaTensor(const Matrix3& tensor);
+    void updateMassProperties();
+    // Moves the centre of mass by offset in body axes; the body's pose (its
+    // reference point and rotation) stays where it is.
+    void shiftCentreOfMass(const f32 offset[3]);
+
+    void updateTransform();
+    void setTransform(const Transform& transform);
+    // The pose of the reference point (the centre of mass less its offset).
+    void setPositionAndRotation(const f32 position[3], const Quaternion& rotation);
+    void getPositionAndRotation(f32 positionOut[3], Quaternion& rotationOut) const;
+
+    void getPointVelocity(Vector4& out, const Vector4& point) const;
+    void dampVelocities(f32 factor);
+    void getPointResponseMatrix(Matrix3& out, const Vector4& point) const;
+
+    void integrate(f32 dt);
+    // previous-step state = current state.
+    void saveState();
+    // current state = previous-step state.
+    void restoreState();
+
+    // Whether the body has stayed still since the reference states were
+    // taken. Without thresholds a held body never freezes and the defaults
+    // apply. The first two arguments are not used.
+    bool checkFreeze(f32 a, f32 b, bool testA, bool testB, const FreezeThresholds* thresholds);
+
+    // Makes, attaches and returns a primitive; null for an unknown type.
+    Primitive* createPrimitive(const PrimitiveDescriptor& descriptor);
+    void setPhantom(bool phantom);
+    void setCollisionGroups(u32 mask);
+    void updatePrimitiveTransforms();
+    // Moves every primitive's world box with the body.
+    void updateBoundingVolumes();
+
+    int getPrimitiveCount() const { return primitives.getSize(); }
+    Primitive* getPrimitive(int index) const { return primitives[index]; }
+
+    // The system state vector.
+    void getState(f32* out) const;
+    void setState(const f32* state);
+    void getDerivative(f32* out) const;
+    void applyDerivative(const f32* derivative);
+
+    Vector4 position;  // centre of mass, world
+    Quaternion rotation;
+    Vector4 linearVelocity;
+    Vector4 angularVelocity;
+    Vector4 force;
+    Vector4 torque;
+    f32 inverseMass = 1.0f;
+    Matrix3 inverseInertiaBody = kZeroMatrix3;
+    Transform transform = kIdentityTransform;
+    Matrix3 inverseInertiaWorld = kZeroMatrix3;
+
+    Vector4 previousPosition;
+    Quaternion previousRotation;
+    Vector4 previousLinearVelocity;
+    Vector4 previousAngularVelocity;
+    f32 lastStepLength = 0.0f;
+    // Sum of the primitives' volumes.
+    f32 volume = 0.0f;
+
+    f32 mass = 1.0f;
+    f32 restitution = 0.2f;
+    f32 friction = 0.5f;
+    Matrix3 inertiaBody = kZeroMatrix3;
+    Matrix3 inertiaPerUnitMass = kZeroMatrix3;
+
+    struct FreezeReference {
+        Vector4 position;
+        Quaternion rotation;
+    };
+    FreezeReference freezeA;
+    FreezeReference freezeB;
+    // -1.0 until computed from the primitives' boxes.
+    f32 freezeRadiusSquared = -1.0f;
+
+    PhysicsArray<Primitive*> primitives;
+    u32 transformVersion = 0;
+    Vector4 centreOfMassOffset;
+
+private:
+    void resetFreezeReferences();
+    // The body-axes inverse of the inertia tensor; false when it is not
+    // finite (the tensor then falls back to the identity).
+    void updateInverseInertia();
+    void updateWorldInverseInertia();
+    void attachPrimitive(Primitive* primitive);
+};

@@ -1,0 +1,61 @@
+// The freeze test: has the body stayed still since its reference states?
+#include <cfloat>
+
+#include "phbase/debugutil/timerscope.h"
+#include "phcollide/primitive.h"
+#include "phdynamics/world/rigidbody.h"
+
+namespace {
+
+constexpr FreezeThresholds kDefaultThresholds = {0.01f, 0.005f, 0.1f, 0.2f};
+
+f32 rotationDistanceSquared(const Quaternion& a, const Quaternion& b) {
+    const f32 dw = a.w - b.w, dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return dw * dw + dx * dx + dy * dy + dz * dz;
+}
+
+}  // namespace
+
+bool RigidBody::checkFreeze(f32, f32, bool testA, bool testB, const FreezeThresholds* thresholds) {
+    static Monitor* timer = nullptr;
+    TimerScope scope("/Timer/Functions/CheckFreeze", &timer);
+
+    if (!thresholds) {
+        if (keepAwakeCount > 0) return false;
+        thresholds = &kDefaultThresholds;
+    }
+
+    if (freezeRadiusSquared == -1.0f) {
+        // Half the diagonal of the box around every primitive; 0 without one.
+        Vector4 lo(FLT_MAX, FLT_MAX, FLT_MAX), hi(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+        for (Primitive* primitive : primitives) {
+            Aabb box;
+            primitive->getBodyAabb(box);
+            for (int k = 0; k < 3; ++k) {
+                if (box.min[k] < lo[k]) lo[k] = box.min[k];
+                if (box.max[k] > hi[k]) hi[k] = box.max[k];
+            }
+        }
+        freezeRadiusSquared = primitives.isEmpty() ? 0.0f : lengthSquared((hi - lo) * 0.5f);
+        freezeA = {position, rotation};
+        freezeB = {position, rotation};
+        return false;
+    }
+
+    struct Test {
+        bool run;
+        FreezeReference& reference;
+        f32 positionLimit, rotationLimit;
+    };
+    const Test tests[] = {{testA, freezeA, thresholds->positionA, thresholds->rotationA},
+                          {testB, freezeB, thresholds->positionB, thresholds->rotationB}};
+    for (const Test& test : tests) {
+        if (!test.run) continue;
+        const f32 moved = lengthSquared(test.reference.position - position);
+        const f32 turned = rotationDistanceSquared(test.reference.rotation, rotation) * freezeRadiusSquared;
+        if (moved < test.positionLimit * test.positionLimit && turned < test.rotationLimit * test.rotationLimit)
+            return true;
+        test.reference = {position, rotation};
+    }
+    return false;
+}
