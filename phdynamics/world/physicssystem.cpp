@@ -149,7 +149,7 @@ void PhysicsSystem::applyActions(SplitReal time) {
     for (int i = 0; i < m_actions.getSize(); ++i) {
         Action* action = m_actions[i].action;
         action->applyAction(world, time);
-        action->lastApplied = time;
+        action->setLastApplied(time);
     }
 }
 

@@ -16,6 +16,7 @@ class Subspace;
 
 class PhysicsSystem : public PhysicsObject, public OdeSystem {
 public:
+    static constexpr i32 TYPE_SIMULATION = 1;
     // Child lists of the owner links.
     enum : u32 { CHILD_BODIES = 0, CHILD_ACTIONS = 1 };
 
@@ -59,9 +60,9 @@ public:
     void setTime(SplitReal time);
 
     i32 getTypeCode() const { return m_typeCode; }
-    int getBodyCount() const { return m_bodies.getSize(); }
+    i32 getRigidBodyCount() const { return m_bodies.getSize(); }
     RigidBody* getBody(int index) const { return m_bodies[index]; }
-    int getActiveBodyCount() const { return m_activeBodies.getSize(); }
+    i32 getActiveBodyCount() const { return m_activeBodies.getSize(); }
     RigidBody* getActiveBody(int index) const { return m_activeBodies[index]; }
     int getActionCount() const { return m_actions.getSize(); }
     const ActionEntry& getAction(int index) const { return m_actions[index]; }

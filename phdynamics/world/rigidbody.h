@@ -8,6 +8,7 @@
 #include "phbase/math/quaternion.h"
 #include "phbase/math/transform.h"
 #include "phbase/math/vector4.h"
+#include "phbase/time/splitreal.h"
 #include "phdynamics/world/entity.h"
 
 class Primitive;
@@ -60,7 +61,11 @@ public:
 
     // Mass 0 (or not a number) makes the body fixed; a fixed body keeps mass 0.
     void setMass(f32 mass);
+    // An axis whose diagonal entry is 0 gets no rotation; a tensor without a
+    // finite inverse falls back to the identity.
     void setInertiaTensor(const Matrix3& tensor);
+    // The same, always through the full inverse (the vehicle's axis set-up).
+    void setInertiaTensorFullInverse(const Matrix3& tensor);
     void updateMassProperties();
     // Moves the centre of mass by offset in body axes; the body's pose (its
     // reference point and rotation) stays where it is.
@@ -84,8 +89,8 @@ public:
 
     // Whether the body has stayed still since the reference states were
     // taken. Without thresholds a held body never freezes and the defaults
-    // apply. The first two arguments are not used.
-    bool checkFreeze(f32 a, f32 b, bool testA, bool testB, const FreezeThresholds* thresholds);
+    // apply. The time is not used.
+    bool checkFreeze(SplitReal time, bool testA, bool testB, const FreezeThresholds* thresholds);
 
     // Makes, attaches and returns a primitive; null for an unknown type.
     Primitive* createPrimitive(const PrimitiveDescriptor& descriptor);
@@ -144,9 +149,9 @@ public:
 
 private:
     void resetFreezeReferences();
-    // The body-axes inverse of the inertia tensor; false when it is not
-    // finite (the tensor then falls back to the identity).
-    void updateInverseInertia();
+    // The body-axes inverse of the inertia tensor.
+    void updateInverseInertia(bool fullInverse);
+    void storeInertiaTensor(const Matrix3& tensor, bool fullInverse);
     void updateWorldInverseInertia();
     void attachPrimitive(Primitive* primitive);
 };

@@ -16,7 +16,7 @@ f32 rotationDistanceSquared(const Quaternion& a, const Quaternion& b) {
 
 }  // namespace
 
-bool RigidBody::checkFreeze(f32, f32, bool testA, bool testB, const FreezeThresholds* thresholds) {
+bool RigidBody::checkFreeze(SplitReal, bool testA, bool testB, const FreezeThresholds* thresholds) {
     static Monitor* timer = nullptr;
     TimerScope scope("/Timer/Functions/CheckFreeze", &timer);
 

@@ -32,14 +32,14 @@ void RigidBody::setMass(f32 m) {
         inverseMass = 1.0f / m;
         for (Primitive* primitive : primitives) primitive->mass *= ratio;
         for (int c = 0; c < 3; ++c) inertiaBody.col[c] = inertiaPerUnitMass.col[c] * m;
-        if (inertiaBody.trace() != 0.0f) updateInverseInertia();
+        if (inertiaBody.trace() != 0.0f) updateInverseInertia(false);
     }
     updateWorldInverseInertia();
 }
 
-void RigidBody::updateInverseInertia() {
+void RigidBody::updateInverseInertia(bool fullInverse) {
     const Matrix3& t = inertiaBody;
-    if (t.at(0, 0) == 0.0f || t.at(1, 1) == 0.0f || t.at(2, 2) == 0.0f) {
+    if (!fullInverse && (t.at(0, 0) == 0.0f || t.at(1, 1) == 0.0f || t.at(2, 2) == 0.0f)) {
         // No rotation about an axis without inertia.
         inverseInertiaBody.setDiagonal(finiteOrZero(1.0f / t.at(0, 0)), finiteOrZero(1.0f / t.at(1, 1)),
                                        finiteOrZero(1.0f / t.at(2, 2)));
@@ -52,10 +52,14 @@ void RigidBody::updateInverseInertia() {
     }
 }
 
-void RigidBody::setInertiaTensor(const Matrix3& tensor) {
+void RigidBody::setInertiaTensor(const Matrix3& tensor) { storeInertiaTensor(tensor, false); }
+
+void RigidBody::setInertiaTensorFullInverse(const Matrix3& tensor) { storeInertiaTensor(tensor, true); }
+
+void RigidBody::storeInertiaTensor(const Matrix3& tensor, bool fullInverse) {
     if (mass == 0.0f) return;
     inertiaBody = tensor;
-    updateInverseInertia();
+    updateInverseInertia(fullInverse);
     const f32 perUnit = 1.0f / mass;
     for (int c = 0; c < 3; ++c) inertiaPerUnitMass.col[c] = inertiaBody.col[c] * perUnit;
     updateTransform();

@@ -12,7 +12,7 @@ constexpr f32 kMinRemainder = 0.000001f;
 
 }  // namespace
 
-SimulationSystem::SimulationSystem() : PhysicsSystem(TYPE_CODE) { setIntegrator(INTEGRATOR_EULER); }
+SimulationSystem::SimulationSystem() : PhysicsSystem(TYPE_SIMULATION) { setIntegrator(INTEGRATOR_EULER); }
 
 SimulationSystem::~SimulationSystem() { delete m_integrator; }
 

@@ -8,7 +8,6 @@ class Integrator;
 
 class SimulationSystem : public PhysicsSystem {
 public:
-    enum : i32 { TYPE_CODE = 1 };
     enum : int { INTEGRATOR_EULER = 0, INTEGRATOR_RUNGE_KUTTA = 1 };
 
     SimulationSystem();

@@ -91,15 +91,15 @@ TEST(RigidBody, PinningStopsTheBody) {
 TEST(RigidBody, WakingWithNotifyResetsTheFreezeReferences) {
     Body* body = newBody();
     attachBox(*body, Vector4(0.5f, 0.5f, 0.5f), 2.0f);
-    EXPECT_FALSE(body->checkFreeze(0, 0, true, true, nullptr));  // takes the references
+    EXPECT_FALSE(body->checkFreeze(SplitReal(), true, true, nullptr));  // takes the references
     body->setActive(true, false);
-    EXPECT_TRUE(body->checkFreeze(0, 0, true, false, nullptr));
+    EXPECT_TRUE(body->checkFreeze(SplitReal(), true, false, nullptr));
     body->setActive(true, true);
     EXPECT_EQ(body->freezeA.position.x, FLT_MAX);
     EXPECT_EQ(body->freezeB.position.x, FLT_MAX);
     // The next test refreshes them instead of freezing.
-    EXPECT_FALSE(body->checkFreeze(0, 0, true, true, nullptr));
-    EXPECT_TRUE(body->checkFreeze(0, 0, true, true, nullptr));
+    EXPECT_FALSE(body->checkFreeze(SplitReal(), true, true, nullptr));
+    EXPECT_TRUE(body->checkFreeze(SplitReal(), true, true, nullptr));
     delete body;
 }
 
@@ -129,14 +129,14 @@ TEST(RigidBody, FreezeTests) {
         Body* body = newBody();
         attachBox(*body, Vector4(1.0f, 1.0f, 1.0f), 1.0f);
         body->keepAwakeCount = c.holders;
-        EXPECT_FALSE(body->checkFreeze(0, 0, true, true, c.thresholds));
+        EXPECT_FALSE(body->checkFreeze(SplitReal(), true, true, c.thresholds));
         // Radius: half the box diagonal, sqrt(3); a held body is not measured.
         if (c.holders == 0 || c.thresholds) {
             EXPECT_NEAR(body->freezeRadiusSquared, 3.0f, 1e-5f);
         }
         body->position += c.move;
         body->rotation = Quaternion(std::cos(c.turn / 2), 0, 0, std::sin(c.turn / 2));
-        EXPECT_EQ(body->checkFreeze(0, 0, c.testA, c.testB, c.thresholds), c.frozen);
+        EXPECT_EQ(body->checkFreeze(SplitReal(), c.testA, c.testB, c.thresholds), c.frozen);
         delete body;
     }
 }
@@ -144,12 +144,12 @@ TEST(RigidBody, FreezeTests) {
 TEST(RigidBody, AFailedTestRefreshesItsReference) {
     Body* body = newBody();
     attachBox(*body, Vector4(1, 1, 1), 1.0f);
-    body->checkFreeze(0, 0, true, true, nullptr);
+    body->checkFreeze(SplitReal(), true, true, nullptr);
     body->position.x += 1.0f;
-    EXPECT_FALSE(body->checkFreeze(0, 0, true, true, nullptr));
+    EXPECT_FALSE(body->checkFreeze(SplitReal(), true, true, nullptr));
     EXPECT_EQ(body->freezeA.position.x, body->position.x);
     EXPECT_EQ(body->freezeB.position.x, body->position.x);
-    EXPECT_TRUE(body->checkFreeze(0, 0, true, false, nullptr));
+    EXPECT_TRUE(body->checkFreeze(SplitReal(), true, false, nullptr));
     delete body;
 }
 
@@ -186,6 +186,14 @@ TEST(RigidBody, InertiaTensorAndItsFallbacks) {
         EXPECT_NEAR(body->inertiaBody.at(0, 0), 2.0f * body->inertiaPerUnitMass.at(0, 0) * 2.0f, 1e-6f);
         delete body;
     }
+    // The full-inverse form has no per-axis rule.
+    Body* vehicle = newBody();
+    vehicle->setInertiaTensorFullInverse(lockedZ);
+    for (int col = 0; col < 3; ++col)
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(vehicle->inverseInertiaBody.at(row, col), kIdentityMatrix3.at(row, col));
+    delete vehicle;
+
     Body* fixed = newBody();
     fixed->makeFixed();
     fixed->setInertiaTensor(diag);

@@ -29,7 +29,7 @@ class GravityAction : public Action {
 public:
     explicit GravityAction(PhysicsSystem* system) : m_system(system) {}
     void applyAction(Subspace*, SplitReal) override {
-        for (int i = 0; i < m_system->getBodyCount(); ++i) {
+        for (int i = 0; i < m_system->getRigidBodyCount(); ++i) {
             RigidBody* body = m_system->getBody(i);
             if (body->isActive()) body->force += Vector4(0.0f, kG, 0.0f) * body->mass;
         }
@@ -64,7 +64,7 @@ TEST(SimulationSystem, ActionsRunByPriorityKeepingTies) {
     }
     system->applyActions(at(0.5f));
     EXPECT_EQ(log, (std::vector<int>{3, 1, 0, 2}));
-    EXPECT_EQ(actions[0]->lastApplied.fraction, 0.5f);
+    EXPECT_EQ(actions[0]->getLastApplied().fraction, 0.5f);
 
     // Removing one keeps the others in order; so does destroying one.
     system->removeAction(actions[1]);
@@ -244,7 +244,7 @@ TEST(SimulationSystem, BodyMembership) {
     system->addRigidBody(a);
     system->addRigidBody(a);
     system->addRigidBody(b);
-    EXPECT_EQ(system->getBodyCount(), 2);
+    EXPECT_EQ(system->getRigidBodyCount(), 2);
     EXPECT_EQ(system->getActiveBodyCount(), 1);
     EXPECT_EQ(a->system, system);
     EXPECT_EQ(a->getOwnerLinkCount(), 1);
@@ -252,11 +252,11 @@ TEST(SimulationSystem, BodyMembership) {
 
     RigidBody* stranger = newBox();
     system->removeRigidBody(stranger);
-    EXPECT_EQ(system->getBodyCount(), 2);
+    EXPECT_EQ(system->getRigidBodyCount(), 2);
 
     // A destroyed body leaves the system through its owner link.
     delete a;
-    EXPECT_EQ(system->getBodyCount(), 1);
+    EXPECT_EQ(system->getRigidBodyCount(), 1);
     EXPECT_EQ(system->getActiveBodyCount(), 0);
     EXPECT_EQ(system->getBody(0), b);
     system->removeRigidBody(b);
