@@ -1,6 +1,7 @@
 #include "phdynamics/world/entity.h"
 
 #include "phdynamics/world/physicssystem.h"
+#include "phdynamics/world/rigidbody.h"
 #include "phdynamics/world/subspace.h"
 
 void Entity::setActive(bool active, bool notify) {
@@ -9,7 +10,8 @@ void Entity::setActive(bool active, bool notify) {
     else flags &= ~FLAG_ACTIVE;
     if (notify && system) {
         // A system that is in no world has nobody to tell.
-        if (Subspace* world = system->getSubspace()) world->setBodyActive(this, active);
+        // Every entity is a rigid body.
+        if (Subspace* world = system->getSubspace()) world->setBodyActive(static_cast<RigidBody*>(this), active);
     }
 }
 

@@ -19,6 +19,8 @@ int indexOf(const PhysicsArray<T>& list, const T& item) {
 PhysicsSystem::PhysicsSystem(i32 typeCode) : m_typeCode(typeCode) {}
 
 PhysicsSystem::~PhysicsSystem() {
+    // The world drops the system while it is still a system.
+    notifyOwners(PHYSICS_EVENT_REMOVED);
     // Bodies and actions outlive the system: they must not call back into it.
     releaseChildren();
     for (int i = 0; i < m_bodies.getSize(); ++i) m_bodies[i]->system = nullptr;
@@ -119,6 +121,10 @@ void PhysicsSystem::rollBack() {
 }
 
 void PhysicsSystem::integrate(SplitReal) {}
+
+int PhysicsSystem::getStateSize(int) const { return 0; }
+
+void PhysicsSystem::computeDerivatives(f32*, bool) {}
 
 void PhysicsSystem::updateBounds() {}
 

@@ -41,9 +41,10 @@ public:
     // Gravity, then every action in priority order.
     virtual void applyActions(SplitReal time);
     virtual void applyGravity(const Vector4& gravity);
-    virtual int getStateSize(int bodyIndex) const = 0;
+    // Floats of the body's state; a system without state vectors has none.
+    virtual int getStateSize(int bodyIndex) const;
     // The derivatives of the current body states, into out.
-    virtual void computeDerivatives(f32* out, bool flag) = 0;
+    virtual void computeDerivatives(f32* out, bool flag);
     virtual void resize();
 
     void getState(f32* out) override;
