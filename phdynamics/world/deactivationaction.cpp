@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "phdynamics/world/physicssystem.h"
+#include "phdynamics/world/rigidbody.h"
 #include "phdynamics/world/subspace.h"
 
 namespace {
@@ -26,6 +27,9 @@ void DeactivationAction::applyStep(Subspace* world, SplitReal time) {
     if (longDue) m_lastLong = time;
 }
 
-// PLACEHOLDER: the freeze test of each active body (RigidBody::checkFreeze,
-// then setActive(0, notify 1) when it answers true) arrives with the rigid body.
-void DeactivationAction::freezeRestingBodies(PhysicsSystem*, SplitReal, bool, bool) {}
+void DeactivationAction::freezeRestingBodies(PhysicsSystem* system, SplitReal time, bool shortDue, bool longDue) {
+    for (i32 i = 0; i < system->getRigidBodyCount(); ++i) {
+        RigidBody* body = system->getBody(i);
+        if (body->isActive() && body->checkFreeze(time, shortDue, longDue, nullptr)) body->setActive(false, true);
+    }
+}

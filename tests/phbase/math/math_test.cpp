@@ -254,7 +254,9 @@ TEST(PhysicsMath, SymmetricDiagonalisation) {
         tmp.mul(check, v);
         for (int row = 0; row < 3; ++row)
             for (int c = 0; c < 3; ++c) {
-                if (row != c) EXPECT_NEAR(check.at(row, c), 0.0f, 1e-4f);
+                if (row != c) {
+                    EXPECT_NEAR(check.at(row, c), 0.0f, 1e-4f);
+                }
             }
         if (HasFailure()) return;
     }
