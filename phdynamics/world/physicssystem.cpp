@@ -140,6 +140,11 @@ void PhysicsSystem::resizeStates() {
         resizeFloats(m_states[k], size);
         resizeFloats(m_derivatives[k], size);
     }
+    // The bodies' slices moved or are new: both buffers take the bodies'
+    // present states, so that a roll back never loads another body's state
+    // or an empty one.
+    getState(m_states[0].data());
+    getState(m_states[1].data());
 }
 
 void PhysicsSystem::clearStates() {

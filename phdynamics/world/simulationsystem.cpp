@@ -76,7 +76,7 @@ void SimulationSystem::integrateWithIntegrator(SplitReal time) {
     if (!m_integrator || m_activeBodies.getSize() == 0) {
         m_lastTime = time;
         m_stateTimes[m_current] = time;
-        finishStep(time, dt);
+        finishStep(dt);
         return;
     }
     const int other = 1 - m_current;
@@ -118,10 +118,10 @@ void SimulationSystem::integrateWithIntegrator(SplitReal time) {
     m_lastTime = time;
     m_stateTimes[other] = time;
     m_current = other;
-    finishStep(time, dt);
+    finishStep(dt);
 }
 
-void SimulationSystem::finishStep(SplitReal, f32 dt) {
+void SimulationSystem::finishStep(f32 dt) {
     for (int i = 0; i < m_activeBodies.getSize(); ++i) {
         m_activeBodies[i]->interpolationTime = 1.0f;
         m_activeBodies[i]->lastStepLength = dt;

@@ -33,7 +33,7 @@ public:
 private:
     void integrateBodies(SplitReal time);
     void integrateWithIntegrator(SplitReal time);
-    void finishStep(SplitReal time, f32 dt);
+    void finishStep(f32 dt);
 
     Integrator* m_integrator = nullptr;
     int m_integratorKind = INTEGRATOR_EULER;

@@ -236,6 +236,30 @@ TEST(SimulationSystem, RollBackRestoresTheStepBefore) {
     }
 }
 
+TEST(SimulationSystem, RollBackKeepsBodiesAddedOrRemovedSince) {
+    SimulationSystem* system = makeSystem(Integration::Euler);
+    RigidBody* first = newBox();
+    RigidBody* second = newBox();
+    system->addRigidBody(first);
+    system->addRigidBody(second);
+    second->linearVelocity.set(0.0f, 1.0f, 0.0f);
+    system->integrate(at(0.5f));
+    // The first body leaves: the second one's slice moves down.
+    system->removeRigidBody(first);
+    RigidBody* late = newBox();
+    const f32 p[3] = {7.0f, 0.0f, 0.0f};
+    late->setPositionAndRotation(p, Quaternion(0.0f, 1.0f, 0.0f, 0.0f));
+    system->addRigidBody(late);
+    system->rollBack();
+    EXPECT_NEAR(second->position.y, 0.5f, 1e-6f);
+    EXPECT_EQ(late->position.x, 7.0f);
+    EXPECT_EQ(late->rotation.x, 1.0f);
+    delete first;
+    delete second;
+    delete late;
+    delete system;
+}
+
 TEST(SimulationSystem, BodyMembership) {
     SimulationSystem* system = phNew<SimulationSystem>(MEMCLASS_BODY);
     RigidBody* a = newBox();
