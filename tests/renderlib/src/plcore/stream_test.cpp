@@ -181,6 +181,32 @@ TEST_F(Streams, AnOpenFileStaysOpenAfterItsStreamCloses) {
     EXPECT_EQ(files->close(file), 0);
 }
 
+TEST_F(Streams, TheDefaultFileInterfaceIsTheRuntimesOverWindowsPaths) {
+    std::filesystem::create_directory("Notes");
+    OsFileInterface* files = OsGetFileInterface();
+    void* out = files->open("Notes\\Day.txt", "w");
+    ASSERT_NE(out, nullptr);
+    EXPECT_GE(files->putLine("first\nsecond\n", out), 0);
+    EXPECT_EQ(files->flush(out), 0);
+    EXPECT_EQ(files->close(out), 0);
+    EXPECT_EQ(files->exists("NOTES\\day.TXT"), 1);
+    EXPECT_EQ(files->exists("Notes\\night.txt"), 0);
+
+    void* in = files->open("notes\\DAY.txt", "r");
+    ASSERT_NE(in, nullptr);
+    char line[32];
+    ASSERT_NE(files->getLine(line, sizeof line, in), nullptr);
+    EXPECT_STREQ(line, "first\n");
+    EXPECT_EQ(files->tell(in), 6);
+    EXPECT_EQ(files->seek(in, 1, OsFileSeekCurrent), 0);
+    ASSERT_NE(files->getLine(line, sizeof line, in), nullptr);
+    EXPECT_STREQ(line, "econd\n");
+    EXPECT_EQ(files->endOfFile(in), 0);
+    EXPECT_EQ(files->getLine(line, sizeof line, in), nullptr);
+    EXPECT_NE(files->endOfFile(in), 0);
+    EXPECT_EQ(files->close(in), 0);
+}
+
 // A replaced slot serves every later stream, as an archive layer does.
 std::vector<std::string> openedNames;
 void* RecordingOpen(const char* name, const char* mode) {
