@@ -233,7 +233,7 @@ BOOL TranslateMessage(const MSG* msg) {
         ch = vk;
     }
     // The character is read before any other waiting message.
-    if (ch != 0) g_posted.push_front(MSG{msg->hwnd, system ? WM_SYSCHAR : WM_CHAR, ch, msg->lParam, 0, POINT{0, 0}});
+    if (ch != 0) g_posted.push_front(MSG{msg->hwnd, static_cast<UINT>(system ? WM_SYSCHAR : WM_CHAR), ch, msg->lParam, 0, POINT{0, 0}});
     return TRUE;
 }
 

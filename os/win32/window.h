@@ -142,7 +142,7 @@ bool Os_VideoOffscreen();
 void Os_DesktopSize(UINT* width, UINT* height, UINT* refreshHz);
 
 // Pixel layouts Os_WindowPresent can show.
-enum OsPixelLayout { OS_PIXELS_XRGB8888, OS_PIXELS_RGB565, OS_PIXELS_XRGB1555, OS_PIXELS_ARGB4444 };
+enum OsPixelLayout { OS_PIXELS_XRGB8888, OS_PIXELS_RGB565, OS_PIXELS_XRGB1555 };
 
 // Shows a frame in the window's client area, scaled to it (nothing off-screen),
 // and counts it: with ORX_MAX_FRAMES=N the window gets WM_CLOSE after its Nth frame.

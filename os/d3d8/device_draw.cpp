@@ -1,0 +1,105 @@
+#include "os/d3d8/buffer.h"
+#include "os/d3d8/device.h"
+#include "os/d3d8/ff_pipeline.h"
+
+namespace d3dref {
+
+namespace {
+
+bool IsPrimitiveType(D3DPRIMITIVETYPE type) { return type >= D3DPT_POINTLIST && type <= D3DPT_TRIANGLEFAN; }
+
+UINT IndexBytes(D3DFORMAT format) { return format == D3DFMT_INDEX32 ? 4 : format == D3DFMT_INDEX16 ? 2 : 0; }
+
+}  // namespace
+
+HRESULT Device::ValidateDevice(DWORD* passes) {
+    if (!passes) return D3DERR_INVALIDCALL;
+    // PLACEHOLDER: the stage set-up is checked once the rasterizer is attached;
+    // until then no set-up is promised in one pass.
+    *passes = 0;
+    return D3DERR_INVALIDCALL;
+}
+
+HRESULT Device::Rasterize(const DrawCall& call) {
+    // PLACEHOLDER: the fixed-function pipeline draws the validated call here.
+    (void)call;
+    return D3D_OK;
+}
+
+HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
+    if (!IsPrimitiveType(type) || !m_stream || m_streamStride == 0) return D3DERR_INVALIDCALL;
+    const BufferStorage& vb = m_stream->Storage();
+    const u64 vertices = ff::VerticesForPrimitives(type, primitiveCount);
+    if (startVertex + vertices > vb.Length() / m_streamStride) return D3DERR_INVALIDCALL;
+    if (primitiveCount == 0 || m_cooperation != Cooperation::Ready) return D3D_OK;
+    DrawCall call{};
+    call.type = type;
+    call.primitiveCount = primitiveCount;
+    call.vertices = vb.Bytes();
+    call.stride = m_streamStride;
+    call.vertexCount = vb.Length() / m_streamStride;
+    call.startVertex = startVertex;
+    return Rasterize(call);
+}
+
+HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount, UINT startIndex,
+                                     UINT primitiveCount) {
+    if (!IsPrimitiveType(type) || !m_stream || m_streamStride == 0 || !m_indices) return D3DERR_INVALIDCALL;
+    const BufferStorage& vb = m_stream->Storage();
+    const BufferStorage& ib = m_indices->Storage();
+    const u64 streamVertices = vb.Length() / m_streamStride;
+    const u64 indices = ff::VerticesForPrimitives(type, primitiveCount);
+    if (static_cast<u64>(startIndex) + indices > ib.Length() / m_indices->IndexBytes()) return D3DERR_INVALIDCALL;
+    if (static_cast<u64>(m_baseVertexIndex) + minIndex + vertexCount > streamVertices) return D3DERR_INVALIDCALL;
+    if (primitiveCount == 0 || m_cooperation != Cooperation::Ready) return D3D_OK;
+    DrawCall call{};
+    call.type = type;
+    call.primitiveCount = primitiveCount;
+    call.vertices = vb.Bytes();
+    call.stride = m_streamStride;
+    call.vertexCount = static_cast<UINT>(streamVertices);
+    call.baseVertex = m_baseVertexIndex;
+    call.indices = ib.Bytes();
+    call.indexBytes = m_indices->IndexBytes();
+    call.indexCount = ib.Length() / m_indices->IndexBytes();
+    call.startIndex = startIndex;
+    return Rasterize(call);
+}
+
+HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) {
+    if (!IsPrimitiveType(type) || !vertices || stride == 0) return D3DERR_INVALIDCALL;
+    // As in Direct3D 8, the call leaves stream 0 unset.
+    SetStreamSource(0, nullptr, 0);
+    if (primitiveCount == 0 || m_cooperation != Cooperation::Ready) return D3D_OK;
+    DrawCall call{};
+    call.type = type;
+    call.primitiveCount = primitiveCount;
+    call.vertices = static_cast<const u8*>(vertices);
+    call.stride = stride;
+    call.vertexCount = static_cast<UINT>(ff::VerticesForPrimitives(type, primitiveCount));
+    return Rasterize(call);
+}
+
+HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount, UINT primitiveCount,
+                                       const void* indices, D3DFORMAT indexFormat, const void* vertices,
+                                       UINT stride) {
+    const UINT indexBytes = IndexBytes(indexFormat);
+    if (!IsPrimitiveType(type) || !indices || !vertices || stride == 0 || indexBytes == 0) return D3DERR_INVALIDCALL;
+    if (indexBytes == 4 && m_caps.MaxVertexIndex <= 0xFFFF) return D3DERR_INVALIDCALL;
+    // As in Direct3D 8, the call leaves stream 0 and the indices unset.
+    SetStreamSource(0, nullptr, 0);
+    SetIndices(nullptr, 0);
+    if (primitiveCount == 0 || m_cooperation != Cooperation::Ready) return D3D_OK;
+    DrawCall call{};
+    call.type = type;
+    call.primitiveCount = primitiveCount;
+    call.vertices = static_cast<const u8*>(vertices);
+    call.stride = stride;
+    call.vertexCount = minIndex + vertexCount;
+    call.indices = static_cast<const u8*>(indices);
+    call.indexBytes = indexBytes;
+    call.indexCount = static_cast<UINT>(ff::VerticesForPrimitives(type, primitiveCount));
+    return Rasterize(call);
+}
+
+}  // namespace d3dref
