@@ -1,14 +1,45 @@
 # The game folder build/game: the program's working folder, made from data/.
-# Plain files are copied as they are; later steps compile the sources that
-# the program reads in compiled form.
-file(GLOB_RECURSE ORX_DATA_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/data/*)
+# - game.ver and Streams/ are read from the game folder itself: copied there.
+# - Other *.cfg files are configuration text: cfbc compiles them into the
+#   data cache Data/Cache under their logical names (path below data/).
+# - Everything else (text tables, ...) is read through the data tree: copied
+#   into Data/ at the same path.
+set(ORX_DATA_DIR ${PROJECT_SOURCE_DIR}/data)
 set(ORX_GAME_DIR ${PROJECT_BINARY_DIR}/game)
-set(ORX_GAME_STAMP ${PROJECT_BINARY_DIR}/gamefolder.stamp)
+file(GLOB_RECURSE ORX_DATA_FILES CONFIGURE_DEPENDS RELATIVE ${ORX_DATA_DIR} ${ORX_DATA_DIR}/*)
+
+set(ORX_GAME_OUTPUTS)
+set(ORX_CONFIG_SOURCES)
+foreach(file IN LISTS ORX_DATA_FILES)
+    if(file STREQUAL "README.md")
+        continue()
+    elseif(file STREQUAL "game.ver" OR file MATCHES "^Streams/")
+        set(target ${ORX_GAME_DIR}/${file})
+    elseif(file MATCHES "\\.[cC][fF][gG]$")
+        list(APPEND ORX_CONFIG_SOURCES ${file})
+        continue()
+    else()
+        set(target ${ORX_GAME_DIR}/Data/${file})
+    endif()
+    add_custom_command(
+        OUTPUT ${target}
+        COMMAND ${CMAKE_COMMAND} -E copy ${ORX_DATA_DIR}/${file} ${target}
+        DEPENDS ${ORX_DATA_DIR}/${file})
+    list(APPEND ORX_GAME_OUTPUTS ${target})
+endforeach()
+
+set(ORX_CONFIG_STAMP ${PROJECT_BINARY_DIR}/gamefolder-configs.stamp)
+list(TRANSFORM ORX_CONFIG_SOURCES PREPEND ${ORX_DATA_DIR}/ OUTPUT_VARIABLE ORX_CONFIG_PATHS)
 add_custom_command(
-    OUTPUT ${ORX_GAME_STAMP}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${ORX_GAME_DIR}
-    COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/data ${ORX_GAME_DIR}
-    COMMAND ${CMAKE_COMMAND} -E touch ${ORX_GAME_STAMP}
-    DEPENDS ${ORX_DATA_FILES}
-    COMMENT "Building the game folder")
-add_custom_target(gamefolder ALL DEPENDS ${ORX_GAME_STAMP})
+    OUTPUT ${ORX_CONFIG_STAMP}
+    COMMAND cfbc ${ORX_GAME_DIR} ${ORX_DATA_DIR} ${ORX_CONFIG_SOURCES}
+    COMMAND ${CMAKE_COMMAND} -E touch ${ORX_CONFIG_STAMP}
+    DEPENDS cfbc ${ORX_CONFIG_PATHS}
+    COMMENT "Compiling the configurations of the game folder")
+
+add_custom_target(gamefolder ALL DEPENDS ${ORX_GAME_OUTPUTS} ${ORX_CONFIG_STAMP})
+
+# The engine's tests open the built game folder.
+if(TARGET test_engine_core)
+    add_dependencies(test_engine_core gamefolder)
+endif()

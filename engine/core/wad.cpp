@@ -1,0 +1,4 @@
+#include "engine/core/wad.h"
+
+// PLACEHOLDER
+u32 Wad_IsMounted() { return 0; }
