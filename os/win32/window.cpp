@@ -241,7 +241,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         return nullptr;
     }
     if (parent && !FindOrFail(parent)) return nullptr;
-    if (x == CW_USEDEFAULT) x = y = 0;
+    const bool placed = x != CW_USEDEFAULT;
+    if (!placed) x = y = 0;
     if (width == CW_USEDEFAULT) {
         width = 640;
         height = 480;
@@ -259,9 +260,11 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         Uint32 flags = SDL_WINDOW_HIDDEN;
         if (style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
         if (!HasCaption(style)) flags |= SDL_WINDOW_BORDERLESS;
-        int cw = ClientWidth(*w), ch = ClientHeight(*w);
-        w->sdl = SDL_CreateWindow(windowName ? windowName : "", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                  cw > 0 ? cw : 1, ch > 0 ? ch : 1, flags);
+        const int cw = ClientWidth(*w), ch = ClientHeight(*w);
+        const RECT f = FrameOf(w->style, w->exStyle, false);
+        const int left = placed ? x - f.left : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
+        const int top = placed ? y - f.top : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
+        w->sdl = SDL_CreateWindow(windowName ? windowName : "", left, top, cw > 0 ? cw : 1, ch > 0 ? ch : 1, flags);
         if (!w->sdl) {
             std::fprintf(stderr, "video: cannot create a window (%s)\n", SDL_GetError());
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
