@@ -162,6 +162,10 @@ void Pump() {
     if (Os_VideoOffscreen()) return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) {
+            for (HWND hwnd : Os_TopLevelWindows()) Os_TranslateEvent(hwnd, e);
+            continue;
+        }
         HWND hwnd = Os_WindowFromSdlId(EventWindowId(e));
         if (hwnd) Os_TranslateEvent(hwnd, e);
     }
@@ -187,6 +191,7 @@ void Os_TranslateEvent(HWND hwnd, const SDL_Event& e) {
         case SDL_MOUSEMOTION: Post(hwnd, WM_MOUSEMOVE, MouseKeys(), MAKELPARAM(e.motion.x, e.motion.y)); break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: TranslateButton(hwnd, e.button); break;
+        case SDL_QUIT: Post(hwnd, WM_CLOSE, 0, 0); break;  // the user asks the program to end
         default: break;
     }
 }

@@ -486,6 +486,13 @@ WNDPROC Os_WindowProc(HWND hwnd) {
     return w ? w->proc : nullptr;
 }
 
+std::vector<HWND> Os_TopLevelWindows() {
+    std::vector<HWND> all;
+    for (auto& [handle, w] : g_windows)
+        if (!w->parent) all.push_back(handle);
+    return all;
+}
+
 HWND Os_WindowFromSdlId(unsigned id) {
     for (auto& [handle, w] : g_windows)
         if (w->sdl && SDL_GetWindowID(w->sdl) == id) return handle;

@@ -1,11 +1,16 @@
 #pragma once
 // What the window and message modules share.
+#include <vector>
+
 #include "os/win32/window.h"
 
 union SDL_Event;
 
 // The procedure of a live window, or null.
 WNDPROC Os_WindowProc(HWND hwnd);
+
+// The windows without a parent.
+std::vector<HWND> Os_TopLevelWindows();
 
 // The window of an SDL2 window id, or null.
 HWND Os_WindowFromSdlId(unsigned id);

@@ -149,24 +149,28 @@ TEST_F(MessageTest, KeysBecomeVirtualKeyMessagesAndCharacters) {
 }
 
 TEST_F(MessageTest, ClosingDestroysTheWindowAndThenQuits) {
-    HWND hwnd = Create(WS_POPUP | WS_CAPTION);
-    ShowWindow(hwnd, SW_SHOWNORMAL);
-    s_quitCode = 7;
-    Take();
-    Os_InjectEvent(hwnd, WindowEvent(SDL_WINDOWEVENT_CLOSE));
-    const std::vector<MSG> seen = RunLoop();
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].message, static_cast<UINT>(WM_CLOSE));
-    EXPECT_EQ(seen[1].message, static_cast<UINT>(WM_QUIT));
-    EXPECT_EQ(seen[1].wParam, 7u);
-    EXPECT_EQ(Take(), (Messages{{WM_CLOSE, 0},
-                                {WM_ACTIVATE, WA_INACTIVE},
-                                {WM_ACTIVATEAPP, FALSE},
-                                {WM_KILLFOCUS, 0},
-                                {WM_DESTROY, 0}}));
-    EXPECT_FALSE(IsWindow(hwnd));
-    MSG msg;
-    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));  // WM_QUIT comes once
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    for (const SDL_Event& close : {WindowEvent(SDL_WINDOWEVENT_CLOSE), quit}) {
+        HWND hwnd = Create(WS_POPUP | WS_CAPTION);
+        ShowWindow(hwnd, SW_SHOWNORMAL);
+        s_quitCode = 7;
+        Take();
+        Os_InjectEvent(hwnd, close);
+        const std::vector<MSG> seen = RunLoop();
+        ASSERT_EQ(seen.size(), 2u) << close.type;
+        EXPECT_EQ(seen[0].message, static_cast<UINT>(WM_CLOSE));
+        EXPECT_EQ(seen[1].message, static_cast<UINT>(WM_QUIT));
+        EXPECT_EQ(seen[1].wParam, 7u);
+        EXPECT_EQ(Take(), (Messages{{WM_CLOSE, 0},
+                                    {WM_ACTIVATE, WA_INACTIVE},
+                                    {WM_ACTIVATEAPP, FALSE},
+                                    {WM_KILLFOCUS, 0},
+                                    {WM_DESTROY, 0}}));
+        EXPECT_FALSE(IsWindow(hwnd));
+        MSG msg;
+        EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));  // WM_QUIT comes once
+    }
 }
 
 TEST_F(MessageTest, FiltersSelectByWindowAndRange) {
