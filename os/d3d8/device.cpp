@@ -102,7 +102,7 @@ HRESULT Device::ResolveSwapSetup(const D3DPRESENT_PARAMETERS* params, bool addit
     } else {
         if (additional) return D3DERR_INVALIDCALL;
         bool listed = false;
-        for (const D3DDISPLAYMODE& m : AdapterModes(m_profile)) {
+        for (const D3DDISPLAYMODE& m : AdapterModes()) {
             listed = listed || (m.Width == pp.BackBufferWidth && m.Height == pp.BackBufferHeight &&
                                 m.Format == pp.BackBufferFormat &&
                                 (pp.FullScreen_RefreshRateInHz == 0 || pp.FullScreen_RefreshRateInHz == m.RefreshRate));

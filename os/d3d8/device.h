@@ -156,7 +156,7 @@ public:
 
     // Checks present parameters and fills in what they leave to the device.
     HRESULT ResolveSwapSetup(const D3DPRESENT_PARAMETERS* params, bool additional, SwapSetup* out) const;
-    // Makes back buffers for a swap setup (null on failure).
+    // Makes back buffers for a swap setup; false when video memory is short.
     bool CreateBackBuffers(const SwapSetup& setup, bool implicit, std::vector<Surface*>* out);
     // Whether the surface was made by this device.
     bool Owns(const Surface* surface) const;

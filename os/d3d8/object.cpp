@@ -37,12 +37,12 @@ public:
     }
 
     UINT GetAdapterModeCount(UINT adapter) override {
-        return adapter == D3DADAPTER_DEFAULT ? static_cast<UINT>(AdapterModes(D3DRef_Profile()).size()) : 0;
+        return adapter == D3DADAPTER_DEFAULT ? static_cast<UINT>(AdapterModes().size()) : 0;
     }
 
     HRESULT EnumAdapterModes(UINT adapter, UINT mode, D3DDISPLAYMODE* displayMode) override {
         if (adapter != D3DADAPTER_DEFAULT || !displayMode) return D3DERR_INVALIDCALL;
-        const std::vector<D3DDISPLAYMODE> modes = AdapterModes(D3DRef_Profile());
+        const std::vector<D3DDISPLAYMODE> modes = AdapterModes();
         if (mode >= modes.size()) return D3DERR_INVALIDCALL;
         *displayMode = modes[mode];
         return D3D_OK;
@@ -59,7 +59,7 @@ public:
         if (HRESULT hr = CheckAdapter(adapter, type); FAILED(hr)) return hr;
         if (!IsDisplayFormat(displayFormat) || !IsDisplayFormat(backBufferFormat)) return D3DERR_INVALIDCALL;
         if (windowed) return displayFormat == CurrentDisplayMode().Format ? D3D_OK : D3DERR_NOTAVAILABLE;
-        for (const D3DDISPLAYMODE& m : AdapterModes(D3DRef_Profile()))
+        for (const D3DDISPLAYMODE& m : AdapterModes())
             if (m.Format == displayFormat) return displayFormat == backBufferFormat ? D3D_OK : D3DERR_NOTAVAILABLE;
         return D3DERR_NOTAVAILABLE;
     }

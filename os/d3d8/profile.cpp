@@ -79,7 +79,7 @@ bool SupportsDepthStencil(const D3DRefProfile& p, D3DFORMAT format) {
     return IsDepthFormat(format) && Contains(p.depthFormats, format);
 }
 
-std::vector<D3DDISPLAYMODE> AdapterModes(const D3DRefProfile&) {
+std::vector<D3DDISPLAYMODE> AdapterModes() {
     struct Size {
         UINT width, height;
     };

@@ -14,7 +14,7 @@ bool SupportsRenderTarget(const D3DRefProfile& profile, D3DFORMAT format);
 bool SupportsDepthStencil(const D3DRefProfile& profile, D3DFORMAT format);
 
 // The adapter's modes: each size and format at 60 and 75 Hz.
-std::vector<D3DDISPLAYMODE> AdapterModes(const D3DRefProfile& profile);
+std::vector<D3DDISPLAYMODE> AdapterModes();
 
 // The display's mode: the desktop's, or a full-screen device's while one runs.
 D3DDISPLAYMODE CurrentDisplayMode();
