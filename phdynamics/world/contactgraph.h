@@ -1,0 +1,31 @@
+#pragma once
+// Splits a step's contact records into islands: groups of records linked
+// through shared movable bodies, handed out one group at a time.
+#include "phbase/container/physicsarray.h"
+#include "phbase/object/physicsroot.h"
+#include "phcollide/contactlist.h"
+#include "phdynamics/world/unionfind.h"
+
+class RigidBody;
+
+class ContactGraph : public PhysicsRoot {
+public:
+    // The records must outlive the graph.
+    explicit ContactGraph(const ContactListVector& records);
+
+    // Replaces the target's records with copies of the next island's, in
+    // their order in the graph's records. False, leaving the target as it
+    // is, once every island was handed out.
+    bool reorderRecords(ContactListVector& target);
+
+    i32 getNodeCount() const { return m_bodies.getSize(); }
+
+private:
+    i32 nodeOf(const RigidBody* body) const;
+
+    const ContactListVector& m_records;
+    // The distinct bodies of the records, sorted; a body's node is its index.
+    PhysicsArray<RigidBody*> m_bodies;
+    UnionFind m_unionFind;
+    PhysicsArray<i32> m_group;
+};

@@ -1,0 +1,198 @@
+// Interpenetration recovery: bodies found penetrating are moved back within
+// the substep by bisection until they only touch.
+#include <cmath>
+
+#include "phcollide/primitive.h"
+#include "phdynamics/world/collisiondetectorholder.h"
+#include "phdynamics/world/rigidbody.h"
+#include "phdynamics/world/standardsubspace.h"
+
+namespace {
+
+constexpr f32 kSmallestHalfStep = 0.0001f;
+
+RigidBody* bodyOf(const Primitive* collidable) { return collidable ? collidable->body : nullptr; }
+
+// Fixed and pinned bodies are never moved back.
+bool takesPart(const RigidBody* body) { return body && !body->isFixed() && !body->isPinned(); }
+
+bool samePair(const CollidablePair& p, const CollidablePair& q) {
+    return (p.first == q.first && p.second == q.second) || (p.first == q.second && p.second == q.first);
+}
+
+bool containsPair(const CollidablePairList& list, const CollidablePair& pair) {
+    for (const CollidablePair& other : list)
+        if (samePair(other, pair)) return true;
+    return false;
+}
+
+// Appends the taking-part bodies of the pairs that bodies does not hold yet,
+// in the order met.
+void addBodiesOf(const CollidablePairList& pairs, PhysicsArray<RigidBody*>& bodies) {
+    for (const CollidablePair& pair : pairs) {
+        for (RigidBody* body : {bodyOf(pair.first), bodyOf(pair.second)})
+            if (takesPart(body) && !bodies.contains(body)) bodies.pushBack(body);
+    }
+}
+
+bool touchesAny(const Primitive* collidable, const PhysicsArray<RigidBody*>& bodies) {
+    RigidBody* body = bodyOf(collidable);
+    return body && bodies.contains(body);
+}
+
+void clearAll(CollidablePairList& penetrations, ContactListVector& contacts, CollidablePairList& phantoms) {
+    penetrations.clear();
+    contacts.clear();
+    phantoms.clear();
+}
+
+// The test of a bisection: collides the two bodies where they stand.
+class PairProbe {
+public:
+    PairProbe(CollisionDetectorHolder* holder, RigidBody* a, RigidBody* b, f32 tolerance)
+        : m_holder(holder), m_a(a), m_b(b), m_tolerance(tolerance) {}
+
+    // Whether the bodies penetrate; closeEnough tells whether they then touch
+    // within the tolerance.
+    bool penetrating() {
+        m_contacts.clear();
+        bool penetrating = false;
+        m_holder->collideBodies(m_a, m_b, &penetrating, m_contacts);
+        m_close = !m_contacts.empty() && m_contacts[0].point.distance < m_tolerance;
+        return penetrating;
+    }
+    bool closeEnough() const { return m_close; }
+
+private:
+    CollisionDetectorHolder* m_holder;
+    RigidBody* m_a;
+    RigidBody* m_b;
+    f32 m_tolerance;
+    ContactListVector m_contacts;
+    bool m_close = false;
+};
+
+// The later of two bodies moves back alone. True when that ended the
+// penetration; false when both bodies must move.
+bool moveLaterBody(PairProbe& probe, RigidBody* later, f32 ta, f32 tb) {
+    f32 earlier = std::fmin(ta, tb);
+    if (!probe.penetrating()) return true;
+    later->interpolate(earlier);
+    bool penetrating = probe.penetrating();
+    if (penetrating) return false;
+    if (probe.closeEnough()) return true;
+    f32 half = std::fabs(ta - tb) * 0.5f;
+    f32 t = earlier + half;
+    while (half > kSmallestHalfStep) {
+        later->interpolate(t);
+        penetrating = probe.penetrating();
+        if (penetrating) {
+            half *= 0.5f;
+            t -= half;
+        } else {
+            if (probe.closeEnough()) return true;
+            half *= 0.5f;
+            t += half;
+        }
+    }
+    if (penetrating) return false;
+    later->interpolate(earlier);
+    return true;
+}
+
+// Both bodies move back together. False when they still penetrate at the
+// bisection limit.
+bool moveBothBodies(PairProbe& probe, RigidBody* a, RigidBody* b) {
+    f32 half = 0.5f * std::fmin(a->interpolationTime, b->interpolationTime);
+    f32 t = half;
+    bool penetrating = true;
+    while (half > kSmallestHalfStep) {
+        a->interpolate(t);
+        b->interpolate(t);
+        penetrating = probe.penetrating();
+        if (penetrating) {
+            half *= 0.5f;
+            t -= half;
+        } else {
+            if (probe.closeEnough()) return true;
+            half *= 0.5f;
+            t += half;
+        }
+    }
+    return !penetrating;
+}
+
+}  // namespace
+
+void StandardSubspace::recoverPair(const CollidablePair& pair) {
+    RigidBody* a = bodyOf(pair.first);
+    RigidBody* b = bodyOf(pair.second);
+    if (!a || !b) return;
+    f32 ta = a->interpolationTime;
+    f32 tb = b->interpolationTime;
+    PairProbe probe(m_detectorHolder, a, b, getCollisionTolerance());
+    if (ta != tb && moveLaterBody(probe, ta > tb ? a : b, ta, tb)) return;
+    if (moveBothBodies(probe, a, b)) return;
+    m_detectorHolder->getDetector()->toleratePair(pair.first, pair.second);
+    a->interpolate(ta);
+    b->interpolate(tb);
+}
+
+void StandardSubspace::recoverInterpenetrations() {
+    CollisionDetector* detector = m_detectorHolder->getDetector();
+    CollidablePairList& pending = detector->getPenetrations();
+    PhysicsArray<RigidBody*> moving;
+    PhysicsArray<RigidBody*> moved;
+    addBodiesOf(pending, moving);
+    addBodiesOf(pending, moved);
+    CollidablePairList penetrations;
+    ContactListVector contacts;
+    CollidablePairList phantoms;
+
+    int passes = 0;
+    while (!pending.isEmpty()) {
+        if (passes == MAX_RECOVERY_PASSES) {
+            // A pathological pile: what still penetrates is tolerated, as a
+            // pair that bisection cannot separate is.
+            for (const CollidablePair& pair : pending) detector->toleratePair(pair.first, pair.second);
+            pending.clear();
+            break;
+        }
+        ++passes;
+        for (i32 i = 0; i < pending.getSize(); ++i) recoverPair(CollidablePair(pending[i]));
+        clearAll(penetrations, contacts, phantoms);
+        m_detectorHolder->query(moving, penetrations, contacts, phantoms);
+        const CollidablePairList& tolerated = detector->getToleratedPairs();
+        pending.clear();
+        for (const CollidablePair& pair : penetrations)
+            if (!containsPair(tolerated, pair)) pending.pushBack(pair);
+        moving.clear();
+        addBodiesOf(pending, moving);
+        addBodiesOf(pending, moved);
+    }
+    if (passes > 1) {
+        clearAll(penetrations, contacts, phantoms);
+        m_detectorHolder->query(moved, penetrations, contacts, phantoms);
+    }
+
+    ContactListVector& records = detector->getContactRecords();
+    for (size_t i = 0; i < records.size();) {
+        if (touchesAny(records[i].first, moved) || touchesAny(records[i].second, moved)) {
+            records[i] = records.back();
+            records.pop_back();
+        } else {
+            ++i;
+        }
+    }
+    detector->wakeContactBodies(contacts);
+    records.insert(records.end(), contacts.begin(), contacts.end());
+
+    CollidablePairList& phantomPairs = detector->getPhantomPairs();
+    for (i32 i = 0; i < phantomPairs.getSize();) {
+        if (touchesAny(phantomPairs[i].first, moved) || touchesAny(phantomPairs[i].second, moved))
+            phantomPairs.removeAtSwap(i);
+        else
+            ++i;
+    }
+    for (const CollidablePair& pair : phantoms) phantomPairs.pushBack(pair);
+}
