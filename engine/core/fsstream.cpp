@@ -148,6 +148,6 @@ u32 Fs_WriteString(Stream* stream, const char* text, u32 length) {
     u8 word[4];
     LE_WriteU32(word, length);
     if (!WriteBytes(stream, word, 4) || !WriteBytes(stream, text, length)) return 0;
-    const u8 zeros[4] = {0, 0, 0, 0};
+    const u8 zeros[8] = {};  // the terminator and up to four more zeros
     return WriteBytes(stream, zeros, static_cast<std::size_t>(Fs_PaddedStringBytes(length) - length)) ? 1 : 0;
 }
