@@ -58,8 +58,9 @@ u32 Cache_MakePath(char* out, u32 capacity, const char* name, u32 withDataPrefix
     if (extFormat) {
         va_list args;
         va_start(args, extFormat);
-        Fmt_PrintV(extension, sizeof(extension), extFormat, args);
+        const size_t length = Fmt_PrintV(extension, sizeof(extension), extFormat, args);
         va_end(args);
+        if (length + 1 >= sizeof(extension)) return 0;
     }
     const u32 hash = Hash_String(name, 0, 1);
     char path[512];

@@ -1,8 +1,8 @@
 #include "engine/core/filesys.h"
 
 #include <cstdarg>
-#include <initializer_list>
 #include <cstring>
+#include <initializer_list>
 
 #include "base/format.h"
 #include "os/win32/timer.h"
@@ -48,7 +48,8 @@ std::size_t ProgressRead(void* buffer, std::size_t size, std::size_t count, void
 
 void Fs_Init() {
     OsFileInterface* table = OsGetFileInterface();
-    if (!table) return;
+    // A second hook would take the progress read for the platform's.
+    if (!table || live) return;
     platform = *table;
     live = table;
     if (platform.read) live->read = ProgressRead;

@@ -144,6 +144,8 @@ TEST_F(Files, KeepsThePlatformTableAndRestoresItsSlots) {
     EXPECT_NE(live->read, platform->read);  // hooked for progress
     EXPECT_EQ(live->open, platform->open);
     live->getLine = nullptr;  // as a later layer may replace it
+    Fs_Init();                // already hooked: changes nothing
+    EXPECT_NE(platform->read, live->read);
     Fs_Shutdown();
     EXPECT_EQ(live->read, platform->read);
     EXPECT_EQ(live->getLine, platform->getLine);
