@@ -1,24 +1,150 @@
 #include "phcollide/geometryprimitive.h"
 
-// PLACEHOLDER: the bounding-volume handles arrive with the collidable primitives.
-GeometryPrimitive::GeometryPrimitive(RigidBody* body, phTriangleStore* geometry, const Transform& local, f32 mass, u32 typeCode) : Primitive(typeCode, body, local, mass), geometry(geometry) {}
+#include <cmath>
 
-// PLACEHOLDER: the bounding sphere or vertex box, then the bounding volumes, arrive with the collidable primitives.
-void GeometryPrimitive::updateAabb(f32) {}
+#include "phcollide/boundingvolumecache.h"
+#include "phcollide/trianglestore.h"
+#include "phdynamics/world/polyhedronmassintegrator.h"
+#include "phdynamics/world/rigidbody.h"
 
-// PLACEHOLDER: the geometry's ray-crossing test arrives with the collidable primitives.
-bool GeometryPrimitive::isPointInside(const Vector4&) { return false; }
+GeometryPrimitive::GeometryPrimitive(RigidBody* owner, phTriangleStore* shape, const Transform& local,
+                                     f32 primitiveMass, u32 code)
+    : Primitive(code, owner, local, primitiveMass), geometry(shape) {}
 
-// PLACEHOLDER: the box of the vertices in the body's frame arrives with the collidable primitives.
-Aabb& GeometryPrimitive::getBodyAabb(Aabb& out) {
-    out.min = referencePoint;
-    out.max = referencePoint;
+GeometryPrimitive::~GeometryPrimitive() {
+    if (!mopp && !kdop && !obbTree && !obb && !connectivity) return;
+    BoundingVolumeCache* cache = BoundingVolumeCache::instance();
+    if (mopp) cache->releaseMopp(geometry);
+    if (kdop) cache->releaseKdop(geometry);
+    if (obbTree) cache->releaseObbTree(geometry);
+    if (obb) cache->releaseObb(geometry);
+    if (connectivity) cache->releaseConnectivity(geometry);
+}
+
+// PLACEHOLDER: polygon ray casts arrive with the MOPP walks.
+bool GeometryPrimitive::castRay(RayQuery&) { return false; }
+
+Vector4& GeometryPrimitive::getWorldVertex(Vector4& out, u32 index) {
+    updateWorldTransform();
+    worldTransform.transformPoint(out, geometry->getVertex(index));
     return out;
 }
 
-// PLACEHOLDER: a copy on the new body; acquiring the source's bounding volumes arrives with the collidable primitives.
+Vector4& GeometryPrimitive::getBodyVertex(Vector4& out, u32 index) const {
+    localTransform.transformPoint(out, geometry->getVertex(index));
+    return out;
+}
+
+void GeometryPrimitive::updateAabb(f32 tolerance) {
+    const f32 h = tolerance * 0.5f;
+    updateWorldTransform();
+    const bool fixed = body && body->isFixed();
+    if (!fixed) {
+        Vector4 centre;
+        f32 radius = 0.0f;
+        phTriangleStore::computeBoundingSphere(geometry->getVertices(), geometry->getVertexCount(), centre, radius);
+        localTransform.transformPoint(referencePoint, centre);
+        Vector4 c;
+        worldTransform.transformPoint(c, centre);
+        const f32 reach = radius + h;
+        worldAabb.min.set(c.x - reach, c.y - reach, c.z - reach);
+        worldAabb.max.set(c.x + reach, c.y + reach, c.z + reach);
+    } else {
+        worldAabb.setEmpty();
+        Vector4 v;
+        for (u32 i = 0; i < geometry->getVertexCount(); ++i) {
+            getWorldVertex(v, i);
+            for (int k = 0; k < 3; ++k) {
+                if (v[k] < worldAabb.min[k]) worldAabb.min[k] = v[k];
+                if (v[k] > worldAabb.max[k]) worldAabb.max[k] = v[k];
+            }
+        }
+        worldAabb.min.set(worldAabb.min.x - h, worldAabb.min.y - h, worldAabb.min.z - h);
+        worldAabb.max.set(worldAabb.max.x + h, worldAabb.max.y + h, worldAabb.max.z + h);
+        Transform inverseBody;
+        bodyTransform->getInverse(inverseBody);
+        inverseBody.transformPoint(referencePoint, (worldAabb.min + worldAabb.max) * 0.5f);
+    }
+    if (typeCode == COLLIDABLE_CXGEOMETRIC) {
+        acquireObb();
+        acquireConnectivity();
+    } else if (typeCode == COLLIDABLE_GEOMETRIC) {
+        if (fixed) acquireMopp();
+        else acquireObbTree();
+    }
+}
+
+bool GeometryPrimitive::isPointInside(const Vector4& point) {
+    Vector4 p;
+    inverseLocalTransform.transformPoint(p, point);
+    return phTriangleStore::isPointInside(*geometry, p, Vector4(1.0f, 0.0f, 0.0f), 0) != 0;
+}
+
+Aabb& GeometryPrimitive::getBodyAabb(Aabb& out) {
+    out.setEmpty();
+    Vector4 v;
+    for (u32 i = 0; i < geometry->getVertexCount(); ++i) {
+        getBodyVertex(v, i);
+        for (int k = 0; k < 3; ++k) {
+            if (v[k] < out.min[k]) out.min[k] = v[k];
+            if (v[k] > out.max[k]) out.max[k] = v[k];
+        }
+    }
+    return out;
+}
+
+bool GeometryPrimitive::computeMassProperties() {
+    PolyhedronMassIntegrator::computeMassProperties(*geometry, 1.0f, centreOfMass, inertia, volume);
+    if (!std::isfinite(centreOfMass.x) || !std::isfinite(centreOfMass.y) || !std::isfinite(centreOfMass.z)) {
+        centreOfMass.setZero();
+        inertia.setDiagonal(5.3333335f, 5.3333335f, 5.3333335f);
+        if (!std::isfinite(volume)) volume = 0.0f;
+    }
+    return true;
+}
+
+void GeometryPrimitive::acquireMopp() {
+    if (mopp) return;
+    BoundingVolumeCache* cache = BoundingVolumeCache::instance();
+    cache->buildMopp(geometry);
+    mopp = cache->acquireMopp(geometry);
+}
+
+void GeometryPrimitive::acquireKdop() {
+    if (kdop) return;
+    BoundingVolumeCache* cache = BoundingVolumeCache::instance();
+    cache->buildKdop(geometry);
+    kdop = cache->acquireKdop(geometry);
+}
+
+void GeometryPrimitive::acquireObbTree() {
+    if (obbTree) return;
+    BoundingVolumeCache* cache = BoundingVolumeCache::instance();
+    cache->buildObbTree(geometry);
+    obbTree = cache->acquireObbTree(geometry);
+}
+
+void GeometryPrimitive::acquireObb() {
+    if (obb) return;
+    BoundingVolumeCache* cache = BoundingVolumeCache::instance();
+    cache->buildObb(geometry);
+    obb = cache->acquireObb(geometry);
+}
+
+void GeometryPrimitive::acquireConnectivity() {
+    if (connectivity) return;
+    BoundingVolumeCache* cache = BoundingVolumeCache::instance();
+    cache->buildConnectivity(geometry);
+    connectivity = cache->acquireConnectivity(geometry);
+}
+
 Primitive* GeometryPrimitive::clone(RigidBody* newBody) {
     GeometryPrimitive* copy = phNew<GeometryPrimitive>(MEMCLASS_BODY, newBody, geometry, localTransform, mass, typeCode);
     copy->copyCloneFields(*this);
+    if (mopp) copy->acquireMopp();
+    if (kdop) copy->acquireKdop();
+    if (obbTree) copy->acquireObbTree();
+    if (obb) copy->acquireObb();
+    if (connectivity) copy->acquireConnectivity();
     return copy;
 }

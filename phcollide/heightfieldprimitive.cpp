@@ -1,22 +1,79 @@
 #include "phcollide/heightfieldprimitive.h"
 
-// PLACEHOLDER: the height field's extent and height queries arrive with the collidable primitives.
-HeightfieldPrimitive::HeightfieldPrimitive(RigidBody* body, ShapeCallback* heightfield, const Transform& local, u8 flag) : Primitive(COLLIDABLE_HEIGHTFIELD, body, local, 0.0f), heightfield(heightfield), flag(flag) {}
+#include <cmath>
 
-// PLACEHOLDER: the transformed extent box arrives with the collidable primitives.
-void HeightfieldPrimitive::updateAabb(f32) {}
+#include "phcollide/heightfieldshape.h"
+#include "phcollide/rayquery.h"
+#include "phdynamics/world/rigidbody.h"
 
-// PLACEHOLDER: a height field contains no point; the collidable primitives settle it.
+HeightfieldPrimitive::HeightfieldPrimitive(RigidBody* owner, HeightfieldShape* shape, const Transform& local,
+                                           u8 shapeFlag)
+    : Primitive(COLLIDABLE_HEIGHTFIELD, owner, local, 0.0f), heightfield(shape), flag(shapeFlag) {}
+
+void HeightfieldPrimitive::updateAabb(f32 tolerance) {
+    const f32 h = tolerance * 0.5f;
+    updateWorldTransform();
+    Aabb box;
+    box.min.set(0.0f, 0.0f, 0.0f);
+    box.max.set(heightfield->extent.x, heightfield->extent.y, heightfield->extent.z);
+    box.transform(worldTransform);
+    worldAabb.min.set(box.min.x - h, box.min.y - h, box.min.z - h);
+    worldAabb.max.set(box.max.x + h, box.max.y + h, box.max.z + h);
+    const Vector4 centre = (worldAabb.min + worldAabb.max) * 0.5f;
+    if (bodyTransform) {
+        Transform inverseBody;
+        bodyTransform->getInverse(inverseBody);
+        inverseBody.transformPoint(referencePoint, centre);
+    } else {
+        referencePoint.set(centre.x, centre.y, centre.z);
+    }
+}
+
 bool HeightfieldPrimitive::isPointInside(const Vector4&) { return false; }
 
-// PLACEHOLDER: the extent box in the body's frame arrives with the collidable primitives.
 Aabb& HeightfieldPrimitive::getBodyAabb(Aabb& out) {
-    out.min = referencePoint;
-    out.max = referencePoint;
+    const Vector4 t = localTransform.getTranslation();
+    out.min.set(t.x, t.y, t.z);
+    out.max.set(t.x + heightfield->extent.x, t.y + heightfield->extent.y, t.z + heightfield->extent.z);
     return out;
 }
 
-// PLACEHOLDER: a copy on the new body with the same shape object; the collidable primitives complete it.
+bool HeightfieldPrimitive::castRay(RayQuery& query) {
+    const RaySegment& segment = query.segment;
+    for (int k = 0; k < 3; ++k)
+        if (worldAabb.min[k] > segment.boxMax[k] || worldAabb.max[k] < segment.boxMin[k]) return false;
+    updateWorldTransform();
+    Vector4 start, end, direction;
+    inverseWorldTransform.transformPoint(start, segment.start);
+    inverseWorldTransform.transformPoint(end, segment.end);
+    inverseWorldTransform.rotateVector(direction, segment.direction);
+    const f32 length = segment.length;
+
+    Vector4 point, normal;
+    f32 distance;
+    if (std::fabs(direction.y) < 0.99f) {
+        const f32 h0 = heightfield->height(start.x, start.z);
+        const f32 h1 = heightfield->height(end.x, end.z);
+        if ((h0 < start.y) == (h1 < end.y)) return false;
+        const f32 f = (start.y - h0) / ((h1 - h0) - (end.y - start.y));
+        const f32 along = f * length;
+        heightfield->heightAndNormal(start.x + along * direction.x, start.z + along * direction.z, point, normal);
+        distance = along;
+    } else {
+        heightfield->heightAndNormal(start.x, start.z, point, normal);
+        distance = direction.y > 0.0f ? point.y - start.y : start.y - point.y;
+        if (distance < 0.0f || distance > length) return false;
+    }
+    RayHit hit;
+    hit.distance = distance;
+    worldTransform.rotateVector(hit.normal, normal);
+    hit.primitive = this;
+    hit.friction = body ? body->friction : 0.0f;
+    hit.triangleIndex = -1;
+    query.addHit(hit);
+    return true;
+}
+
 Primitive* HeightfieldPrimitive::clone(RigidBody* newBody) {
     HeightfieldPrimitive* copy = phNew<HeightfieldPrimitive>(MEMCLASS_BODY, newBody, heightfield, localTransform, flag);
     copy->copyCloneFields(*this);

@@ -1,18 +1,21 @@
 #pragma once
-// A height field answered by the engine's shape object.
+// A heightfield answered by the engine's shape object.
 #include "phcollide/primitive.h"
 
-class ShapeCallback;
+class HeightfieldShape;
 
 class HeightfieldPrimitive : public Primitive {
 public:
-    HeightfieldPrimitive(RigidBody* body, ShapeCallback* heightfield, const Transform& local, u8 flag);
+    HeightfieldPrimitive(RigidBody* body, HeightfieldShape* heightfield, const Transform& local, u8 flag);
 
+    // One hit where the segment crosses the surface.
+    bool castRay(RayQuery& query) override;
+    // The extent box in world space.
     void updateAabb(f32 tolerance) override;
     bool isPointInside(const Vector4& point) override;
     Aabb& getBodyAabb(Aabb& out) override;
     Primitive* clone(RigidBody* newBody) override;
 
-    ShapeCallback* heightfield;
+    HeightfieldShape* heightfield;
     u8 flag;
 };

@@ -4,8 +4,13 @@
 
 class PlanePrimitive : public Primitive {
 public:
+    // The normal's x, y, z are normalised (unless of length 0), w is kept;
+    // the world box is made with tolerance 0.1.
     PlanePrimitive(RigidBody* body, const f32 normal[4], f32 distance);
 
+    bool castRay(RayQuery& query) override;
+    // The whole space, bounded on one side when the world normal lies
+    // exactly along an axis.
     void updateAabb(f32 tolerance) override;
     bool isPointInside(const Vector4& point) override;
     Aabb& getBodyAabb(Aabb& out) override;

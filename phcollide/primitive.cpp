@@ -38,6 +38,7 @@ bool Primitive::getMassProperties(Vector4& centreOut, Matrix3& inertiaOut, f32& 
 void Primitive::setLocalTransform(const Transform& local) {
     localTransform = local;
     local.getInverse(inverseLocalTransform);
+    cachedBodyStamp = 0xFFFFFFFFu;
     if (body) body->updateMassProperties();
 }
 

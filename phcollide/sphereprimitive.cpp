@@ -1,22 +1,102 @@
 #include "phcollide/sphereprimitive.h"
 
-// PLACEHOLDER: the sphere's starting box (its radius about the origin) arrives with the collidable primitives.
-SpherePrimitive::SpherePrimitive(RigidBody* body, f32 radius, const Transform& local, f32 mass) : Primitive(COLLIDABLE_CXIMPLICIT, body, local, mass), radius(radius) {}
+#include <cmath>
 
-// PLACEHOLDER: the world box (centre plus radius and half the tolerance) arrives with the collidable primitives.
-void SpherePrimitive::updateAabb(f32) {}
+#include "phcollide/rayquery.h"
+#include "phdynamics/world/rigidbody.h"
 
-// PLACEHOLDER: the point-in-sphere test arrives with the collidable primitives.
-bool SpherePrimitive::isPointInside(const Vector4&) { return false; }
+SpherePrimitive::SpherePrimitive(RigidBody* owner, f32 r, const Transform& local, f32 sphereMass)
+    : Primitive(COLLIDABLE_CXIMPLICIT, owner, local, sphereMass), radius(r) {
+    worldAabb.min.set(-r, -r, -r);
+    worldAabb.max.set(r, r, r);
+}
 
-// PLACEHOLDER: the box in the body's frame arrives with the collidable primitives.
+void SpherePrimitive::updateAabb(f32 tolerance) {
+    updateWorldTransform();
+    const Vector4 centre = worldTransform.getTranslation();
+    const f32 reach = radius + tolerance * 0.5f;
+    worldAabb.min.set(centre.x - reach, centre.y - reach, centre.z - reach);
+    worldAabb.max.set(centre.x + reach, centre.y + reach, centre.z + reach);
+    if (bodyTransform) {
+        Transform inverseBody;
+        bodyTransform->getInverse(inverseBody);
+        inverseBody.transformPoint(referencePoint, centre);
+    } else {
+        referencePoint.set(centre.x, centre.y, centre.z);
+    }
+}
+
+bool SpherePrimitive::isPointInside(const Vector4& point) {
+    Vector4 p;
+    inverseLocalTransform.transformPoint(p, point);
+    return lengthSquared(p) < radius * radius;
+}
+
 Aabb& SpherePrimitive::getBodyAabb(Aabb& out) {
-    out.min = referencePoint;
-    out.max = referencePoint;
+    const Vector4 c = localTransform.getTranslation();
+    out.min.set(c.x - radius, c.y - radius, c.z - radius);
+    out.max.set(c.x + radius, c.y + radius, c.z + radius);
     return out;
 }
 
-// PLACEHOLDER: a copy of the sphere on the new body; the collidable primitives complete it.
+bool SpherePrimitive::castRay(RayQuery& query) {
+    const RaySegment& segment = query.segment;
+    for (int k = 0; k < 3; ++k)
+        if (worldAabb.min[k] > segment.boxMax[k] || worldAabb.max[k] < segment.boxMin[k]) return false;
+    updateWorldTransform();
+    Vector4 start, direction;
+    inverseWorldTransform.transformPoint(start, segment.start);
+    inverseWorldTransform.rotateVector(direction, segment.direction);
+    const Vector4 v = -start;
+    const f32 b = dot(v, direction);
+    const f32 disc = radius * radius - (lengthSquared(v) - b * b);
+    if (disc < 0.0f) return false;
+    const f32 root = std::sqrt(disc);
+    const Vector4 centre = worldTransform.getTranslation();
+
+    bool result = false;
+    auto report = [&](f32 t) {
+        RayHit hit;
+        hit.distance = t;
+        hit.normal = segment.start + segment.direction * t - centre;
+        const f32 len = length(hit.normal);
+        if (len != 0.0f) hit.normal *= 1.0f / len;
+        hit.primitive = this;
+        hit.friction = body ? body->friction : 0.0f;
+        hit.triangleIndex = -1;
+        query.addHit(hit);
+        result = true;
+    };
+    const f32 t1 = b - root;
+    if (t1 >= 0.0f && t1 <= segment.length) report(t1);
+    const f32 t2 = b + root;
+    if (t2 < 0.0f) return result;
+    if (t2 <= segment.length) report(t2);
+    return result;
+}
+
+bool SpherePrimitive::computeMassProperties() {
+    const f32 pi = 3.1415927f;
+    volume = pi * radius * radius * radius * 4.0f / 3.0f;
+    centreOfMass.setZero();
+    const f32 diagonal = volume != 0.0f ? 2.0f * radius * radius * pi * radius * radius * radius * 0.26666668f / volume
+                                        : 0.0f;
+    inertia.setDiagonal(diagonal, diagonal, diagonal);
+    return true;
+}
+
+Vector4& SpherePrimitive::getSupportPoint(Vector4& out, const Vector4& direction) {
+    updateWorldTransform();
+    const Vector4 centre = worldTransform.getTranslation();
+    const f32 len = length(direction);
+    if (len == 0.0f) out.set(centre.x, centre.y, centre.z);
+    else {
+        const Vector4 p = centre + direction * (radius / len);
+        out.set(p.x, p.y, p.z);
+    }
+    return out;
+}
+
 Primitive* SpherePrimitive::clone(RigidBody* newBody) {
     SpherePrimitive* copy = phNew<SpherePrimitive>(MEMCLASS_BODY, newBody, radius, localTransform, mass);
     copy->copyCloneFields(*this);

@@ -11,6 +11,7 @@
 #include "phbase/time/splitreal.h"
 #include "phdynamics/world/entity.h"
 
+class HeightfieldShape;
 class Primitive;
 class ShapeCallback;
 class phTriangleStore;
@@ -26,10 +27,11 @@ struct PrimitiveDescriptor {
     };
 
     i32 type = GEOMETRY;
-    phTriangleStore* geometry = nullptr;  // GEOMETRY
-    f32 radius = 0.0f;                    // SPHERE
-    ShapeCallback* callback = nullptr;    // HEIGHTFIELD, CALLBACK
-    const PlaneShape* plane = nullptr;    // PLANE
+    phTriangleStore* geometry = nullptr;      // GEOMETRY
+    f32 radius = 0.0f;                        // SPHERE
+    HeightfieldShape* heightfield = nullptr;  // HEIGHTFIELD
+    ShapeCallback* callback = nullptr;        // CALLBACK
+    const PlaneShape* plane = nullptr;        // PLANE
     // Placement relative to the body's centre-of-mass offset.
     Transform localTransform = kIdentityTransform;
     f32 mass = 0.0f;

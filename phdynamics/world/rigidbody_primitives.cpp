@@ -22,9 +22,9 @@ Primitive* RigidBody::createPrimitive(const PrimitiveDescriptor& d) {
         primitive = phNew<SpherePrimitive>(MEMCLASS_BODY, this, d.radius, d.localTransform, d.mass);
         break;
     case PrimitiveDescriptor::HEIGHTFIELD:
-        if (!d.callback) return nullptr;
+        if (!d.heightfield) return nullptr;
         makeFixed();
-        primitive = phNew<HeightfieldPrimitive>(MEMCLASS_BODY, this, d.callback, d.localTransform,
+        primitive = phNew<HeightfieldPrimitive>(MEMCLASS_BODY, this, d.heightfield, d.localTransform,
                                                 static_cast<u8>(d.convex));
         attachPrimitive(primitive);
         return primitive;

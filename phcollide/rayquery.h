@@ -1,0 +1,43 @@
+#pragma once
+// A ray cast against primitives: the query carries the segment and takes
+// every hit a primitive finds.
+#include "base/types.h"
+#include "phbase/math/vector4.h"
+#include "phbase/object/physicsroot.h"
+
+class Primitive;
+
+struct RaySegment {
+    Vector4 start;
+    Vector4 end;
+    f32 length = 0.0f;
+    // Unit direction from start to end; zero for a segment of length 0.
+    Vector4 direction;
+    // Component-wise minimum and maximum of start and end.
+    Vector4 boxMin;
+    Vector4 boxMax;
+
+    void set(const f32 from[4], const f32 to[4]);
+};
+
+class RayHit : public PhysicsRoot {
+public:
+    // Along the ray from its start.
+    f32 distance = 0.0f;
+    // World space.
+    Vector4 normal;
+    Primitive* primitive = nullptr;
+    // The body's friction at the time of the hit.
+    f32 friction = 0.0f;
+    // -1 for shapes without triangles.
+    i32 triangleIndex = -1;
+};
+
+class RayQuery : public PhysicsRoot {
+public:
+    // Receives each hit; true when the query took it (it may then have
+    // shortened its segment).
+    virtual bool addHit(const RayHit& hit) = 0;
+
+    RaySegment segment;
+};
