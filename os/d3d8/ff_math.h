@@ -49,18 +49,25 @@ inline Vec3 Normalize(const Vec3& v) {
     return Vec3{v.x * inv, v.y * inv, v.z * inv};
 }
 
-inline v4f Min(v4f a, v4f b) { return a < b ? a : b; }
-inline v4f Max(v4f a, v4f b) { return a > b ? a : b; }
+// Per lane; b when a lane of either is not a number.
+inline v4f Min(v4f a, v4f b) {
+#if defined(__SSE2__)
+    return (v4f)_mm_min_ps((__m128)a, (__m128)b);
+#else
+    return a < b ? a : b;
+#endif
+}
+inline v4f Max(v4f a, v4f b) {
+#if defined(__SSE2__)
+    return (v4f)_mm_max_ps((__m128)a, (__m128)b);
+#else
+    return a > b ? a : b;
+#endif
+}
 
 // Clamps each lane to 0..1; NaN becomes 0.
 inline v4f Saturate(v4f c) {
-#if defined(__SSE2__)
-    return (v4f)_mm_min_ps(_mm_max_ps((__m128)c, _mm_setzero_ps()), _mm_set1_ps(1.0f));
-#else
-    v4f r;
-    for (int i = 0; i < 4; ++i) r[i] = c[i] > 0.0f ? (c[i] < 1.0f ? c[i] : 1.0f) : 0.0f;
-    return r;
-#endif
+    return Min(Max(c, Splat(0.0f)), Splat(1.0f));
 }
 
 // A8R8G8B8 word to (b, g, r, a) in 0..1.

@@ -9,6 +9,10 @@ namespace ff {
 
 namespace {
 
+// Outcode bit of a vertex inside every plane that still has no screen
+// position (not a number).
+constexpr u32 kNoScreen = 0x80;
+
 bool OperationSupported(u32 op) {
     switch (op) {
         case TOP_SELECTARG1:
@@ -109,10 +113,15 @@ bool Pipeline::Prepare(const State& s, u32 fvf, const VertexStream& vs) {
 void Pipeline::Process(const VertexStream& vs, u32 first, u32 count) {
     if (vertices_.size() < count) {
         vertices_.resize(count);
+        screen_.resize(count);
         outcodes_.resize(count);
     }
     ProcessVertices(tnl_, vs.data + static_cast<std::size_t>(first) * vs.stride, vs.stride, count, vertices_.data());
-    for (u32 i = 0; i < count; ++i) outcodes_[i] = static_cast<u8>(Outcode(vertices_[i]));
+    for (u32 i = 0; i < count; ++i) {
+        u32 code = Outcode(vertices_[i]);
+        if (code == 0 && !ToScreen(pixels_, vertices_[i], screen_[i])) code = kNoScreen;
+        outcodes_[i] = static_cast<u8>(code);
+    }
 }
 
 bool Pipeline::Draw(const State& s, u32 fvf, u32 type, const VertexStream& vs, u32 startVertex, u32 primCount) {
@@ -183,28 +192,47 @@ void Pipeline::Assemble(u32 type, u32 n, IndexOf indexOf) {
 void Pipeline::Triangle(u32 i0, u32 i1, u32 i2) {
     u32 c0 = outcodes_[i0], c1 = outcodes_[i1], c2 = outcodes_[i2];
     if (c0 & c1 & c2) return;
-    const Vtx &a = vertices_[i0], &b = vertices_[i1], &c = vertices_[i2];
-    const v4f* flat = pixels_.flat ? &a.col : nullptr;
     if ((c0 | c1 | c2) == 0) {
-        RasterTriangle(pixels_, a, b, c, flat);
+        if (pixels_.flat) {
+            v4f f = vertices_[i0].col;
+            RasterTriangle(pixels_, WithColor(screen_[i0], f), WithColor(screen_[i1], f), WithColor(screen_[i2], f));
+        } else {
+            RasterTriangle(pixels_, screen_[i0], screen_[i1], screen_[i2]);
+        }
         return;
     }
-    Vtx in[3] = {a, b, c};
+    if ((c0 | c1 | c2) & kNoScreen) return;
+    Vtx in[3] = {vertices_[i0], vertices_[i1], vertices_[i2]};
     Vtx out[kMaxClipVertices];
     u32 n = ClipPolygon(in, 3, c0 | c1 | c2, out);
-    for (u32 k = 1; k + 1 < n; ++k) RasterTriangle(pixels_, out[0], out[k], out[k + 1], flat);
+    ScreenVertex sv[kMaxClipVertices];
+    for (u32 k = 0; k < n; ++k) {
+        if (!ToScreen(pixels_, out[k], sv[k])) return;
+        if (pixels_.flat) sv[k] = WithColor(sv[k], vertices_[i0].col);
+    }
+    for (u32 k = 1; k + 1 < n; ++k) RasterTriangle(pixels_, sv[0], sv[k], sv[k + 1]);
 }
 
 void Pipeline::Line(u32 i0, u32 i1) {
     u32 c0 = outcodes_[i0], c1 = outcodes_[i1];
-    if (c0 & c1) return;
-    Vtx a = vertices_[i0], b = vertices_[i1];
-    if ((c0 | c1) && !ClipSegment(a, b, c0 | c1)) return;
-    RasterLine(pixels_, a, b, lastPixel_, pixels_.flat ? &vertices_[i0].col : nullptr);
+    if ((c0 & c1) || ((c0 | c1) & kNoScreen)) return;
+    ScreenVertex a, b;
+    if (c0 | c1) {
+        Vtx va = vertices_[i0], vb = vertices_[i1];
+        if (!ClipSegment(va, vb, c0 | c1) || !ToScreen(pixels_, va, a) || !ToScreen(pixels_, vb, b)) return;
+    } else {
+        a = screen_[i0];
+        b = screen_[i1];
+    }
+    if (pixels_.flat) {
+        a = WithColor(a, vertices_[i0].col);
+        b = WithColor(b, vertices_[i0].col);
+    }
+    RasterLine(pixels_, a, b, lastPixel_);
 }
 
 void Pipeline::Point(u32 i0) {
-    if (outcodes_[i0] == 0) RasterPoint(pixels_, vertices_[i0]);
+    if (outcodes_[i0] == 0) RasterPoint(pixels_, screen_[i0]);
 }
 
 }  // namespace ff

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "os/d3d8/ff_pixel.h"
+#include "os/d3d8/ff_raster.h"
 #include "os/d3d8/ff_state.h"
 #include "os/d3d8/ff_tnl.h"
 
@@ -60,7 +61,8 @@ private:
     PixelSetup pixels_{};
     bool lastPixel_ = true;
     std::vector<Vtx> vertices_;
-    std::vector<u8> outcodes_;
+    std::vector<ScreenVertex> screen_;  // of the vertices inside every plane
+    std::vector<u8> outcodes_;          // kNoScreen marks a vertex without a screen position
 };
 
 }  // namespace ff

@@ -4,67 +4,19 @@ namespace ff {
 
 namespace {
 
-inline bool Compare(u32 func, u32 a, u32 b) {
-    switch (func) {
-        case CMP_NEVER:
-            return false;
-        case CMP_LESS:
-            return a < b;
-        case CMP_EQUAL:
-            return a == b;
-        case CMP_LESSEQUAL:
-            return a <= b;
-        case CMP_GREATER:
-            return a > b;
-        case CMP_NOTEQUAL:
-            return a != b;
-        case CMP_GREATEREQUAL:
-            return a >= b;
-        default:
-            return true;
-    }
-}
+// A compare function as the set of outcomes that pass: bit 0 less, bit 1
+// equal, bit 2 greater. Values outside NEVER..ALWAYS always pass.
+u32 CompareMask(u32 func) { return func >= CMP_NEVER && func <= CMP_ALWAYS ? func - 1 : 7; }
+
+inline bool Passes(u32 mask, u32 a, u32 b) { return (mask >> (a > b ? 2 : (a == b ? 1 : 0))) & 1; }
 
 inline v4f WithAlpha(v4f c, f32 a) {
     c[3] = a;
     return c;
 }
 
-inline v4f Operate(u32 op, v4f a0, v4f a1, v4f a2, v4f tex, v4f current) {
-    switch (op) {
-        case TOP_SELECTARG1:
-            return a1;
-        case TOP_SELECTARG2:
-            return a2;
-        case TOP_MODULATE:
-            return a1 * a2;
-        case TOP_MODULATE2X:
-            return Saturate(a1 * a2 * Splat(2.0f));
-        case TOP_ADD:
-            return Saturate(a1 + a2);
-        case TOP_MULTIPLYADD:
-            return Saturate(a0 + a1 * a2);
-        case TOP_BLENDTEXTUREALPHA: {
-            v4f t = Splat(tex[3]);
-            return a1 * t + a2 * (Splat(1.0f) - t);
-        }
-        default:
-            return current;
-    }
-}
-
-inline v4f Argument(u32 arg, v4f diffuse, v4f current, v4f tex, v4f tfactor) {
-    switch (arg & 0xF) {
-        case TA_DIFFUSE:
-            return diffuse;
-        case TA_TEXTURE:
-            return tex;
-        case TA_TFACTOR:
-            return tfactor;
-        default:
-            return current;
-    }
-}
+// Arguments the combiner does not have read the current colour.
+u32 ArgumentSlot(u32 arg) { return arg <= TA_TFACTOR ? arg : TA_CURRENT; }
 
 inline v4f BlendFactor(u32 f, v4f src, v4f dst) {
     const v4f one = Splat(1.0f);
@@ -104,14 +56,12 @@ bool UsesTexture(const u32* t) {
     return false;
 }
 
-// Texels per pixel along the steeper screen direction, as log2.
-inline f32 LevelOfDetail(const Sampler& s, const Gradients& g, const Interp& at, u32 lane, f32 w) {
-    f32 u = at.tex[lane] * w, v = at.tex[lane + 1] * w;
-    f32 dudx = (g.dx.tex[lane] - u * g.dx.qzf[0]) * w * s.width;
-    f32 dvdx = (g.dx.tex[lane + 1] - v * g.dx.qzf[0]) * w * s.height;
-    f32 dudy = (g.dy.tex[lane] - u * g.dy.qzf[0]) * w * s.width;
-    f32 dvdy = (g.dy.tex[lane + 1] - v * g.dy.qzf[0]) * w * s.height;
-    f32 rx = dudx * dudx + dvdx * dvdx, ry = dudy * dudy + dvdy * dvdy;
+// Texels per pixel along the steeper screen direction, as log2. grad holds
+// d(u q)/dx, d(v q)/dx, d(u q)/dy, d(v q)/dy, dq the matching dq/dx, dq/dy.
+inline f32 LevelOfDetail(v4f uvuv, v4f grad, v4f dq, v4f size, f32 w) {
+    v4f d = (grad - uvuv * dq) * (size * Splat(w));
+    d *= d;
+    f32 rx = d[0] + d[1], ry = d[2] + d[3];
     f32 r = rx > ry ? rx : ry;
     return r > 0.0f ? 0.5f * FastLog2(r) : -1.0f;
 }
@@ -152,7 +102,7 @@ bool PreparePixels(const State& s, PixelSetup& p) {
                 p.depthMax = 65535.0;
                 break;
         }
-        p.depthFunc = s.rs[RS_ZFUNC];
+        p.depthMask = CompareMask(s.rs[RS_ZFUNC]);
         p.depthWrite = s.rs[RS_ZWRITEENABLE] != 0;
         if (x1 > d.width) x1 = d.width;
         if (y1 > d.height) y1 = d.height;
@@ -170,9 +120,10 @@ bool PreparePixels(const State& s, PixelSetup& p) {
     p.colorPitch = t.pitch;
     p.colorFormat = t.format;
     p.colorBytes = FormatBytes(t.format);
+    p.colorAlphaOr = t.format == FMT_X8R8G8B8 ? 0xFF000000u : 0;
 
     p.alphaTest = s.rs[RS_ALPHATESTENABLE] != 0;
-    p.alphaFunc = s.rs[RS_ALPHAFUNC];
+    p.alphaMask = CompareMask(s.rs[RS_ALPHAFUNC]);
     p.alphaRef = s.rs[RS_ALPHAREF] & 0xFF;
     p.blend = s.rs[RS_ALPHABLENDENABLE] != 0;
     p.srcBlend = s.rs[RS_SRCBLEND];
@@ -188,24 +139,25 @@ bool PreparePixels(const State& s, PixelSetup& p) {
     }
     p.fogColor = UnpackColor(s.rs[RS_FOGCOLOR]);
 
+    static const u32 kColorArgs[3] = {TSS_COLORARG0, TSS_COLORARG1, TSS_COLORARG2};
+    static const u32 kAlphaArgs[3] = {TSS_ALPHAARG0, TSS_ALPHAARG1, TSS_ALPHAARG2};
     p.stageCount = 0;
     for (u32 i = 0; i < kBlendStages; ++i) {
         const u32* t = s.tss[i];
         if (t[TSS_COLOROP] == TOP_DISABLE) break;
         StageSetup& st = p.stage[i];
         st.colorOp = t[TSS_COLOROP];
-        st.colorArg[0] = t[TSS_COLORARG0];
-        st.colorArg[1] = t[TSS_COLORARG1];
-        st.colorArg[2] = t[TSS_COLORARG2];
-        if (t[TSS_ALPHAOP] == TOP_DISABLE) {
+        st.alphaOp = t[TSS_ALPHAOP];
+        for (u32 a = 0; a < 3; ++a) {
+            st.colorArg[a] = ArgumentSlot(t[kColorArgs[a]]);
+            st.alphaArg[a] = ArgumentSlot(t[kAlphaArgs[a]]);
+        }
+        if (st.alphaOp == TOP_DISABLE) {
             st.alphaOp = TOP_SELECTARG1;
             st.alphaArg[1] = TA_CURRENT;
-        } else {
-            st.alphaOp = t[TSS_ALPHAOP];
-            st.alphaArg[1] = t[TSS_ALPHAARG1];
         }
-        st.alphaArg[0] = t[TSS_ALPHAARG0];
-        st.alphaArg[2] = t[TSS_ALPHAARG2];
+        st.sameAlpha = st.alphaOp == st.colorOp;
+        for (u32 a = 0; a < 3; ++a) st.sameAlpha = st.sameAlpha && st.alphaArg[a] == st.colorArg[a];
         st.textured = UsesTexture(t) && s.texture[i] && PrepareSampler(*s.texture[i], t, st.sampler);
         ++p.stageCount;
     }
@@ -213,63 +165,218 @@ bool PreparePixels(const State& s, PixelSetup& p) {
     return true;
 }
 
+namespace {
+
+constexpr i32 kChunk = 64;
+
+// The pixels of a run that are still alive, and their values.
+struct Work {
+    i32 count;
+    i32 offset[kChunk];  // from the run's first pixel
+    u32 zq[kChunk], zraw[kChunk];
+    f32 w[kChunk], fog[kChunk];
+    v4f diffuse[kChunk], uv[kChunk], tex[kChunk], tfactor[kChunk];
+    v4f cur[2][kChunk];
+};
+
+// Keeps the pixels for which keep(k) holds, in order.
+template <class Keep>
+void Compact(Work& wk, Keep keep) {
+    i32 n = 0;
+    for (i32 k = 0; k < wk.count; ++k) {
+        if (!keep(k)) continue;
+        wk.offset[n] = wk.offset[k];
+        wk.zq[n] = wk.zq[k];
+        wk.zraw[n] = wk.zraw[k];
+        wk.w[n] = wk.w[k];
+        wk.fog[n] = wk.fog[k];
+        wk.cur[0][n] = wk.cur[0][k];
+        ++n;
+    }
+    wk.count = n;
+}
+
+template <u32 kBytes>
+void DepthTest(const PixelSetup& p, const u8* zp, i32 n, f32 z0, f32 dz, Work& wk) {
+    i32 m = 0;
+    for (i32 k = 0; k < n; ++k) {
+        f32 z = z0 + static_cast<f32>(k) * dz;
+        z = z > 0.0f ? (z < 1.0f ? z : 1.0f) : 0.0f;
+        u32 zq = static_cast<u32>(static_cast<f64>(z) * p.depthMax + 0.5);
+        u32 raw = kBytes == 2 ? Load16(zp + 2 * k) : Load32(zp + 4 * k);
+        wk.offset[m] = k;
+        wk.zq[m] = zq;
+        wk.zraw[m] = raw;
+        m += static_cast<i32>(Passes(p.depthMask, zq, raw >> p.depthShift));
+    }
+    wk.count = m;
+}
+
+// Runs one stage operation over the live pixels, writing all four channels
+// of out or, with alphaOnly, its alpha.
+void Combine(u32 op, const v4f* a0, const v4f* a1, const v4f* a2, const v4f* tex, const v4f* cur, v4f* out, i32 n,
+             bool alphaOnly) {
+    auto put = [&](i32 k, v4f r) {
+        if (alphaOnly)
+            out[k][3] = r[3];
+        else
+            out[k] = r;
+    };
+    switch (op) {
+        case TOP_SELECTARG1:
+            for (i32 k = 0; k < n; ++k) put(k, a1[k]);
+            break;
+        case TOP_SELECTARG2:
+            for (i32 k = 0; k < n; ++k) put(k, a2[k]);
+            break;
+        case TOP_MODULATE:
+            for (i32 k = 0; k < n; ++k) put(k, a1[k] * a2[k]);
+            break;
+        case TOP_MODULATE2X:
+            for (i32 k = 0; k < n; ++k) put(k, Saturate(a1[k] * a2[k] * Splat(2.0f)));
+            break;
+        case TOP_ADD:
+            for (i32 k = 0; k < n; ++k) put(k, Saturate(a1[k] + a2[k]));
+            break;
+        case TOP_MULTIPLYADD:
+            for (i32 k = 0; k < n; ++k) put(k, Saturate(a0[k] + a1[k] * a2[k]));
+            break;
+        case TOP_BLENDTEXTUREALPHA:
+            for (i32 k = 0; k < n; ++k) {
+                v4f t = Splat(tex[k][3]);
+                put(k, a1[k] * t + a2[k] * (Splat(1.0f) - t));
+            }
+            break;
+        default:
+            for (i32 k = 0; k < n; ++k) put(k, cur[k]);
+            break;
+    }
+}
+
+void Sample(const StageSetup& st, const Gradients& g, u32 stage, Work& wk) {
+    const Sampler& s = st.sampler;
+    const i32 n = wk.count;
+    if (!s.needLod) {
+        for (i32 k = 0; k < n; ++k) {
+            v4f uv = stage == 0 ? __builtin_shufflevector(wk.uv[k], wk.uv[k], 0, 1, 0, 1)
+                                : __builtin_shufflevector(wk.uv[k], wk.uv[k], 2, 3, 2, 3);
+            wk.tex[k] = s.wrap32 ? detail::SampleWrapped(s, 0, uv, s.magLinear) : detail::SampleLevel(s, 0, uv, s.magLinear);
+        }
+        return;
+    }
+    const u32 l = 2 * stage;
+    const v4f grad = v4f{g.dx.tex[l], g.dx.tex[l + 1], g.dy.tex[l], g.dy.tex[l + 1]};
+    const v4f dq = v4f{g.dx.qzf[0], g.dx.qzf[0], g.dy.qzf[0], g.dy.qzf[0]};
+    for (i32 k = 0; k < n; ++k) {
+        v4f uv = stage == 0 ? __builtin_shufflevector(wk.uv[k], wk.uv[k], 0, 1, 0, 1)
+                            : __builtin_shufflevector(wk.uv[k], wk.uv[k], 2, 3, 2, 3);
+        wk.tex[k] = SampleTexture(s, uv, LevelOfDetail(uv, grad, dq, s.size[0], wk.w[k]));
+    }
+}
+
+void ShadeRun(const PixelSetup& p, const Gradients& g, u8* cp, u8* zp, i32 n, const Interp& at) {
+    Work wk;
+    if (zp) {
+        if (p.depthBytes == 2)
+            DepthTest<2>(p, zp, n, at.qzf[1], g.dx.qzf[1], wk);
+        else
+            DepthTest<4>(p, zp, n, at.qzf[1], g.dx.qzf[1], wk);
+    } else {
+        for (i32 k = 0; k < n; ++k) wk.offset[k] = k;
+        wk.count = n;
+    }
+
+    for (i32 k = 0; k < wk.count; ++k) {
+        v4f o = Splat(static_cast<f32>(wk.offset[k]));
+        f32 w = 1.0f / (at.qzf[0] + o[0] * g.dx.qzf[0]);
+        wk.w[k] = w;
+        wk.diffuse[k] = (at.col + o * g.dx.col) * Splat(w);
+        wk.uv[k] = (at.tex + o * g.dx.tex) * Splat(w);
+        wk.fog[k] = (at.qzf[2] + o[0] * g.dx.qzf[2]) * w;
+    }
+
+    // Stage results alternate between cur[0] and cur[1]; stage 0's current
+    // colour is the diffuse one.
+    const v4f* cur = wk.diffuse;
+    int out = 0;
+    bool tfactor = false;
+    for (u32 i = 0; i < p.stageCount; ++i) {
+        const StageSetup& st = p.stage[i];
+        if (st.textured) {
+            Sample(st, g, i, wk);
+        } else {
+            for (i32 k = 0; k < wk.count; ++k) wk.tex[k] = Splat(1.0f);
+        }
+        if (!tfactor && (st.colorArg[0] == TA_TFACTOR || st.colorArg[1] == TA_TFACTOR || st.colorArg[2] == TA_TFACTOR ||
+                         st.alphaArg[0] == TA_TFACTOR || st.alphaArg[1] == TA_TFACTOR || st.alphaArg[2] == TA_TFACTOR)) {
+            for (i32 k = 0; k < kChunk; ++k) wk.tfactor[k] = p.tfactor;
+            tfactor = true;
+        }
+        const v4f* slot[4] = {wk.diffuse, cur, wk.tex, wk.tfactor};  // by TA_ value
+        v4f* dst = wk.cur[out];
+        Combine(st.colorOp, slot[st.colorArg[0]], slot[st.colorArg[1]], slot[st.colorArg[2]], wk.tex, cur, dst,
+                wk.count, false);
+        if (!st.sameAlpha)
+            Combine(st.alphaOp, slot[st.alphaArg[0]], slot[st.alphaArg[1]], slot[st.alphaArg[2]], wk.tex, cur, dst,
+                    wk.count, true);
+        cur = dst;
+        out ^= 1;
+    }
+    v4f* color = wk.cur[0];
+    for (i32 k = 0; k < wk.count; ++k) color[k] = Saturate(cur[k]);
+
+    if (p.alphaTest) {
+        u32 mask = p.alphaMask, ref = p.alphaRef;
+        Compact(wk, [&](i32 k) { return Passes(mask, static_cast<u32>(color[k][3] * 255.0f + 0.5f), ref); });
+    }
+
+    if (p.fog != PIXEL_FOG_NONE) {
+        for (i32 k = 0; k < wk.count; ++k) {
+            f32 f = p.fog == PIXEL_FOG_TABLE ? FogFactor(p.tableFog, wk.w[k]) : wk.fog[k];
+            f = f > 0.0f ? (f < 1.0f ? f : 1.0f) : 0.0f;
+            color[k] = WithAlpha(p.fogColor + (color[k] - p.fogColor) * Splat(f), color[k][3]);
+        }
+    }
+
+    const u32 bytes = p.colorBytes;
+    for (i32 k = 0; k < wk.count; ++k) {
+        u8* c = cp + static_cast<std::ptrdiff_t>(wk.offset[k]) * bytes;
+        v4f src = color[k];
+        if (p.blend) {
+            v4f dst = UnpackColor(bytes == 4 ? Load32(c) | p.colorAlphaOr : ReadArgb(c, p.colorFormat));
+            src = Saturate(src * BlendFactor(p.srcBlend, src, dst) + dst * BlendFactor(p.dstBlend, src, dst));
+        }
+        if (bytes == 4)
+            Store32(c, PackColor(src) | p.colorAlphaOr);
+        else
+            WriteArgb(c, p.colorFormat, PackColor(src));
+    }
+
+    if (zp && p.depthWrite) {
+        const u32 keep = (1u << p.depthShift) - 1;
+        for (i32 k = 0; k < wk.count; ++k) {
+            u32 v = (wk.zq[k] << p.depthShift) | (wk.zraw[k] & keep);
+            if (p.depthBytes == 2)
+                Store16(zp + 2 * wk.offset[k], v);
+            else
+                Store32(zp + 4 * wk.offset[k], v);
+        }
+    }
+}
+
+}  // namespace
+
 void ShadeSpan(const PixelSetup& p, const Gradients& g, i32 y, i32 x0, i32 x1, Interp at) {
     u8* crow = p.color + static_cast<std::ptrdiff_t>(y) * p.colorPitch;
     u8* zrow = p.depth ? p.depth + static_cast<std::ptrdiff_t>(y) * p.depthPitch : nullptr;
-    const v4f white = Splat(1.0f);
-    for (i32 x = x0; x < x1; ++x, at.qzf += g.dx.qzf, at.col += g.dx.col, at.tex += g.dx.tex) {
-        u8* cp = crow + static_cast<std::ptrdiff_t>(x) * p.colorBytes;
+    for (i32 x = x0; x < x1; x += kChunk) {
+        i32 n = x1 - x < kChunk ? x1 - x : kChunk;
         u8* zp = zrow ? zrow + static_cast<std::ptrdiff_t>(x) * p.depthBytes : nullptr;
-        u32 zraw = 0, zq = 0;
-        if (zp) {
-            f32 z = at.qzf[1];
-            z = z > 0.0f ? (z < 1.0f ? z : 1.0f) : 0.0f;
-            zq = static_cast<u32>(static_cast<f64>(z) * p.depthMax + 0.5);
-            zraw = p.depthBytes == 2 ? Load16(zp) : Load32(zp);
-            if (!Compare(p.depthFunc, zq, zraw >> p.depthShift)) continue;
-        }
-        f32 w = 1.0f / at.qzf[0];
-        v4f diffuse = at.col * Splat(w);
-        v4f uv = at.tex * Splat(w);
-
-        v4f cur = diffuse;
-        for (u32 i = 0; i < p.stageCount; ++i) {
-            const StageSetup& st = p.stage[i];
-            v4f tex = white;
-            if (st.textured) {
-                f32 lod = st.sampler.needLod ? LevelOfDetail(st.sampler, g, at, 2 * i, w) : 0.0f;
-                tex = SampleTexture(st.sampler, uv[2 * i], uv[2 * i + 1], lod);
-            }
-            v4f c = Operate(st.colorOp, Argument(st.colorArg[0], diffuse, cur, tex, p.tfactor),
-                            Argument(st.colorArg[1], diffuse, cur, tex, p.tfactor),
-                            Argument(st.colorArg[2], diffuse, cur, tex, p.tfactor), tex, cur);
-            v4f a = Operate(st.alphaOp, Argument(st.alphaArg[0], diffuse, cur, tex, p.tfactor),
-                            Argument(st.alphaArg[1], diffuse, cur, tex, p.tfactor),
-                            Argument(st.alphaArg[2], diffuse, cur, tex, p.tfactor), tex, cur);
-            cur = WithAlpha(c, a[3]);
-        }
-        cur = Saturate(cur);
-
-        if (p.alphaTest && !Compare(p.alphaFunc, static_cast<u32>(cur[3] * 255.0f + 0.5f), p.alphaRef)) continue;
-
-        if (p.fog != PIXEL_FOG_NONE) {
-            f32 f = p.fog == PIXEL_FOG_TABLE ? FogFactor(p.tableFog, w) : at.qzf[2] * w;
-            f = f > 0.0f ? (f < 1.0f ? f : 1.0f) : 0.0f;
-            cur = WithAlpha(p.fogColor + (cur - p.fogColor) * Splat(f), cur[3]);
-        }
-
-        if (p.blend) {
-            v4f dst = UnpackColor(ReadArgb(cp, p.colorFormat));
-            cur = Saturate(cur * BlendFactor(p.srcBlend, cur, dst) + dst * BlendFactor(p.dstBlend, cur, dst));
-        }
-        WriteArgb(cp, p.colorFormat, PackColor(cur));
-        if (zp && p.depthWrite) {
-            u32 keep = zraw & ((1u << p.depthShift) - 1);
-            if (p.depthBytes == 2)
-                Store16(zp, (zq << p.depthShift) | keep);
-            else
-                Store32(zp, (zq << p.depthShift) | keep);
-        }
+        ShadeRun(p, g, crow + static_cast<std::ptrdiff_t>(x) * p.colorBytes, zp, n, at);
+        v4f step = Splat(static_cast<f32>(n));
+        at.qzf += g.dx.qzf * step;
+        at.col += g.dx.col * step;
+        at.tex += g.dx.tex * step;
     }
 }
 

@@ -21,7 +21,8 @@ struct Gradients {
 
 struct StageSetup {
     u32 colorOp, alphaOp;
-    u32 colorArg[3], alphaArg[3];  // arg0, arg1, arg2
+    u32 colorArg[3], alphaArg[3];  // arg0, arg1, arg2: TA_DIFFUSE .. TA_TFACTOR
+    bool sameAlpha;                // the alpha operation repeats the colour one
     bool textured;                 // a texture is bound and read
     Sampler sampler;
 };
@@ -38,16 +39,17 @@ struct PixelSetup {
     u8* color;
     i32 colorPitch;
     u32 colorFormat, colorBytes;
+    u32 colorAlphaOr;  // 0xFF000000 for a 32-bit format without alpha
 
     u8* depth;  // null: no depth test or write
     i32 depthPitch;
     u32 depthBytes, depthShift;
     f64 depthMax;
-    u32 depthFunc;
+    u32 depthMask;  // passing outcomes: bit 0 less, bit 1 equal, bit 2 greater
     bool depthWrite;
 
     bool alphaTest;
-    u32 alphaFunc, alphaRef;
+    u32 alphaMask, alphaRef;
     bool blend;
     u32 srcBlend, dstBlend;
 

@@ -10,26 +10,24 @@ namespace {
 
 constexpr i32 kSubPixels = 16;
 
-struct ScreenVertex {
-    i32 X, Y;  // in 1/16 pixel
-    f32 x, y;
-    Interp a;
-};
+}  // namespace
 
-bool ToScreen(const PixelSetup& p, const Vtx& v, const v4f* flat, ScreenVertex& o) {
+bool ToScreen(const PixelSetup& p, const Vtx& v, ScreenVertex& o) {
     f32 q = 1.0f / v.pos[3];
     o.x = v.pos[0] * q;
     o.y = v.pos[1] * q;
     const f32 lim = kGuardBand + 1.0f;
     if (!(std::fabs(o.x) <= lim && std::fabs(o.y) <= lim && std::isfinite(q))) return false;
-    o.X = static_cast<i32>(std::lrint(o.x * kSubPixels));
-    o.Y = static_cast<i32>(std::lrint(o.y * kSubPixels));
+    o.X = FloorToInt(o.x * kSubPixels + 0.5f);
+    o.Y = FloorToInt(o.y * kSubPixels + 0.5f);
     f32 z = p.depthOffset + p.depthScale * (v.pos[2] * q);
     o.a.qzf = v4f{q, z, v.misc[0] * q, 0.0f};
-    o.a.col = (flat ? *flat : v.col) * Splat(q);
+    o.a.col = v.col * Splat(q);
     o.a.tex = v.tex * Splat(q);
     return true;
 }
+
+namespace {
 
 inline i64 FloorDiv(i64 n, i64 d) {  // d > 0
     i64 q = n / d;
@@ -78,9 +76,8 @@ inline i32 PixelOf(f32 v) { return static_cast<i32>(std::ceil(v - 0.5f)); }
 
 }  // namespace
 
-void RasterTriangle(const PixelSetup& p, const Vtx& va, const Vtx& vb, const Vtx& vc, const v4f* flat) {
-    ScreenVertex v[3];
-    if (!ToScreen(p, va, flat, v[0]) || !ToScreen(p, vb, flat, v[1]) || !ToScreen(p, vc, flat, v[2])) return;
+void RasterTriangle(const PixelSetup& p, const ScreenVertex& va, const ScreenVertex& vb, const ScreenVertex& vc) {
+    const ScreenVertex v[3] = {va, vb, vc};
     i64 area = static_cast<i64>(v[1].X - v[0].X) * (v[2].Y - v[0].Y) - static_cast<i64>(v[2].X - v[0].X) * (v[1].Y - v[0].Y);
     if (area == 0) return;
     // y grows downwards, so a positive area is clockwise on screen.
@@ -143,9 +140,7 @@ void RasterTriangle(const PixelSetup& p, const Vtx& va, const Vtx& vb, const Vtx
     }
 }
 
-void RasterLine(const PixelSetup& p, const Vtx& va, const Vtx& vb, bool lastPixel, const v4f* flat) {
-    ScreenVertex a, b;
-    if (!ToScreen(p, va, flat, a) || !ToScreen(p, vb, flat, b)) return;
+void RasterLine(const PixelSetup& p, const ScreenVertex& a, const ScreenVertex& b, bool lastPixel) {
     f32 dx = b.x - a.x, dy = b.y - a.y;
     bool xMajor = std::fabs(dx) >= std::fabs(dy);
     f32 ma = xMajor ? a.x : a.y, mb = xMajor ? b.x : b.y;
@@ -165,9 +160,7 @@ void RasterLine(const PixelSetup& p, const Vtx& va, const Vtx& vb, bool lastPixe
     }
 }
 
-void RasterPoint(const PixelSetup& p, const Vtx& va) {
-    ScreenVertex a;
-    if (!ToScreen(p, va, nullptr, a)) return;
+void RasterPoint(const PixelSetup& p, const ScreenVertex& a) {
     i32 x = PixelOf(a.x), y = PixelOf(a.y);
     if (x < p.x0 || x >= p.x1 || y < p.y0 || y >= p.y1) return;
     const Gradients zero{};

@@ -7,13 +7,29 @@
 
 namespace ff {
 
-// flat, when given, is the colour of the whole primitive.
-void RasterTriangle(const PixelSetup& p, const Vtx& a, const Vtx& b, const Vtx& c, const v4f* flat);
+// A vertex after the perspective divide, on the target.
+struct ScreenVertex {
+    i32 X, Y;  // snapped to 1/16 pixel
+    f32 x, y;
+    Interp a;
+};
+
+// False when the vertex has no usable screen position (outside the guard
+// band, or not a number).
+bool ToScreen(const PixelSetup& p, const Vtx& v, ScreenVertex& out);
+
+// The vertex with color (not multiplied by q) in place of its own.
+inline ScreenVertex WithColor(ScreenVertex v, v4f color) {
+    v.a.col = color * Splat(v.a.qzf[0]);
+    return v;
+}
+
+void RasterTriangle(const PixelSetup& p, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
 
 // A one-pixel-wide line stepping along its longer axis, from the pixel of a
 // to the pixel of b, that last one only when lastPixel is set.
-void RasterLine(const PixelSetup& p, const Vtx& a, const Vtx& b, bool lastPixel, const v4f* flat);
+void RasterLine(const PixelSetup& p, const ScreenVertex& a, const ScreenVertex& b, bool lastPixel);
 
-void RasterPoint(const PixelSetup& p, const Vtx& a);
+void RasterPoint(const PixelSetup& p, const ScreenVertex& a);
 
 }  // namespace ff

@@ -13,13 +13,13 @@ namespace fftest {
 
 using namespace ff;
 
-struct ScreenVertex {  // FVF_XYZRHW | FVF_DIFFUSE
+struct TlVertex {  // FVF_XYZRHW | FVF_DIFFUSE
     f32 x, y, z, rhw;
     u32 diffuse;
 };
 constexpr u32 kScreenFvf = FVF_XYZRHW | FVF_DIFFUSE;
 
-struct ScreenTexVertex {  // FVF_XYZRHW | FVF_DIFFUSE | one 2D coordinate set
+struct TlTexVertex {  // FVF_XYZRHW | FVF_DIFFUSE | one 2D coordinate set
     f32 x, y, z, rhw;
     u32 diffuse;
     f32 u, v;
@@ -84,7 +84,7 @@ struct Canvas {
     // Fills the rectangle of pixel centres x0 <= x < x1, y0 <= y < y1 with
     // a quad whose vertices all carry the same colour and coordinates.
     bool Rect(f32 x0, f32 y0, f32 x1, f32 y1, u32 diffuse, f32 u = 0.0f, f32 v = 0.0f, f32 z = 0.0f) {
-        std::vector<ScreenTexVertex> q = {{x0, y0, z, 1.0f, diffuse, u, v},
+        std::vector<TlTexVertex> q = {{x0, y0, z, 1.0f, diffuse, u, v},
                                           {x1, y0, z, 1.0f, diffuse, u, v},
                                           {x0, y1, z, 1.0f, diffuse, u, v},
                                           {x1, y1, z, 1.0f, diffuse, u, v}};

@@ -69,7 +69,7 @@ TEST(FfFog, TableFogFollowsEachPixelsDepth) {
     c.state.rs[RS_FOGTABLEMODE] = FOG_LINEAR;
     c.state.rs[RS_FOGSTART] = FloatBits(10);
     c.state.rs[RS_FOGEND] = FloatBits(20);
-    std::vector<ScreenVertex> v = {{-0.5f, -1, 0, 0.1f, 0xFFFFFFFFu}, {9.5f, -1, 0, 0.05f, 0xFFFFFFFFu},
+    std::vector<TlVertex> v = {{-0.5f, -1, 0, 0.1f, 0xFFFFFFFFu}, {9.5f, -1, 0, 0.05f, 0xFFFFFFFFu},
                                    {-0.5f, 2, 0, 0.1f, 0xFFFFFFFFu}, {9.5f, 2, 0, 0.05f, 0xFFFFFFFFu}};
     ASSERT_TRUE(c.Draw(kScreenFvf, PT_TRIANGLESTRIP, v, 2));
     for (u32 x = 0; x < 10; ++x) {

@@ -21,11 +21,11 @@ void CountDraws(Canvas& c) {
 // Whether the pixel centre (x, y) is strictly inside a convex polygon given
 // in order; a centre on an outer edge fails the test (its expectation would
 // hang on the fill rule).
-bool StrictlyInside(const std::vector<ScreenVertex>& poly, int x, int y) {
+bool StrictlyInside(const std::vector<TlVertex>& poly, int x, int y) {
     int sign = 0;
     for (std::size_t i = 0; i < poly.size(); ++i) {
-        const ScreenVertex& a = poly[i];
-        const ScreenVertex& b = poly[(i + 1) % poly.size()];
+        const TlVertex& a = poly[i];
+        const TlVertex& b = poly[(i + 1) % poly.size()];
         f64 cross = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
         EXPECT_NE(cross, 0.0) << "pixel centre on an outer edge: " << x << "," << y;
         int s = cross > 0 ? 1 : -1;
@@ -39,7 +39,7 @@ bool StrictlyInside(const std::vector<ScreenVertex>& poly, int x, int y) {
 
 TEST(FfRaster, GouraudTriangleInterpolatesAndCoversHalfOpen) {
     Canvas c(10, 10);
-    std::vector<ScreenVertex> v = {{0, 0, 0, 1, kRed}, {8, 0, 0, 1, kGreen}, {0, 8, 0, 1, kBlue}};
+    std::vector<TlVertex> v = {{0, 0, 0, 1, kRed}, {8, 0, 0, 1, kGreen}, {0, 8, 0, 1, kBlue}};
     ASSERT_TRUE(c.Draw(kScreenFvf, PT_TRIANGLELIST, v, 1));
     for (u32 y = 0; y < 10; ++y)
         for (u32 x = 0; x < 10; ++x) {
@@ -58,10 +58,10 @@ TEST(FfRaster, FanCoversEachInsidePixelExactlyOnce) {
     // An octagon around a centre on a pixel centre: the inner edges run
     // through pixel centres horizontally, vertically and diagonally.
     const f32 a = 7.25f, b = 5.25f, o = 8.0f;
-    std::vector<ScreenVertex> ring = {{o + a, o, 0, 1, kOne}, {o + b, o + b, 0, 1, kOne}, {o, o + a, 0, 1, kOne},
+    std::vector<TlVertex> ring = {{o + a, o, 0, 1, kOne}, {o + b, o + b, 0, 1, kOne}, {o, o + a, 0, 1, kOne},
                                       {o - b, o + b, 0, 1, kOne}, {o - a, o, 0, 1, kOne}, {o - b, o - b, 0, 1, kOne},
                                       {o, o - a, 0, 1, kOne}, {o + b, o - b, 0, 1, kOne}};
-    std::vector<ScreenVertex> fan = {{o, o, 0, 1, kOne}};
+    std::vector<TlVertex> fan = {{o, o, 0, 1, kOne}};
     fan.insert(fan.end(), ring.begin(), ring.end());
     fan.push_back(ring[0]);
     Canvas c(17, 17);
@@ -74,7 +74,7 @@ TEST(FfRaster, FanCoversEachInsidePixelExactlyOnce) {
 
 TEST(FfRaster, IndexedStripWithBaseVertexCoversEachPixelOnce) {
     // A rectangle cut by vertical edges through pixel centres (x = 4, 8).
-    std::vector<ScreenVertex> v = {{99, 99, 0, 1, 0xFF}, {99, 99, 0, 1, 0xFF},  // skipped by the base vertex
+    std::vector<TlVertex> v = {{99, 99, 0, 1, 0xFF}, {99, 99, 0, 1, 0xFF},  // skipped by the base vertex
                                    {0.25f, 0.25f, 0, 1, kOne}, {0.25f, 6.75f, 0, 1, kOne}, {4, 0.25f, 0, 1, kOne},
                                    {4, 6.75f, 0, 1, kOne},     {8, 0.25f, 0, 1, kOne},     {8, 6.75f, 0, 1, kOne},
                                    {12.75f, 0.25f, 0, 1, kOne}, {12.75f, 6.75f, 0, 1, kOne}};
@@ -125,7 +125,7 @@ TEST(FfRaster, CullModesFollowScreenWinding) {
         Canvas c(6, 6);
         c.state.rs[RS_CULLMODE] = k.cull;
         // (0,0) -> (4,0) -> (0,4) turns clockwise with y pointing down.
-        std::vector<ScreenVertex> v = {{0, 0, 0, 1, kWhite}, {4, 0, 0, 1, kWhite}, {0, 4, 0, 1, kWhite}};
+        std::vector<TlVertex> v = {{0, 0, 0, 1, kWhite}, {4, 0, 0, 1, kWhite}, {0, 4, 0, 1, kWhite}};
         if (!k.clockwise) std::swap(v[1], v[2]);
         ASSERT_TRUE(c.Draw(kScreenFvf, PT_TRIANGLELIST, v, 1));
         EXPECT_EQ(c.Rgb(1, 1), k.drawn ? 0xFFFFFFu : 0u) << k.cull << " " << k.clockwise;
@@ -136,7 +136,7 @@ TEST(FfRaster, StripKeepsOneWindingForCulling) {
     Canvas c(12, 6);
     c.state.rs[RS_CULLMODE] = CULL_CCW;
     // Each triangle of this strip turns clockwise once odd ones are flipped.
-    std::vector<ScreenVertex> strip = {{0, 0, 0, 1, kWhite}, {0, 5, 0, 1, kWhite}, {4, 0, 0, 1, kWhite},
+    std::vector<TlVertex> strip = {{0, 0, 0, 1, kWhite}, {0, 5, 0, 1, kWhite}, {4, 0, 0, 1, kWhite},
                                        {4, 5, 0, 1, kWhite}, {8, 0, 0, 1, kWhite}, {8, 5, 0, 1, kWhite}};
     std::swap(strip[0], strip[1]);
     std::swap(strip[2], strip[3]);
@@ -149,7 +149,7 @@ TEST(FfRaster, StripKeepsOneWindingForCulling) {
 TEST(FfRaster, FlatShadingTakesTheFirstVertexOfEachTriangle) {
     Canvas c(10, 6);
     c.state.rs[RS_SHADEMODE] = SHADE_FLAT;
-    std::vector<ScreenVertex> strip = {{0, 0, 0, 1, kRed}, {0, 5, 0, 1, kGreen}, {4, 0, 0, 1, kBlue},
+    std::vector<TlVertex> strip = {{0, 0, 0, 1, kRed}, {0, 5, 0, 1, kGreen}, {4, 0, 0, 1, kBlue},
                                        {4, 5, 0, 1, kWhite}};
     ASSERT_TRUE(c.Draw(kScreenFvf, PT_TRIANGLESTRIP, strip, 2));
     EXPECT_EQ(c.Rgb(0, 0), 0xFF0000u);  // first triangle: vertex 0
@@ -161,12 +161,12 @@ TEST(FfRaster, FlatShadingTakesTheFirstVertexOfEachTriangle) {
 TEST(FfRaster, LinesAndPointsHitTheirPixels) {
     struct Case {
         u32 type;
-        std::vector<ScreenVertex> v;
+        std::vector<TlVertex> v;
         u32 prims;
         bool lastPixel;
         std::vector<std::pair<u32, u32>> pixels;
     };
-    auto V = [](f32 x, f32 y) { return ScreenVertex{x, y, 0, 1, kWhite}; };
+    auto V = [](f32 x, f32 y) { return TlVertex{x, y, 0, 1, kWhite}; };
     const Case cases[] = {
         {PT_LINELIST, {V(1, 1), V(5, 1)}, 1, false, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}},
         {PT_LINELIST, {V(1, 1), V(5, 1)}, 1, true, {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}}},
@@ -192,7 +192,7 @@ TEST(FfRaster, ScissorsToViewportWithAndWithoutClipping) {
             Canvas c(16, 16);
             c.state.rs[RS_CLIPPING] = clipping;
             c.state.viewport = Viewport{4, 5, 8, 6, 0, 1};
-            std::vector<ScreenVertex> v = {{-size, -size, 0.5f, 1, kWhite},
+            std::vector<TlVertex> v = {{-size, -size, 0.5f, 1, kWhite},
                                            {size, -size, 0.5f, 1, kWhite},
                                            {0, size, 0.5f, 1, kWhite}};
             ASSERT_TRUE(c.Draw(kScreenFvf, PT_TRIANGLELIST, v, 1));
@@ -208,7 +208,7 @@ TEST(FfRaster, ScissorsToViewportWithAndWithoutClipping) {
 TEST(FfRaster, ClippedEdgeKeepsInterpolation) {
     // Red runs 0..255 over x = -20..20; the viewport shows x = 0..7.
     Canvas c(8, 2);
-    std::vector<ScreenVertex> v = {{-20, 0, 0, 1, 0xFF000000u}, {20, 0, 0, 1, 0xFFFF0000u},
+    std::vector<TlVertex> v = {{-20, 0, 0, 1, 0xFF000000u}, {20, 0, 0, 1, 0xFFFF0000u},
                                    {-20, 2, 0, 1, 0xFF000000u}, {20, 2, 0, 1, 0xFFFF0000u}};
     ASSERT_TRUE(c.Draw(kScreenFvf, PT_TRIANGLESTRIP, v, 2));
     for (u32 x = 0; x < 8; ++x) EXPECT_LE(ChannelDiff(c.At(x, 1), Argb(1, (x + 20) / 40.0, 0, 0)), 1) << x;
@@ -262,9 +262,9 @@ TEST(FfRaster, BadScreenVerticesDrawNothing) {
     for (const Case& k : cases) {
         Canvas c(8, 8);
         c.state.rs[RS_LASTPIXEL] = 0;
-        ScreenVertex bad{k.x, 1, 0, k.rhw, kWhite};
-        std::vector<ScreenVertex> tri = {bad, {7, 1, 0, 1, kWhite}, {1, 7, 0, 1, kWhite}};
-        std::vector<ScreenVertex> line = {bad, {6, 6, 0, 1, kWhite}};
+        TlVertex bad{k.x, 1, 0, k.rhw, kWhite};
+        std::vector<TlVertex> tri = {bad, {7, 1, 0, 1, kWhite}, {1, 7, 0, 1, kWhite}};
+        std::vector<TlVertex> line = {bad, {6, 6, 0, 1, kWhite}};
         ASSERT_TRUE(c.Draw(kScreenFvf, PT_TRIANGLELIST, tri, 1));
         ASSERT_TRUE(c.Draw(kScreenFvf, PT_LINELIST, line, 1));
         ASSERT_TRUE(c.Draw(kScreenFvf, PT_POINTLIST, line, 1));
@@ -274,7 +274,7 @@ TEST(FfRaster, BadScreenVerticesDrawNothing) {
 
 TEST(FfRaster, RejectsIndicesAndVerticesOutsideTheirStreams) {
     Canvas c(4, 4);
-    std::vector<ScreenVertex> v = {{0, 0, 0, 1, kWhite}, {3, 0, 0, 1, kWhite}, {0, 3, 0, 1, kWhite}};
+    std::vector<TlVertex> v = {{0, 0, 0, 1, kWhite}, {3, 0, 0, 1, kWhite}, {0, 3, 0, 1, kWhite}};
     EXPECT_FALSE(c.Draw(kScreenFvf, PT_TRIANGLELIST, v, 2));
     EXPECT_FALSE(c.DrawIndexed(kScreenFvf, PT_TRIANGLELIST, v, 0, {0, 1, 3}, 1));
     EXPECT_FALSE(c.DrawIndexed(kScreenFvf, PT_TRIANGLELIST, v, 1, {0, 1, 2}, 1));

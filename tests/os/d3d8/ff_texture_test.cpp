@@ -27,7 +27,7 @@ TEST(FfTexture, ScreenQuadMapsTexelsOneToOne) {
     c.state.texture[0] = &tex.texture;
     // Half-texel inset: pixel centre 10 samples the centre of texel 0.
     const f32 lo = 0.5f / 4, hi = 4.5f / 4;
-    std::vector<ScreenTexVertex> q = {{10, 10, 0, 1, 0xFFFFFFFFu, lo, lo}, {14, 10, 0, 1, 0xFFFFFFFFu, hi, lo},
+    std::vector<TlTexVertex> q = {{10, 10, 0, 1, 0xFFFFFFFFu, lo, lo}, {14, 10, 0, 1, 0xFFFFFFFFu, hi, lo},
                                       {10, 14, 0, 1, 0xFFFFFFFFu, lo, hi}, {14, 14, 0, 1, 0xFFFFFFFFu, hi, hi}};
     ASSERT_TRUE(c.Draw(kScreenTexFvf, PT_TRIANGLESTRIP, q, 2));
     for (u32 y = 0; y < 16; ++y)
@@ -116,7 +116,7 @@ TEST(FfTexture, MipLevelFollowsMinification) {
         c.state.texture[0] = &tex.texture;
         c.state.tss[0][TSS_MIPFILTER] = k.mip;
         const f32 s = k.span;
-        std::vector<ScreenTexVertex> q = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFFu, 0, 0},
+        std::vector<TlTexVertex> q = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFFu, 0, 0},
                                           {3.5f, -0.5f, 0, 1, 0xFFFFFFFFu, s, 0},
                                           {-0.5f, 3.5f, 0, 1, 0xFFFFFFFFu, 0, s},
                                           {3.5f, 3.5f, 0, 1, 0xFFFFFFFFu, s, s}};
