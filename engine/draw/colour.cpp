@@ -1,0 +1,36 @@
+#include "engine/draw/colour.h"
+
+namespace {
+
+u32 UnitToByte(f32 value) {
+    if (!(value > 0.0f)) return 0;
+    if (value > 1.0f) value = 1.0f;
+    return static_cast<u32>(value * 255.0f);
+}
+
+}  // namespace
+
+Colour Colour_MakeARGB(u8 a, u8 r, u8 g, u8 b) {
+    return (static_cast<u32>(a) << 24) | (static_cast<u32>(r) << 16) | (static_cast<u32>(g) << 8) | b;
+}
+
+Colour Colour_MakeRGB(u8 r, u8 g, u8 b) { return Colour_MakeARGB(0xFF, r, g, b); }
+
+Colour Colour_FromFloats(f32 a, f32 r, f32 g, f32 b) {
+    return (UnitToByte(a) << 24) | (UnitToByte(r) << 16) | (UnitToByte(g) << 8) | UnitToByte(b);
+}
+
+Colour Colour_FromRGB(f32 r, f32 g, f32 b) { return Colour_FromFloats(1.0f, r, g, b); }
+
+Colour Colour_FromRGBA(const f32* rgba) { return Colour_FromFloats(rgba[3], rgba[0], rgba[1], rgba[2]); }
+
+Colour Colour_Scale(Colour colour, f32 k) {
+    const f32 f = 0.003921569f * k;
+    return Colour_FromFloats(Colour_GetA(colour) * f, Colour_GetR(colour) * f, Colour_GetG(colour) * f,
+                             Colour_GetB(colour) * f);
+}
+
+u8 Colour_GetA(Colour colour) { return static_cast<u8>(colour >> 24); }
+u8 Colour_GetR(Colour colour) { return static_cast<u8>(colour >> 16); }
+u8 Colour_GetG(Colour colour) { return static_cast<u8>(colour >> 8); }
+u8 Colour_GetB(Colour colour) { return static_cast<u8>(colour); }
