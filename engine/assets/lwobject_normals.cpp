@@ -1,5 +1,6 @@
 // Face normals and smoothed corner normals.
 #include <cmath>
+#include <initializer_list>
 
 #include "engine/assets/lwobject_internal.h"
 #include "engine/objects/vector.h"

@@ -1,5 +1,6 @@
 // Reading an object file chunk by chunk through the engine's file functions.
 #include <cstring>
+#include <initializer_list>
 
 #include "base/format.h"
 #include "engine/assets/lwobject_internal.h"
