@@ -5,6 +5,7 @@
 
 #include "base/types.h"
 #include "os/d3d8/d3d8.h"
+#include "os/d3d8/ff_pipeline.h"
 #include "os/d3d8/state.h"
 #include "os/d3d8/testhooks.h"
 
@@ -195,6 +196,7 @@ private:
     UINT m_streamStride = 0;
     IndexBuffer* m_indices = nullptr;
     UINT m_baseVertexIndex = 0;
+    ff::Pipeline m_pipeline;  // keeps its work buffers between draws
 
     std::vector<Resource*> m_resources;  // in creation order
     size_t m_videoBytes = 0;              // default-pool and resident managed resources

@@ -1,5 +1,6 @@
 #include "os/d3d8/buffer.h"
 #include "os/d3d8/device.h"
+#include "os/d3d8/ff_device.h"
 #include "os/d3d8/ff_pipeline.h"
 
 namespace d3dref {
@@ -14,16 +15,27 @@ UINT IndexBytes(D3DFORMAT format) { return format == D3DFMT_INDEX32 ? 4 : format
 
 HRESULT Device::ValidateDevice(DWORD* passes) {
     if (!passes) return D3DERR_INVALIDCALL;
-    // PLACEHOLDER: the stage set-up is checked once the rasterizer is attached;
-    // until then no set-up is promised in one pass.
-    *passes = 0;
-    return D3DERR_INVALIDCALL;
+    PipelineInput input;
+    FillPipelineInput(*this, input);
+    HRESULT hr = ValidationResult(ff::Validate(input.state));
+    *passes = SUCCEEDED(hr) ? 1 : 0;
+    return hr;
 }
 
 HRESULT Device::Rasterize(const DrawCall& call) {
-    // PLACEHOLDER: the fixed-function pipeline draws the validated call here.
-    (void)call;
-    return D3D_OK;
+    PipelineInput input;
+    FillPipelineInput(*this, input);
+    const ff::VertexStream vs{call.vertices, call.stride, call.vertexCount};
+    bool drawn;
+    if (call.indices) {
+        const ff::IndexStream is{call.indices, call.indexCount, call.indexBytes};
+        drawn = m_pipeline.DrawIndexed(input.state, m_state.vertexShader, call.type, vs,
+                                       static_cast<i32>(call.baseVertex), is, call.startIndex, call.primitiveCount);
+    } else {
+        drawn = m_pipeline.Draw(input.state, m_state.vertexShader, call.type, vs, call.startVertex,
+                                call.primitiveCount);
+    }
+    return drawn ? D3D_OK : D3DERR_INVALIDCALL;
 }
 
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
