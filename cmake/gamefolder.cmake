@@ -2,6 +2,8 @@
 # - game.ver and Streams/ are read from the game folder itself: copied there.
 # - Other *.cfg files are configuration text: cfbc compiles them into the
 #   data cache Data/Cache under their logical names (path below data/).
+# - *.lwod object descriptions: lwomake writes them as LightWave objects
+#   (".lwo") at the same path in Data/.
 # - Everything else (text tables, ...) is read through the data tree: copied
 #   into Data/ at the same path.
 set(ORX_DATA_DIR ${PROJECT_SOURCE_DIR}/data)
@@ -17,6 +19,15 @@ foreach(file IN LISTS ORX_DATA_FILES)
         set(target ${ORX_GAME_DIR}/${file})
     elseif(file MATCHES "\\.[cC][fF][gG]$")
         list(APPEND ORX_CONFIG_SOURCES ${file})
+        continue()
+    elseif(file MATCHES "\\.lwod$")
+        string(REGEX REPLACE "\\.lwod$" ".lwo" object ${file})
+        set(target ${ORX_GAME_DIR}/Data/${object})
+        add_custom_command(
+            OUTPUT ${target}
+            COMMAND lwomake ${ORX_DATA_DIR}/${file} ${target}
+            DEPENDS lwomake ${ORX_DATA_DIR}/${file})
+        list(APPEND ORX_GAME_OUTPUTS ${target})
         continue()
     else()
         set(target ${ORX_GAME_DIR}/Data/${file})
@@ -40,6 +51,8 @@ add_custom_command(
 add_custom_target(gamefolder ALL DEPENDS ${ORX_GAME_OUTPUTS} ${ORX_CONFIG_STAMP})
 
 # The engine's tests open the built game folder.
-if(TARGET test_engine_core)
-    add_dependencies(test_engine_core gamefolder)
-endif()
+foreach(test IN ITEMS test_engine_core test_tool_lwomake)
+    if(TARGET ${test})
+        add_dependencies(${test} gamefolder)
+    endif()
+endforeach()
