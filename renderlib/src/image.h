@@ -1,14 +1,79 @@
 #pragma once
-// Images.
+// Images: system-memory pictures of 4 or 8 bits a pixel (one palette index a
+// byte, with a palette of 16 or 256 entries) or 32 bits a pixel. Pixels and
+// palette entries are four bytes R, G, B, A. Also the gamma tables, the image
+// file formats by extension and the search path images are read along
+// (imageformat.h).
 #include "base/types.h"
+#include "renderlib/src/plcore/freelist.h"
+#include "renderlib/src/plcore/plugin.h"
 
-// PLACEHOLDER
-struct ImageGlobals {
-    u8 reserved[544];
+enum : i32 {
+    ImageFlagOwnsPixels = 0x1,      // pixels and palette are one block the image frees
+    ImageFlagGammaCorrected = 0x2,
 };
 
+struct Image {
+    i32 flags;
+    i32 width;
+    i32 height;
+    i32 depth;   // bits a pixel: 4, 8 or 32
+    i32 stride;  // bytes a row
+    u8* pixels;
+    u8* palette;
+};
+
+using ImageReadFunction = Image* (*)(const char* fileName);
+using ImageWriteFunction = Image* (*)(Image* image, const char* fileName);
+
+constexpr i32 ImageExtensionSize = 20;
+
+// A registered file format: its extension with a leading '.', in lower and in
+// upper case.
+struct ImageFormat {
+    char lowerExtension[ImageExtensionSize];
+    char upperExtension[ImageExtensionSize];
+    ImageReadFunction read;
+    ImageWriteFunction write;
+    ImageFormat* next;
+};
+
+struct ImageGlobals {
+    FreeList* imageFreeList;
+    char* path;  // directories each ending in '\', separated by ';'
+    i32 pathSize;
+    u8 gammaTable[256];
+    u8 invGammaTable[256];
+    f32 gammaValue;
+    char* scratchPath;
+    i32 scratchPathSize;
+    FreeList* formatFreeList;
+    ImageFormat* formats;  // in registration order
+};
+
+// Pixel blocks above this many bytes are refused as out of memory.
+constexpr i64 ImageMaxPixelBytes = i64{1} << 28;
+
+Image* ImageCreate(i32 width, i32 height, i32 depth);
+i32 ImageDestroy(Image* image);
+// stride = bytes a pixel x width rounded up to 4; the palette follows the
+// pixels in the same block.
+Image* ImageAllocatePixels(Image* image);
+Image* ImageFreePixels(Image* image);
+Image* ImageResize(Image* image, i32 width, i32 height);
+// Each palette entry's (4, 8 bits) or pixel's (32 bits) alpha becomes the
+// largest of its R, G, B.
+Image* ImageMakeMask(Image* image);
+// The mask's alphas become the image's; a palettised image becomes 32-bit.
+Image* ImageApplyMask(Image* image, const Image* mask);
+// Same sizes; same depth, 4 to 8, or 4 or 8 to 32.
+i32 ImageCopy(Image* destination, const Image* source);
+Image* ImageGammaCorrect(Image* image);
+i32 ImageSetGamma(f32 gammaValue);
+
+i32 ImageRegisterPlugin(i32 size, i32 pluginID, PluginObjectConstructor constructCB,
+                        PluginObjectDestructor destructCB, PluginObjectCopy copyCB);
+
+ImageGlobals* ImageModuleGlobals();
 void* ImageModuleOpen(void* instance, i32 offset, i32 size);
 void* ImageModuleClose(void* instance, i32 offset, i32 size);
-
-// Builds the gamma tables for the gamma value.
-i32 ImageSetGamma(f32 gammaValue);
