@@ -167,29 +167,28 @@ bool PreparePixels(const State& s, PixelSetup& p) {
 
 namespace {
 
-constexpr i32 kChunk = 64;
-
-// The pixels of a run that are still alive, and their values.
+// The pixels of a batch that are still alive, and their values.
 struct Work {
     i32 count;
-    i32 offset[kChunk];  // from the run's first pixel
-    u32 zq[kChunk], zraw[kChunk];
-    f32 w[kChunk], fog[kChunk];
-    v4f diffuse[kChunk], uv[kChunk], tex[kChunk], tfactor[kChunk];
-    v4f cur[2][kChunk];
+    i32 index[kBatchPixels];  // into the batch's positions
+    u32 zq[kBatchPixels], zraw[kBatchPixels];
+    f32 w[kBatchPixels], fog[kBatchPixels];
+    v4f diffuse[kBatchPixels], uv[kBatchPixels], tex[kBatchPixels], tfactor[kBatchPixels];
+    v4f cur[2][kBatchPixels];
 };
 
-// Keeps the pixels for which keep(k) holds, in order.
+// Keeps the pixels for which keep(k) holds, in order; vertex fog factors
+// only when fog says they were worked out.
 template <class Keep>
-void Compact(Work& wk, Keep keep) {
+void Compact(Work& wk, bool fog, Keep keep) {
     i32 n = 0;
     for (i32 k = 0; k < wk.count; ++k) {
         if (!keep(k)) continue;
-        wk.offset[n] = wk.offset[k];
+        wk.index[n] = wk.index[k];
         wk.zq[n] = wk.zq[k];
         wk.zraw[n] = wk.zraw[k];
         wk.w[n] = wk.w[k];
-        wk.fog[n] = wk.fog[k];
+        if (fog) wk.fog[n] = wk.fog[k];
         wk.cur[0][n] = wk.cur[0][k];
         ++n;
     }
@@ -197,14 +196,15 @@ void Compact(Work& wk, Keep keep) {
 }
 
 template <u32 kBytes>
-void DepthTest(const PixelSetup& p, const u8* zp, i32 n, f32 z0, f32 dz, Work& wk) {
+void DepthTest(const PixelSetup& p, const PixelBatch& b, f32 z0, f32 dzdx, f32 dzdy, Work& wk) {
     i32 m = 0;
-    for (i32 k = 0; k < n; ++k) {
-        f32 z = z0 + static_cast<f32>(k) * dz;
+    for (i32 k = 0; k < b.count; ++k) {
+        f32 z = z0 + b.dx[k] * dzdx + b.dy[k] * dzdy;
         z = z > 0.0f ? (z < 1.0f ? z : 1.0f) : 0.0f;
         u32 zq = static_cast<u32>(static_cast<f64>(z) * p.depthMax + 0.5);
-        u32 raw = kBytes == 2 ? Load16(zp + 2 * k) : Load32(zp + 4 * k);
-        wk.offset[m] = k;
+        const u8* zp = p.depth + static_cast<std::ptrdiff_t>(b.y[k]) * p.depthPitch + kBytes * b.x[k];
+        u32 raw = kBytes == 2 ? Load16(zp) : Load32(zp);
+        wk.index[m] = k;
         wk.zq[m] = zq;
         wk.zraw[m] = raw;
         m += static_cast<i32>(Passes(p.depthMask, zq, raw >> p.depthShift));
@@ -274,26 +274,35 @@ void Sample(const StageSetup& st, const Gradients& g, u32 stage, Work& wk) {
     }
 }
 
-void ShadeRun(const PixelSetup& p, const Gradients& g, u8* cp, u8* zp, i32 n, const Interp& at) {
+}  // namespace
+
+void ShadeBatch(const PixelSetup& p, PixelBatch& b) {
+    const Gradients& g = b.gradients;
+    const Interp& at = b.origin;
     Work wk;
-    if (zp) {
+    if (p.depth) {
         if (p.depthBytes == 2)
-            DepthTest<2>(p, zp, n, at.qzf[1], g.dx.qzf[1], wk);
+            DepthTest<2>(p, b, at.qzf[1], g.dx.qzf[1], g.dy.qzf[1], wk);
         else
-            DepthTest<4>(p, zp, n, at.qzf[1], g.dx.qzf[1], wk);
+            DepthTest<4>(p, b, at.qzf[1], g.dx.qzf[1], g.dy.qzf[1], wk);
     } else {
-        for (i32 k = 0; k < n; ++k) wk.offset[k] = k;
-        wk.count = n;
+        for (i32 k = 0; k < b.count; ++k) wk.index[k] = k;
+        wk.count = b.count;
     }
 
     for (i32 k = 0; k < wk.count; ++k) {
-        v4f o = Splat(static_cast<f32>(wk.offset[k]));
-        f32 w = 1.0f / (at.qzf[0] + o[0] * g.dx.qzf[0]);
+        const i32 i = wk.index[k];
+        v4f ox = Splat(b.dx[i]), oy = Splat(b.dy[i]);
+        f32 w = 1.0f / (at.qzf[0] + ox[0] * g.dx.qzf[0] + oy[0] * g.dy.qzf[0]);
         wk.w[k] = w;
-        wk.diffuse[k] = (at.col + o * g.dx.col) * Splat(w);
-        wk.uv[k] = (at.tex + o * g.dx.tex) * Splat(w);
-        wk.fog[k] = (at.qzf[2] + o[0] * g.dx.qzf[2]) * w;
+        wk.diffuse[k] = (at.col + ox * g.dx.col + oy * g.dy.col) * Splat(w);
+        wk.uv[k] = (at.tex + ox * g.dx.tex + oy * g.dy.tex) * Splat(w);
     }
+    if (p.fog == PIXEL_FOG_VERTEX)
+        for (i32 k = 0; k < wk.count; ++k) {
+            const i32 i = wk.index[k];
+            wk.fog[k] = (at.qzf[2] + b.dx[i] * g.dx.qzf[2] + b.dy[i] * g.dy.qzf[2]) * wk.w[k];
+        }
 
     // Stage results alternate between cur[0] and cur[1]; stage 0's current
     // colour is the diffuse one.
@@ -309,7 +318,7 @@ void ShadeRun(const PixelSetup& p, const Gradients& g, u8* cp, u8* zp, i32 n, co
         }
         if (!tfactor && (st.colorArg[0] == TA_TFACTOR || st.colorArg[1] == TA_TFACTOR || st.colorArg[2] == TA_TFACTOR ||
                          st.alphaArg[0] == TA_TFACTOR || st.alphaArg[1] == TA_TFACTOR || st.alphaArg[2] == TA_TFACTOR)) {
-            for (i32 k = 0; k < kChunk; ++k) wk.tfactor[k] = p.tfactor;
+            for (i32 k = 0; k < kBatchPixels; ++k) wk.tfactor[k] = p.tfactor;
             tfactor = true;
         }
         const v4f* slot[4] = {wk.diffuse, cur, wk.tex, wk.tfactor};  // by TA_ value
@@ -327,7 +336,7 @@ void ShadeRun(const PixelSetup& p, const Gradients& g, u8* cp, u8* zp, i32 n, co
 
     if (p.alphaTest) {
         u32 mask = p.alphaMask, ref = p.alphaRef;
-        Compact(wk, [&](i32 k) { return Passes(mask, static_cast<u32>(color[k][3] * 255.0f + 0.5f), ref); });
+        Compact(wk, p.fog == PIXEL_FOG_VERTEX, [&](i32 k) { return Passes(mask, static_cast<u32>(color[k][3] * 255.0f + 0.5f), ref); });
     }
 
     if (p.fog != PIXEL_FOG_NONE) {
@@ -340,7 +349,8 @@ void ShadeRun(const PixelSetup& p, const Gradients& g, u8* cp, u8* zp, i32 n, co
 
     const u32 bytes = p.colorBytes;
     for (i32 k = 0; k < wk.count; ++k) {
-        u8* c = cp + static_cast<std::ptrdiff_t>(wk.offset[k]) * bytes;
+        const i32 i = wk.index[k];
+        u8* c = p.color + static_cast<std::ptrdiff_t>(b.y[i]) * p.colorPitch + static_cast<std::ptrdiff_t>(b.x[i]) * bytes;
         v4f src = color[k];
         if (p.blend) {
             v4f dst = UnpackColor(bytes == 4 ? Load32(c) | p.colorAlphaOr : ReadArgb(c, p.colorFormat));
@@ -352,32 +362,20 @@ void ShadeRun(const PixelSetup& p, const Gradients& g, u8* cp, u8* zp, i32 n, co
             WriteArgb(c, p.colorFormat, PackColor(src));
     }
 
-    if (zp && p.depthWrite) {
+    if (p.depth && p.depthWrite) {
         const u32 keep = (1u << p.depthShift) - 1;
         for (i32 k = 0; k < wk.count; ++k) {
+            const i32 i = wk.index[k];
+            u8* zp = p.depth + static_cast<std::ptrdiff_t>(b.y[i]) * p.depthPitch +
+                     static_cast<std::ptrdiff_t>(b.x[i]) * p.depthBytes;
             u32 v = (wk.zq[k] << p.depthShift) | (wk.zraw[k] & keep);
             if (p.depthBytes == 2)
-                Store16(zp + 2 * wk.offset[k], v);
+                Store16(zp, v);
             else
-                Store32(zp + 4 * wk.offset[k], v);
+                Store32(zp, v);
         }
     }
-}
-
-}  // namespace
-
-void ShadeSpan(const PixelSetup& p, const Gradients& g, i32 y, i32 x0, i32 x1, Interp at) {
-    u8* crow = p.color + static_cast<std::ptrdiff_t>(y) * p.colorPitch;
-    u8* zrow = p.depth ? p.depth + static_cast<std::ptrdiff_t>(y) * p.depthPitch : nullptr;
-    for (i32 x = x0; x < x1; x += kChunk) {
-        i32 n = x1 - x < kChunk ? x1 - x : kChunk;
-        u8* zp = zrow ? zrow + static_cast<std::ptrdiff_t>(x) * p.depthBytes : nullptr;
-        ShadeRun(p, g, crow + static_cast<std::ptrdiff_t>(x) * p.colorBytes, zp, n, at);
-        v4f step = Splat(static_cast<f32>(n));
-        at.qzf += g.dx.qzf * step;
-        at.col += g.dx.col * step;
-        at.tex += g.dx.tex * step;
-    }
+    b.count = 0;
 }
 
 }  // namespace ff

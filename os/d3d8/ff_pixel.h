@@ -66,7 +66,32 @@ struct PixelSetup {
 // drawn to.
 bool PreparePixels(const State& s, PixelSetup& out);
 
-// Shades pixels x0 <= x < x1 of row y; at holds the values at (x0, y).
-void ShadeSpan(const PixelSetup& p, const Gradients& g, i32 y, i32 x0, i32 x1, Interp at);
+constexpr i32 kBatchPixels = 64;
+
+// Pixels of one primitive waiting to be shaded: the primitive's values at
+// (originX, originY) with their gradients, and the pixels' positions.
+struct PixelBatch {
+    Gradients gradients;
+    Interp origin;
+    f32 originX, originY;
+    i32 count;
+    i32 x[kBatchPixels], y[kBatchPixels];
+    f32 dx[kBatchPixels], dy[kBatchPixels];  // from the origin
+};
+
+// Shades the batch's pixels and empties it.
+void ShadeBatch(const PixelSetup& p, PixelBatch& b);
+
+// Adds pixels x0 <= x < x1 of row y, shading whenever the batch fills.
+inline void AddSpan(const PixelSetup& p, PixelBatch& b, i32 y, i32 x0, i32 x1) {
+    const f32 fy = static_cast<f32>(y) - b.originY;
+    for (i32 x = x0; x < x1; ++x) {
+        b.x[b.count] = x;
+        b.y[b.count] = y;
+        b.dx[b.count] = static_cast<f32>(x) - b.originX;
+        b.dy[b.count] = fy;
+        if (++b.count == kBatchPixels) ShadeBatch(p, b);
+    }
+}
 
 }  // namespace ff

@@ -62,16 +62,6 @@ struct Edge {
     }
 };
 
-inline Interp Add(const Interp& a, const Interp& d, f32 s) {
-    v4f m = Splat(s);
-    return Interp{a.qzf + d.qzf * m, a.col + d.col * m, a.tex + d.tex * m};
-}
-
-inline Interp Lerp(const Interp& a, const Interp& b, f32 t) {
-    v4f m = Splat(t);
-    return Interp{a.qzf + (b.qzf - a.qzf) * m, a.col + (b.col - a.col) * m, a.tex + (b.tex - a.tex) * m};
-}
-
 inline i32 PixelOf(f32 v) { return static_cast<i32>(std::ceil(v - 0.5f)); }
 
 }  // namespace
@@ -87,7 +77,8 @@ void RasterTriangle(const PixelSetup& p, const ScreenVertex& va, const ScreenVer
     f32 x10 = static_cast<f32>(v[1].X - v[0].X) * sub, y10 = static_cast<f32>(v[1].Y - v[0].Y) * sub;
     f32 x20 = static_cast<f32>(v[2].X - v[0].X) * sub, y20 = static_cast<f32>(v[2].Y - v[0].Y) * sub;
     f32 inv = static_cast<f32>(kSubPixels * kSubPixels) / static_cast<f32>(area);
-    Gradients g;
+    PixelBatch batch;
+    Gradients& g = batch.gradients;
     {
         v4f a = Splat(y20 * inv), b = Splat(y10 * inv), c = Splat(x10 * inv), d = Splat(x20 * inv);
         v4f d1 = v[1].a.qzf - v[0].a.qzf, d2 = v[2].a.qzf - v[0].a.qzf;
@@ -100,7 +91,10 @@ void RasterTriangle(const PixelSetup& p, const ScreenVertex& va, const ScreenVer
         g.dx.tex = d1 * a - d2 * b;
         g.dy.tex = d2 * c - d1 * d;
     }
-    const f32 ox = static_cast<f32>(v[0].X) * sub, oy = static_cast<f32>(v[0].Y) * sub;
+    batch.origin = v[0].a;
+    batch.originX = static_cast<f32>(v[0].X) * sub;
+    batch.originY = static_cast<f32>(v[0].Y) * sub;
+    batch.count = 0;
 
     const ScreenVertex* t = &v[0];
     const ScreenVertex* m = &v[1];
@@ -125,9 +119,7 @@ void RasterTriangle(const PixelSetup& p, const ScreenVertex& va, const ScreenVer
             const Edge& r = longLeft ? shortEdge : longEdge;
             i32 xs = static_cast<i32>(l.x > p.x0 ? l.x : p.x0);
             i32 xe = static_cast<i32>(r.x < p.x1 ? r.x : p.x1);
-            if (xs >= xe) continue;
-            Interp at = Add(Add(v[0].a, g.dx, static_cast<f32>(xs) - ox), g.dy, static_cast<f32>(y) - oy);
-            ShadeSpan(p, g, y, xs, xe, at);
+            if (xs < xe) AddSpan(p, batch, y, xs, xe);
         }
     };
     if (y < yMid) {
@@ -138,6 +130,7 @@ void RasterTriangle(const PixelSetup& p, const ScreenVertex& va, const ScreenVer
         Edge lower(*m, *b, y);
         rows(lower, yEnd);
     }
+    if (batch.count) ShadeBatch(p, batch);
 }
 
 void RasterLine(const PixelSetup& p, const ScreenVertex& a, const ScreenVertex& b, bool lastPixel) {
@@ -149,22 +142,44 @@ void RasterLine(const PixelSetup& p, const ScreenVertex& a, const ScreenVertex& 
     if (first == last && !lastPixel) return;
     i32 dir = last >= first ? 1 : -1;
     i32 stop = lastPixel ? last + dir : last;
-    const Gradients zero{};
+    // The values change along the major axis only.
+    PixelBatch batch;
+    batch.origin = a.a;
+    batch.originX = a.x;
+    batch.originY = a.y;
+    batch.count = 0;
+    const f32 inv = mb != ma ? 1.0f / (mb - ma) : 0.0f;
+    Interp along{(b.a.qzf - a.a.qzf) * Splat(inv), (b.a.col - a.a.col) * Splat(inv), (b.a.tex - a.a.tex) * Splat(inv)};
+    const Interp none{};
+    batch.gradients = xMajor ? Gradients{along, none} : Gradients{none, along};
     for (i32 c = first; c != stop; c += dir) {
-        f32 t = mb != ma ? (static_cast<f32>(c) - ma) / (mb - ma) : 0.0f;
+        f32 t = (static_cast<f32>(c) - ma) * inv;
         t = t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
         i32 n = PixelOf(na + (nb - na) * t);
         i32 x = xMajor ? c : n, y = xMajor ? n : c;
         if (x < p.x0 || x >= p.x1 || y < p.y0 || y >= p.y1) continue;
-        ShadeSpan(p, zero, y, x, x + 1, Lerp(a.a, b.a, t));
+        // The values at the pixel's own spot on the line, ends included.
+        const f32 along = t * (mb - ma);
+        batch.x[batch.count] = x;
+        batch.y[batch.count] = y;
+        batch.dx[batch.count] = xMajor ? along : 0.0f;
+        batch.dy[batch.count] = xMajor ? 0.0f : along;
+        if (++batch.count == kBatchPixels) ShadeBatch(p, batch);
     }
+    if (batch.count) ShadeBatch(p, batch);
 }
 
 void RasterPoint(const PixelSetup& p, const ScreenVertex& a) {
     i32 x = PixelOf(a.x), y = PixelOf(a.y);
     if (x < p.x0 || x >= p.x1 || y < p.y0 || y >= p.y1) return;
-    const Gradients zero{};
-    ShadeSpan(p, zero, y, x, x + 1, a.a);
+    PixelBatch batch;
+    batch.gradients = Gradients{};
+    batch.origin = a.a;
+    batch.originX = static_cast<f32>(x);
+    batch.originY = static_cast<f32>(y);
+    batch.count = 0;
+    AddSpan(p, batch, y, x, x + 1);
+    ShadeBatch(p, batch);
 }
 
 }  // namespace ff

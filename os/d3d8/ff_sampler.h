@@ -83,20 +83,21 @@ inline u32 WrappedWord(const Sampler& s, const Surface& l, i32 x, i32 y) {
 inline v4f Bilinear8(u32 t00, u32 t10, u32 t01, u32 t11, i32 fx, i32 fy) {
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
+    const __m128i round = _mm_set1_epi32(128);
     __m128i top = _mm_unpacklo_epi8(
         _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(t00)), _mm_cvtsi32_si128(static_cast<int>(t10))), zero);
     __m128i bottom = _mm_unpacklo_epi8(
         _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(t01)), _mm_cvtsi32_si128(static_cast<int>(t11))), zero);
-    const __m128i round = _mm_set1_epi16(128);
-    __m128i col = _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(static_cast<i16>(256 - fy))),
-                                _mm_mullo_epi16(bottom, _mm_set1_epi16(static_cast<i16>(fy))));
-    col = _mm_srli_epi16(_mm_add_epi16(col, round), 8);
-    const __m128i wx =
-        _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<i16>(256 - fx)), _mm_set1_epi16(static_cast<i16>(fx)));
-    col = _mm_mullo_epi16(col, wx);
-    col = _mm_add_epi16(col, _mm_srli_si128(col, 8));
-    col = _mm_srli_epi16(_mm_add_epi16(col, round), 8);
-    return (v4f)_mm_cvtepi32_ps(_mm_unpacklo_epi16(col, zero)) * Splat(1.0f / 255.0f);
+    // Pairs (top, bottom) of each channel times (256 - fy, fy).
+    const __m128i wy = _mm_set1_epi32((fy << 16) | (256 - fy));
+    __m128i left = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(top, bottom), wy), round), 8);
+    __m128i right = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(top, bottom), wy), round), 8);
+    // Pairs (left, right) times (256 - fx, fx).
+    __m128i lr = _mm_packs_epi32(left, right);
+    const __m128i wx = _mm_set1_epi32((fx << 16) | (256 - fx));
+    __m128i col = _mm_madd_epi16(_mm_unpacklo_epi16(lr, _mm_srli_si128(lr, 8)), wx);
+    col = _mm_srli_epi32(_mm_add_epi32(col, round), 8);
+    return (v4f)_mm_cvtepi32_ps(col) * Splat(1.0f / 255.0f);
 #else
     v4f r;
     for (int c = 0; c < 4; ++c) {
