@@ -1,147 +1,201 @@
-// The reference device's fixed-function pipeline: a 640x480 frame of a lit,
-// textured, fogged terrain of 30,000 triangles with depth, drawn as one
-// indexed triangle list from a vertex buffer.
+// Drawing through the reference device: a 640x480 frame of a lit, textured,
+// fogged terrain of 30,000 triangles with depth, drawn as one indexed
+// triangle list from a vertex buffer.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "os/d3d8/ff_pipeline.h"
+#include "base/types.h"
+#include "os/d3d8/d3d8.h"
+#include "os/win32/message.h"
+#include "os/win32/window.h"
 
 namespace {
 
-using namespace ff;
-
-constexpr u32 kWidth = 640, kHeight = 480;
+constexpr int kWidth = 640, kHeight = 480;
 constexpr u32 kQuadsX = 150, kQuadsZ = 100;  // 2 x 150 x 100 = 30,000 triangles
+constexpr u32 kVertices = (kQuadsX + 1) * (kQuadsZ + 1);
+constexpr u32 kIndices = kQuadsX * kQuadsZ * 6;
 
 struct Vertex {  // XYZ | NORMAL | DIFFUSE | TEX1
-    f32 x, y, z;
-    f32 nx, ny, nz;
-    u32 diffuse;
-    f32 u, v;
+    float x, y, z;
+    float nx, ny, nz;
+    DWORD diffuse;
+    float u, v;
 };
-constexpr u32 kFvf = 0x152;
+constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
-f32 Height(f32 x, f32 z) { return 1.5f * std::sin(x * 0.35f) * std::cos(z * 0.27f) + 0.6f * std::sin(z * 0.9f + x * 0.2f); }
+LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
 
-u32 FloatBits(f32 f) {
-    u32 b;
+float Height(float x, float z) { return 1.5f * std::sin(x * 0.35f) * std::cos(z * 0.27f) + 0.6f * std::sin(z * 0.9f + x * 0.2f); }
+
+DWORD Bits(float f) {
+    DWORD b;
     std::memcpy(&b, &f, 4);
     return b;
 }
 
-struct Scene {
-    std::vector<u8> color, depth;
-    std::vector<Vertex> vertices;
-    std::vector<u16> indices;
-    std::vector<std::vector<u32>> texels;
-    std::vector<Surface> levels;
-    Texture texture{};
-    State state;
-    Pipeline pipeline;
+struct Terrain {
+    HWND window = nullptr;
+    IDirect3D8* d3d = nullptr;
+    IDirect3DDevice8* device = nullptr;
+    IDirect3DVertexBuffer8* vb = nullptr;
+    IDirect3DIndexBuffer8* ib = nullptr;
+    IDirect3DTexture8* texture = nullptr;
 
-    Scene() {
-        color.assign(kWidth * kHeight * 4, 0);
-        depth.assign(kWidth * kHeight * 4, 0);
-        // Terrain 60 x 60 units in front of the camera.
-        const f32 size = 60.0f;
+    Terrain() {
+        setenv("ORX_VIDEO", "offscreen", 0);
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = Proc;
+        wc.lpszClassName = "RasterBenchClass";
+        RegisterClassA(&wc);
+        window = CreateWindowA("RasterBenchClass", "bench", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr,
+                               nullptr, nullptr);
+        d3d = Direct3DCreate8(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS pp{};
+        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+        pp.SwapEffect = D3DSWAPEFFECT_COPY;
+        pp.hDeviceWindow = window;
+        pp.Windowed = TRUE;
+        pp.EnableAutoDepthStencil = TRUE;
+        pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+        if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device)))
+            return;
+        Geometry();
+        Texture();
+        States();
+    }
+
+    ~Terrain() {
+        if (device) {
+            device->SetTexture(0, nullptr);
+            device->SetStreamSource(0, nullptr, 0);
+            device->SetIndices(nullptr, 0);
+        }
+        if (texture) texture->Release();
+        if (vb) vb->Release();
+        if (ib) ib->Release();
+        if (device) device->Release();
+        d3d->Release();
+        DestroyWindow(window);
+        UnregisterClassA("RasterBenchClass", nullptr);
+    }
+
+    // A 60 x 60 unit rolling terrain in front of the camera.
+    void Geometry() {
+        device->CreateVertexBuffer(kVertices * sizeof(Vertex), D3DUSAGE_WRITEONLY, kFvf, D3DPOOL_MANAGED, &vb);
+        device->CreateIndexBuffer(kIndices * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib);
+        BYTE* p = nullptr;
+        vb->Lock(0, 0, &p, 0);
+        Vertex* v = reinterpret_cast<Vertex*>(p);
+        const float size = 60.0f, e = 0.05f;
         for (u32 j = 0; j <= kQuadsZ; ++j)
             for (u32 i = 0; i <= kQuadsX; ++i) {
-                f32 x = (static_cast<f32>(i) / kQuadsX - 0.5f) * size;
-                f32 z = static_cast<f32>(j) / kQuadsZ * size + 1.0f;
-                f32 e = 0.05f;
-                f32 dx = (Height(x + e, z) - Height(x - e, z)) / (2 * e);
-                f32 dz = (Height(x, z + e) - Height(x, z - e)) / (2 * e);
-                f32 inv = 1.0f / std::sqrt(dx * dx + 1 + dz * dz);
-                u32 shade = 0xFF000000u | ((160 + (i * 7) % 96) << 16) | ((160 + (j * 5) % 96) << 8) | 200;
-                vertices.push_back(Vertex{x, Height(x, z), z, -dx * inv, inv, -dz * inv, shade,
-                                          static_cast<f32>(i) / 8, static_cast<f32>(j) / 8});
+                float x = (static_cast<float>(i) / kQuadsX - 0.5f) * size;
+                float z = static_cast<float>(j) / kQuadsZ * size + 1.0f;
+                float dx = (Height(x + e, z) - Height(x - e, z)) / (2 * e);
+                float dz = (Height(x, z + e) - Height(x, z - e)) / (2 * e);
+                float inv = 1.0f / std::sqrt(dx * dx + 1 + dz * dz);
+                DWORD shade = 0xFF000000u | ((160 + (i * 7) % 96) << 16) | ((160 + (j * 5) % 96) << 8) | 200;
+                *v++ = Vertex{x, Height(x, z), z, -dx * inv, inv, -dz * inv, shade, i / 8.0f, j / 8.0f};
             }
+        vb->Unlock();
+        ib->Lock(0, 0, &p, 0);
+        u16* idx = reinterpret_cast<u16*>(p);
         for (u32 j = 0; j < kQuadsZ; ++j)
             for (u32 i = 0; i < kQuadsX; ++i) {
                 u16 a = static_cast<u16>(j * (kQuadsX + 1) + i), b = static_cast<u16>(a + 1);
                 u16 c = static_cast<u16>(a + kQuadsX + 1), d = static_cast<u16>(c + 1);
-                indices.insert(indices.end(), {a, c, b, b, c, d});
+                const u16 quad[6] = {a, c, b, b, c, d};
+                std::memcpy(idx, quad, sizeof quad);
+                idx += 6;
             }
-        // A 256x256 checker with its mip levels.
-        for (u32 size = 256, l = 0; size >= 1; size /= 2, ++l) {
-            std::vector<u32> t(size * size);
-            for (u32 y = 0; y < size; ++y)
-                for (u32 x = 0; x < size; ++x) {
-                    u32 k = ((x * 256 / size / 32) ^ (y * 256 / size / 32)) & 1;
-                    t[y * size + x] = k ? 0xFFE0C090u : 0xFF608040u;
-                }
-            texels.push_back(std::move(t));
-        }
-        for (u32 l = 0, size = 256; l < texels.size(); ++l, size /= 2)
-            levels.push_back(Surface{reinterpret_cast<u8*>(texels[l].data()), static_cast<i32>(size * 4), size, size,
-                                     FMT_A8R8G8B8});
-        texture = Texture{levels.data(), static_cast<u32>(levels.size())};
-
-        SetDefaultState(state, true);
-        state.target = Surface{color.data(), static_cast<i32>(kWidth * 4), kWidth, kHeight, FMT_X8R8G8B8};
-        state.depth = Surface{depth.data(), static_cast<i32>(kWidth * 4), kWidth, kHeight, FMT_D24S8};
-        state.viewport = Viewport{0, 0, kWidth, kHeight, 0.0f, 1.0f};
-        // Camera 6 units up, looking down the terrain; 60 degree view.
-        const f32 n = 0.5f, f = 80.0f, cot = 1.0f / std::tan(0.5236f), aspect = 4.0f / 3.0f;
-        state.projection = Matrix{};
-        state.projection.m[0][0] = cot / aspect;
-        state.projection.m[1][1] = cot;
-        state.projection.m[2][2] = f / (f - n);
-        state.projection.m[2][3] = 1.0f;
-        state.projection.m[3][2] = -n * f / (f - n);
-        // Camera axes as columns: right x, up (0, c, s), forward (0, -s, c).
-        const f32 c = std::cos(0.45f), s = std::sin(0.45f), height = 6.0f;
-        state.view = IdentityMatrix();
-        state.view.m[1][1] = c;
-        state.view.m[2][1] = s;
-        state.view.m[1][2] = -s;
-        state.view.m[2][2] = c;
-        state.view.m[3][1] = -height * c;
-        state.view.m[3][2] = height * s;
-
-        state.rs[RS_CULLMODE] = CULL_NONE;
-        state.rs[RS_AMBIENT] = 0xFF404040u;
-        state.rs[RS_DIFFUSEMATERIALSOURCE] = MCS_COLOR1;
-        state.material.ambient = ColorValue{1, 1, 1, 1};
-        Light& l = state.light[0];
-        l = Light{};
-        l.type = LIGHT_DIRECTIONAL;
-        l.diffuse = ColorValue{1, 1, 0.9f, 1};
-        l.direction = Vec3{0.4f, -0.8f, 0.45f};
-        state.lightCount = 1;
-        state.rs[RS_FOGENABLE] = 1;
-        state.rs[RS_FOGVERTEXMODE] = FOG_LINEAR;
-        state.rs[RS_FOGCOLOR] = 0xFF808080u;
-        state.rs[RS_FOGSTART] = FloatBits(20.0f);
-        state.rs[RS_FOGEND] = FloatBits(60.0f);
-        state.texture[0] = &texture;
-        u32* t = state.tss[0];
-        t[TSS_MAGFILTER] = t[TSS_MINFILTER] = TEXF_LINEAR;
-        t[TSS_MIPFILTER] = TEXF_POINT;
+        ib->Unlock();
     }
 
-    void Frame() {
-        std::memset(color.data(), 0x80, color.size());
-        std::memset(depth.data(), 0xFF, depth.size());
-        VertexStream vs{reinterpret_cast<const u8*>(vertices.data()), sizeof(Vertex), static_cast<u32>(vertices.size())};
-        IndexStream is{reinterpret_cast<const u8*>(indices.data()), static_cast<u32>(indices.size()), 2};
-        pipeline.DrawIndexed(state, kFvf, PT_TRIANGLELIST, vs, 0, is, 0, static_cast<u32>(indices.size() / 3));
+    // A 256x256 checker with its whole mip chain.
+    void Texture() {
+        device->CreateTexture(256, 256, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture);
+        for (UINT l = 0, size = 256; l < texture->GetLevelCount(); ++l, size /= 2) {
+            D3DLOCKED_RECT lr;
+            texture->LockRect(l, &lr, nullptr, 0);
+            for (UINT y = 0; y < size; ++y)
+                for (UINT x = 0; x < size; ++x) {
+                    DWORD t = (((x * 256 / size / 32) ^ (y * 256 / size / 32)) & 1) ? 0xFFE0C090u : 0xFF608040u;
+                    std::memcpy(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch + 4 * x, &t, 4);
+                }
+            texture->UnlockRect(l);
+        }
+    }
+
+    void States() {
+        // Camera 6 units up, pitched down; 60 degree view, near 0.5, far 80.
+        const float n = 0.5f, f = 80.0f, cot = 1.0f / std::tan(0.5236f), aspect = 4.0f / 3.0f;
+        D3DMATRIX proj{};
+        proj._11 = cot / aspect;
+        proj._22 = cot;
+        proj._33 = f / (f - n);
+        proj._34 = 1.0f;
+        proj._43 = -n * f / (f - n);
+        device->SetTransform(D3DTS_PROJECTION, &proj);
+        const float c = std::cos(0.45f), s = std::sin(0.45f), height = 6.0f;
+        D3DMATRIX view{};
+        view._11 = view._44 = 1.0f;
+        view._22 = c;
+        view._32 = s;
+        view._23 = -s;
+        view._33 = c;
+        view._42 = -height * c;
+        view._43 = height * s;
+        device->SetTransform(D3DTS_VIEW, &view);
+
+        D3DMATERIAL8 mat{};
+        mat.Ambient = D3DCOLORVALUE{1, 1, 1, 1};
+        device->SetMaterial(&mat);
+        D3DLIGHT8 light{};
+        light.Type = D3DLIGHT_DIRECTIONAL;
+        light.Diffuse = D3DCOLORVALUE{1, 1, 0.9f, 1};
+        light.Direction = D3DVECTOR{0.4f, -0.8f, 0.45f};
+        device->SetLight(0, &light);
+        device->LightEnable(0, TRUE);
+        device->SetRenderState(D3DRS_AMBIENT, 0xFF404040u);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+        device->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+        device->SetRenderState(D3DRS_FOGCOLOR, 0xFF808080u);
+        device->SetRenderState(D3DRS_FOGSTART, Bits(20.0f));
+        device->SetRenderState(D3DRS_FOGEND, Bits(60.0f));
+        device->SetTexture(0, texture);
+        device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+        device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+        device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
+        device->SetVertexShader(kFvf);
+        device->SetStreamSource(0, vb, sizeof(Vertex));
+        device->SetIndices(ib, 0);
+    }
+
+    bool Frame() {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF808080u, 1.0f, 0);
+        device->BeginScene();
+        HRESULT hr = device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, kVertices, 0, kIndices / 3);
+        device->EndScene();
+        return SUCCEEDED(hr);
     }
 };
 
-void BM_TerrainFrame(benchmark::State& st) {
-    Scene scene;
-    for (auto _ : st) {
-        scene.Frame();
-        benchmark::DoNotOptimize(scene.color.data());
+void BM_TerrainFrame(benchmark::State& state) {
+    Terrain terrain;
+    if (!terrain.device || !terrain.Frame()) {
+        state.SkipWithError("no device or the draw failed");
+        return;
     }
-    u64 drawn = 0;
-    for (std::size_t i = 0; i < scene.color.size(); i += 4) drawn += scene.color[i + 3] == 0xFF;
-    st.counters["fps"] = benchmark::Counter(static_cast<f64>(st.iterations()), benchmark::Counter::kIsRate);
-    st.counters["pixels"] = static_cast<f64>(drawn);
+    for (auto _ : state) terrain.Frame();
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TerrainFrame)->Unit(benchmark::kMillisecond);
 
