@@ -10,6 +10,7 @@
 #include "engine/core/filesys.h"
 #include "engine/core/strparse.h"
 #include "engine/core/tokenize.h"
+#include "engine/draw/colour.h"
 #include "engine/scene/scene_internal.h"
 
 namespace {
@@ -22,20 +23,14 @@ constexpr u32 kFirstBoneCapacity = 100;
 
 u8 ByteOf(i32 v) { return static_cast<u8>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
-u8 UnitByte(f32 v) {
-    if (!(v > 0.0f)) return 0;
-    return v >= 1.0f ? 255 : static_cast<u8>(v * 255.0f);
-}
-
 // Three values from token 1 on: integers 0..255 in the old format, floats
 // 0..1 in the new one; alpha 255.
-u32 ColourOf(const SceneParser* parser, const SceneLine* line) {
-    u8 rgb[3];
-    for (u32 i = 0; i < 3; ++i) {
-        const char* token = line->Get(1 + i);
-        rgb[i] = parser->format == 1 ? ByteOf(Scene_TokenInt(token)) : UnitByte(Scene_TokenFloat(token));
-    }
-    return 0xFF000000u | (u32{rgb[0]} << 16) | (u32{rgb[1]} << 8) | rgb[2];
+Colour ColourOf(const SceneParser* parser, const SceneLine* line) {
+    if (parser->format == 1)
+        return Colour_MakeRGB(ByteOf(Scene_TokenInt(line->Get(1))), ByteOf(Scene_TokenInt(line->Get(2))),
+                              ByteOf(Scene_TokenInt(line->Get(3))));
+    return Colour_FromRGB(Scene_TokenFloat(line->Get(1)), Scene_TokenFloat(line->Get(2)),
+                          Scene_TokenFloat(line->Get(3)));
 }
 
 Vector3d VectorOf(const SceneLine* line, f32 scale) {
