@@ -101,12 +101,6 @@ inline i32 FloorToInt(f32 x) {
     return i - (static_cast<f32>(i) > x ? 1 : 0);
 }
 
-// Limits x to +-2^30 (NaN gives the lower bound) so that it converts safely.
-inline f32 LimitForInt(f32 x) {
-    const f32 lim = 1073741824.0f;
-    return x > -lim ? (x < lim ? x : lim) : -lim;
-}
-
 inline f32 FloatFromBits(u32 bits) {
     f32 f;
     __builtin_memcpy(&f, &bits, 4);

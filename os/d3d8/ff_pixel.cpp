@@ -52,7 +52,7 @@ bool UsesTexture(const u32* t) {
     if (t[TSS_COLOROP] == TOP_BLENDTEXTUREALPHA || t[TSS_ALPHAOP] == TOP_BLENDTEXTUREALPHA) return true;
     const u32 args[] = {TSS_COLORARG0, TSS_COLORARG1, TSS_COLORARG2, TSS_ALPHAARG0, TSS_ALPHAARG1, TSS_ALPHAARG2};
     for (u32 a : args)
-        if ((t[a] & 0xF) == TA_TEXTURE) return true;
+        if (t[a] == TA_TEXTURE) return true;
     return false;
 }
 
@@ -65,107 +65,6 @@ inline f32 LevelOfDetail(v4f uvuv, v4f grad, v4f dq, v4f size, f32 w) {
     f32 r = rx > ry ? rx : ry;
     return r > 0.0f ? 0.5f * FastLog2(r) : -1.0f;
 }
-
-}  // namespace
-
-bool PreparePixels(const State& s, PixelSetup& p) {
-    const Surface& t = s.target;
-    if (!t.bits || !IsTargetFormat(t.format)) return false;
-    const Viewport& vp = s.viewport;
-    i64 x1 = static_cast<i64>(vp.x) + vp.width, y1 = static_cast<i64>(vp.y) + vp.height;
-    if (x1 > t.width) x1 = t.width;
-    if (y1 > t.height) y1 = t.height;
-
-    p.depth = nullptr;
-    if (s.depth.bits && s.rs[RS_ZENABLE] && IsDepthFormat(s.depth.format)) {
-        const Surface& d = s.depth;
-        p.depth = d.bits;
-        p.depthPitch = d.pitch;
-        p.depthBytes = FormatBytes(d.format);
-        switch (d.format) {
-            case FMT_D24S8:
-            case FMT_D24X8:
-            case FMT_D24X4S4:
-                p.depthShift = 8;
-                p.depthMax = 16777215.0;
-                break;
-            case FMT_D15S1:
-                p.depthShift = 1;
-                p.depthMax = 32767.0;
-                break;
-            case FMT_D32:
-                p.depthShift = 0;
-                p.depthMax = 4294967295.0;
-                break;
-            default:
-                p.depthShift = 0;
-                p.depthMax = 65535.0;
-                break;
-        }
-        p.depthMask = CompareMask(s.rs[RS_ZFUNC]);
-        p.depthWrite = s.rs[RS_ZWRITEENABLE] != 0;
-        if (x1 > d.width) x1 = d.width;
-        if (y1 > d.height) y1 = d.height;
-    }
-    p.x0 = static_cast<i32>(vp.x < t.width ? vp.x : t.width);
-    p.y0 = static_cast<i32>(vp.y < t.height ? vp.y : t.height);
-    p.x1 = static_cast<i32>(x1 > p.x0 ? x1 : p.x0);
-    p.y1 = static_cast<i32>(y1 > p.y0 ? y1 : p.y0);
-    p.depthScale = vp.maxZ - vp.minZ;
-    p.depthOffset = vp.minZ;
-    p.cull = s.rs[RS_CULLMODE];
-    p.flat = s.rs[RS_SHADEMODE] == SHADE_FLAT;
-
-    p.color = t.bits;
-    p.colorPitch = t.pitch;
-    p.colorFormat = t.format;
-    p.colorBytes = FormatBytes(t.format);
-    p.colorAlphaOr = t.format == FMT_X8R8G8B8 ? 0xFF000000u : 0;
-
-    p.alphaTest = s.rs[RS_ALPHATESTENABLE] != 0;
-    p.alphaMask = CompareMask(s.rs[RS_ALPHAFUNC]);
-    p.alphaRef = s.rs[RS_ALPHAREF] & 0xFF;
-    p.blend = s.rs[RS_ALPHABLENDENABLE] != 0;
-    p.srcBlend = s.rs[RS_SRCBLEND];
-    p.dstBlend = s.rs[RS_DESTBLEND];
-    if (p.srcBlend < BLEND_ZERO || p.srcBlend > BLEND_SRCALPHASAT) p.srcBlend = BLEND_ONE;
-    if (p.dstBlend < BLEND_ZERO || p.dstBlend > BLEND_SRCALPHASAT) p.dstBlend = BLEND_ZERO;
-
-    p.fog = PIXEL_FOG_NONE;
-    if (s.rs[RS_FOGENABLE]) {
-        u32 table = s.rs[RS_FOGTABLEMODE];
-        p.fog = table == FOG_NONE ? PIXEL_FOG_VERTEX : PIXEL_FOG_TABLE;
-        p.tableFog = FogParams{table, RsFloat(s, RS_FOGSTART), RsFloat(s, RS_FOGEND), RsFloat(s, RS_FOGDENSITY)};
-    }
-    p.fogColor = UnpackColor(s.rs[RS_FOGCOLOR]);
-
-    static const u32 kColorArgs[3] = {TSS_COLORARG0, TSS_COLORARG1, TSS_COLORARG2};
-    static const u32 kAlphaArgs[3] = {TSS_ALPHAARG0, TSS_ALPHAARG1, TSS_ALPHAARG2};
-    p.stageCount = 0;
-    for (u32 i = 0; i < kBlendStages; ++i) {
-        const u32* t = s.tss[i];
-        if (t[TSS_COLOROP] == TOP_DISABLE) break;
-        StageSetup& st = p.stage[i];
-        st.colorOp = t[TSS_COLOROP];
-        st.alphaOp = t[TSS_ALPHAOP];
-        for (u32 a = 0; a < 3; ++a) {
-            st.colorArg[a] = ArgumentSlot(t[kColorArgs[a]]);
-            st.alphaArg[a] = ArgumentSlot(t[kAlphaArgs[a]]);
-        }
-        if (st.alphaOp == TOP_DISABLE) {
-            st.alphaOp = TOP_SELECTARG1;
-            st.alphaArg[1] = TA_CURRENT;
-        }
-        st.sameAlpha = st.alphaOp == st.colorOp;
-        for (u32 a = 0; a < 3; ++a) st.sameAlpha = st.sameAlpha && st.alphaArg[a] == st.colorArg[a];
-        st.textured = UsesTexture(t) && s.texture[i] && PrepareSampler(*s.texture[i], t, st.sampler);
-        ++p.stageCount;
-    }
-    p.tfactor = UnpackColor(s.rs[RS_TEXTUREFACTOR]);
-    return true;
-}
-
-namespace {
 
 // The pixels of a batch that are still alive, and their values.
 struct Work {
@@ -275,6 +174,103 @@ void Sample(const StageSetup& st, const Gradients& g, u32 stage, Work& wk) {
 }
 
 }  // namespace
+
+bool PreparePixels(const State& s, PixelSetup& p) {
+    const Surface& t = s.target;
+    if (!t.bits || !IsTargetFormat(t.format)) return false;
+    const Viewport& vp = s.viewport;
+    i64 x1 = static_cast<i64>(vp.x) + vp.width, y1 = static_cast<i64>(vp.y) + vp.height;
+    if (x1 > t.width) x1 = t.width;
+    if (y1 > t.height) y1 = t.height;
+
+    p.depth = nullptr;
+    if (s.depth.bits && s.rs[RS_ZENABLE] && IsDepthFormat(s.depth.format)) {
+        const Surface& d = s.depth;
+        p.depth = d.bits;
+        p.depthPitch = d.pitch;
+        p.depthBytes = FormatBytes(d.format);
+        switch (d.format) {
+            case FMT_D24S8:
+            case FMT_D24X8:
+            case FMT_D24X4S4:
+                p.depthShift = 8;
+                p.depthMax = 16777215.0;
+                break;
+            case FMT_D15S1:
+                p.depthShift = 1;
+                p.depthMax = 32767.0;
+                break;
+            case FMT_D32:
+                p.depthShift = 0;
+                p.depthMax = 4294967295.0;
+                break;
+            default:
+                p.depthShift = 0;
+                p.depthMax = 65535.0;
+                break;
+        }
+        p.depthMask = CompareMask(s.rs[RS_ZFUNC]);
+        p.depthWrite = s.rs[RS_ZWRITEENABLE] != 0;
+        if (x1 > d.width) x1 = d.width;
+        if (y1 > d.height) y1 = d.height;
+    }
+    p.x0 = static_cast<i32>(vp.x < t.width ? vp.x : t.width);
+    p.y0 = static_cast<i32>(vp.y < t.height ? vp.y : t.height);
+    p.x1 = static_cast<i32>(x1 > p.x0 ? x1 : p.x0);
+    p.y1 = static_cast<i32>(y1 > p.y0 ? y1 : p.y0);
+    p.depthScale = vp.maxZ - vp.minZ;
+    p.depthOffset = vp.minZ;
+    p.cull = s.rs[RS_CULLMODE];
+    p.flat = s.rs[RS_SHADEMODE] == SHADE_FLAT;
+
+    p.color = t.bits;
+    p.colorPitch = t.pitch;
+    p.colorFormat = t.format;
+    p.colorBytes = FormatBytes(t.format);
+    p.colorAlphaOr = t.format == FMT_X8R8G8B8 ? 0xFF000000u : 0;
+
+    p.alphaTest = s.rs[RS_ALPHATESTENABLE] != 0;
+    p.alphaMask = CompareMask(s.rs[RS_ALPHAFUNC]);
+    p.alphaRef = s.rs[RS_ALPHAREF] & 0xFF;
+    p.blend = s.rs[RS_ALPHABLENDENABLE] != 0;
+    p.srcBlend = s.rs[RS_SRCBLEND];
+    p.dstBlend = s.rs[RS_DESTBLEND];
+    if (p.srcBlend < BLEND_ZERO || p.srcBlend > BLEND_SRCALPHASAT) p.srcBlend = BLEND_ONE;
+    if (p.dstBlend < BLEND_ZERO || p.dstBlend > BLEND_SRCALPHASAT) p.dstBlend = BLEND_ZERO;
+
+    p.fog = PIXEL_FOG_NONE;
+    if (s.rs[RS_FOGENABLE]) {
+        u32 table = s.rs[RS_FOGTABLEMODE];
+        p.fog = table == FOG_NONE ? PIXEL_FOG_VERTEX : PIXEL_FOG_TABLE;
+        p.tableFog = FogParams{table, RsFloat(s, RS_FOGSTART), RsFloat(s, RS_FOGEND), RsFloat(s, RS_FOGDENSITY)};
+    }
+    p.fogColor = UnpackColor(s.rs[RS_FOGCOLOR]);
+
+    static const u32 kColorArgs[3] = {TSS_COLORARG0, TSS_COLORARG1, TSS_COLORARG2};
+    static const u32 kAlphaArgs[3] = {TSS_ALPHAARG0, TSS_ALPHAARG1, TSS_ALPHAARG2};
+    p.stageCount = 0;
+    for (u32 i = 0; i < kBlendStages; ++i) {
+        const u32* t = s.tss[i];
+        if (t[TSS_COLOROP] == TOP_DISABLE) break;
+        StageSetup& st = p.stage[i];
+        st.colorOp = t[TSS_COLOROP];
+        st.alphaOp = t[TSS_ALPHAOP];
+        for (u32 a = 0; a < 3; ++a) {
+            st.colorArg[a] = ArgumentSlot(t[kColorArgs[a]]);
+            st.alphaArg[a] = ArgumentSlot(t[kAlphaArgs[a]]);
+        }
+        if (st.alphaOp == TOP_DISABLE) {
+            st.alphaOp = TOP_SELECTARG1;
+            st.alphaArg[1] = TA_CURRENT;
+        }
+        st.sameAlpha = st.alphaOp == st.colorOp;
+        for (u32 a = 0; a < 3; ++a) st.sameAlpha = st.sameAlpha && st.alphaArg[a] == st.colorArg[a];
+        st.textured = UsesTexture(t) && s.texture[i] && PrepareSampler(*s.texture[i], t, st.sampler);
+        ++p.stageCount;
+    }
+    p.tfactor = UnpackColor(s.rs[RS_TEXTUREFACTOR]);
+    return true;
+}
 
 void ShadeBatch(const PixelSetup& p, PixelBatch& b) {
     const Gradients& g = b.gradients;

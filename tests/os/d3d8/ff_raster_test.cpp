@@ -186,6 +186,22 @@ TEST(FfRaster, LinesAndPointsHitTheirPixels) {
     }
 }
 
+TEST(FfRaster, LongLinesInterpolateFromEndToEnd) {
+    // Red 0 at x = 0 to 255 at x = 150, along a row and down a column.
+    for (bool vertical : {false, true}) {
+        Canvas c(160, 160);
+        c.state.rs[RS_LASTPIXEL] = 0;
+        std::vector<TlVertex> v = {{vertical ? 3.0f : 0.0f, vertical ? 0.0f : 3.0f, 0, 1, 0xFF000000u},
+                                   {vertical ? 3.0f : 150.0f, vertical ? 150.0f : 3.0f, 0, 1, 0xFFFF0000u}};
+        ASSERT_TRUE(c.Draw(kScreenFvf, PT_LINELIST, v, 1));
+        for (u32 i = 0; i < 150; ++i) {
+            u32 got = vertical ? c.At(3, i) : c.At(i, 3);
+            EXPECT_LE(ChannelDiff(got, Argb(1, i / 150.0, 0, 0)), 1) << vertical << " " << i;
+        }
+        EXPECT_EQ(vertical ? c.Rgb(3, 150) : c.Rgb(150, 3), 0u);
+    }
+}
+
 TEST(FfRaster, ScissorsToViewportWithAndWithoutClipping) {
     for (u32 clipping : {1u, 0u}) {
         for (f32 size : {100.0f, 1e6f}) {  // inside and far beyond the guard band
