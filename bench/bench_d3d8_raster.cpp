@@ -199,4 +199,45 @@ void BM_TerrainFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TerrainFrame)->Unit(benchmark::kMillisecond);
 
+// The 2D path: 200 alpha-blended, textured 48x48 screen quads (HUD and
+// particles) over the terrain's target, drawn from user memory.
+void BM_BlendedScreenQuads(benchmark::State& state) {
+    struct Quad {
+        float x, y, z, rhw;
+        DWORD diffuse;
+        float u, v;
+    };
+    Terrain terrain;
+    IDirect3DDevice8* d = terrain.device;
+    if (!d) {
+        state.SkipWithError("no device");
+        return;
+    }
+    std::vector<Quad> quads;
+    for (int i = 0; i < 200; ++i) {
+        float x = static_cast<float>((i * 97) % (kWidth - 48)), y = static_cast<float>((i * 53) % (kHeight - 48));
+        DWORD c = 0x80FFFFFFu;
+        Quad q[6] = {{x, y, 0, 1, c, 0, 0},           {x + 48, y, 0, 1, c, 1, 0}, {x, y + 48, 0, 1, c, 0, 1},
+                     {x, y + 48, 0, 1, c, 0, 1},      {x + 48, y, 0, 1, c, 1, 0}, {x + 48, y + 48, 0, 1, c, 1, 1}};
+        quads.insert(quads.end(), q, q + 6);
+    }
+    d->SetRenderState(D3DRS_LIGHTING, FALSE);
+    d->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    d->SetRenderState(D3DRS_ZENABLE, FALSE);
+    d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    d->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    d->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_NONE);
+    d->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    for (auto _ : state) {
+        d->BeginScene();
+        d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 400, quads.data(), sizeof(Quad));
+        d->EndScene();
+    }
+    state.SetItemsProcessed(state.iterations() * 200);
+}
+BENCHMARK(BM_BlendedScreenQuads)->Unit(benchmark::kMillisecond);
+
 }  // namespace
