@@ -42,10 +42,10 @@ inline Vtx Intersect(const Vtx& in, f32 din, const Vtx& out, f32 dout) { return 
 
 }  // namespace
 
-u32 Outcode(const Vtx& v) {
+u32 Outcode(const Vtx& v, u32 planes) {
     u32 code = 0;
     for (u32 p = 0; p < kClipPlanes; ++p)
-        if (!(PlaneDistance(v, p) >= 0.0f)) code |= 1u << p;
+        if ((planes & (1u << p)) && !(PlaneDistance(v, p) >= 0.0f)) code |= 1u << p;
     return code;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Clipping in homogeneous screen space against w > 0, the depth range
 // 0 <= z <= w and a guard band far outside any target; the viewport and the
-// target's edges are scissored by the rasterizer.
+// target's edges are scissored by the rasterizer. Screen-space vertices keep
+// whatever depth they carry (it is clamped per pixel), so they skip the depth
+// planes.
 #include "os/d3d8/ff_tnl.h"
 
 namespace ff {
@@ -12,8 +14,11 @@ constexpr u32 kClipPlanes = 7;
 // rounding, beyond which vertices are dropped.
 constexpr u32 kMaxClipVertices = 16;
 
-// Bit i set: the vertex is outside plane i.
-u32 Outcode(const Vtx& v);
+constexpr u32 kAllPlanes = (1u << kClipPlanes) - 1;
+constexpr u32 kDepthPlanes = 0x6;
+
+// Bit i set: the vertex is outside plane i of those in planes.
+u32 Outcode(const Vtx& v, u32 planes);
 
 // Clips the convex polygon in[0..n) against the planes in mask. Writes at
 // most kMaxClipVertices vertices to out and returns their count.

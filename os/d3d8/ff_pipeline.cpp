@@ -118,7 +118,7 @@ void Pipeline::Process(const VertexStream& vs, u32 first, u32 count) {
     }
     ProcessVertices(tnl_, vs.data + static_cast<std::size_t>(first) * vs.stride, vs.stride, count, vertices_.data());
     for (u32 i = 0; i < count; ++i) {
-        u32 code = Outcode(vertices_[i]);
+        u32 code = Outcode(vertices_[i], fvf_.pretransformed ? kAllPlanes & ~kDepthPlanes : kAllPlanes);
         if (code == 0 && !ToScreen(pixels_, vertices_[i], screen_[i])) code = kNoScreen;
         outcodes_[i] = static_cast<u8>(code);
     }

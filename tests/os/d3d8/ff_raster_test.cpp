@@ -268,6 +268,21 @@ TEST(FfRaster, NearPlaneClipsGeometryBehindTheCamera) {
         }
 }
 
+TEST(FfRaster, ScreenVerticesOutsideTheDepthRangeDrawWithClampedDepth) {
+    struct Case {
+        f32 z;
+        u16 depth;
+    };
+    for (const Case& k : {Case{1.5f, 0xFFFF}, Case{-0.5f, 0}}) {
+        Canvas c(4, 4, FMT_D16);
+        ASSERT_TRUE(c.Rect(0, 0, 2, 2, kWhite, 0, 0, k.z));
+        EXPECT_EQ(c.Rgb(1, 1), 0xFFFFFFu) << k.z;
+        u16 d;
+        std::memcpy(&d, &c.depth[(1 * 4 + 1) * 2], 2);
+        EXPECT_EQ(d, k.depth) << k.z;
+    }
+}
+
 TEST(FfRaster, BadScreenVerticesDrawNothing) {
     const f32 nan = std::nanf("");
     const f32 inf = INFINITY;
