@@ -283,6 +283,55 @@ TEST(FfRaster, ScreenVerticesOutsideTheDepthRangeDrawWithClampedDepth) {
     }
 }
 
+TEST(FfRaster, RandomPrimitivesNeverWriteOutsideTheViewport) {
+    // A 24x20 target inside a larger block of memory: rows 40 pixels apart
+    // and guard rows above and below, all of them marked.
+    const u32 w = 24, h = 20, pitch = 40, guard = 4;
+    const u32 mark = 0x5A5A5A5Au;
+    std::vector<u32> block(pitch * (h + 2 * guard), mark);
+    std::vector<u16> depth(w * h, 0xFFFF);
+    State s;
+    SetDefaultState(s, true);
+    s.target = Surface{reinterpret_cast<u8*>(&block[pitch * guard]), static_cast<i32>(pitch * 4), w, h, FMT_X8R8G8B8};
+    s.depth = Surface{reinterpret_cast<u8*>(depth.data()), static_cast<i32>(w * 2), w, h, FMT_D16};
+    s.viewport = Viewport{3, 2, 15, 12, 0, 1};
+    s.rs[RS_LIGHTING] = 0;
+    s.projection.m[2][3] = 1;  // w = z
+    s.projection.m[3][3] = 0;
+    Pipeline pipe;
+    u32 seed = 12345;
+    auto rnd = [&](f32 lo, f32 hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + (hi - lo) * static_cast<f32>((seed >> 8) & 0xFFFF) / 65535.0f;
+    };
+    struct V {  // w is rhw for screen vertices, else it reads as the colour
+        f32 x, y, z, w;
+        u32 diffuse;
+    };
+    for (int round = 0; round < 300; ++round) {
+        s.rs[RS_CLIPPING] = round & 1;
+        s.rs[RS_CULLMODE] = CULL_NONE + round % 3;
+        f32 scale = round % 5 == 0 ? 1e6f : 60.0f;
+        std::vector<V> v(12);
+        for (V& x : v) x = V{rnd(-scale, scale), rnd(-scale, scale), rnd(-2, 3), rnd(-0.5f, 2), 0xFFFFFFFFu};
+        VertexStream vs{reinterpret_cast<const u8*>(v.data()), sizeof(V), 12};
+        const u32 fvf = (round & 2) ? (FVF_XYZRHW | FVF_DIFFUSE) : (FVF_XYZ | FVF_DIFFUSE);
+        const u32 type = PT_POINTLIST + round % 6;
+        ASSERT_TRUE(pipe.Draw(s, fvf, type, vs, 0, type == PT_TRIANGLELIST ? 4 : (type == PT_LINELIST ? 6 : 10)));
+    }
+    u32 drawn = 0;
+    for (u32 y = 0; y < h + 2 * guard; ++y)
+        for (u32 x = 0; x < pitch; ++x) {
+            bool inViewport = y >= guard + 2 && y < guard + 14 && x >= 3 && x < 18;
+            if (inViewport) {
+                drawn += block[y * pitch + x] != mark;
+            } else {
+                ASSERT_EQ(block[y * pitch + x], mark) << x << "," << y;
+            }
+        }
+    EXPECT_GT(drawn, 100u);
+}
+
 TEST(FfRaster, BadScreenVerticesDrawNothing) {
     const f32 nan = std::nanf("");
     const f32 inf = INFINITY;
