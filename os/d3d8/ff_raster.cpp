@@ -10,25 +10,6 @@ namespace {
 
 constexpr i32 kSubPixels = 16;
 
-}  // namespace
-
-bool ToScreen(const PixelSetup& p, const Vtx& v, ScreenVertex& o) {
-    f32 q = 1.0f / v.pos[3];
-    o.x = v.pos[0] * q;
-    o.y = v.pos[1] * q;
-    const f32 lim = kGuardBand + 1.0f;
-    if (!(std::fabs(o.x) <= lim && std::fabs(o.y) <= lim && std::isfinite(q))) return false;
-    o.X = FloorToInt(o.x * kSubPixels + 0.5f);
-    o.Y = FloorToInt(o.y * kSubPixels + 0.5f);
-    f32 z = p.depthOffset + p.depthScale * (v.pos[2] * q);
-    o.a.qzf = v4f{q, z, v.misc[0] * q, 0.0f};
-    o.a.col = v.col * Splat(q);
-    o.a.tex = v.tex * Splat(q);
-    return true;
-}
-
-namespace {
-
 inline i64 FloorDiv(i64 n, i64 d) {  // d > 0
     i64 q = n / d;
     return (n % d != 0 && n < 0) ? q - 1 : q;
@@ -65,6 +46,21 @@ struct Edge {
 inline i32 PixelOf(f32 v) { return static_cast<i32>(std::ceil(v - 0.5f)); }
 
 }  // namespace
+
+bool ToScreen(const PixelSetup& p, const Vtx& v, ScreenVertex& o) {
+    f32 q = 1.0f / v.pos[3];
+    o.x = v.pos[0] * q;
+    o.y = v.pos[1] * q;
+    const f32 lim = kGuardBand + 1.0f;
+    if (!(std::fabs(o.x) <= lim && std::fabs(o.y) <= lim && std::isfinite(q))) return false;
+    o.X = FloorToInt(o.x * kSubPixels + 0.5f);
+    o.Y = FloorToInt(o.y * kSubPixels + 0.5f);
+    f32 z = p.depthOffset + p.depthScale * (v.pos[2] * q);
+    o.a.qzf = v4f{q, z, v.misc[0] * q, 0.0f};
+    o.a.col = v.col * Splat(q);
+    o.a.tex = v.tex * Splat(q);
+    return true;
+}
 
 void RasterTriangle(const PixelSetup& p, const ScreenVertex& va, const ScreenVertex& vb, const ScreenVertex& vc) {
     const ScreenVertex v[3] = {va, vb, vc};
