@@ -39,7 +39,7 @@ void SceneTest::SetUp() {
     ASSERT_EQ(EngineOpen(&params), 1);
     ASSERT_EQ(EngineStart(), 1);
     Fs_Init();
-    Cache_Init(CACHE_DEFAULT_FOLDER_BITS);
+    Cache_Init(0);  // one cache folder keeps the set-up quick
     FrameNode_Init();
     Scene_Init();
     root = FrameNode_Create(nullptr);
