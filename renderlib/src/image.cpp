@@ -248,7 +248,9 @@ i32 ImageCopy(Image* destination, const Image* source) {
 }
 
 Image* ImageGammaCorrect(Image* image) {
-    const u8* table = ImageModuleGlobals()->gammaTable;
+    const ImageGlobals* globals = ImageModuleGlobals();
+    if (!globals) return nullptr;
+    const u8* table = globals->gammaTable;
     auto correct = [table](u8* colour) {
         for (i32 c = 0; c < 3; ++c) colour[c] = table[colour[c]];
     };
@@ -293,11 +295,13 @@ i32 ImageRegisterPlugin(i32 size, i32 pluginID, PluginObjectConstructor construc
     return PluginRegistryAddPlugin(&imageRegistry, size, pluginID, constructCB, destructCB, copyCB);
 }
 
-ImageGlobals* ImageModuleGlobals() { return EngineModuleGlobals<ImageGlobals>(imageModuleOffset); }
+ImageGlobals* ImageModuleGlobals() {
+    return imageModuleOpenCount > 0 ? EngineModuleGlobals<ImageGlobals>(imageModuleOffset) : nullptr;
+}
 
 void* ImageModuleOpen(void* instance, i32 offset, i32 /*size*/) {
     imageModuleOffset = offset;
-    ImageGlobals* globals = ImageModuleGlobals();
+    ImageGlobals* globals = EngineModuleGlobals<ImageGlobals>(offset);
     *globals = ImageGlobals{};
     globals->imageFreeList = FreeListCreateAndPreallocate(imageRegistry.sizeOfStruct, ImagesPerBlock,
                                                           static_cast<i32>(alignof(Image)), 1,
@@ -319,8 +323,8 @@ void* ImageModuleOpen(void* instance, i32 offset, i32 /*size*/) {
     return instance;
 }
 
-void* ImageModuleClose(void* instance, i32 /*offset*/, i32 /*size*/) {
-    ImageGlobals* globals = ImageModuleGlobals();
+void* ImageModuleClose(void* instance, i32 offset, i32 /*size*/) {
+    ImageGlobals* globals = EngineModuleGlobals<ImageGlobals>(offset);
     Free(globals->path);
     Free(globals->scratchPath);
     if (globals->formatFreeList) FreeListDestroy(globals->formatFreeList);

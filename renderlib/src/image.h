@@ -74,6 +74,7 @@ i32 ImageSetGamma(f32 gammaValue);
 i32 ImageRegisterPlugin(i32 size, i32 pluginID, PluginObjectConstructor constructCB,
                         PluginObjectDestructor destructCB, PluginObjectCopy copyCB);
 
+// Null while the module is not open.
 ImageGlobals* ImageModuleGlobals();
 void* ImageModuleOpen(void* instance, i32 offset, i32 size);
 void* ImageModuleClose(void* instance, i32 offset, i32 size);

@@ -108,20 +108,25 @@ const ImageFormat* FindFormat(const char* extension) {
 }  // namespace
 
 const char* ImageSetPath(const char* path) {
+    ImageGlobals* globals = ImageModuleGlobals();
+    if (!globals) return nullptr;
     if (!path) {
         ErrorReport(CoreModuleId, ErrNullArgument);
         return nullptr;
     }
-    ImageGlobals* globals = ImageModuleGlobals();
     const std::size_t size = std::strlen(path) + 1;
     if (!GrowBuffer(&globals->path, &globals->pathSize, size)) return nullptr;
     std::memcpy(globals->path, path, size);
     return globals->path;
 }
 
-const char* ImageGetPath() { return ImageModuleGlobals()->path; }
+const char* ImageGetPath() {
+    const ImageGlobals* globals = ImageModuleGlobals();
+    return globals ? globals->path : nullptr;
+}
 
 Image* ImageRead(const char* fileName) {
+    if (!ImageModuleGlobals()) return nullptr;
     if (!fileName) {
         ErrorReport(CoreModuleId, ErrNullArgument);
         return nullptr;
@@ -147,6 +152,7 @@ Image* ImageReadMasked(const char* fileName, const char* maskName) {
 }
 
 const char* ImageFindFileType(const char* name) {
+    if (!ImageModuleGlobals()) return nullptr;
     if (!name) {
         ErrorReport(CoreModuleId, ErrNullArgument);
         return nullptr;
@@ -160,6 +166,8 @@ const char* ImageFindFileType(const char* name) {
 }
 
 i32 ImageRegisterFormat(const char* extension, ImageReadFunction read, ImageWriteFunction write) {
+    ImageGlobals* globals = ImageModuleGlobals();
+    if (!globals) return 0;
     if (!extension) {
         ErrorReport(CoreModuleId, ErrNullArgument);
         return 0;
@@ -172,7 +180,6 @@ i32 ImageRegisterFormat(const char* extension, ImageReadFunction read, ImageWrit
         lower[i + 1] = static_cast<char>(std::tolower(c));
         upper[i + 1] = static_cast<char>(std::toupper(c));
     }
-    ImageGlobals* globals = ImageModuleGlobals();
     ImageFormat** link = &globals->formats;
     for (; *link; link = &(*link)->next) {
         if (std::strcmp((*link)->lowerExtension, lower) != 0) continue;

@@ -22,8 +22,8 @@ i32 Call(i32 function, void* out, void* inOut, i32 integer) {
 }
 
 // A zeroed record of the registry's size: its own parent, no pixels.
-Raster* NewRecord(i32 width, i32 height, i32 depth) {
-    auto* raster = static_cast<Raster*>(engineInstance->freeListAlloc(RasterModuleGlobals()->rasterFreeList));
+Raster* NewRecord(FreeList* rasters, i32 width, i32 height, i32 depth) {
+    auto* raster = static_cast<Raster*>(engineInstance->freeListAlloc(rasters));
     if (!raster) return nullptr;
     std::memset(raster, 0, static_cast<std::size_t>(rasterRegistry.sizeOfStruct));
     raster->parent = raster;
@@ -39,7 +39,7 @@ void FreeRecord(Raster* raster) { engineInstance->freeListFree(RasterModuleGloba
 
 Raster* RasterCreate(i32 width, i32 height, i32 depth, i32 format) {
     if (rasterModuleOpenCount == 0) return nullptr;
-    Raster* raster = NewRecord(width, height, depth);
+    Raster* raster = NewRecord(RasterModuleGlobals()->rasterFreeList, width, height, depth);
     if (!raster) return nullptr;
     if (!Call(StdFuncRasterCreate, nullptr, raster, format)) {
         FreeRecord(raster);
@@ -102,6 +102,7 @@ i32 RasterGetNumLevels(Raster* raster) {
 
 Raster* RasterPushContext(Raster* raster) {
     RasterGlobals* globals = RasterModuleGlobals();
+    if (!globals) return nullptr;
     if (globals->stackDepth + 1 >= RasterContextStackSize) {
         ErrorReport(CoreModuleId, ErrRasterContextStackFull);
         return nullptr;
@@ -113,7 +114,7 @@ Raster* RasterPushContext(Raster* raster) {
 
 Raster* RasterPopContext() {
     RasterGlobals* globals = RasterModuleGlobals();
-    if (globals->stackDepth == 0) {
+    if (!globals || globals->stackDepth == 0) {
         ErrorReport(CoreModuleId, ErrNoRasterContext);
         return nullptr;
     }
@@ -124,11 +125,12 @@ Raster* RasterPopContext() {
 
 Raster* RasterGetCurrentContext() {
     const RasterGlobals* globals = RasterModuleGlobals();
-    return globals->contextStack[globals->stackDepth];
+    return globals ? globals->contextStack[globals->stackDepth] : nullptr;
 }
 
 i32 RasterClear(i32 pixelValue) {
-    if (RasterModuleGlobals()->stackDepth == 0) {
+    const RasterGlobals* globals = RasterModuleGlobals();
+    if (!globals || globals->stackDepth == 0) {
         ErrorReport(CoreModuleId, ErrNoRasterContext);
         return 0;
     }
@@ -155,19 +157,21 @@ i32 RasterRegisterPlugin(i32 size, i32 pluginID, PluginObjectConstructor constru
     return PluginRegistryAddPlugin(&rasterRegistry, size, pluginID, constructCB, destructCB, copyCB);
 }
 
-RasterGlobals* RasterModuleGlobals() { return EngineModuleGlobals<RasterGlobals>(rasterModuleOffset); }
+RasterGlobals* RasterModuleGlobals() {
+    return rasterModuleOpenCount > 0 ? EngineModuleGlobals<RasterGlobals>(rasterModuleOffset) : nullptr;
+}
 
 void* RasterModuleOpen(void* instance, i32 offset, i32 /*size*/) {
     rasterModuleOffset = offset;
-    RasterGlobals* globals = RasterModuleGlobals();
+    RasterGlobals* globals = EngineModuleGlobals<RasterGlobals>(offset);
     *globals = RasterGlobals{};
     globals->rasterFreeList = FreeListCreateAndPreallocate(rasterRegistry.sizeOfStruct, RastersPerBlock,
                                                            static_cast<i32>(alignof(Raster)), 1,
                                                            &rasterFreeListDescriptor);
     if (!globals->rasterFreeList) return nullptr;
-    Raster* empty = NewRecord(0, 0, 0);
+    Raster* empty = NewRecord(globals->rasterFreeList, 0, 0, 0);
     if (!empty || !PluginRegistryInitObject(&rasterRegistry, empty)) {
-        if (empty) FreeRecord(empty);
+        if (empty) engineInstance->freeListFree(globals->rasterFreeList, empty);
         FreeListDestroy(globals->rasterFreeList);
         globals->rasterFreeList = nullptr;
         return nullptr;
@@ -179,10 +183,10 @@ void* RasterModuleOpen(void* instance, i32 offset, i32 /*size*/) {
     return instance;
 }
 
-void* RasterModuleClose(void* instance, i32 /*offset*/, i32 /*size*/) {
-    RasterGlobals* globals = RasterModuleGlobals();
+void* RasterModuleClose(void* instance, i32 offset, i32 /*size*/) {
+    RasterGlobals* globals = EngineModuleGlobals<RasterGlobals>(offset);
     PluginRegistryDeInitObject(&rasterRegistry, globals->emptyRaster);
-    FreeRecord(globals->emptyRaster);
+    engineInstance->freeListFree(globals->rasterFreeList, globals->emptyRaster);
     FreeListDestroy(globals->rasterFreeList);
     *globals = RasterGlobals{};
     --rasterModuleOpenCount;

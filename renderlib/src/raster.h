@@ -127,6 +127,7 @@ Raster* RasterShowRaster(Raster* raster, void* window, u32 flags);
 i32 RasterRegisterPlugin(i32 size, i32 pluginID, PluginObjectConstructor constructCB,
                          PluginObjectDestructor destructCB, PluginObjectCopy copyCB);
 
+// Null while the module is not open.
 RasterGlobals* RasterModuleGlobals();
 void* RasterModuleOpen(void* instance, i32 offset, i32 size);
 void* RasterModuleClose(void* instance, i32 offset, i32 size);

@@ -5,6 +5,8 @@
 
 #include "imagefiles.h"
 #include "renderlib/src/image.h"
+#include "renderlib/src/imageformat.h"
+#include "renderlib/src/raster.h"
 
 namespace {
 
@@ -236,6 +238,27 @@ TEST_F(ImagePlugins, ConstructorsAndDestructorsRun) {
     EXPECT_EQ(*reinterpret_cast<i32*>(reinterpret_cast<u8*>(image) + offset_), 42);
     ImageDestroy(image);
     EXPECT_EQ(destroyed, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Before the engine starts the modules are closed: calls fail cleanly.
+TEST(ImagesOutsideTheEngine, CallsFailWithoutModules) {
+    EXPECT_EQ(ImageCreate(1, 1, 32), nullptr);
+    EXPECT_EQ(ImageSetGamma(2.0f), 0);
+    EXPECT_EQ(ImageSetPath("a\\"), nullptr);
+    EXPECT_EQ(ImageGetPath(), nullptr);
+    EXPECT_EQ(ImageRead("x.png"), nullptr);
+    EXPECT_EQ(ImageFindFileType("x"), nullptr);
+    EXPECT_EQ(ImageRegisterFormat("png", nullptr, nullptr), 0);
+    EXPECT_EQ(RasterCreate(1, 1, 32, 0), nullptr);
+    EXPECT_EQ(RasterGetCurrentContext(), nullptr);
+    EXPECT_EQ(RasterPushContext(nullptr), nullptr);
+    EXPECT_EQ(RasterPopContext(), nullptr);
+    EXPECT_EQ(RasterClear(0), 0);
+    TakeError();
 }
 
 }  // namespace

@@ -168,6 +168,34 @@ TEST_F(Quantiser, PalettisedSourcesAndFourBitDestinations) {
     EXPECT_EQ(PalQuantLeafIndex(&quantiser_.root, PalQuantIndexWord(Bytes{9, 99, 199, 0}.data()), PalQuantLevels), 0);
 }
 
+TEST_F(Quantiser, ImagesChangeDepthThroughAPalette) {
+    // Six colours: a 32-bit image becomes an 8-bit and a 4-bit image and
+    // comes back unchanged.
+    Image* rgba = MadeImage(3, 2, 32);
+    for (i32 i = 0; i < 6; ++i) SetPixel(rgba, i % 3, i / 3, {static_cast<u8>(40 * i), 9, static_cast<u8>(255 - 40 * i), 255});
+    images_.push_back(rgba);
+    ASSERT_EQ(PalQuantAddImage(&quantiser_, rgba, 1.0f), 1);
+    for (i32 depth : {8, 4}) {
+        SCOPED_TRACE(depth);
+        Image* indexed = MadeImage(3, 2, depth);
+        images_.push_back(indexed);
+        ASSERT_EQ(PalQuantMakePalette(indexed->palette, depth == 8 ? 256 : 16, &quantiser_), 6);
+        PalQuantMapImage(indexed->pixels, indexed->stride, depth, 0, &quantiser_, rgba);
+        Image* back = MadeImage(3, 2, 32);
+        images_.push_back(back);
+        ASSERT_EQ(ImageCopy(back, indexed), 1);
+        EXPECT_EQ(Bytes(back->pixels, back->pixels + 2 * back->stride), Bytes(rgba->pixels, rgba->pixels + 2 * rgba->stride));
+    }
+    // And a 4-bit image widens to 8 bits keeping its colours.
+    Image* eight = MadeImage(3, 2, 8);
+    images_.push_back(eight);
+    ASSERT_EQ(ImageCopy(eight, images_[3]), 1);
+    Image* back = MadeImage(3, 2, 32);
+    images_.push_back(back);
+    ASSERT_EQ(ImageCopy(back, eight), 1);
+    EXPECT_EQ(Bytes(back->pixels, back->pixels + 2 * back->stride), Bytes(rgba->pixels, rgba->pixels + 2 * rgba->stride));
+}
+
 TEST_F(Quantiser, OtherDepthsAddNothing) {
     Image* deep = MadeImage(2, 2, 16);
     images_.push_back(deep);
