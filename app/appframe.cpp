@@ -1,14 +1,56 @@
 #include "app/appframe.h"
 
-// PLACEHOLDER
-void App_ResetFrameTimer() {}
+#include <cstdio>
+#include <cstdlib>
 
-// PLACEHOLDER: no window yet.
-HWND App_GetWindow() { return nullptr; }
+#include "adclient/admanager.h"
+#include "app/appstate.h"
+#include "app/engineflags.h"
+#include "os/win32/timer.h"
 
-// PLACEHOLDER: the default screen size.
-u32 App_GetScreenWidth() { return 640; }
-u32 App_GetScreenHeight() { return 480; }
+namespace {
 
-// PLACEHOLDER: no button seen.
-u32 App_GetMouseButton(u32) { return 0; }
+AppGlobals g_app{};
+
+}  // namespace
+
+AppGlobals& App_Globals() { return g_app; }
+
+AppRecord* App_GetRecord() { return &g_app.record; }
+HWND App_GetWindow() { return g_app.record.window; }
+u32 App_GetScreenWidth() { return g_app.screenWidth; }
+u32 App_GetScreenHeight() { return g_app.screenHeight; }
+
+void App_SetScreenSize(u32 width, u32 height) {
+    g_app.screenWidth = width;
+    g_app.screenHeight = height;
+}
+
+Frame* App_GetRootFrame() { return g_app.rootFrame; }
+u32 App_IsPal() { return g_app.pal; }
+u32 App_GetLanguage() { return g_app.language; }
+
+u32 App_GetMouseButton(u32 button) {
+    if (button == 0) return g_app.leftButton;
+    if (button == 1) return g_app.rightButton;
+    return 0;
+}
+
+u32 Time_GetMilliseconds() {
+    TIMECAPS caps{};
+    timeGetDevCaps(&caps, sizeof(caps));
+    timeBeginPeriod(caps.wPeriodMin);
+    const u32 now = timeGetTime();
+    timeEndPeriod(caps.wPeriodMin);
+    return now;
+}
+
+void App_ResetFrameTimer() { g_app.lastStamp = 0; }
+
+void App_Quit() {
+    if (EngineFlags_Test(ENGINEFLAG_DYNAMICCONTENT)) Ads_Shutdown();
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+void App_EnableSystemKeys(u32) {}

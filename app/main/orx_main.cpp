@@ -1,2 +1,21 @@
-// Entry point of the program.
-int main() { return 0; }
+// Entry point of the program: the command line as one text, with the
+// arguments that hold blanks in quotes, handed to WinMain.
+#include <string>
+
+#include "app/resources.h"
+#include "app/winmain.h"
+#include "os/win32/window.h"
+
+int main(int argc, char** argv) {
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (!commandLine.empty()) commandLine += ' ';
+        if (argument.empty() || argument.find_first_of(" \t") != std::string::npos) {
+            commandLine += '"' + argument + '"';
+        } else {
+            commandLine += argument;
+        }
+    }
+    return WinMain(Os_ModuleInstance(App_GetResources()), nullptr, commandLine.data(), SW_SHOWNORMAL);
+}

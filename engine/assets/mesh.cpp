@@ -2,3 +2,9 @@
 
 // PLACEHOLDER: draws nothing and reports the mesh drawn.
 u32 Mesh_RenderInstance(void*, void*, Mesh*, FrameNode*) { return 1; }
+
+// PLACEHOLDER
+void Mesh_Init() {}
+
+// PLACEHOLDER
+void Mesh_Shutdown() {}

@@ -8,3 +8,8 @@ struct Mesh;
 // Draws one mesh at a node with the camera values of the draw pass; 0 when
 // the mesh was rejected (culled).
 u32 Mesh_RenderInstance(void* drawParams, void* camera, Mesh* mesh, FrameNode* node);
+
+// The mesh pool and cache, the material-animation pools and the shared
+// frames; Shutdown frees every mesh and them.
+void Mesh_Init();
+void Mesh_Shutdown();

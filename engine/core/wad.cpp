@@ -2,3 +2,6 @@
 
 // PLACEHOLDER
 u32 Wad_IsMounted() { return 0; }
+
+// PLACEHOLDER
+void Wad_Init() {}

@@ -2,3 +2,9 @@
 
 // PLACEHOLDER
 void Sprite3d_ResetFrame() {}
+
+// PLACEHOLDER
+void Sprite3d_Init() {}
+
+// PLACEHOLDER
+void Sprite3d_Shutdown() {}

@@ -1,0 +1,83 @@
+#include "app/enginestart.h"
+
+#include <cstdint>
+
+#include "app/device.h"
+#include "app/engineflags.h"
+#include "engine/core/memory.h"
+#include "renderlib/driver/d3d8/d3d8device.h"
+#include "renderlib/plugin/anisot/anisot.h"
+#include "renderlib/plugin/collis/collis.h"
+#include "renderlib/plugin/hanim/hanim.h"
+#include "renderlib/plugin/matfx/matfx.h"
+#include "renderlib/plugin/random/random.h"
+#include "renderlib/plugin/skin2/skin.h"
+#include "renderlib/src/engine.h"
+#include "renderlib/src/imageformat.h"
+#include "renderlib/src/plcore/resource.h"
+#include "renderlib/tool/bmp/bmp.h"
+#include "renderlib/tool/png/png.h"
+#include "renderlib/world/world.h"
+
+namespace {
+
+constexpr u32 kAlignment = 16;
+constexpr u32 kArenaSize = 0x300000;
+
+void* Allocate(std::size_t size) {
+    return size > UINT32_MAX ? nullptr : Mem_AllocAligned(static_cast<u32>(size), kAlignment);
+}
+
+void* Reallocate(void* block, std::size_t size) {
+    return size > UINT32_MAX ? nullptr : Mem_ReallocAligned(block, kAlignment, static_cast<u32>(size));
+}
+
+void* AllocateZeroed(std::size_t count, std::size_t size) {
+    if (count > UINT32_MAX || size > UINT32_MAX) return nullptr;
+    return Mem_CallocAligned16(static_cast<u32>(count), static_cast<u32>(size));
+}
+
+}  // namespace
+
+MemoryFunctions App_GetMemoryFunctions() { return MemoryFunctions{Allocate, Mem_FreeAligned, Reallocate, AllocateZeroed}; }
+
+u32 Engine_AttachPlugins() {
+    if (!WorldLibraryAttach() || !RandomPluginAttach() || !SkinPluginAttach() || !HAnimPluginAttach() ||
+        !CollisionPluginAttach() || !MatFXPluginAttach() || !AnisotPluginAttach())
+        return 0;
+    EngineFlags_Read();
+    return 1;
+}
+
+u32 Engine_Start(HWND window) {
+    EngineSetDriver(D3D8GetDevice, nullptr);
+    const MemoryFunctions memory = App_GetMemoryFunctions();
+    if (!EngineInit(&memory, 0, 0)) return 0;
+    ResourcesSetArenaSize(kArenaSize);
+    Engine_AttachPlugins();
+    EngineOpenParams params{window};
+    if (!EngineOpen(&params)) {
+        EngineTerm();
+        return 0;
+    }
+    if (!Device_Select()) {
+        EngineClose();
+        EngineTerm();
+        return 0;
+    }
+    if (EngineFlags_Test(ENGINEFLAG_ANTIALIASING)) D3D8SetMultiSamplingLevels(D3D8GetMaxMultiSamplingLevels());
+    if (!EngineStart()) {
+        EngineClose();
+        EngineTerm();
+        return 0;
+    }
+    ImageRegisterFormat("bmp", BMPImageRead, BMPImageWrite);
+    ImageRegisterFormat("png", PNGImageRead, PNGImageWrite);
+    return 1;
+}
+
+void Engine_Stop() {
+    EngineStop();
+    EngineClose();
+    EngineTerm();
+}

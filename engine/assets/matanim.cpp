@@ -1,0 +1,4 @@
+#include "engine/assets/matanim.h"
+
+// PLACEHOLDER
+void MatAnim_UpdateAll(f32) {}

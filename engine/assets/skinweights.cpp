@@ -1,0 +1,4 @@
+#include "engine/assets/skinweights.h"
+
+// PLACEHOLDER
+void SkinWeights_Init() {}

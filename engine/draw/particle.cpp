@@ -1,0 +1,4 @@
+#include "engine/draw/particle.h"
+
+// PLACEHOLDER
+void Particle_Init() {}

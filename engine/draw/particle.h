@@ -1,0 +1,5 @@
+#pragma once
+// Particles.
+#include "base/types.h"
+
+void Particle_Init();

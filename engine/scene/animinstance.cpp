@@ -1,0 +1,4 @@
+#include "engine/scene/animinstance.h"
+
+// PLACEHOLDER
+void AnimInstance_Init() {}

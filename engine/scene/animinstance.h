@@ -1,0 +1,5 @@
+#pragma once
+// Animation instances.
+#include "base/types.h"
+
+void AnimInstance_Init();

@@ -1,0 +1,6 @@
+#pragma once
+// The anisotropic filtering plug-in.
+#include "base/types.h"
+
+// Attaches the plug-in to the engine before it opens; 1 on success.
+i32 AnisotPluginAttach();

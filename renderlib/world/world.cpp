@@ -1,0 +1,4 @@
+#include "renderlib/world/world.h"
+
+// PLACEHOLDER: registers nothing.
+i32 WorldLibraryAttach() { return 1; }

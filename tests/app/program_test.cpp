@@ -1,0 +1,104 @@
+// The built program, run as a user would run it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char folder[] = "/tmp/orx-program-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        root_ = folder;
+        fs::create_directories(root_ / "lock");
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    // Starts the program in the temporary folder with these variables.
+    pid_t Start(const std::vector<std::string>& variables, const std::vector<std::string>& arguments) {
+        std::vector<std::string> env = {"ORX_VIDEO=offscreen", "ORX_AUDIO=null",
+                                        "XDG_RUNTIME_DIR=" + (root_ / "lock").string()};
+        for (char** e = environ; *e; ++e) {
+            const std::string v = *e;
+            if (v.rfind("ORX_", 0) != 0 && v.rfind("XDG_RUNTIME_DIR=", 0) != 0) env.push_back(v);
+        }
+        env.insert(env.end(), variables.begin(), variables.end());
+        std::vector<std::string> args = {kProgram};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv, envp;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, root_.c_str());
+        pid_t pid = -1;
+        const int error = posix_spawn(&pid, kProgram, &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(error, 0);
+        return pid;
+    }
+
+    // The exit status, or -1 when the program does not end in time.
+    static int Wait(pid_t pid, std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > end) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    static size_t Count(const fs::path& folder) {
+        std::error_code error;
+        size_t n = 0;
+        for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator(); ++it) ++n;
+        return n;
+    }
+
+    static constexpr const char* kProgram = ORX_BINARY_DIR "/orx";
+    fs::path root_;
+};
+
+TEST_F(ProgramTest, RunsSixtyFramesAndLeavesThem) {
+    const pid_t pid = Start({"ORX_MAX_FRAMES=60", "ORX_CAPTURE=" + (root_ / "frames").string()}, {"-quiet"});
+    EXPECT_EQ(Wait(pid, std::chrono::seconds(120)), 0);
+    EXPECT_EQ(Count(root_ / "frames"), 60u);
+    EXPECT_TRUE(fs::exists(root_ / "frames" / "frame-000060.png"));
+}
+
+TEST_F(ProgramTest, ASecondCopyEndsAtOnce) {
+    const pid_t first = Start({"ORX_CAPTURE=" + (root_ / "first").string()}, {"-quiet"});
+    // The first copy is running once it holds the lock and shows frames.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(root_ / "first" / "frame-000001.png") && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(fs::exists(root_ / "first" / "frame-000001.png"));
+    const pid_t second = Start({"ORX_CAPTURE=" + (root_ / "second").string(), "ORX_MAX_FRAMES=5"}, {"-quiet"});
+    EXPECT_EQ(Wait(second, std::chrono::seconds(30)), 0);
+    EXPECT_FALSE(fs::exists(root_ / "second"));
+    kill(first, SIGKILL);
+    Wait(first, std::chrono::seconds(30));
+}
+
+}  // namespace
