@@ -19,6 +19,7 @@
 namespace {
 
 constexpr u32 kPathCapacity = 512;
+constexpr u32 kNameCapacity = 1100;  // names come from lines of at most 1,023 characters
 
 BlockPool* g_pool;
 ResourceCache* g_cache;
@@ -186,7 +187,7 @@ void Scene_FreeAll() {
 
 FrameNode* Scene_FindNumberedItem(LwsScene* scene, const char* name, i32 n) {
     if (!scene || !scene->frames || !name) return nullptr;
-    char text[kPathCapacity];
+    char text[kNameCapacity];
     Fmt_Print(text, sizeof(text), "%s_%.2d", name, n);
     const u32 hash = Hash_String(text, 0, 1);
     for (u32 i = 0; i < scene->itemCount; ++i) {
