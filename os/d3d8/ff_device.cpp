@@ -45,6 +45,17 @@ ff::Surface ToSurface(Surface* s) {
     return ff::Surface{s->Bits(), s->Pitch(), s->Width(), s->Height(), static_cast<u32>(s->Format())};
 }
 
+// The current palette as A8R8G8B8 words in out, or null when it was never set.
+const u32* CurrentPalette(const DeviceState& d, u32* out) {
+    auto entries = d.palettes.find(d.currentPalette);
+    if (entries == d.palettes.end()) return nullptr;
+    for (u32 i = 0; i < 256; ++i) {
+        const PALETTEENTRY& e = entries->second[i];
+        out[i] = (u32(e.peFlags) << 24) | (u32(e.peRed) << 16) | (u32(e.peGreen) << 8) | e.peBlue;
+    }
+    return out;
+}
+
 }  // namespace
 
 void FillPipelineInput(const Device& device, PipelineInput& out) {
@@ -69,6 +80,8 @@ void FillPipelineInput(const Device& device, PipelineInput& out) {
     s.target = ToSurface(device.RenderTarget());
     s.depth = ToSurface(device.DepthStencil());
 
+    const u32* palette = nullptr;
+    bool paletteDone = false;
     for (DWORD stage = 0; stage < kStageCount; ++stage) {
         s.texture[stage] = nullptr;
         IDirect3DBaseTexture8* base = device.StageTexture(stage);
@@ -76,7 +89,11 @@ void FillPipelineInput(const Device& device, PipelineInput& out) {
         Texture* tex = static_cast<Texture*>(base);
         u32 levels = tex->GetLevelCount() < ff::kMaxLevels ? tex->GetLevelCount() : ff::kMaxLevels;
         for (u32 l = 0; l < levels; ++l) out.levels[stage][l] = ToSurface(tex->Level(l));
-        out.textures[stage] = ff::Texture{out.levels[stage], levels};
+        if (tex->Level(0)->Format() == D3DFMT_P8 && !paletteDone) {
+            palette = CurrentPalette(d, out.palette);
+            paletteDone = true;
+        }
+        out.textures[stage] = ff::Texture{out.levels[stage], levels, palette};
         s.texture[stage] = &out.textures[stage];
     }
 }

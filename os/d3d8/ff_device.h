@@ -11,10 +11,12 @@ struct PipelineInput {
     ff::State state;
     ff::Surface levels[kStageCount][ff::kMaxLevels];
     ff::Texture textures[kStageCount];
+    u32 palette[256];  // the current texture palette, for P8 textures
 };
 
 // Fills in the state of the device's next draw. Stage textures that are not
-// plain 2D textures count as none.
+// plain 2D textures count as none, and so do P8 textures while the current
+// palette was never set.
 void FillPipelineInput(const Device& device, PipelineInput& out);
 
 // The result of ValidateDevice for a check of the stage states.

@@ -19,6 +19,7 @@ u32 FormatBytes(u32 format) {
         case FMT_D15S1:
             return 2;
         case FMT_L8:
+        case FMT_P8:
             return 1;
         default:
             return 0;
@@ -27,7 +28,7 @@ u32 FormatBytes(u32 format) {
 
 bool IsColorFormat(u32 format) { return FormatBytes(format) != 0 && !IsDepthFormat(format); }
 
-bool IsTargetFormat(u32 format) { return IsColorFormat(format) && format != FMT_L8; }
+bool IsTargetFormat(u32 format) { return IsColorFormat(format) && format != FMT_L8 && format != FMT_P8; }
 
 bool IsDepthFormat(u32 format) {
     switch (format) {

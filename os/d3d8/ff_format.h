@@ -12,7 +12,7 @@ namespace ff {
 // Bytes per pixel of a colour or depth format, 0 for formats the pipeline
 // does not handle.
 u32 FormatBytes(u32 format);
-bool IsColorFormat(u32 format);   // readable as a texture
+bool IsColorFormat(u32 format);   // readable as a texture (FMT_P8 with a palette)
 bool IsTargetFormat(u32 format);  // writable as a render target
 bool IsDepthFormat(u32 format);
 

@@ -19,6 +19,8 @@ bool PrepareSampler(const Texture& tex, const u32* tss, Sampler& s) {
     s.mip = tex.levelCount < 2 ? TEXF_NONE : (mip >= TEXF_LINEAR ? TEXF_LINEAR : mip);
     s.needLod = s.mip != TEXF_NONE || s.magLinear != s.minLinear;
     u32 format = tex.level[0].format;
+    if (format == FMT_P8 && !tex.palette) return false;
+    s.palette = tex.palette;
     s.texelBytes = FormatBytes(format);
     s.alphaOr = format == FMT_X8R8G8B8 ? 0xFF000000u : 0;
     s.wrap32 = (format == FMT_A8R8G8B8 || format == FMT_X8R8G8B8) && s.addressU == TADDRESS_WRAP &&

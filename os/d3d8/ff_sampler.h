@@ -21,6 +21,7 @@ struct Sampler {
     // are found by masking.
     bool wrap32;
     u32 alphaOr;             // 0xFF000000 when the format has no alpha
+    const u32* palette;      // for FMT_P8
     v4f size[kMaxLevels];    // (width, height, width, height) of each level
 };
 
@@ -70,7 +71,7 @@ inline v4f Texel(const Sampler& s, const Surface& l, i32 x, i32 y) {
     i32 ay = AddressIndex(y, static_cast<i32>(l.height), s.addressV, border);
     if (border) return s.border;
     const u8* p = l.bits + static_cast<std::ptrdiff_t>(ay) * l.pitch + static_cast<std::ptrdiff_t>(ax) * s.texelBytes;
-    return UnpackColor(ReadArgb(p, l.format));
+    return UnpackColor(l.format == FMT_P8 ? s.palette[p[0]] : ReadArgb(p, l.format));
 }
 
 inline u32 WrappedWord(const Sampler& s, const Surface& l, i32 x, i32 y) {

@@ -169,6 +169,7 @@ enum : u32 {
     FMT_X1R5G5B5 = 24,
     FMT_A1R5G5B5 = 25,
     FMT_A4R4G4B4 = 26,
+    FMT_P8 = 41,
     FMT_L8 = 50,
     FMT_D32 = 71,
     FMT_D15S1 = 73,
@@ -215,10 +216,12 @@ struct Surface {
     u32 format;
 };
 
-// A texture: its levels from the largest down.
+// A texture: its levels from the largest down, and for FMT_P8 levels the
+// palette as 256 A8R8G8B8 words.
 struct Texture {
     const Surface* level;
     u32 levelCount;
+    const u32* palette;
 };
 
 struct Viewport {

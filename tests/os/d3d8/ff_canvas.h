@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "os/d3d8/ff_format.h"
 #include "os/d3d8/ff_fvf.h"
 #include "os/d3d8/ff_pipeline.h"
 #include "os/d3d8/ff_state.h"
@@ -101,7 +102,7 @@ struct TestTexture {
     // Level i is (w >> i) x (h >> i), each texel from texel(level, x, y).
     template <class F>
     TestTexture(u32 w, u32 h, u32 levelCount, u32 format, F texel) {
-        u32 bpp = format == FMT_L8 ? 1 : (format == FMT_A8R8G8B8 || format == FMT_X8R8G8B8 ? 4 : 2);
+        u32 bpp = FormatBytes(format);
         pixels.resize(levelCount);
         for (u32 l = 0; l < levelCount; ++l) {
             u32 lw = w >> l ? w >> l : 1, lh = h >> l ? h >> l : 1;
@@ -113,7 +114,7 @@ struct TestTexture {
                 }
             levels.push_back(Surface{pixels[l].data(), static_cast<i32>(lw * bpp), lw, lh, format});
         }
-        texture = Texture{levels.data(), levelCount};
+        texture = Texture{levels.data(), levelCount, nullptr};
     }
 };
 

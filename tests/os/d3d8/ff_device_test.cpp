@@ -242,3 +242,29 @@ TEST_F(DrawTest, ValidateDeviceReportsOnePassOrWhatIsMissing) {
     }
     EXPECT_EQ(m_device->ValidateDevice(nullptr), D3DERR_INVALIDCALL);
 }
+
+TEST_F(DrawTest, PalettedTexturesDrawThroughTheCurrentPalette) {
+    D3DRef_Profile().p8Textures = true;
+    CreateWindowed();
+    IDirect3DTexture8* tex = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(1, 1, 1, 0, D3DFMT_P8, D3DPOOL_MANAGED, &tex), D3D_OK);
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(tex->LockRect(0, &lr, nullptr, 0), D3D_OK);
+    *static_cast<BYTE*>(lr.pBits) = 5;
+    tex->UnlockRect(0);
+    PALETTEENTRY entries[256] = {};
+    for (PALETTEENTRY& e : entries) e.peFlags = 0xFF;
+    entries[5] = PALETTEENTRY{0x12, 0x34, 0x56, 0xFF};
+    ASSERT_EQ(m_device->SetPaletteEntries(2, entries), D3D_OK);
+    ASSERT_EQ(m_device->SetCurrentTexturePalette(2), D3D_OK);
+    m_device->SetTexture(0, tex);
+    m_device->SetVertexShader(0x144);
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    std::vector<TlVertex> q = {{0, 0, 0, 1, 0xFFFFFFFFu, 0.5f, 0.5f}, {4, 0, 0, 1, 0xFFFFFFFFu, 0.5f, 0.5f},
+                               {0, 4, 0, 1, 0xFFFFFFFFu, 0.5f, 0.5f}, {4, 4, 0, 1, 0xFFFFFFFFu, 0.5f, 0.5f}};
+    m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q.data(), sizeof(TlVertex)), D3D_OK);
+    EXPECT_EQ(ReadBack(BackBuffer())[1 * 160 + 1] & 0xFFFFFF, 0x123456u);
+    m_device->SetTexture(0, nullptr);
+    tex->Release();
+}

@@ -215,3 +215,17 @@ TEST(FfTexture, StageWithoutTextureReadsWhite) {
     ASSERT_TRUE(c.Rect(0, 0, 1, 1, 0xFF336699u));  // default stage 0: texture x diffuse
     EXPECT_EQ(c.Rgb(0, 0), 0x336699u);
 }
+
+TEST(FfTexture, PalettedTexturesReadThroughTheirPalette) {
+    TestTexture tex(2, 1, 1, FMT_P8, [](u32, u32 x, u32) { return x == 0 ? 3u : 200u; });
+    std::vector<u32> palette(256, 0);
+    palette[3] = 0x80FF0000u;
+    palette[200] = 0xFF00FF00u;
+    Canvas c(1, 1, 0, FMT_A8R8G8B8);
+    c.state.texture[0] = &tex.texture;
+    tex.texture.palette = palette.data();
+    EXPECT_EQ(SampleAt(c, 0.25f, 0.5f), 0x80FF0000u);
+    EXPECT_EQ(SampleAt(c, 0.75f, 0.5f), 0xFF00FF00u);
+    tex.texture.palette = nullptr;  // no palette: the stage reads white
+    EXPECT_EQ(SampleAt(c, 0.25f, 0.5f), 0xFFFFFFFFu);
+}
