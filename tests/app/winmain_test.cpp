@@ -189,3 +189,12 @@ TEST_F(WinMainTest, AllPluginsAttachedReadTheFlagsFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AppQuitDeathTest, EndsTheProgramWithExitCodeZero) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(App_Quit(), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
