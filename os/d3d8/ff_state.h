@@ -243,9 +243,6 @@ struct State {
     Surface depth;  // bits null when there is no depth buffer
 };
 
-// The device's documented initial values; ZENABLE follows hasDepth.
-void SetDefaultState(State& s, bool hasDepth);
-
 inline f32 RsFloat(const State& s, u32 rs) { return FloatFromBits(s.rs[rs]); }
 
 }  // namespace ff
