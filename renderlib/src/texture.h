@@ -1,6 +1,30 @@
 #pragma once
 // Textures.
 #include "base/types.h"
+#include "renderlib/src/plcore/linklist.h"
+
+struct Raster;
+struct TexDictionary;
+
+constexpr i32 TextureNameLength = 32;
+
+// Bits of a texture's filtering and addressing word.
+enum : u32 {
+    TextureFilterMask = 0xFF,
+    TextureAddressUShift = 8,
+    TextureAddressVShift = 12,
+    TextureAddressMask = 0xF,
+};
+
+struct Texture {
+    Raster* raster;
+    TexDictionary* dict;
+    LLLink lInDictionary;
+    char name[TextureNameLength];
+    char mask[TextureNameLength];
+    u32 filterAddressing;
+    i32 refCount;
+};
 
 // PLACEHOLDER
 struct TextureGlobals {

@@ -1,0 +1,44 @@
+#include "renderlib/driver/d3d8/d3d8raster.h"
+
+#include "renderlib/src/raster.h"
+
+namespace {
+
+i32 extOffset = -1;
+
+void* ExtConstruct(void* raster, i32 offset, i32 /*size*/) {
+    reinterpret_cast<D3D8RasterExt*>(static_cast<u8*>(raster) + offset)->ownSurface = nullptr;
+    return raster;
+}
+
+void* ExtDestruct(void* raster, i32 offset, i32 /*size*/) {
+    auto* ext = reinterpret_cast<D3D8RasterExt*>(static_cast<u8*>(raster) + offset);
+    if (ext->ownSurface) ext->ownSurface->Release();
+    ext->ownSurface = nullptr;
+    return raster;
+}
+
+}  // namespace
+
+i32 D3D8RasterPluginAttach() {
+    extOffset = RasterRegisterPlugin(static_cast<i32>(sizeof(D3D8RasterExt)), D3D8RasterPluginId, ExtConstruct,
+                                     ExtDestruct, nullptr);
+    return extOffset >= 0 ? 1 : 0;
+}
+
+D3D8RasterExt* D3D8RasterGetExt(Raster* raster) {
+    if (extOffset < 0) return nullptr;
+    return reinterpret_cast<D3D8RasterExt*>(reinterpret_cast<u8*>(raster) + extOffset);
+}
+
+// PLACEHOLDER
+i32 D3D8RasterListOpen() { return 1; }
+
+// PLACEHOLDER
+void D3D8RasterListClose() {}
+
+// PLACEHOLDER
+void D3D8RasterReleaseVideoMemory() {}
+
+// PLACEHOLDER
+i32 D3D8RasterRestoreVideoMemory() { return 1; }
