@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# ./orx.sh          set up, build Release into build/, build the game folder, run the game
+# ./orx.sh [ARGS]   set up, build Release into build/, build the game folder, run the game with ARGS
 # ./orx.sh test     set up, build with the sanitizers into build-test/, run the test suite
 # ./orx.sh bench    set up, build the benchmarks in Release into build-bench/
 # ./orx.sh fuzz NAME SECONDS   build and run one fuzz target with clang's libFuzzer
@@ -37,10 +37,10 @@ configure() { # dir, cmake options...
 
 install_packages
 case "${1:-run}" in
-run)
+run|-*)
     configure build -DCMAKE_BUILD_TYPE=Release -DORX_TESTS=OFF
     cmake --build build -j "$jobs"
-    shift || true
+    [ "${1:-}" = run ] && shift
     cd build/game
     exec ../orx "$@"
     ;;
