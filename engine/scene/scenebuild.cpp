@@ -14,11 +14,11 @@
 namespace {
 
 constexpr u32 kNameCapacity = 1100;
-constexpr f32 kDegreesToTurn = 2.0f * 3.14159265358979f / 360.0f;
+constexpr f32 kDegreesToRadians = 2.0f * 3.14159265358979f / 360.0f;
 
 enum : u32 { kMeshUncached = 1, kMeshOwnFrame = 2, kMeshSkinned = 8 };
 
-// Engine light kinds of the LightWave types distant, point and spot.
+// Engine light kinds; LightWave distant, point and spot lights become 4, 1 and 3.
 enum : u32 { kLightPoint = 1, kLightSpot = 2, kLightSoftSpot = 3, kLightDirectional = 4 };
 
 void SetRestPose(FrameNode* node, const SceneItem* item) {
@@ -218,7 +218,7 @@ void Scene_CreateLights(LwsScene* scene) {
         if (!light) continue;
         Light_SetColour(light, ColourByte(def->colour, 16), ColourByte(def->colour, 8), ColourByte(def->colour, 0));
         if (def->range > 0.0f) Light_SetRadius(light, def->range);
-        if (kind == kLightSpot || kind == kLightSoftSpot) Light_SetConeAngle(light, def->coneAngle * kDegreesToTurn);
+        if (kind == kLightSpot || kind == kLightSoftSpot) Light_SetConeAngle(light, def->coneAngle * kDegreesToRadians);
         Light_SetIntensity(light, def->intensity);
         Light_SetMultiplier(light, 1.0f);
         scene->lights[i] = light;

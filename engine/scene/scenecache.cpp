@@ -54,7 +54,6 @@ public:
     CacheReader(Stream* stream, u64 size) : stream_(stream), remaining_(size) {}
     bool ok() const { return ok_; }
     u64 remaining() const { return remaining_; }
-    void Fail() { ok_ = false; }
 
     // Whether n more bytes are there to read.
     bool Has(u64 n) {

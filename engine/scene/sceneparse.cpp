@@ -1,7 +1,6 @@
 // ".lws" text: the line rules of the scene and of its items, bones and lights.
 #include "engine/scene/sceneparse.h"
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -18,7 +17,7 @@ namespace {
 constexpr u32 kLineCapacity = 1024;
 constexpr f32 kDegreesToRadians = 3.14159265358979f / 180.0f;
 constexpr f32 kDefaultFps = 30.0f;
-constexpr u32 kItemStep = 10;
+constexpr u32 kItemStep = 10;  // the least the item tables grow by
 constexpr u32 kFirstBoneCapacity = 100;
 
 u8 ByteOf(i32 v) { return static_cast<u8>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
@@ -58,7 +57,7 @@ void ObjectName(const char* path, char separator, char* out, u32 capacity) {
 bool GrowItems(SceneParser* parser) {
     LwsScene* scene = parser->scene;
     const u32 old = scene->itemCapacity;
-    u32 capacity = old + kItemStep;
+    u32 capacity = old + (old / 2 > kItemStep ? old / 2 : kItemStep);
     if (capacity > SCENE_MAX_ITEMS) capacity = SCENE_MAX_ITEMS;
     SceneItem* items = Scene_Resize(scene->items, old, capacity);
     if (items) scene->items = items;
@@ -366,7 +365,6 @@ bool SceneLine::Is(u32 i, const char* word) const { return std::strcmp(Get(i), w
 
 i32 Scene_TokenInt(const char* token) {
     char* end;
-    errno = 0;
     const long v = std::strtol(token, &end, 10);
     if (end == token) return 0;
     if (v > INT_MAX) return INT_MAX;
