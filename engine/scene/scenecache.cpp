@@ -335,6 +335,12 @@ bool IsSound(const LwsScene* scene, const u32* boneParents) {
     if (!ItemRange(scene->firstCamera, scene->cameraCount, items) ||
         !ItemRange(scene->firstLight, scene->lightCount, items) || !IndexOrNone(scene->rootLinks, items))
         return false;
+    for (u32 b = 0; b < bones; ++b) {
+        const SceneBone& bone = scene->bones[b];
+        if (!IndexOrNone(bone.firstChild, bones) || !IndexOrNone(bone.next, bones) ||
+            bone.weightMapName >= (weightMapEnd ? weightMapEnd : 1))
+            return false;
+    }
     std::vector<i32> ownerOf(bones, -1);
     for (u32 i = 0; i < items; ++i) {
         const SceneItem& item = scene->items[i];
@@ -366,10 +372,6 @@ bool IsSound(const LwsScene* scene, const u32* boneParents) {
     }
     if (visited != items) return false;
     for (u32 b = 0; b < bones; ++b) {
-        const SceneBone& bone = scene->bones[b];
-        if (!IndexOrNone(bone.firstChild, bones) || !IndexOrNone(bone.next, bones) ||
-            bone.weightMapName >= (weightMapEnd ? weightMapEnd : 1))
-            return false;
         const u32 entry = boneParents[b];
         if (entry != 0 && (entry - 1 >= bones || entry - 1 == b || ownerOf[entry - 1] != ownerOf[b])) return false;
     }

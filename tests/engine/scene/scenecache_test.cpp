@@ -331,6 +331,7 @@ TEST_F(DamagedCache, DamagedFieldsAreRefusedAndTheTextParsedAgain) {
         {"no root", [&](Bytes& f, const Layout& l) { put32(f, l.root, 0xFFFFFFFF); }},
         {"root past the links", [&](Bytes& f, const Layout& l) { put32(f, l.root, 99); }},
         {"bone chain loops", [&](Bytes& f, const Layout& l) { put32(f, l.bones[1] + 138, 0); }},
+        {"bone chain past the bones", [&](Bytes& f, const Layout& l) { put32(f, l.bones[0] + 138, 9); }},
         {"bone child past the bones", [&](Bytes& f, const Layout& l) { put32(f, l.bones[0] + 134, 9); }},
         {"bone name past the file", [&](Bytes& f, const Layout& l) { put32(f, l.bones[0] + 144, 0x10000000); }},
         {"bone parent past the bones", [&](Bytes& f, const Layout& l) { put32(f, l.parents + 4, 9); }},
