@@ -9,6 +9,7 @@
 #include "renderlib/driver/d3d8/d3d8driver.h"
 #include "renderlib/driver/d3d8/d3d8rendst.h"
 #include "renderlib/driver/d3d8/d3d8videomode.h"
+#include "renderlib/src/pipe/p2/d3d8/im3dpipe.h"
 
 D3D8Driver d3d8Driver;
 
@@ -133,9 +134,13 @@ i32 Request(i32 request, void* out, void* inOut, i32 integer) {
     if (!driver.d3d) return 0;
     switch (request) {
     case DeviceRequestClose: return Close();
-    case DeviceRequestStart: return D3D8DeviceStart();
+    case DeviceRequestStart:
+        if (!D3D8DeviceStart()) return 0;
+        Im3DSetDriverPipelines(&D3D8Im3DPipelines);
+        return 1;
     case DeviceRequestStop:
         D3D8DeviceStop();
+        Im3DSetDriverPipelines(nullptr);
         return 1;
     case DeviceRequestGetNumModes:
         if (!D3D8VideoModesBuild()) return 0;

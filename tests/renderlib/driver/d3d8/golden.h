@@ -1,0 +1,13 @@
+#pragma once
+// Golden images: frames compared with PNG files under golden/ (the tests
+// run from tests/). ORX_UPDATE_GOLDEN=1 writes the files instead.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/types.h"
+
+// pixels: 0xRRGGBB, rows from the top.
+::testing::AssertionResult MatchesGolden(const std::string& name, const std::vector<u32>& pixels, u32 width,
+                                         u32 height);
