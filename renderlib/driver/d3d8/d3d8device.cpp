@@ -7,6 +7,7 @@
 #include "renderlib/driver/d3d8/d3d8camera.h"
 #include "renderlib/driver/d3d8/d3d8devicecontrol.h"
 #include "renderlib/driver/d3d8/d3d8driver.h"
+#include "renderlib/driver/d3d8/d3d8rasterstd.h"
 #include "renderlib/driver/d3d8/d3d8rendst.h"
 #include "renderlib/driver/d3d8/d3d8videomode.h"
 #include "renderlib/src/pipe/p2/d3d8/im3dpipe.h"
@@ -93,8 +94,7 @@ void FillStandardFunctions(DeviceStandardFunctions* table, i32 size) {
     if (slots > StdFuncCameraEndUpdate) table->function[StdFuncCameraEndUpdate] = D3D8CameraEndUpdate;
     if (slots > StdFuncRasterShowRaster) table->function[StdFuncRasterShowRaster] = D3D8RasterShowRaster;
     if (slots > StdFuncCameraClear) table->function[StdFuncCameraClear] = D3D8CameraClear;
-    // PLACEHOLDER: slots 2-9, 11-19 and 23-28 take the raster, image, texture
-    // and native-texture operations of the driver's rasters.
+    D3D8RasterFillStandardFunctions(table, slots);
 }
 
 i32 GetSubSystemInfo(i32 index, SubSystemInfo* info) {

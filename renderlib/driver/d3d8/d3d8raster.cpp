@@ -30,15 +30,3 @@ D3D8RasterExt* D3D8RasterGetExt(Raster* raster) {
     if (extOffset < 0) return nullptr;
     return reinterpret_cast<D3D8RasterExt*>(reinterpret_cast<u8*>(raster) + extOffset);
 }
-
-// PLACEHOLDER
-i32 D3D8RasterListOpen() { return 1; }
-
-// PLACEHOLDER
-void D3D8RasterListClose() {}
-
-// PLACEHOLDER
-void D3D8RasterReleaseVideoMemory() {}
-
-// PLACEHOLDER
-i32 D3D8RasterRestoreVideoMemory() { return 1; }

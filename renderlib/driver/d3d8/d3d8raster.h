@@ -23,6 +23,7 @@ struct D3D8RasterExt {
     u8 hasAlpha;
     u8 cubeMap;
     u8 face;  // cube face selected for locking
+    u8 sharesDeviceDepth;  // a depth buffer on the device's own surface
     IDirect3DSurface8* lockSurface;
     D3DLOCKED_RECT lockedRect;
     i32 lockedMipLevel;  // 255: none

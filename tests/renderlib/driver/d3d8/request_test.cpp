@@ -138,9 +138,8 @@ TEST_F(Requests, StandardFunctionsFillTheCameraAndShowSlots) {
     ASSERT_EQ(Request(DeviceRequestStandardFunctions, &table, nullptr, DeviceNumStandardFunctions), 1);
     for (i32 slot = 0; slot < DeviceNumStandardFunctions; ++slot) {
         ASSERT_NE(table.function[slot], nullptr) << slot;
-        const bool camera = slot == StdFuncCameraBeginUpdate || slot == StdFuncCameraEndUpdate ||
-                            slot == StdFuncRasterShowRaster || slot == StdFuncCameraClear;
-        if (!camera) {
+        const bool unused = slot == 0 || slot == 22 || (slot >= 25 && slot <= 27);
+        if (unused) {
             EXPECT_EQ(table.function[slot](nullptr, nullptr, 0), 0) << slot;
         }
     }
