@@ -1,6 +1,7 @@
 // The Direct3D 8 driver's per-draw costs on the reference device: the
 // render states of a mesh set and flushed (half of them changing from the
-// mesh before), and a run of vertices appended to the shared vertex buffers.
+// mesh before), and a run of vertices appended to the shared vertex buffers;
+// and a 1024 x 1024 image converted into a texture and back.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -13,6 +14,9 @@
 #include "renderlib/driver/d3d8/d3d8raster.h"
 #include "renderlib/driver/d3d8/d3d8rendst.h"
 #include "renderlib/src/engine.h"
+#include "renderlib/src/image.h"
+#include "renderlib/src/imageraster.h"
+#include "renderlib/src/raster.h"
 
 namespace {
 
@@ -76,5 +80,29 @@ void SharedVertexRuns(benchmark::State& state) {
     }
 }
 BENCHMARK(SharedVertexRuns)->Arg(4)->Arg(600);
+
+// Pixels encoded into 8888 and 565 textures.
+void ImageIntoTexture(benchmark::State& state) {
+    StartedDriver driver;
+    Image* image = ImageCreate(1024, 1024, 32);
+    ImageAllocatePixels(image);
+    for (i32 i = 0; i < 1024 * 1024 * 4; ++i) image->pixels[i] = static_cast<u8>(i * 7 / 3);
+    Raster* raster = RasterCreate(1024, 1024, 0, static_cast<i32>(RasterTypeTexture | state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(RasterSetFromImage(raster, image));
+    RasterDestroy(raster);
+    ImageDestroy(image);
+}
+BENCHMARK(ImageIntoTexture)->Arg(RasterFormat8888)->Arg(RasterFormat565)->Unit(benchmark::kMillisecond);
+
+void TextureIntoImage(benchmark::State& state) {
+    StartedDriver driver;
+    Image* image = ImageCreate(1024, 1024, 32);
+    ImageAllocatePixels(image);
+    Raster* raster = RasterCreate(1024, 1024, 0, RasterTypeTexture | RasterFormat565);
+    for (auto _ : state) benchmark::DoNotOptimize(ImageSetFromRaster(image, raster));
+    RasterDestroy(raster);
+    ImageDestroy(image);
+}
+BENCHMARK(TextureIntoImage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
