@@ -105,6 +105,10 @@ Texture* TextureSetMaskName(Texture* texture, const char* maskName) {
 Texture* TextureRead(const char* name, const char* maskName) {
     TextureGlobals* globals = TextureModuleGlobals();
     if (!globals) return nullptr;
+    if (!name) {
+        ErrorReport(CoreModuleId, ErrNullArgument);
+        return nullptr;
+    }
     if (Texture* found = globals->findCB(name)) {
         ++found->refCount;
         return found;

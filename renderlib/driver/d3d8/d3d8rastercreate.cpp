@@ -274,6 +274,7 @@ i32 D3D8RasterCreate(Raster* raster, i32 format) {
         if (raster->type != RasterTypeCamera) return 1;
     }
     if (!(raster->flags & RasterDontAllocate)) {
+        if (!d3d8Driver.device) return 0;
         i32 made = 0;
         switch (raster->type) {
         case RasterTypeZBuffer: made = D3D8RasterCreateZBuffer(raster); break;

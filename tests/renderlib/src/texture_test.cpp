@@ -91,6 +91,8 @@ TEST_F(Textures, ReadingANameTwiceSharesTheTexture) {
 
     EXPECT_EQ(Read("missing"), nullptr);
     EXPECT_EQ(TakeError(), CoreError(ErrTextureNotFound));
+    EXPECT_EQ(Read(nullptr), nullptr);
+    EXPECT_EQ(TakeError(), CoreError(ErrNullArgument));
 }
 
 TEST_F(Textures, LongNamesAreCut) {
