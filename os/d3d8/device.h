@@ -25,12 +25,12 @@ struct DrawCall {
     const u8* vertices;  // stream 0
     UINT stride;
     UINT vertexCount;    // vertices the stream holds
-    UINT startVertex;    // first vertex of a draw without indices
-    UINT baseVertex;     // added to each index
-    const u8* indices;   // null without indices
-    UINT indexBytes;     // 2 or 4
-    UINT indexCount;     // indices the buffer holds
-    UINT startIndex;
+    UINT startVertex = 0;         // first vertex of a draw without indices
+    UINT baseVertex = 0;          // added to each index
+    const u8* indices = nullptr;  // null without indices
+    UINT indexBytes = 0;          // 2 or 4
+    UINT indexCount = 0;          // indices the buffer holds
+    UINT startIndex = 0;
 };
 
 // Present parameters as the device uses them: window and sizes resolved.
@@ -171,6 +171,7 @@ private:
     void ReleaseBindings();
     void EnterDisplayMode();
     void LeaveDisplayMode();
+    // Draws a checked call; nothing while the device is lost or without primitives.
     HRESULT Rasterize(const DrawCall& call);
 
     ULONG m_refs = 1;

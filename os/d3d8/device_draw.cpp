@@ -23,6 +23,7 @@ HRESULT Device::ValidateDevice(DWORD* passes) {
 }
 
 HRESULT Device::Rasterize(const DrawCall& call) {
+    if (call.primitiveCount == 0 || m_cooperation != Cooperation::Ready) return D3D_OK;
     PipelineInput input;
     FillPipelineInput(*this, input);
     const ff::VertexStream vs{call.vertices, call.stride, call.vertexCount};
@@ -43,15 +44,12 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
     const BufferStorage& vb = m_stream->Storage();
     const u64 vertices = ff::VerticesForPrimitives(type, primitiveCount);
     if (startVertex + vertices > vb.Length() / m_streamStride) return D3DERR_INVALIDCALL;
-    if (primitiveCount == 0 || m_cooperation != Cooperation::Ready) return D3D_OK;
-    DrawCall call{};
-    call.type = type;
-    call.primitiveCount = primitiveCount;
-    call.vertices = vb.Bytes();
-    call.stride = m_streamStride;
-    call.vertexCount = vb.Length() / m_streamStride;
-    call.startVertex = startVertex;
-    return Rasterize(call);
+    return Rasterize(DrawCall{.type = type,
+                              .primitiveCount = primitiveCount,
+                              .vertices = vb.Bytes(),
+                              .stride = m_streamStride,
+                              .vertexCount = vb.Length() / m_streamStride,
+                              .startVertex = startVertex});
 }
 
 HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount, UINT startIndex,
@@ -63,33 +61,27 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT 
     const u64 indices = ff::VerticesForPrimitives(type, primitiveCount);
     if (static_cast<u64>(startIndex) + indices > ib.Length() / m_indices->IndexBytes()) return D3DERR_INVALIDCALL;
     if (static_cast<u64>(m_baseVertexIndex) + minIndex + vertexCount > streamVertices) return D3DERR_INVALIDCALL;
-    if (primitiveCount == 0 || m_cooperation != Cooperation::Ready) return D3D_OK;
-    DrawCall call{};
-    call.type = type;
-    call.primitiveCount = primitiveCount;
-    call.vertices = vb.Bytes();
-    call.stride = m_streamStride;
-    call.vertexCount = static_cast<UINT>(streamVertices);
-    call.baseVertex = m_baseVertexIndex;
-    call.indices = ib.Bytes();
-    call.indexBytes = m_indices->IndexBytes();
-    call.indexCount = ib.Length() / m_indices->IndexBytes();
-    call.startIndex = startIndex;
-    return Rasterize(call);
+    return Rasterize(DrawCall{.type = type,
+                              .primitiveCount = primitiveCount,
+                              .vertices = vb.Bytes(),
+                              .stride = m_streamStride,
+                              .vertexCount = static_cast<UINT>(streamVertices),
+                              .baseVertex = m_baseVertexIndex,
+                              .indices = ib.Bytes(),
+                              .indexBytes = m_indices->IndexBytes(),
+                              .indexCount = ib.Length() / m_indices->IndexBytes(),
+                              .startIndex = startIndex});
 }
 
 HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) {
     if (!IsPrimitiveType(type) || !vertices || stride == 0) return D3DERR_INVALIDCALL;
     // As in Direct3D 8, the call leaves stream 0 unset.
     SetStreamSource(0, nullptr, 0);
-    if (primitiveCount == 0 || m_cooperation != Cooperation::Ready) return D3D_OK;
-    DrawCall call{};
-    call.type = type;
-    call.primitiveCount = primitiveCount;
-    call.vertices = static_cast<const u8*>(vertices);
-    call.stride = stride;
-    call.vertexCount = static_cast<UINT>(ff::VerticesForPrimitives(type, primitiveCount));
-    return Rasterize(call);
+    return Rasterize(DrawCall{.type = type,
+                              .primitiveCount = primitiveCount,
+                              .vertices = static_cast<const u8*>(vertices),
+                              .stride = stride,
+                              .vertexCount = static_cast<UINT>(ff::VerticesForPrimitives(type, primitiveCount))});
 }
 
 HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount, UINT primitiveCount,
@@ -101,17 +93,14 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UIN
     // As in Direct3D 8, the call leaves stream 0 and the indices unset.
     SetStreamSource(0, nullptr, 0);
     SetIndices(nullptr, 0);
-    if (primitiveCount == 0 || m_cooperation != Cooperation::Ready) return D3D_OK;
-    DrawCall call{};
-    call.type = type;
-    call.primitiveCount = primitiveCount;
-    call.vertices = static_cast<const u8*>(vertices);
-    call.stride = stride;
-    call.vertexCount = minIndex + vertexCount;
-    call.indices = static_cast<const u8*>(indices);
-    call.indexBytes = indexBytes;
-    call.indexCount = static_cast<UINT>(ff::VerticesForPrimitives(type, primitiveCount));
-    return Rasterize(call);
+    return Rasterize(DrawCall{.type = type,
+                              .primitiveCount = primitiveCount,
+                              .vertices = static_cast<const u8*>(vertices),
+                              .stride = stride,
+                              .vertexCount = minIndex + vertexCount,
+                              .indices = static_cast<const u8*>(indices),
+                              .indexBytes = indexBytes,
+                              .indexCount = static_cast<UINT>(ff::VerticesForPrimitives(type, primitiveCount))});
 }
 
 }  // namespace d3dref

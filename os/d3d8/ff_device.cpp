@@ -9,37 +9,6 @@ namespace d3dref {
 
 namespace {
 
-static_assert(sizeof(D3DMATRIX) == sizeof(ff::Matrix));
-static_assert(kRenderStateCount == ff::RS_COUNT && kStageCount == ff::kStages && kStageStateCount == ff::TSS_COUNT);
-
-ff::Matrix ToMatrix(const D3DMATRIX& m) {
-    ff::Matrix r;
-    std::memcpy(r.m, m.m, sizeof r.m);
-    return r;
-}
-
-ff::ColorValue ToColor(const D3DCOLORVALUE& c) { return ff::ColorValue{c.r, c.g, c.b, c.a}; }
-
-ff::Vec3 ToVec3(const D3DVECTOR& v) { return ff::Vec3{v.x, v.y, v.z}; }
-
-ff::Light ToLight(const D3DLIGHT8& l) {
-    ff::Light r;
-    r.type = l.Type;
-    r.diffuse = ToColor(l.Diffuse);
-    r.specular = ToColor(l.Specular);
-    r.ambient = ToColor(l.Ambient);
-    r.position = ToVec3(l.Position);
-    r.direction = ToVec3(l.Direction);
-    r.range = l.Range;
-    r.falloff = l.Falloff;
-    r.attenuation0 = l.Attenuation0;
-    r.attenuation1 = l.Attenuation1;
-    r.attenuation2 = l.Attenuation2;
-    r.theta = l.Theta;
-    r.phi = l.Phi;
-    return r;
-}
-
 ff::Surface ToSurface(Surface* s) {
     if (!s) return ff::Surface{};
     return ff::Surface{s->Bits(), s->Pitch(), s->Width(), s->Height(), static_cast<u32>(s->Format())};
@@ -63,20 +32,18 @@ void FillPipelineInput(const Device& device, PipelineInput& out) {
     ff::State& s = out.state;
     std::memcpy(s.rs, d.renderStates, sizeof s.rs);
     std::memcpy(s.tss, d.stageStates, sizeof s.tss);
-    s.world = ToMatrix(d.world[0]);
-    s.view = ToMatrix(d.view);
-    s.projection = ToMatrix(d.projection);
-    for (DWORD i = 0; i < kStageCount; ++i) s.textureTransform[i] = ToMatrix(d.texture[i]);
-    s.material = ff::Material{ToColor(d.material.Diffuse), ToColor(d.material.Ambient), ToColor(d.material.Specular),
-                              ToColor(d.material.Emissive), d.material.Power};
+    s.world = d.world[0];
+    s.view = d.view;
+    s.projection = d.projection;
+    std::memcpy(s.textureTransform, d.texture, sizeof s.textureTransform);
+    s.material = d.material;
     s.lightCount = 0;
     for (const auto& [index, slot] : d.lights) {
         if (!slot.enabled) continue;
         if (s.lightCount == ff::kMaxActiveLights) break;
-        s.light[s.lightCount++] = ToLight(slot.light);
+        s.light[s.lightCount++] = slot.light;
     }
-    const D3DVIEWPORT8& vp = d.viewport;
-    s.viewport = ff::Viewport{vp.X, vp.Y, vp.Width, vp.Height, vp.MinZ, vp.MaxZ};
+    s.viewport = d.viewport;
     s.target = ToSurface(device.RenderTarget());
     s.depth = ToSurface(device.DepthStencil());
 

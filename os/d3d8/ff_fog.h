@@ -8,21 +8,21 @@
 namespace ff {
 
 struct FogParams {
-    u32 mode;  // FOG_LINEAR, FOG_EXP or FOG_EXP2
+    u32 mode;  // D3DFOG_LINEAR, D3DFOG_EXP or D3DFOG_EXP2
     f32 start, end, density;
 };
 
 inline f32 FogFactor(const FogParams& p, f32 d) {
     f32 f;
     switch (p.mode) {
-        case FOG_LINEAR:
+        case D3DFOG_LINEAR:
             if (p.end == p.start) return d < p.end ? 1.0f : 0.0f;
             f = (p.end - d) / (p.end - p.start);
             break;
-        case FOG_EXP:
+        case D3DFOG_EXP:
             f = std::exp(-p.density * d);
             break;
-        case FOG_EXP2: {
+        case D3DFOG_EXP2: {
             f32 x = p.density * d;
             f = std::exp(-x * x);
             break;

@@ -6,15 +6,20 @@
 
 #include "base/types.h"
 #include "os/d3d8/ff_state.h"
+#include "os/d3d8/format.h"
 
 namespace ff {
 
 // Bytes per pixel of a colour or depth format, 0 for formats the pipeline
 // does not handle.
-u32 FormatBytes(u32 format);
-bool IsColorFormat(u32 format);   // readable as a texture (FMT_P8 with a palette)
-bool IsTargetFormat(u32 format);  // writable as a render target
-bool IsDepthFormat(u32 format);
+inline u32 FormatBytes(u32 format) { return d3dref::FormatBytes(static_cast<D3DFORMAT>(format)); }
+inline bool IsDepthFormat(u32 format) { return d3dref::IsDepthFormat(static_cast<D3DFORMAT>(format)); }
+// Readable as a texture (D3DFMT_P8 with a palette).
+inline bool IsColorFormat(u32 format) { return FormatBytes(format) != 0 && !IsDepthFormat(format); }
+// Writable as a render target.
+inline bool IsTargetFormat(u32 format) {
+    return IsColorFormat(format) && format != D3DFMT_L8 && format != D3DFMT_P8;
+}
 
 inline u32 Load16(const u8* p) {
     u16 v;
@@ -32,31 +37,28 @@ inline void Store16(u8* p, u32 v) {
 }
 inline void Store32(u8* p, u32 v) { std::memcpy(p, &v, 4); }
 
-inline u32 Widen5(u32 v) { return (v << 3) | (v >> 2); }
-inline u32 Widen6(u32 v) { return (v << 2) | (v >> 4); }
-inline u32 Narrow(u32 v8, u32 max) { return (v8 * max + 127) / 255; }
-
 inline u32 ReadArgb(const u8* p, u32 format) {
+    using d3dref::Widen5, d3dref::Widen6;
     switch (format) {
-        case FMT_A8R8G8B8:
+        case D3DFMT_A8R8G8B8:
             return Load32(p);
-        case FMT_X8R8G8B8:
+        case D3DFMT_X8R8G8B8:
             return Load32(p) | 0xFF000000u;
-        case FMT_R5G6B5: {
+        case D3DFMT_R5G6B5: {
             u32 v = Load16(p);
             return 0xFF000000u | (Widen5(v >> 11) << 16) | (Widen6((v >> 5) & 63) << 8) | Widen5(v & 31);
         }
-        case FMT_X1R5G5B5:
-        case FMT_A1R5G5B5: {
+        case D3DFMT_X1R5G5B5:
+        case D3DFMT_A1R5G5B5: {
             u32 v = Load16(p);
-            u32 a = (format == FMT_X1R5G5B5 || (v & 0x8000)) ? 0xFF000000u : 0;
+            u32 a = (format == D3DFMT_X1R5G5B5 || (v & 0x8000)) ? 0xFF000000u : 0;
             return a | (Widen5((v >> 10) & 31) << 16) | (Widen5((v >> 5) & 31) << 8) | Widen5(v & 31);
         }
-        case FMT_A4R4G4B4: {
+        case D3DFMT_A4R4G4B4: {
             u32 v = Load16(p);
             return ((v & 0xF000) * 0x11000u) | ((v & 0x0F00) * 0x1100u) | ((v & 0x00F0) * 0x110u) | ((v & 0x000F) * 0x11u);
         }
-        case FMT_L8: {
+        case D3DFMT_L8: {
             u32 l = p[0];
             return 0xFF000000u | l * 0x010101u;
         }
@@ -66,24 +68,25 @@ inline u32 ReadArgb(const u8* p, u32 format) {
 }
 
 inline void WriteArgb(u8* p, u32 format, u32 argb) {
+    using d3dref::Narrow;
     u32 a = argb >> 24, r = (argb >> 16) & 255, g = (argb >> 8) & 255, b = argb & 255;
     switch (format) {
-        case FMT_A8R8G8B8:
+        case D3DFMT_A8R8G8B8:
             Store32(p, argb);
             break;
-        case FMT_X8R8G8B8:
+        case D3DFMT_X8R8G8B8:
             Store32(p, argb | 0xFF000000u);
             break;
-        case FMT_R5G6B5:
+        case D3DFMT_R5G6B5:
             Store16(p, (Narrow(r, 31) << 11) | (Narrow(g, 63) << 5) | Narrow(b, 31));
             break;
-        case FMT_X1R5G5B5:
+        case D3DFMT_X1R5G5B5:
             Store16(p, 0x8000 | (Narrow(r, 31) << 10) | (Narrow(g, 31) << 5) | Narrow(b, 31));
             break;
-        case FMT_A1R5G5B5:
+        case D3DFMT_A1R5G5B5:
             Store16(p, (a >= 128 ? 0x8000 : 0) | (Narrow(r, 31) << 10) | (Narrow(g, 31) << 5) | Narrow(b, 31));
             break;
-        case FMT_A4R4G4B4:
+        case D3DFMT_A4R4G4B4:
             Store16(p, (Narrow(a, 15) << 12) | (Narrow(r, 15) << 8) | (Narrow(g, 15) << 4) | Narrow(b, 15));
             break;
         default:

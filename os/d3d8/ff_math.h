@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/types.h"
+#include "os/d3d8/d3d8states.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -15,23 +16,14 @@ namespace ff {
 typedef f32 v4f __attribute__((vector_size(16)));
 typedef i32 v4i __attribute__((vector_size(16)));
 
-// Row-vector 4x4 matrix: a point p transforms as p * M.
-struct Matrix {
-    f32 m[4][4];
-};
-
-struct Vec3 {
-    f32 x, y, z;
-};
-
-inline Matrix IdentityMatrix() {
-    Matrix r{};
+inline D3DMATRIX IdentityMatrix() {
+    D3DMATRIX r{};
     for (int i = 0; i < 4; ++i) r.m[i][i] = 1.0f;
     return r;
 }
 
-inline Matrix Multiply(const Matrix& a, const Matrix& b) {
-    Matrix r;
+inline D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
+    D3DMATRIX r;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
             r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
@@ -40,13 +32,13 @@ inline Matrix Multiply(const Matrix& a, const Matrix& b) {
 
 inline v4f Splat(f32 s) { return v4f{s, s, s, s}; }
 
-inline f32 Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline f32 Dot(const D3DVECTOR& a, const D3DVECTOR& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-inline Vec3 Normalize(const Vec3& v) {
+inline D3DVECTOR Normalize(const D3DVECTOR& v) {
     f32 len2 = Dot(v, v);
-    if (!(len2 > 0.0f)) return Vec3{0.0f, 0.0f, 0.0f};
+    if (!(len2 > 0.0f)) return D3DVECTOR{0.0f, 0.0f, 0.0f};
     f32 inv = 1.0f / std::sqrt(len2);
-    return Vec3{v.x * inv, v.y * inv, v.z * inv};
+    return D3DVECTOR{v.x * inv, v.y * inv, v.z * inv};
 }
 
 // Per lane; b when a lane of either is not a number.

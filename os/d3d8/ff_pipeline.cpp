@@ -15,13 +15,13 @@ constexpr u32 kNoScreen = 0x80;
 
 bool OperationSupported(u32 op) {
     switch (op) {
-        case TOP_SELECTARG1:
-        case TOP_SELECTARG2:
-        case TOP_MODULATE:
-        case TOP_MODULATE2X:
-        case TOP_ADD:
-        case TOP_BLENDTEXTUREALPHA:
-        case TOP_MULTIPLYADD:
+        case D3DTOP_SELECTARG1:
+        case D3DTOP_SELECTARG2:
+        case D3DTOP_MODULATE:
+        case D3DTOP_MODULATE2X:
+        case D3DTOP_ADD:
+        case D3DTOP_BLENDTEXTUREALPHA:
+        case D3DTOP_MULTIPLYADD:
             return true;
         default:
             return false;
@@ -30,16 +30,16 @@ bool OperationSupported(u32 op) {
 
 // Whether each of arg0, arg1 and arg2 feeds the operation.
 void ArgumentsRead(u32 op, bool used[3]) {
-    used[0] = op == TOP_MULTIPLYADD;
-    used[1] = op != TOP_SELECTARG2;
-    used[2] = op != TOP_SELECTARG1;
+    used[0] = op == D3DTOP_MULTIPLYADD;
+    used[1] = op != D3DTOP_SELECTARG2;
+    used[2] = op != D3DTOP_SELECTARG1;
 }
 
 bool ArgumentsSupported(u32 op, const u32* tss, const u32 (&args)[3]) {
     bool used[3];
     ArgumentsRead(op, used);
     for (int i = 0; i < 3; ++i)
-        if (used[i] && tss[args[i]] > TA_TFACTOR) return false;
+        if (used[i] && tss[args[i]] > D3DTA_TFACTOR) return false;
     return true;
 }
 
@@ -57,21 +57,22 @@ u32 ReadIndex(const IndexStream& is, u32 i) {
 }  // namespace
 
 Validation Validate(const State& s) {
-    static const u32 kColorArgs[3] = {TSS_COLORARG0, TSS_COLORARG1, TSS_COLORARG2};
-    static const u32 kAlphaArgs[3] = {TSS_ALPHAARG0, TSS_ALPHAARG1, TSS_ALPHAARG2};
-    for (u32 i = 0; i < kStages; ++i) {
+    static const u32 kColorArgs[3] = {D3DTSS_COLORARG0, D3DTSS_COLORARG1, D3DTSS_COLORARG2};
+    static const u32 kAlphaArgs[3] = {D3DTSS_ALPHAARG0, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2};
+    for (u32 i = 0; i < d3dref::kStageCount; ++i) {
         const u32* t = s.tss[i];
-        if (t[TSS_COLOROP] == TOP_DISABLE) break;
+        if (t[D3DTSS_COLOROP] == D3DTOP_DISABLE) break;
         if (i >= kBlendStages) return Validation::TooManyOperations;
-        if (!OperationSupported(t[TSS_COLOROP])) return Validation::UnsupportedColorOperation;
-        if (!ArgumentsSupported(t[TSS_COLOROP], t, kColorArgs)) return Validation::UnsupportedColorArg;
-        if (t[TSS_ALPHAOP] != TOP_DISABLE) {
-            if (!OperationSupported(t[TSS_ALPHAOP])) return Validation::UnsupportedAlphaOperation;
-            if (!ArgumentsSupported(t[TSS_ALPHAOP], t, kAlphaArgs)) return Validation::UnsupportedAlphaArg;
+        if (!OperationSupported(t[D3DTSS_COLOROP])) return Validation::UnsupportedColorOperation;
+        if (!ArgumentsSupported(t[D3DTSS_COLOROP], t, kColorArgs)) return Validation::UnsupportedColorArg;
+        if (t[D3DTSS_ALPHAOP] != D3DTOP_DISABLE) {
+            if (!OperationSupported(t[D3DTSS_ALPHAOP])) return Validation::UnsupportedAlphaOperation;
+            if (!ArgumentsSupported(t[D3DTSS_ALPHAOP], t, kAlphaArgs)) return Validation::UnsupportedAlphaArg;
         }
         if (s.texture[i]) {
-            u32 mag = t[TSS_MAGFILTER], min = t[TSS_MINFILTER], mip = t[TSS_MIPFILTER];
-            if (mag < TEXF_POINT || mag > TEXF_LINEAR || min < TEXF_POINT || min > TEXF_LINEAR || mip > TEXF_LINEAR)
+            u32 mag = t[D3DTSS_MAGFILTER], min = t[D3DTSS_MINFILTER], mip = t[D3DTSS_MIPFILTER];
+            if (mag < D3DTEXF_POINT || mag > D3DTEXF_LINEAR || min < D3DTEXF_POINT || min > D3DTEXF_LINEAR ||
+                mip > D3DTEXF_LINEAR)
                 return Validation::UnsupportedTextureFilter;
         }
     }
@@ -81,16 +82,16 @@ Validation Validate(const State& s) {
 u64 VerticesForPrimitives(u32 type, u32 primCount) {
     u64 n = primCount;
     switch (type) {
-        case PT_POINTLIST:
+        case D3DPT_POINTLIST:
             return n;
-        case PT_LINELIST:
+        case D3DPT_LINELIST:
             return 2 * n;
-        case PT_LINESTRIP:
+        case D3DPT_LINESTRIP:
             return n + 1;
-        case PT_TRIANGLELIST:
+        case D3DPT_TRIANGLELIST:
             return 3 * n;
-        case PT_TRIANGLESTRIP:
-        case PT_TRIANGLEFAN:
+        case D3DPT_TRIANGLESTRIP:
+        case D3DPT_TRIANGLEFAN:
             return n + 2;
         default:
             return 0;
@@ -106,7 +107,7 @@ bool Pipeline::Prepare(const State& s, u32 fvf, const VertexStream& vs) {
         pixels_.depthOffset = 0.0f;
     }
     PrepareTnl(s, fvf_, tnl_);
-    lastPixel_ = s.rs[RS_LASTPIXEL] != 0;
+    lastPixel_ = s.rs[D3DRS_LASTPIXEL] != 0;
     return true;
 }
 
@@ -126,7 +127,7 @@ void Pipeline::Process(const VertexStream& vs, u32 first, u32 count) {
 
 bool Pipeline::Draw(const State& s, u32 fvf, u32 type, const VertexStream& vs, u32 startVertex, u32 primCount) {
     u64 n = VerticesForPrimitives(type, primCount);
-    if (n == 0) return type >= PT_POINTLIST && type <= PT_TRIANGLEFAN;
+    if (n == 0) return type >= D3DPT_POINTLIST && type <= D3DPT_TRIANGLEFAN;
     if (static_cast<u64>(startVertex) + n > vs.count) return false;
     if (!Prepare(s, fvf, vs)) return false;
     Process(vs, startVertex, static_cast<u32>(n));
@@ -137,7 +138,7 @@ bool Pipeline::Draw(const State& s, u32 fvf, u32 type, const VertexStream& vs, u
 bool Pipeline::DrawIndexed(const State& s, u32 fvf, u32 type, const VertexStream& vs, i32 baseVertex,
                            const IndexStream& is, u32 startIndex, u32 primCount) {
     u64 n = VerticesForPrimitives(type, primCount);
-    if (n == 0) return type >= PT_POINTLIST && type <= PT_TRIANGLEFAN;
+    if (n == 0) return type >= D3DPT_POINTLIST && type <= D3DPT_TRIANGLEFAN;
     if ((is.indexSize != 2 && is.indexSize != 4) || !is.data) return false;
     if (static_cast<u64>(startIndex) + n > is.count) return false;
     u32 lo = 0xFFFFFFFFu, hi = 0;
@@ -157,19 +158,19 @@ bool Pipeline::DrawIndexed(const State& s, u32 fvf, u32 type, const VertexStream
 template <class IndexOf>
 void Pipeline::Assemble(u32 type, u32 n, IndexOf indexOf) {
     switch (type) {
-        case PT_POINTLIST:
+        case D3DPT_POINTLIST:
             for (u32 i = 0; i < n; ++i) Point(indexOf(i));
             break;
-        case PT_LINELIST:
+        case D3DPT_LINELIST:
             for (u32 i = 0; i + 1 < n; i += 2) Line(indexOf(i), indexOf(i + 1));
             break;
-        case PT_LINESTRIP:
+        case D3DPT_LINESTRIP:
             for (u32 i = 0; i + 1 < n; ++i) Line(indexOf(i), indexOf(i + 1));
             break;
-        case PT_TRIANGLELIST:
+        case D3DPT_TRIANGLELIST:
             for (u32 i = 0; i + 2 < n; i += 3) Triangle(indexOf(i), indexOf(i + 1), indexOf(i + 2));
             break;
-        case PT_TRIANGLESTRIP:
+        case D3DPT_TRIANGLESTRIP:
             // Odd triangles swap their last two vertices to keep the winding;
             // the first vertex of each stays first for flat shading.
             for (u32 i = 0; i + 2 < n; ++i) {
@@ -179,7 +180,7 @@ void Pipeline::Assemble(u32 type, u32 n, IndexOf indexOf) {
                     Triangle(indexOf(i), indexOf(i + 1), indexOf(i + 2));
             }
             break;
-        case PT_TRIANGLEFAN: {
+        case D3DPT_TRIANGLEFAN: {
             u32 centre = indexOf(0);
             for (u32 i = 1; i + 1 < n; ++i) Triangle(indexOf(i), indexOf(i + 1), centre);
             break;

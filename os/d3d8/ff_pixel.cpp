@@ -6,7 +6,7 @@ namespace {
 
 // A compare function as the set of outcomes that pass: bit 0 less, bit 1
 // equal, bit 2 greater. Values outside NEVER..ALWAYS always pass.
-u32 CompareMask(u32 func) { return func >= CMP_NEVER && func <= CMP_ALWAYS ? func - 1 : 7; }
+u32 CompareMask(u32 func) { return func >= D3DCMP_NEVER && func <= D3DCMP_ALWAYS ? func - 1 : 7; }
 
 inline bool Passes(u32 mask, u32 a, u32 b) { return (mask >> (a > b ? 2 : (a == b ? 1 : 0))) & 1; }
 
@@ -16,30 +16,30 @@ inline v4f WithAlpha(v4f c, f32 a) {
 }
 
 // Arguments the combiner does not have read the current colour.
-u32 ArgumentSlot(u32 arg) { return arg <= TA_TFACTOR ? arg : TA_CURRENT; }
+u32 ArgumentSlot(u32 arg) { return arg <= D3DTA_TFACTOR ? arg : D3DTA_CURRENT; }
 
 inline v4f BlendFactor(u32 f, v4f src, v4f dst) {
     const v4f one = Splat(1.0f);
-    switch (f) {  // BLEND_ONE is the default
-        case BLEND_ZERO:
+    switch (f) {  // D3DBLEND_ONE is the default
+        case D3DBLEND_ZERO:
             return Splat(0.0f);
-        case BLEND_SRCCOLOR:
+        case D3DBLEND_SRCCOLOR:
             return src;
-        case BLEND_INVSRCCOLOR:
+        case D3DBLEND_INVSRCCOLOR:
             return one - src;
-        case BLEND_SRCALPHA:
+        case D3DBLEND_SRCALPHA:
             return Splat(src[3]);
-        case BLEND_INVSRCALPHA:
+        case D3DBLEND_INVSRCALPHA:
             return Splat(1.0f - src[3]);
-        case BLEND_DESTALPHA:
+        case D3DBLEND_DESTALPHA:
             return Splat(dst[3]);
-        case BLEND_INVDESTALPHA:
+        case D3DBLEND_INVDESTALPHA:
             return Splat(1.0f - dst[3]);
-        case BLEND_DESTCOLOR:
+        case D3DBLEND_DESTCOLOR:
             return dst;
-        case BLEND_INVDESTCOLOR:
+        case D3DBLEND_INVDESTCOLOR:
             return one - dst;
-        case BLEND_SRCALPHASAT: {
+        case D3DBLEND_SRCALPHASAT: {
             f32 a = src[3] < 1.0f - dst[3] ? src[3] : 1.0f - dst[3];
             return v4f{a, a, a, 1.0f};
         }
@@ -49,10 +49,11 @@ inline v4f BlendFactor(u32 f, v4f src, v4f dst) {
 }
 
 bool UsesTexture(const u32* t) {
-    if (t[TSS_COLOROP] == TOP_BLENDTEXTUREALPHA || t[TSS_ALPHAOP] == TOP_BLENDTEXTUREALPHA) return true;
-    const u32 args[] = {TSS_COLORARG0, TSS_COLORARG1, TSS_COLORARG2, TSS_ALPHAARG0, TSS_ALPHAARG1, TSS_ALPHAARG2};
+    if (t[D3DTSS_COLOROP] == D3DTOP_BLENDTEXTUREALPHA || t[D3DTSS_ALPHAOP] == D3DTOP_BLENDTEXTUREALPHA) return true;
+    const u32 args[] = {D3DTSS_COLORARG0, D3DTSS_COLORARG1, D3DTSS_COLORARG2,
+                        D3DTSS_ALPHAARG0, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2};
     for (u32 a : args)
-        if (t[a] == TA_TEXTURE) return true;
+        if (t[a] == D3DTA_TEXTURE) return true;
     return false;
 }
 
@@ -122,25 +123,25 @@ void Combine(u32 op, const v4f* a0, const v4f* a1, const v4f* a2, const v4f* tex
             out[k] = r;
     };
     switch (op) {
-        case TOP_SELECTARG1:
+        case D3DTOP_SELECTARG1:
             for (i32 k = 0; k < n; ++k) put(k, a1[k]);
             break;
-        case TOP_SELECTARG2:
+        case D3DTOP_SELECTARG2:
             for (i32 k = 0; k < n; ++k) put(k, a2[k]);
             break;
-        case TOP_MODULATE:
+        case D3DTOP_MODULATE:
             for (i32 k = 0; k < n; ++k) put(k, a1[k] * a2[k]);
             break;
-        case TOP_MODULATE2X:
+        case D3DTOP_MODULATE2X:
             for (i32 k = 0; k < n; ++k) put(k, Saturate(a1[k] * a2[k] * Splat(2.0f)));
             break;
-        case TOP_ADD:
+        case D3DTOP_ADD:
             for (i32 k = 0; k < n; ++k) put(k, Saturate(a1[k] + a2[k]));
             break;
-        case TOP_MULTIPLYADD:
+        case D3DTOP_MULTIPLYADD:
             for (i32 k = 0; k < n; ++k) put(k, Saturate(a0[k] + a1[k] * a2[k]));
             break;
-        case TOP_BLENDTEXTUREALPHA:
+        case D3DTOP_BLENDTEXTUREALPHA:
             for (i32 k = 0; k < n; ++k) {
                 v4f t = Splat(tex[k][3]);
                 put(k, a1[k] * t + a2[k] * (Splat(1.0f) - t));
@@ -178,29 +179,29 @@ void Sample(const StageSetup& st, const Gradients& g, u32 stage, Work& wk) {
 bool PreparePixels(const State& s, PixelSetup& p) {
     const Surface& t = s.target;
     if (!t.bits || !IsTargetFormat(t.format)) return false;
-    const Viewport& vp = s.viewport;
-    i64 x1 = static_cast<i64>(vp.x) + vp.width, y1 = static_cast<i64>(vp.y) + vp.height;
+    const D3DVIEWPORT8& vp = s.viewport;
+    i64 x1 = static_cast<i64>(vp.X) + vp.Width, y1 = static_cast<i64>(vp.Y) + vp.Height;
     if (x1 > t.width) x1 = t.width;
     if (y1 > t.height) y1 = t.height;
 
     p.depth = nullptr;
-    if (s.depth.bits && s.rs[RS_ZENABLE] && IsDepthFormat(s.depth.format)) {
+    if (s.depth.bits && s.rs[D3DRS_ZENABLE] && IsDepthFormat(s.depth.format)) {
         const Surface& d = s.depth;
         p.depth = d.bits;
         p.depthPitch = d.pitch;
         p.depthBytes = FormatBytes(d.format);
         switch (d.format) {
-            case FMT_D24S8:
-            case FMT_D24X8:
-            case FMT_D24X4S4:
+            case D3DFMT_D24S8:
+            case D3DFMT_D24X8:
+            case D3DFMT_D24X4S4:
                 p.depthShift = 8;
                 p.depthMax = 16777215.0;
                 break;
-            case FMT_D15S1:
+            case D3DFMT_D15S1:
                 p.depthShift = 1;
                 p.depthMax = 32767.0;
                 break;
-            case FMT_D32:
+            case D3DFMT_D32:
                 p.depthShift = 0;
                 p.depthMax = 4294967295.0;
                 break;
@@ -209,66 +210,67 @@ bool PreparePixels(const State& s, PixelSetup& p) {
                 p.depthMax = 65535.0;
                 break;
         }
-        p.depthMask = CompareMask(s.rs[RS_ZFUNC]);
-        p.depthWrite = s.rs[RS_ZWRITEENABLE] != 0;
+        p.depthMask = CompareMask(s.rs[D3DRS_ZFUNC]);
+        p.depthWrite = s.rs[D3DRS_ZWRITEENABLE] != 0;
         if (x1 > d.width) x1 = d.width;
         if (y1 > d.height) y1 = d.height;
     }
-    p.x0 = static_cast<i32>(vp.x < t.width ? vp.x : t.width);
-    p.y0 = static_cast<i32>(vp.y < t.height ? vp.y : t.height);
+    p.x0 = static_cast<i32>(vp.X < t.width ? vp.X : t.width);
+    p.y0 = static_cast<i32>(vp.Y < t.height ? vp.Y : t.height);
     p.x1 = static_cast<i32>(x1 > p.x0 ? x1 : p.x0);
     p.y1 = static_cast<i32>(y1 > p.y0 ? y1 : p.y0);
-    p.depthScale = vp.maxZ - vp.minZ;
-    p.depthOffset = vp.minZ;
-    p.cull = s.rs[RS_CULLMODE];
-    p.flat = s.rs[RS_SHADEMODE] == SHADE_FLAT;
+    p.depthScale = vp.MaxZ - vp.MinZ;
+    p.depthOffset = vp.MinZ;
+    p.cull = s.rs[D3DRS_CULLMODE];
+    p.flat = s.rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
 
     p.color = t.bits;
     p.colorPitch = t.pitch;
     p.colorFormat = t.format;
     p.colorBytes = FormatBytes(t.format);
-    p.colorAlphaOr = t.format == FMT_X8R8G8B8 ? 0xFF000000u : 0;
+    p.colorAlphaOr = t.format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
 
-    p.alphaTest = s.rs[RS_ALPHATESTENABLE] != 0;
-    p.alphaMask = CompareMask(s.rs[RS_ALPHAFUNC]);
-    p.alphaRef = s.rs[RS_ALPHAREF] & 0xFF;
-    p.blend = s.rs[RS_ALPHABLENDENABLE] != 0;
-    p.srcBlend = s.rs[RS_SRCBLEND];
-    p.dstBlend = s.rs[RS_DESTBLEND];
-    if (p.srcBlend < BLEND_ZERO || p.srcBlend > BLEND_SRCALPHASAT) p.srcBlend = BLEND_ONE;
-    if (p.dstBlend < BLEND_ZERO || p.dstBlend > BLEND_SRCALPHASAT) p.dstBlend = BLEND_ZERO;
+    p.alphaTest = s.rs[D3DRS_ALPHATESTENABLE] != 0;
+    p.alphaMask = CompareMask(s.rs[D3DRS_ALPHAFUNC]);
+    p.alphaRef = s.rs[D3DRS_ALPHAREF] & 0xFF;
+    p.blend = s.rs[D3DRS_ALPHABLENDENABLE] != 0;
+    p.srcBlend = s.rs[D3DRS_SRCBLEND];
+    p.dstBlend = s.rs[D3DRS_DESTBLEND];
+    if (p.srcBlend < D3DBLEND_ZERO || p.srcBlend > D3DBLEND_SRCALPHASAT) p.srcBlend = D3DBLEND_ONE;
+    if (p.dstBlend < D3DBLEND_ZERO || p.dstBlend > D3DBLEND_SRCALPHASAT) p.dstBlend = D3DBLEND_ZERO;
 
     p.fog = PIXEL_FOG_NONE;
-    if (s.rs[RS_FOGENABLE]) {
-        u32 table = s.rs[RS_FOGTABLEMODE];
-        p.fog = table == FOG_NONE ? PIXEL_FOG_VERTEX : PIXEL_FOG_TABLE;
-        p.tableFog = FogParams{table, RsFloat(s, RS_FOGSTART), RsFloat(s, RS_FOGEND), RsFloat(s, RS_FOGDENSITY)};
+    if (s.rs[D3DRS_FOGENABLE]) {
+        u32 table = s.rs[D3DRS_FOGTABLEMODE];
+        p.fog = table == D3DFOG_NONE ? PIXEL_FOG_VERTEX : PIXEL_FOG_TABLE;
+        p.tableFog =
+            FogParams{table, RsFloat(s, D3DRS_FOGSTART), RsFloat(s, D3DRS_FOGEND), RsFloat(s, D3DRS_FOGDENSITY)};
     }
-    p.fogColor = UnpackColor(s.rs[RS_FOGCOLOR]);
+    p.fogColor = UnpackColor(s.rs[D3DRS_FOGCOLOR]);
 
-    static const u32 kColorArgs[3] = {TSS_COLORARG0, TSS_COLORARG1, TSS_COLORARG2};
-    static const u32 kAlphaArgs[3] = {TSS_ALPHAARG0, TSS_ALPHAARG1, TSS_ALPHAARG2};
+    static const u32 kColorArgs[3] = {D3DTSS_COLORARG0, D3DTSS_COLORARG1, D3DTSS_COLORARG2};
+    static const u32 kAlphaArgs[3] = {D3DTSS_ALPHAARG0, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2};
     p.stageCount = 0;
     for (u32 i = 0; i < kBlendStages; ++i) {
         const u32* t = s.tss[i];
-        if (t[TSS_COLOROP] == TOP_DISABLE) break;
+        if (t[D3DTSS_COLOROP] == D3DTOP_DISABLE) break;
         StageSetup& st = p.stage[i];
-        st.colorOp = t[TSS_COLOROP];
-        st.alphaOp = t[TSS_ALPHAOP];
+        st.colorOp = t[D3DTSS_COLOROP];
+        st.alphaOp = t[D3DTSS_ALPHAOP];
         for (u32 a = 0; a < 3; ++a) {
             st.colorArg[a] = ArgumentSlot(t[kColorArgs[a]]);
             st.alphaArg[a] = ArgumentSlot(t[kAlphaArgs[a]]);
         }
-        if (st.alphaOp == TOP_DISABLE) {
-            st.alphaOp = TOP_SELECTARG1;
-            st.alphaArg[1] = TA_CURRENT;
+        if (st.alphaOp == D3DTOP_DISABLE) {
+            st.alphaOp = D3DTOP_SELECTARG1;
+            st.alphaArg[1] = D3DTA_CURRENT;
         }
         st.sameAlpha = st.alphaOp == st.colorOp;
         for (u32 a = 0; a < 3; ++a) st.sameAlpha = st.sameAlpha && st.alphaArg[a] == st.colorArg[a];
         st.textured = UsesTexture(t) && s.texture[i] && PrepareSampler(*s.texture[i], t, st.sampler);
         ++p.stageCount;
     }
-    p.tfactor = UnpackColor(s.rs[RS_TEXTUREFACTOR]);
+    p.tfactor = UnpackColor(s.rs[D3DRS_TEXTUREFACTOR]);
     return true;
 }
 
@@ -312,12 +314,13 @@ void ShadeBatch(const PixelSetup& p, PixelBatch& b) {
         } else {
             for (i32 k = 0; k < wk.count; ++k) wk.tex[k] = Splat(1.0f);
         }
-        if (!tfactor && (st.colorArg[0] == TA_TFACTOR || st.colorArg[1] == TA_TFACTOR || st.colorArg[2] == TA_TFACTOR ||
-                         st.alphaArg[0] == TA_TFACTOR || st.alphaArg[1] == TA_TFACTOR || st.alphaArg[2] == TA_TFACTOR)) {
+        if (!tfactor &&
+            (st.colorArg[0] == D3DTA_TFACTOR || st.colorArg[1] == D3DTA_TFACTOR || st.colorArg[2] == D3DTA_TFACTOR ||
+             st.alphaArg[0] == D3DTA_TFACTOR || st.alphaArg[1] == D3DTA_TFACTOR || st.alphaArg[2] == D3DTA_TFACTOR)) {
             for (i32 k = 0; k < kBatchPixels; ++k) wk.tfactor[k] = p.tfactor;
             tfactor = true;
         }
-        const v4f* slot[4] = {wk.diffuse, cur, wk.tex, wk.tfactor};  // by TA_ value
+        const v4f* slot[4] = {wk.diffuse, cur, wk.tex, wk.tfactor};  // by D3DTA_ value
         v4f* dst = wk.cur[out];
         Combine(st.colorOp, slot[st.colorArg[0]], slot[st.colorArg[1]], slot[st.colorArg[2]], wk.tex, cur, dst,
                 wk.count, false);

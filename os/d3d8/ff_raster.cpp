@@ -67,7 +67,7 @@ void RasterTriangle(const PixelSetup& p, const ScreenVertex& va, const ScreenVer
     i64 area = static_cast<i64>(v[1].X - v[0].X) * (v[2].Y - v[0].Y) - static_cast<i64>(v[2].X - v[0].X) * (v[1].Y - v[0].Y);
     if (area == 0) return;
     // y grows downwards, so a positive area is clockwise on screen.
-    if ((p.cull == CULL_CW && area > 0) || (p.cull == CULL_CCW && area < 0)) return;
+    if ((p.cull == D3DCULL_CW && area > 0) || (p.cull == D3DCULL_CCW && area < 0)) return;
 
     const f32 sub = 1.0f / kSubPixels;
     f32 x10 = static_cast<f32>(v[1].X - v[0].X) * sub, y10 = static_cast<f32>(v[1].Y - v[0].Y) * sub;

@@ -10,21 +10,21 @@ bool PrepareSampler(const Texture& tex, const u32* tss, Sampler& s) {
     }
     s.level = tex.level;
     s.levelCount = tex.levelCount < kMaxLevels ? tex.levelCount : kMaxLevels;
-    s.addressU = tss[TSS_ADDRESSU];
-    s.addressV = tss[TSS_ADDRESSV];
-    s.border = UnpackColor(tss[TSS_BORDERCOLOR]);
-    s.magLinear = tss[TSS_MAGFILTER] >= TEXF_LINEAR;
-    s.minLinear = tss[TSS_MINFILTER] >= TEXF_LINEAR;
-    u32 mip = tss[TSS_MIPFILTER];
-    s.mip = tex.levelCount < 2 ? TEXF_NONE : (mip >= TEXF_LINEAR ? TEXF_LINEAR : mip);
-    s.needLod = s.mip != TEXF_NONE || s.magLinear != s.minLinear;
+    s.addressU = tss[D3DTSS_ADDRESSU];
+    s.addressV = tss[D3DTSS_ADDRESSV];
+    s.border = UnpackColor(tss[D3DTSS_BORDERCOLOR]);
+    s.magLinear = tss[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR;
+    s.minLinear = tss[D3DTSS_MINFILTER] >= D3DTEXF_LINEAR;
+    u32 mip = tss[D3DTSS_MIPFILTER];
+    s.mip = tex.levelCount < 2 ? D3DTEXF_NONE : (mip >= D3DTEXF_LINEAR ? D3DTEXF_LINEAR : mip);
+    s.needLod = s.mip != D3DTEXF_NONE || s.magLinear != s.minLinear;
     u32 format = tex.level[0].format;
-    if (format == FMT_P8 && !tex.palette) return false;
+    if (format == D3DFMT_P8 && !tex.palette) return false;
     s.palette = tex.palette;
     s.texelBytes = FormatBytes(format);
-    s.alphaOr = format == FMT_X8R8G8B8 ? 0xFF000000u : 0;
-    s.wrap32 = (format == FMT_A8R8G8B8 || format == FMT_X8R8G8B8) && s.addressU == TADDRESS_WRAP &&
-               s.addressV == TADDRESS_WRAP;
+    s.alphaOr = format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
+    s.wrap32 = (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) && s.addressU == D3DTADDRESS_WRAP &&
+               s.addressV == D3DTADDRESS_WRAP;
     for (u32 i = 0; i < s.levelCount; ++i) {
         const Surface& l = tex.level[i];
         if (l.format != format) return false;

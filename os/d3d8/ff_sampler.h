@@ -14,14 +14,14 @@ struct Sampler {
     u32 addressU, addressV;
     v4f border;
     bool magLinear, minLinear;
-    u32 mip;       // TEXF_NONE, TEXF_POINT or TEXF_LINEAR
+    u32 mip;       // D3DTEXF_NONE, D3DTEXF_POINT or D3DTEXF_LINEAR
     bool needLod;  // the level of detail changes the result
     u32 texelBytes;
     // 32-bit texels, power-of-two levels and wrapping on both axes: texels
     // are found by masking.
     bool wrap32;
     u32 alphaOr;             // 0xFF000000 when the format has no alpha
-    const u32* palette;      // for FMT_P8
+    const u32* palette;      // for D3DFMT_P8
     v4f size[kMaxLevels];    // (width, height, width, height) of each level
 };
 
@@ -48,13 +48,13 @@ inline i32 WrapIndex(i32 i, i32 n) {
 // Maps a texel index into 0..n-1; out is set when a border texel is meant.
 inline i32 AddressIndex(i32 i, i32 n, u32 mode, bool& out) {
     switch (mode) {
-        case TADDRESS_MIRROR: {
+        case D3DTADDRESS_MIRROR: {
             i32 m = WrapIndex(i, 2 * n);
             return m < n ? m : 2 * n - 1 - m;
         }
-        case TADDRESS_CLAMP:
+        case D3DTADDRESS_CLAMP:
             return i < 0 ? 0 : (i >= n ? n - 1 : i);
-        case TADDRESS_BORDER:
+        case D3DTADDRESS_BORDER:
             if (i < 0 || i >= n) {
                 out = true;
                 return 0;
@@ -71,7 +71,7 @@ inline v4f Texel(const Sampler& s, const Surface& l, i32 x, i32 y) {
     i32 ay = AddressIndex(y, static_cast<i32>(l.height), s.addressV, border);
     if (border) return s.border;
     const u8* p = l.bits + static_cast<std::ptrdiff_t>(ay) * l.pitch + static_cast<std::ptrdiff_t>(ax) * s.texelBytes;
-    return UnpackColor(l.format == FMT_P8 ? s.palette[p[0]] : ReadArgb(p, l.format));
+    return UnpackColor(l.format == D3DFMT_P8 ? s.palette[p[0]] : ReadArgb(p, l.format));
 }
 
 inline u32 WrappedWord(const Sampler& s, const Surface& l, i32 x, i32 y) {
@@ -159,12 +159,12 @@ inline v4f SampleTexture(const Sampler& s, v4f uv, f32 lod) {
     if (!(lod > 0.0f)) return detail::SampleLevel(s, 0, uv, s.magLinear);
     u32 last = s.levelCount - 1;
     switch (s.mip) {
-        case TEXF_POINT: {
+        case D3DTEXF_POINT: {
             f32 l = lod + 0.5f;
             u32 level = l >= static_cast<f32>(last) ? last : static_cast<u32>(l);
             return detail::SampleLevel(s, level, uv, s.minLinear);
         }
-        case TEXF_LINEAR: {
+        case D3DTEXF_LINEAR: {
             if (lod >= static_cast<f32>(last)) return detail::SampleLevel(s, last, uv, s.minLinear);
             u32 level = static_cast<u32>(lod);
             v4f a = detail::SampleLevel(s, level, uv, s.minLinear);

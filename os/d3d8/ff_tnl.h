@@ -19,8 +19,8 @@ struct alignas(16) Vtx {
 struct CameraLight {
     u32 type;
     v4f diffuse, ambient;
-    Vec3 position;
-    Vec3 direction;  // towards the light for directional lights, the cone axis for spots
+    D3DVECTOR position;
+    D3DVECTOR direction;  // towards the light for directional lights, the cone axis for spots
     f32 range, att0, att1, att2;
     f32 cosTheta, cosPhi, falloff;
 };
@@ -29,13 +29,13 @@ struct TexGen {
     u32 set;
     u32 gen;
     bool transform;
-    Matrix matrix;
+    D3DMATRIX matrix;
 };
 
 struct TnlSetup {
     FvfLayout fvf;
-    Matrix toCamera;  // world * view
-    Matrix toScreen;  // world * view * projection * viewport
+    D3DMATRIX toCamera;  // world * view
+    D3DMATRIX toScreen;  // world * view * projection * viewport
     f32 normalMatrix[3][3];
     bool normalize;
     bool lighting;

@@ -4,14 +4,6 @@
 
 namespace d3dref {
 
-namespace {
-
-u32 Widen5(u32 v) { return (v << 3) | (v >> 2); }
-u32 Widen6(u32 v) { return (v << 2) | (v >> 4); }
-u32 Narrow(u32 v8, u32 max) { return (v8 * max + 127) / 255; }
-
-}  // namespace
-
 UINT FormatBytes(D3DFORMAT format) {
     switch (format) {
         case D3DFMT_A8R8G8B8:

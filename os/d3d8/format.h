@@ -15,6 +15,12 @@ bool IsDisplayFormat(D3DFORMAT format);
 // 32 or 16 bits per pixel of a display format.
 UINT DisplayDepth(D3DFORMAT format);
 
+// A channel of 5 or 6 bits widened to 8 by repeating its top bits, and an
+// 8-bit channel narrowed to 0..max with rounding.
+inline u32 Widen5(u32 v) { return (v << 3) | (v >> 2); }
+inline u32 Widen6(u32 v) { return (v << 2) | (v >> 4); }
+inline u32 Narrow(u32 v8, u32 max) { return (v8 * max + 127) / 255; }
+
 // A colour (A8R8G8B8) as a pixel of a colour format, and back. Unused bits
 // are written as ones; narrower channels are rounded, and widened by
 // repeating their top bits.

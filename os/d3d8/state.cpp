@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "os/d3d8/ff_math.h"
+
 namespace d3dref {
 
 namespace {
@@ -13,12 +15,6 @@ DWORD FloatBits(float f) {
 }
 
 }  // namespace
-
-D3DMATRIX IdentityMatrix() {
-    D3DMATRIX m{};
-    m._11 = m._22 = m._33 = m._44 = 1.0f;
-    return m;
-}
 
 void DeviceState::SetDefaults(bool autoDepthStencil, UINT targetWidth, UINT targetHeight) {
     DWORD* rs = renderStates;
@@ -71,10 +67,10 @@ void DeviceState::SetDefaults(bool autoDepthStencil, UINT targetWidth, UINT targ
         t[D3DTSS_MAXANISOTROPY] = 1;
         t[D3DTSS_TEXTURETRANSFORMFLAGS] = D3DTTFF_DISABLE;
         t[D3DTSS_COLORARG0] = t[D3DTSS_ALPHAARG0] = t[D3DTSS_RESULTARG] = D3DTA_CURRENT;
-        texture[stage] = IdentityMatrix();
+        texture[stage] = ff::IdentityMatrix();
     }
-    view = projection = IdentityMatrix();
-    for (D3DMATRIX& m : world) m = IdentityMatrix();
+    view = projection = ff::IdentityMatrix();
+    for (D3DMATRIX& m : world) m = ff::IdentityMatrix();
     material = D3DMATERIAL8{};
     lights.clear();
     viewport = D3DVIEWPORT8{0, 0, targetWidth, targetHeight, 0.0f, 1.0f};

@@ -40,6 +40,4 @@ struct DeviceState {
     D3DMATRIX* Transform(D3DTRANSFORMSTATETYPE state);
 };
 
-D3DMATRIX IdentityMatrix();
-
 }  // namespace d3dref

@@ -24,68 +24,68 @@ inline u32 FloatBits(f32 f) {
 inline void SetDefaultState(State& s, bool hasDepth) {
     std::memset(&s, 0, sizeof s);
     u32* rs = s.rs;
-    rs[RS_ZENABLE] = hasDepth ? 1 : 0;
-    rs[RS_FILLMODE] = 3;
-    rs[RS_SHADEMODE] = SHADE_GOURAUD;
-    rs[RS_ZWRITEENABLE] = 1;
-    rs[RS_LASTPIXEL] = 1;
-    rs[RS_SRCBLEND] = BLEND_ONE;
-    rs[RS_DESTBLEND] = BLEND_ZERO;
-    rs[RS_CULLMODE] = CULL_CCW;
-    rs[RS_ZFUNC] = CMP_LESSEQUAL;
-    rs[RS_ALPHAFUNC] = CMP_ALWAYS;
-    rs[RS_FOGEND] = FloatBits(1.0f);
-    rs[RS_FOGDENSITY] = FloatBits(1.0f);
-    rs[RS_STENCILFAIL] = rs[RS_STENCILZFAIL] = rs[RS_STENCILPASS] = 1;
-    rs[RS_STENCILFUNC] = CMP_ALWAYS;
-    rs[RS_STENCILMASK] = rs[RS_STENCILWRITEMASK] = 0xFFFFFFFFu;
-    rs[RS_TEXTUREFACTOR] = 0xFFFFFFFFu;
-    rs[RS_CLIPPING] = 1;
-    rs[RS_LIGHTING] = 1;
-    rs[RS_COLORVERTEX] = 1;
-    rs[RS_LOCALVIEWER] = 1;
-    rs[RS_DIFFUSEMATERIALSOURCE] = MCS_COLOR1;
-    rs[RS_SPECULARMATERIALSOURCE] = MCS_COLOR2;
+    rs[D3DRS_ZENABLE] = hasDepth ? 1 : 0;
+    rs[D3DRS_FILLMODE] = 3;
+    rs[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
+    rs[D3DRS_ZWRITEENABLE] = 1;
+    rs[D3DRS_LASTPIXEL] = 1;
+    rs[D3DRS_SRCBLEND] = D3DBLEND_ONE;
+    rs[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
+    rs[D3DRS_CULLMODE] = D3DCULL_CCW;
+    rs[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
+    rs[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
+    rs[D3DRS_FOGEND] = FloatBits(1.0f);
+    rs[D3DRS_FOGDENSITY] = FloatBits(1.0f);
+    rs[D3DRS_STENCILFAIL] = rs[D3DRS_STENCILZFAIL] = rs[D3DRS_STENCILPASS] = 1;
+    rs[D3DRS_STENCILFUNC] = D3DCMP_ALWAYS;
+    rs[D3DRS_STENCILMASK] = rs[D3DRS_STENCILWRITEMASK] = 0xFFFFFFFFu;
+    rs[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFFu;
+    rs[D3DRS_CLIPPING] = 1;
+    rs[D3DRS_LIGHTING] = 1;
+    rs[D3DRS_COLORVERTEX] = 1;
+    rs[D3DRS_LOCALVIEWER] = 1;
+    rs[D3DRS_DIFFUSEMATERIALSOURCE] = D3DMCS_COLOR1;
+    rs[D3DRS_SPECULARMATERIALSOURCE] = D3DMCS_COLOR2;
 
-    for (u32 i = 0; i < kStages; ++i) {
+    for (u32 i = 0; i < d3dref::kStageCount; ++i) {
         u32* t = s.tss[i];
-        t[TSS_COLOROP] = i == 0 ? TOP_MODULATE : TOP_DISABLE;
-        t[TSS_COLORARG1] = TA_TEXTURE;
-        t[TSS_COLORARG2] = TA_CURRENT;
-        t[TSS_ALPHAOP] = i == 0 ? TOP_SELECTARG1 : TOP_DISABLE;
-        t[TSS_ALPHAARG1] = TA_TEXTURE;
-        t[TSS_ALPHAARG2] = TA_CURRENT;
-        t[TSS_TEXCOORDINDEX] = i;
-        t[TSS_ADDRESSU] = t[TSS_ADDRESSV] = t[TSS_ADDRESSW] = TADDRESS_WRAP;
-        t[TSS_MAGFILTER] = t[TSS_MINFILTER] = TEXF_POINT;
-        t[TSS_MIPFILTER] = TEXF_NONE;
-        t[TSS_MAXANISOTROPY] = 1;
-        t[TSS_COLORARG0] = t[TSS_ALPHAARG0] = t[TSS_RESULTARG] = TA_CURRENT;
+        t[D3DTSS_COLOROP] = i == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
+        t[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
+        t[D3DTSS_COLORARG2] = D3DTA_CURRENT;
+        t[D3DTSS_ALPHAOP] = i == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
+        t[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+        t[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
+        t[D3DTSS_TEXCOORDINDEX] = i;
+        t[D3DTSS_ADDRESSU] = t[D3DTSS_ADDRESSV] = t[D3DTSS_ADDRESSW] = D3DTADDRESS_WRAP;
+        t[D3DTSS_MAGFILTER] = t[D3DTSS_MINFILTER] = D3DTEXF_POINT;
+        t[D3DTSS_MIPFILTER] = D3DTEXF_NONE;
+        t[D3DTSS_MAXANISOTROPY] = 1;
+        t[D3DTSS_COLORARG0] = t[D3DTSS_ALPHAARG0] = t[D3DTSS_RESULTARG] = D3DTA_CURRENT;
         s.textureTransform[i] = IdentityMatrix();
     }
     s.world = s.view = s.projection = IdentityMatrix();
-    s.viewport.maxZ = 1.0f;
+    s.viewport.MaxZ = 1.0f;
 }
 
-struct TlVertex {  // FVF_XYZRHW | FVF_DIFFUSE
+struct TlVertex {  // D3DFVF_XYZRHW | D3DFVF_DIFFUSE
     f32 x, y, z, rhw;
     u32 diffuse;
 };
-constexpr u32 kScreenFvf = FVF_XYZRHW | FVF_DIFFUSE;
+constexpr u32 kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
 
-struct TlTexVertex {  // FVF_XYZRHW | FVF_DIFFUSE | one 2D coordinate set
+struct TlTexVertex {  // D3DFVF_XYZRHW | D3DFVF_DIFFUSE | one 2D coordinate set
     f32 x, y, z, rhw;
     u32 diffuse;
     f32 u, v;
 };
-constexpr u32 kScreenTexFvf = FVF_XYZRHW | FVF_DIFFUSE | 0x100;
+constexpr u32 kScreenTexFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | 0x100;
 
-struct LitVertex {  // FVF_XYZ | FVF_NORMAL | FVF_DIFFUSE
+struct LitVertex {  // D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE
     f32 x, y, z;
     f32 nx, ny, nz;
     u32 diffuse;
 };
-constexpr u32 kLitFvf = FVF_XYZ | FVF_NORMAL | FVF_DIFFUSE;
+constexpr u32 kLitFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE;
 
 struct Canvas {
     u32 width, height;
@@ -95,20 +95,20 @@ struct Canvas {
     State state;
     Pipeline pipeline;
 
-    Canvas(u32 w, u32 h, u32 depthFormat = 0, u32 colorFormat = FMT_X8R8G8B8)
+    Canvas(u32 w, u32 h, u32 depthFormat = 0, u32 colorFormat = D3DFMT_X8R8G8B8)
         : width(w), height(h), format(colorFormat) {
-        u32 bpp = colorFormat == FMT_R5G6B5 ? 2 : 4;
+        u32 bpp = colorFormat == D3DFMT_R5G6B5 ? 2 : 4;
         color.assign(static_cast<std::size_t>(w) * h * bpp, 0);
         SetDefaultState(state, depthFormat != 0);
         state.target = Surface{color.data(), static_cast<i32>(w * bpp), w, h, colorFormat};
         if (depthFormat) {
-            u32 dbpp = (depthFormat == FMT_D16 || depthFormat == FMT_D15S1) ? 2 : 4;
+            u32 dbpp = (depthFormat == D3DFMT_D16 || depthFormat == D3DFMT_D15S1) ? 2 : 4;
             depth.assign(static_cast<std::size_t>(w) * h * dbpp, 0xFF);
             state.depth = Surface{depth.data(), static_cast<i32>(w * dbpp), w, h, depthFormat};
         }
-        state.viewport = Viewport{0, 0, w, h, 0.0f, 1.0f};
-        state.rs[RS_CULLMODE] = CULL_NONE;
-        state.rs[RS_LIGHTING] = 0;
+        state.viewport = D3DVIEWPORT8{0, 0, w, h, 0.0f, 1.0f};
+        state.rs[D3DRS_CULLMODE] = D3DCULL_NONE;
+        state.rs[D3DRS_LIGHTING] = 0;
     }
 
     u32 At(u32 x, u32 y) const {  // A8R8G8B8 word of a 32-bit target
@@ -142,7 +142,7 @@ struct Canvas {
                                           {x1, y0, z, 1.0f, diffuse, u, v},
                                           {x0, y1, z, 1.0f, diffuse, u, v},
                                           {x1, y1, z, 1.0f, diffuse, u, v}};
-        return Draw(kScreenTexFvf, PT_TRIANGLESTRIP, q, 2);
+        return Draw(kScreenTexFvf, D3DPT_TRIANGLESTRIP, q, 2);
     }
 };
 

@@ -13,9 +13,9 @@ constexpr u32 kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu, kWh
 // Additive blending of 1 per draw: each pixel counts how often it was drawn.
 void CountDraws(Canvas& c) {
     c.Fill(0);
-    c.state.rs[RS_ALPHABLENDENABLE] = 1;
-    c.state.rs[RS_SRCBLEND] = BLEND_ONE;
-    c.state.rs[RS_DESTBLEND] = BLEND_ONE;
+    c.state.rs[D3DRS_ALPHABLENDENABLE] = 1;
+    c.state.rs[D3DRS_SRCBLEND] = D3DBLEND_ONE;
+    c.state.rs[D3DRS_DESTBLEND] = D3DBLEND_ONE;
 }
 
 // Whether the pixel centre (x, y) is strictly inside a convex polygon given
@@ -40,7 +40,7 @@ bool StrictlyInside(const std::vector<TlVertex>& poly, int x, int y) {
 TEST(FfRaster, GouraudTriangleInterpolatesAndCoversHalfOpen) {
     Canvas c(10, 10);
     std::vector<TlVertex> v = {{0, 0, 0, 1, kRed}, {8, 0, 0, 1, kGreen}, {0, 8, 0, 1, kBlue}};
-    ASSERT_TRUE(c.Draw(kScreenFvf, PT_TRIANGLELIST, v, 1));
+    ASSERT_TRUE(c.Draw(kScreenFvf, D3DPT_TRIANGLELIST, v, 1));
     for (u32 y = 0; y < 10; ++y)
         for (u32 x = 0; x < 10; ++x) {
             if (x + y < 8) {
@@ -66,7 +66,7 @@ TEST(FfRaster, FanCoversEachInsidePixelExactlyOnce) {
     fan.push_back(ring[0]);
     Canvas c(17, 17);
     CountDraws(c);
-    ASSERT_TRUE(c.Draw(kScreenFvf, PT_TRIANGLEFAN, fan, 8));
+    ASSERT_TRUE(c.Draw(kScreenFvf, D3DPT_TRIANGLEFAN, fan, 8));
     for (int y = 0; y < 17; ++y)
         for (int x = 0; x < 17; ++x)
             EXPECT_EQ(c.Rgb(x, y), StrictlyInside(ring, x, y) ? 0x010101u : 0u) << x << "," << y;
@@ -81,7 +81,7 @@ TEST(FfRaster, IndexedStripWithBaseVertexCoversEachPixelOnce) {
     std::vector<u16> idx = {0, 1, 2, 3, 4, 5, 6, 7};
     Canvas c(14, 8);
     CountDraws(c);
-    ASSERT_TRUE(c.DrawIndexed(kScreenFvf, PT_TRIANGLESTRIP, v, 2, idx, 6));
+    ASSERT_TRUE(c.DrawIndexed(kScreenFvf, D3DPT_TRIANGLESTRIP, v, 2, idx, 6));
     for (u32 y = 0; y < 8; ++y)
         for (u32 x = 0; x < 14; ++x) {
             bool inside = x >= 1 && x <= 12 && y >= 1 && y <= 6;
@@ -119,39 +119,39 @@ TEST(FfRaster, CullModesFollowScreenWinding) {
         bool clockwise;
         bool drawn;
     };
-    const Case cases[] = {{CULL_NONE, true, true},  {CULL_NONE, false, true}, {CULL_CW, true, false},
-                          {CULL_CW, false, true},   {CULL_CCW, true, true},   {CULL_CCW, false, false}};
+    const Case cases[] = {{D3DCULL_NONE, true, true},  {D3DCULL_NONE, false, true}, {D3DCULL_CW, true, false},
+                          {D3DCULL_CW, false, true},   {D3DCULL_CCW, true, true},   {D3DCULL_CCW, false, false}};
     for (const Case& k : cases) {
         Canvas c(6, 6);
-        c.state.rs[RS_CULLMODE] = k.cull;
+        c.state.rs[D3DRS_CULLMODE] = k.cull;
         // (0,0) -> (4,0) -> (0,4) turns clockwise with y pointing down.
         std::vector<TlVertex> v = {{0, 0, 0, 1, kWhite}, {4, 0, 0, 1, kWhite}, {0, 4, 0, 1, kWhite}};
         if (!k.clockwise) std::swap(v[1], v[2]);
-        ASSERT_TRUE(c.Draw(kScreenFvf, PT_TRIANGLELIST, v, 1));
+        ASSERT_TRUE(c.Draw(kScreenFvf, D3DPT_TRIANGLELIST, v, 1));
         EXPECT_EQ(c.Rgb(1, 1), k.drawn ? 0xFFFFFFu : 0u) << k.cull << " " << k.clockwise;
     }
 }
 
 TEST(FfRaster, StripKeepsOneWindingForCulling) {
     Canvas c(12, 6);
-    c.state.rs[RS_CULLMODE] = CULL_CCW;
+    c.state.rs[D3DRS_CULLMODE] = D3DCULL_CCW;
     // Each triangle of this strip turns clockwise once odd ones are flipped.
     std::vector<TlVertex> strip = {{0, 0, 0, 1, kWhite}, {0, 5, 0, 1, kWhite}, {4, 0, 0, 1, kWhite},
                                        {4, 5, 0, 1, kWhite}, {8, 0, 0, 1, kWhite}, {8, 5, 0, 1, kWhite}};
     std::swap(strip[0], strip[1]);
     std::swap(strip[2], strip[3]);
     std::swap(strip[4], strip[5]);
-    ASSERT_TRUE(c.Draw(kScreenFvf, PT_TRIANGLESTRIP, strip, 4));
+    ASSERT_TRUE(c.Draw(kScreenFvf, D3DPT_TRIANGLESTRIP, strip, 4));
     for (u32 x = 0; x < 8; ++x)
         for (u32 y = 0; y < 5; ++y) EXPECT_EQ(c.Rgb(x, y), 0xFFFFFFu) << x << "," << y;
 }
 
 TEST(FfRaster, FlatShadingTakesTheFirstVertexOfEachTriangle) {
     Canvas c(10, 6);
-    c.state.rs[RS_SHADEMODE] = SHADE_FLAT;
+    c.state.rs[D3DRS_SHADEMODE] = D3DSHADE_FLAT;
     std::vector<TlVertex> strip = {{0, 0, 0, 1, kRed}, {0, 5, 0, 1, kGreen}, {4, 0, 0, 1, kBlue},
                                        {4, 5, 0, 1, kWhite}};
-    ASSERT_TRUE(c.Draw(kScreenFvf, PT_TRIANGLESTRIP, strip, 2));
+    ASSERT_TRUE(c.Draw(kScreenFvf, D3DPT_TRIANGLESTRIP, strip, 2));
     EXPECT_EQ(c.Rgb(0, 0), 0xFF0000u);  // first triangle: vertex 0
     EXPECT_EQ(c.Rgb(1, 1), 0xFF0000u);
     EXPECT_EQ(c.Rgb(3, 4), 0x00FF00u);  // second triangle: vertex 1
@@ -168,15 +168,15 @@ TEST(FfRaster, LinesAndPointsHitTheirPixels) {
     };
     auto V = [](f32 x, f32 y) { return TlVertex{x, y, 0, 1, kWhite}; };
     const Case cases[] = {
-        {PT_LINELIST, {V(1, 1), V(5, 1)}, 1, false, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}},
-        {PT_LINELIST, {V(1, 1), V(5, 1)}, 1, true, {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}}},
-        {PT_LINELIST, {V(2, 4), V(2, 1)}, 1, false, {{2, 4}, {2, 3}, {2, 2}}},
-        {PT_LINESTRIP, {V(1, 1), V(3, 3), V(5, 3)}, 2, false, {{1, 1}, {2, 2}, {3, 3}, {4, 3}}},
-        {PT_POINTLIST, {V(2.4f, 3.6f), V(2.5f, 2.5f), V(-0.2f, 0)}, 3, false, {{2, 4}, {2, 2}, {0, 0}}},
+        {D3DPT_LINELIST, {V(1, 1), V(5, 1)}, 1, false, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}},
+        {D3DPT_LINELIST, {V(1, 1), V(5, 1)}, 1, true, {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}}},
+        {D3DPT_LINELIST, {V(2, 4), V(2, 1)}, 1, false, {{2, 4}, {2, 3}, {2, 2}}},
+        {D3DPT_LINESTRIP, {V(1, 1), V(3, 3), V(5, 3)}, 2, false, {{1, 1}, {2, 2}, {3, 3}, {4, 3}}},
+        {D3DPT_POINTLIST, {V(2.4f, 3.6f), V(2.5f, 2.5f), V(-0.2f, 0)}, 3, false, {{2, 4}, {2, 2}, {0, 0}}},
     };
     for (const Case& k : cases) {
         Canvas c(7, 6);
-        c.state.rs[RS_LASTPIXEL] = k.lastPixel;
+        c.state.rs[D3DRS_LASTPIXEL] = k.lastPixel;
         ASSERT_TRUE(c.Draw(kScreenFvf, k.type, k.v, k.prims));
         u32 drawn = 0;
         for (u32 y = 0; y < 6; ++y)
@@ -190,10 +190,10 @@ TEST(FfRaster, LongLinesInterpolateFromEndToEnd) {
     // Red 0 at x = 0 to 255 at x = 150, along a row and down a column.
     for (bool vertical : {false, true}) {
         Canvas c(160, 160);
-        c.state.rs[RS_LASTPIXEL] = 0;
+        c.state.rs[D3DRS_LASTPIXEL] = 0;
         std::vector<TlVertex> v = {{vertical ? 3.0f : 0.0f, vertical ? 0.0f : 3.0f, 0, 1, 0xFF000000u},
                                    {vertical ? 3.0f : 150.0f, vertical ? 150.0f : 3.0f, 0, 1, 0xFFFF0000u}};
-        ASSERT_TRUE(c.Draw(kScreenFvf, PT_LINELIST, v, 1));
+        ASSERT_TRUE(c.Draw(kScreenFvf, D3DPT_LINELIST, v, 1));
         for (u32 i = 0; i < 150; ++i) {
             u32 got = vertical ? c.At(3, i) : c.At(i, 3);
             EXPECT_LE(ChannelDiff(got, Argb(1, i / 150.0, 0, 0)), 1) << vertical << " " << i;
@@ -206,12 +206,12 @@ TEST(FfRaster, ScissorsToViewportWithAndWithoutClipping) {
     for (u32 clipping : {1u, 0u}) {
         for (f32 size : {100.0f, 1e6f}) {  // inside and far beyond the guard band
             Canvas c(16, 16);
-            c.state.rs[RS_CLIPPING] = clipping;
-            c.state.viewport = Viewport{4, 5, 8, 6, 0, 1};
+            c.state.rs[D3DRS_CLIPPING] = clipping;
+            c.state.viewport = D3DVIEWPORT8{4, 5, 8, 6, 0, 1};
             std::vector<TlVertex> v = {{-size, -size, 0.5f, 1, kWhite},
                                            {size, -size, 0.5f, 1, kWhite},
                                            {0, size, 0.5f, 1, kWhite}};
-            ASSERT_TRUE(c.Draw(kScreenFvf, PT_TRIANGLELIST, v, 1));
+            ASSERT_TRUE(c.Draw(kScreenFvf, D3DPT_TRIANGLELIST, v, 1));
             for (u32 y = 0; y < 16; ++y)
                 for (u32 x = 0; x < 16; ++x) {
                     bool in = x >= 4 && x < 12 && y >= 5 && y < 11;
@@ -226,16 +226,16 @@ TEST(FfRaster, ClippedEdgeKeepsInterpolation) {
     Canvas c(8, 2);
     std::vector<TlVertex> v = {{-20, 0, 0, 1, 0xFF000000u}, {20, 0, 0, 1, 0xFFFF0000u},
                                    {-20, 2, 0, 1, 0xFF000000u}, {20, 2, 0, 1, 0xFFFF0000u}};
-    ASSERT_TRUE(c.Draw(kScreenFvf, PT_TRIANGLESTRIP, v, 2));
+    ASSERT_TRUE(c.Draw(kScreenFvf, D3DPT_TRIANGLESTRIP, v, 2));
     for (u32 x = 0; x < 8; ++x) EXPECT_LE(ChannelDiff(c.At(x, 1), Argb(1, (x + 20) / 40.0, 0, 0)), 1) << x;
 }
 
 TEST(FfRaster, NearPlaneClipsGeometryBehindTheCamera) {
     // A floor at y = -1 running from behind the camera (z = -5) to z = 50,
     // seen through a 90 degree projection with near 1 and far 100.
-    Canvas c(32, 32, FMT_D24S8);
+    Canvas c(32, 32, D3DFMT_D24S8);
     const f32 n = 1, f = 100;
-    Matrix proj{};
+    D3DMATRIX proj{};
     proj.m[0][0] = proj.m[1][1] = 1;
     proj.m[2][2] = f / (f - n);
     proj.m[2][3] = 1;
@@ -247,7 +247,7 @@ TEST(FfRaster, NearPlaneClipsGeometryBehindTheCamera) {
     };
     std::vector<V> v = {{-10, -1, -5, 0xFF000000u}, {10, -1, -5, 0xFF000000u},
                         {-10, -1, 50, 0xFFFF0000u}, {10, -1, 50, 0xFFFF0000u}};
-    ASSERT_TRUE(c.Draw(FVF_XYZ | FVF_DIFFUSE, PT_TRIANGLESTRIP, v, 2));
+    ASSERT_TRUE(c.Draw(D3DFVF_XYZ | D3DFVF_DIFFUSE, D3DPT_TRIANGLESTRIP, v, 2));
     for (u32 y = 0; y < 32; ++y)
         for (u32 x = 0; x < 32; ++x) {
             // Screen row y shows the floor at depth z = 16 / (y - 16).
@@ -274,7 +274,7 @@ TEST(FfRaster, ScreenVerticesOutsideTheDepthRangeDrawWithClampedDepth) {
         u16 depth;
     };
     for (const Case& k : {Case{1.5f, 0xFFFF}, Case{-0.5f, 0}}) {
-        Canvas c(4, 4, FMT_D16);
+        Canvas c(4, 4, D3DFMT_D16);
         ASSERT_TRUE(c.Rect(0, 0, 2, 2, kWhite, 0, 0, k.z));
         EXPECT_EQ(c.Rgb(1, 1), 0xFFFFFFu) << k.z;
         u16 d;
@@ -292,10 +292,10 @@ TEST(FfRaster, RandomPrimitivesNeverWriteOutsideTheViewport) {
     std::vector<u16> depth(w * h, 0xFFFF);
     State s;
     SetDefaultState(s, true);
-    s.target = Surface{reinterpret_cast<u8*>(&block[pitch * guard]), static_cast<i32>(pitch * 4), w, h, FMT_X8R8G8B8};
-    s.depth = Surface{reinterpret_cast<u8*>(depth.data()), static_cast<i32>(w * 2), w, h, FMT_D16};
-    s.viewport = Viewport{3, 2, 15, 12, 0, 1};
-    s.rs[RS_LIGHTING] = 0;
+    s.target = Surface{reinterpret_cast<u8*>(&block[pitch * guard]), static_cast<i32>(pitch * 4), w, h, D3DFMT_X8R8G8B8};
+    s.depth = Surface{reinterpret_cast<u8*>(depth.data()), static_cast<i32>(w * 2), w, h, D3DFMT_D16};
+    s.viewport = D3DVIEWPORT8{3, 2, 15, 12, 0, 1};
+    s.rs[D3DRS_LIGHTING] = 0;
     s.projection.m[2][3] = 1;  // w = z
     s.projection.m[3][3] = 0;
     Pipeline pipe;
@@ -309,15 +309,15 @@ TEST(FfRaster, RandomPrimitivesNeverWriteOutsideTheViewport) {
         u32 diffuse;
     };
     for (int round = 0; round < 300; ++round) {
-        s.rs[RS_CLIPPING] = round & 1;
-        s.rs[RS_CULLMODE] = CULL_NONE + round % 3;
+        s.rs[D3DRS_CLIPPING] = round & 1;
+        s.rs[D3DRS_CULLMODE] = D3DCULL_NONE + round % 3;
         f32 scale = round % 5 == 0 ? 1e6f : 60.0f;
         std::vector<V> v(12);
         for (V& x : v) x = V{rnd(-scale, scale), rnd(-scale, scale), rnd(-2, 3), rnd(-0.5f, 2), 0xFFFFFFFFu};
         VertexStream vs{reinterpret_cast<const u8*>(v.data()), sizeof(V), 12};
-        const u32 fvf = (round & 2) ? (FVF_XYZRHW | FVF_DIFFUSE) : (FVF_XYZ | FVF_DIFFUSE);
-        const u32 type = PT_POINTLIST + round % 6;
-        ASSERT_TRUE(pipe.Draw(s, fvf, type, vs, 0, type == PT_TRIANGLELIST ? 4 : (type == PT_LINELIST ? 6 : 10)));
+        const u32 fvf = (round & 2) ? (D3DFVF_XYZRHW | D3DFVF_DIFFUSE) : (D3DFVF_XYZ | D3DFVF_DIFFUSE);
+        const u32 type = D3DPT_POINTLIST + round % 6;
+        ASSERT_TRUE(pipe.Draw(s, fvf, type, vs, 0, type == D3DPT_TRIANGLELIST ? 4 : (type == D3DPT_LINELIST ? 6 : 10)));
     }
     u32 drawn = 0;
     for (u32 y = 0; y < h + 2 * guard; ++y)
@@ -341,13 +341,13 @@ TEST(FfRaster, BadScreenVerticesDrawNothing) {
     const Case cases[] = {{1, 0}, {1, -1}, {1, nan}, {1, inf}, {nan, 1}, {inf, 1}, {-inf, 1}};
     for (const Case& k : cases) {
         Canvas c(8, 8);
-        c.state.rs[RS_LASTPIXEL] = 0;
+        c.state.rs[D3DRS_LASTPIXEL] = 0;
         TlVertex bad{k.x, 1, 0, k.rhw, kWhite};
         std::vector<TlVertex> tri = {bad, {7, 1, 0, 1, kWhite}, {1, 7, 0, 1, kWhite}};
         std::vector<TlVertex> line = {bad, {6, 6, 0, 1, kWhite}};
-        ASSERT_TRUE(c.Draw(kScreenFvf, PT_TRIANGLELIST, tri, 1));
-        ASSERT_TRUE(c.Draw(kScreenFvf, PT_LINELIST, line, 1));
-        ASSERT_TRUE(c.Draw(kScreenFvf, PT_POINTLIST, line, 1));
+        ASSERT_TRUE(c.Draw(kScreenFvf, D3DPT_TRIANGLELIST, tri, 1));
+        ASSERT_TRUE(c.Draw(kScreenFvf, D3DPT_LINELIST, line, 1));
+        ASSERT_TRUE(c.Draw(kScreenFvf, D3DPT_POINTLIST, line, 1));
         for (u32 i = 0; i < 64; ++i) EXPECT_EQ(c.Rgb(i % 8, i / 8), 0u) << k.x << " " << k.rhw << " pixel " << i;
     }
 }
@@ -355,15 +355,15 @@ TEST(FfRaster, BadScreenVerticesDrawNothing) {
 TEST(FfRaster, RejectsIndicesAndVerticesOutsideTheirStreams) {
     Canvas c(4, 4);
     std::vector<TlVertex> v = {{0, 0, 0, 1, kWhite}, {3, 0, 0, 1, kWhite}, {0, 3, 0, 1, kWhite}};
-    EXPECT_FALSE(c.Draw(kScreenFvf, PT_TRIANGLELIST, v, 2));
-    EXPECT_FALSE(c.DrawIndexed(kScreenFvf, PT_TRIANGLELIST, v, 0, {0, 1, 3}, 1));
-    EXPECT_FALSE(c.DrawIndexed(kScreenFvf, PT_TRIANGLELIST, v, 1, {0, 1, 2}, 1));
-    EXPECT_FALSE(c.DrawIndexed(kScreenFvf, PT_TRIANGLELIST, v, -1, {0, 1, 2}, 1));
-    EXPECT_FALSE(c.DrawIndexed(kScreenFvf, PT_TRIANGLELIST, v, 0, {0, 1, 2}, 2));
+    EXPECT_FALSE(c.Draw(kScreenFvf, D3DPT_TRIANGLELIST, v, 2));
+    EXPECT_FALSE(c.DrawIndexed(kScreenFvf, D3DPT_TRIANGLELIST, v, 0, {0, 1, 3}, 1));
+    EXPECT_FALSE(c.DrawIndexed(kScreenFvf, D3DPT_TRIANGLELIST, v, 1, {0, 1, 2}, 1));
+    EXPECT_FALSE(c.DrawIndexed(kScreenFvf, D3DPT_TRIANGLELIST, v, -1, {0, 1, 2}, 1));
+    EXPECT_FALSE(c.DrawIndexed(kScreenFvf, D3DPT_TRIANGLELIST, v, 0, {0, 1, 2}, 2));
     EXPECT_FALSE(c.Draw(kScreenFvf, 7, v, 1));
-    EXPECT_FALSE(c.Draw(FVF_DIFFUSE, PT_TRIANGLELIST, v, 1));
+    EXPECT_FALSE(c.Draw(D3DFVF_DIFFUSE, D3DPT_TRIANGLELIST, v, 1));
     EXPECT_EQ(c.Rgb(0, 0), 0u);
-    EXPECT_TRUE(c.Draw(kScreenFvf, PT_TRIANGLELIST, v, 0));
-    EXPECT_TRUE(c.DrawIndexed(kScreenFvf, PT_TRIANGLELIST, v, 0, {0, 1, 2}, 1));
+    EXPECT_TRUE(c.Draw(kScreenFvf, D3DPT_TRIANGLELIST, v, 0));
+    EXPECT_TRUE(c.DrawIndexed(kScreenFvf, D3DPT_TRIANGLELIST, v, 0, {0, 1, 2}, 1));
     EXPECT_EQ(c.Rgb(0, 0), 0xFFFFFFu);
 }

@@ -13,36 +13,36 @@ struct Rgba {
     f64 r, g, b, a;
 };
 
-ColorValue Cv(const Rgba& c) { return ColorValue{f32(c.r), f32(c.g), f32(c.b), f32(c.a)}; }
+D3DCOLORVALUE Cv(const Rgba& c) { return D3DCOLORVALUE{f32(c.r), f32(c.g), f32(c.b), f32(c.a)}; }
 
 // A canvas whose projection shrinks x and y by 4, so that camera-space
 // positions within +-2 land on the 8x8 target; lighting is on.
 Canvas LitCanvas() {
-    Canvas c(8, 8, 0, FMT_A8R8G8B8);
+    Canvas c(8, 8, 0, D3DFMT_A8R8G8B8);
     c.state.projection.m[0][0] = c.state.projection.m[1][1] = 0.25f;
-    c.state.rs[RS_LIGHTING] = 1;
-    c.state.tss[0][TSS_ALPHAOP] = TOP_SELECTARG2;  // the vertex alpha
+    c.state.rs[D3DRS_LIGHTING] = 1;
+    c.state.tss[0][D3DTSS_ALPHAOP] = D3DTOP_SELECTARG2;  // the vertex alpha
     return c;
 }
 
 u32 DrawPoint(Canvas& c, const LitVertex& v) {
     c.Fill(0);
     std::vector<LitVertex> pts = {v};
-    EXPECT_TRUE(c.Draw(kLitFvf, PT_POINTLIST, pts, 1));
+    EXPECT_TRUE(c.Draw(kLitFvf, D3DPT_POINTLIST, pts, 1));
     // Screen position: (x * 0.25 + 1) * 4, rounded to its pixel.
     int px = static_cast<int>(std::ceil((v.x * 0.25 + 1) * 4 - 0.5));
     int py = static_cast<int>(std::ceil((1 - v.y * 0.25) * 4 - 0.5));
     return c.At(px, py);
 }
 
-Light MakeLight(u32 type, Rgba diffuse, Rgba ambient) {
-    Light l{};
-    l.type = type;
-    l.diffuse = Cv(diffuse);
-    l.ambient = Cv(ambient);
-    l.range = 100;
-    l.falloff = 1;
-    l.attenuation0 = 1;
+D3DLIGHT8 MakeLight(D3DLIGHTTYPE type, Rgba diffuse, Rgba ambient) {
+    D3DLIGHT8 l{};
+    l.Type = type;
+    l.Diffuse = Cv(diffuse);
+    l.Ambient = Cv(ambient);
+    l.Range = 100;
+    l.Falloff = 1;
+    l.Attenuation0 = 1;
     return l;
 }
 
@@ -56,31 +56,31 @@ TEST(FfLighting, LightTypesMatchHandWorkedColours) {
     const f64 spotOffAxis = (2 / std::sqrt(5.0) - cosHalfPhi) / (cosHalfTheta - cosHalfPhi);
     struct Case {
         const char* name;
-        Light light;
+        D3DLIGHT8 light;
         LitVertex v;
         f64 scale;  // attenuation x spot factor: weighs the light's ambient and diffuse
         f64 nl;     // N.L
     };
     auto point = [&](f32 range, f32 a0, f32 a1, f32 a2) {
-        Light l = MakeLight(LIGHT_POINT, ld, la);
-        l.position = Vec3{0, 0, -1.5f};
-        l.range = range;
-        l.attenuation0 = a0;
-        l.attenuation1 = a1;
-        l.attenuation2 = a2;
+        D3DLIGHT8 l = MakeLight(D3DLIGHT_POINT, ld, la);
+        l.Position = D3DVECTOR{0, 0, -1.5f};
+        l.Range = range;
+        l.Attenuation0 = a0;
+        l.Attenuation1 = a1;
+        l.Attenuation2 = a2;
         return l;
     };
     auto spot = [&](f32 falloff) {
-        Light l = point(100, 1, 0, 0);
-        l.type = LIGHT_SPOT;
-        l.direction = Vec3{0, 0, 1};
-        l.theta = 0.4f;
-        l.phi = 1.2f;
-        l.falloff = falloff;
+        D3DLIGHT8 l = point(100, 1, 0, 0);
+        l.Type = D3DLIGHT_SPOT;
+        l.Direction = D3DVECTOR{0, 0, 1};
+        l.Theta = 0.4f;
+        l.Phi = 1.2f;
+        l.Falloff = falloff;
         return l;
     };
-    Light dir = MakeLight(LIGHT_DIRECTIONAL, ld, la);
-    dir.direction = Vec3{0, 0, 1};
+    D3DLIGHT8 dir = MakeLight(D3DLIGHT_DIRECTIONAL, ld, la);
+    dir.Direction = D3DVECTOR{0, 0, 1};
     const Case cases[] = {
         {"directional", dir, {0, 0, 0.5f, 0, 0.6f, -0.8f, 0}, 1, 0.8},
         {"directional from behind", dir, {0, 0, 0.5f, 0, 0, 1, 0}, 1, 0},
@@ -95,11 +95,11 @@ TEST(FfLighting, LightTypesMatchHandWorkedColours) {
     };
     for (const Case& k : cases) {
         Canvas c = LitCanvas();
-        c.state.material.diffuse = Cv(md);
-        c.state.material.ambient = Cv(ma);
-        c.state.material.emissive = Cv(me);
-        c.state.rs[RS_AMBIENT] = 0xFF404040u;
-        c.state.rs[RS_DIFFUSEMATERIALSOURCE] = MCS_MATERIAL;
+        c.state.material.Diffuse = Cv(md);
+        c.state.material.Ambient = Cv(ma);
+        c.state.material.Emissive = Cv(me);
+        c.state.rs[D3DRS_AMBIENT] = 0xFF404040u;
+        c.state.rs[D3DRS_DIFFUSEMATERIALSOURCE] = D3DMCS_MATERIAL;
         c.state.light[0] = k.light;
         c.state.lightCount = 1;
         auto chan = [&](f64 e, f64 a, f64 g, f64 lamb, f64 d, f64 ldc) {
@@ -114,12 +114,12 @@ TEST(FfLighting, LightTypesMatchHandWorkedColours) {
 
 TEST(FfLighting, LightsAddUpAndClamp) {
     Canvas c = LitCanvas();
-    c.state.material.diffuse = ColorValue{1, 1, 1, 1};
-    Light a = MakeLight(LIGHT_DIRECTIONAL, {0.75, 0.5, 0.1, 1}, {0, 0, 0, 0});
-    a.direction = Vec3{0, 0, 1};
+    c.state.material.Diffuse = D3DCOLORVALUE{1, 1, 1, 1};
+    D3DLIGHT8 a = MakeLight(D3DLIGHT_DIRECTIONAL, {0.75, 0.5, 0.1, 1}, {0, 0, 0, 0});
+    a.Direction = D3DVECTOR{0, 0, 1};
     c.state.light[0] = c.state.light[1] = a;
     c.state.lightCount = 2;
-    c.state.rs[RS_DIFFUSEMATERIALSOURCE] = MCS_MATERIAL;
+    c.state.rs[D3DRS_DIFFUSEMATERIALSOURCE] = D3DMCS_MATERIAL;
     EXPECT_LE(ChannelDiff(DrawPoint(c, {0, 0, 0.5f, 0, 0, -1, 0}), Argb(1, 1, 1, 0.2), true), 1);
 }
 
@@ -133,23 +133,23 @@ TEST(FfLighting, MaterialColourSources) {
     // Material: diffuse (0.2, 0.2, 0.2, 1), ambient 0, emissive 0; global
     // ambient white; one light of diffuse 1 facing the vertex.
     const Case cases[] = {
-        {"material", 1, MCS_MATERIAL, MCS_MATERIAL, MCS_MATERIAL, Argb(1, 0.2, 0.2, 0.2)},
-        {"diffuse from vertex", 1, MCS_COLOR1, MCS_MATERIAL, MCS_MATERIAL, Argb(0.5, 1, 0.5, 0.25)},
-        {"colour vertex off", 0, MCS_COLOR1, MCS_COLOR1, MCS_COLOR1, Argb(1, 0.2, 0.2, 0.2)},
-        {"emissive from vertex", 1, MCS_MATERIAL, MCS_MATERIAL, MCS_COLOR1, Argb(1, 1, 0.7, 0.45)},
-        {"ambient from vertex", 1, MCS_MATERIAL, MCS_COLOR1, MCS_MATERIAL, Argb(1, 1, 0.7, 0.45)},
-        {"specular source without one", 1, MCS_COLOR2, MCS_MATERIAL, MCS_MATERIAL, Argb(1, 0.2, 0.2, 0.2)},
+        {"material", 1, D3DMCS_MATERIAL, D3DMCS_MATERIAL, D3DMCS_MATERIAL, Argb(1, 0.2, 0.2, 0.2)},
+        {"diffuse from vertex", 1, D3DMCS_COLOR1, D3DMCS_MATERIAL, D3DMCS_MATERIAL, Argb(0.5, 1, 0.5, 0.25)},
+        {"colour vertex off", 0, D3DMCS_COLOR1, D3DMCS_COLOR1, D3DMCS_COLOR1, Argb(1, 0.2, 0.2, 0.2)},
+        {"emissive from vertex", 1, D3DMCS_MATERIAL, D3DMCS_MATERIAL, D3DMCS_COLOR1, Argb(1, 1, 0.7, 0.45)},
+        {"ambient from vertex", 1, D3DMCS_MATERIAL, D3DMCS_COLOR1, D3DMCS_MATERIAL, Argb(1, 1, 0.7, 0.45)},
+        {"specular source without one", 1, D3DMCS_COLOR2, D3DMCS_MATERIAL, D3DMCS_MATERIAL, Argb(1, 0.2, 0.2, 0.2)},
     };
     for (const Case& k : cases) {
         Canvas c = LitCanvas();
-        c.state.material.diffuse = ColorValue{0.2f, 0.2f, 0.2f, 1};
-        c.state.rs[RS_AMBIENT] = 0xFFFFFFFFu;
-        c.state.rs[RS_COLORVERTEX] = k.colorVertex;
-        c.state.rs[RS_DIFFUSEMATERIALSOURCE] = k.diffuseSrc;
-        c.state.rs[RS_AMBIENTMATERIALSOURCE] = k.ambientSrc;
-        c.state.rs[RS_EMISSIVEMATERIALSOURCE] = k.emissiveSrc;
-        Light l = MakeLight(LIGHT_DIRECTIONAL, {1, 1, 1, 1}, {0, 0, 0, 0});
-        l.direction = Vec3{0, 0, 1};
+        c.state.material.Diffuse = D3DCOLORVALUE{0.2f, 0.2f, 0.2f, 1};
+        c.state.rs[D3DRS_AMBIENT] = 0xFFFFFFFFu;
+        c.state.rs[D3DRS_COLORVERTEX] = k.colorVertex;
+        c.state.rs[D3DRS_DIFFUSEMATERIALSOURCE] = k.diffuseSrc;
+        c.state.rs[D3DRS_AMBIENTMATERIALSOURCE] = k.ambientSrc;
+        c.state.rs[D3DRS_EMISSIVEMATERIALSOURCE] = k.emissiveSrc;
+        D3DLIGHT8 l = MakeLight(D3DLIGHT_DIRECTIONAL, {1, 1, 1, 1}, {0, 0, 0, 0});
+        l.Direction = D3DVECTOR{0, 0, 1};
         c.state.light[0] = l;
         c.state.lightCount = 1;
         u32 got = DrawPoint(c, {0, 0, 0.5f, 0, 0, -1, vertexColor});
@@ -159,14 +159,14 @@ TEST(FfLighting, MaterialColourSources) {
 
 TEST(FfLighting, LightingOffPassesTheVertexColour) {
     Canvas c = LitCanvas();
-    c.state.rs[RS_LIGHTING] = 0;
+    c.state.rs[D3DRS_LIGHTING] = 0;
     EXPECT_EQ(DrawPoint(c, {0, 0, 0.5f, 0, 0, -1, 0x80123456u}), 0x80123456u);
     struct Bare {
         f32 x, y, z;
     };
     std::vector<Bare> v = {{0, 0, 0.5f}};
     c.Fill(0);
-    ASSERT_TRUE(c.Draw(FVF_XYZ, PT_POINTLIST, v, 1));
+    ASSERT_TRUE(c.Draw(D3DFVF_XYZ, D3DPT_POINTLIST, v, 1));
     EXPECT_EQ(c.At(4, 4), 0xFFFFFFFFu);  // no vertex colour: white
 }
 
@@ -185,11 +185,11 @@ TEST(FfLighting, NormalsFollowTheWorldMatrixAndNormalizeOnRequest) {
     for (const Case& k : cases) {
         Canvas c = LitCanvas();
         c.state.world.m[0][0] = c.state.world.m[1][1] = c.state.world.m[2][2] = k.scale;
-        c.state.material.diffuse = ColorValue{1, 1, 1, 1};
-        c.state.rs[RS_DIFFUSEMATERIALSOURCE] = MCS_MATERIAL;
-        c.state.rs[RS_NORMALIZENORMALS] = k.normalize;
-        Light l = MakeLight(LIGHT_DIRECTIONAL, {1, 1, 1, 1}, {0, 0, 0, 0});
-        l.direction = Vec3{0, 0, 1};
+        c.state.material.Diffuse = D3DCOLORVALUE{1, 1, 1, 1};
+        c.state.rs[D3DRS_DIFFUSEMATERIALSOURCE] = D3DMCS_MATERIAL;
+        c.state.rs[D3DRS_NORMALIZENORMALS] = k.normalize;
+        D3DLIGHT8 l = MakeLight(D3DLIGHT_DIRECTIONAL, {1, 1, 1, 1}, {0, 0, 0, 0});
+        l.Direction = D3DVECTOR{0, 0, 1};
         c.state.light[0] = l;
         c.state.lightCount = 1;
         u32 got = DrawPoint(c, {0, 0, 0.5f / k.scale, 0, 0, -k.normalLen, 0});
@@ -203,39 +203,39 @@ TEST(FfTexCoords, GenerationTransformsAndSetSelection) {
         f32 nx, ny, nz;
         f32 u0, v0, u1, v1;
     };
-    const u32 fvf = FVF_XYZ | FVF_NORMAL | (2 << FVF_TEXCOUNT_SHIFT);
+    const u32 fvf = D3DFVF_XYZ | D3DFVF_NORMAL | (2 << D3DFVF_TEXCOUNT_SHIFT);
     struct Case {
         const char* name;
         u32 tci, flags;
-        Matrix m;
+        D3DMATRIX m;
         u32 texelX, texelY;
     };
-    Matrix sphere{};  // camera-space normal to (0.5 + nx / 2, 0.5 - ny / 2)
+    D3DMATRIX sphere{};  // camera-space normal to (0.5 + nx / 2, 0.5 - ny / 2)
     sphere.m[0][0] = 0.5f;
     sphere.m[1][1] = -0.5f;
     sphere.m[3][0] = sphere.m[3][1] = 0.5f;
     sphere.m[2][0] = sphere.m[2][1] = 9;  // the normal's z is 0
-    Matrix shift = IdentityMatrix();  // a 2D coordinate takes its translation from row 3
+    D3DMATRIX shift = IdentityMatrix();  // a 2D coordinate takes its translation from row 3
     shift.m[2][0] = 0.5f;
     shift.m[2][1] = 0.25f;
     shift.m[3][0] = shift.m[3][1] = 9;
     const Case cases[] = {
-        {"set 0", 0, TTFF_DISABLE, IdentityMatrix(), 0, 0},
-        {"set 1", 1, TTFF_DISABLE, IdentityMatrix(), 2, 3},
-        {"camera-space normal", TCI_CAMERASPACENORMAL, TTFF_COUNT3, sphere, 3, 3},
-        {"2D transform", 0, TTFF_COUNT2, shift, 2, 1},
-        {"3D count on 2D set", 0, TTFF_COUNT3, shift, 2, 1},
+        {"set 0", 0, D3DTTFF_DISABLE, IdentityMatrix(), 0, 0},
+        {"set 1", 1, D3DTTFF_DISABLE, IdentityMatrix(), 2, 3},
+        {"camera-space normal", D3DTSS_TCI_CAMERASPACENORMAL, D3DTTFF_COUNT3, sphere, 3, 3},
+        {"2D transform", 0, D3DTTFF_COUNT2, shift, 2, 1},
+        {"3D count on 2D set", 0, D3DTTFF_COUNT3, shift, 2, 1},
     };
-    TestTexture tex(4, 4, 1, FMT_X8R8G8B8, GridTexel);
+    TestTexture tex(4, 4, 1, D3DFMT_X8R8G8B8, GridTexel);
     for (const Case& k : cases) {
         Canvas c(8, 8);
         c.state.texture[0] = &tex.texture;
-        c.state.tss[0][TSS_TEXCOORDINDEX] = k.tci;
-        c.state.tss[0][TSS_TEXTURETRANSFORMFLAGS] = k.flags;
+        c.state.tss[0][D3DTSS_TEXCOORDINDEX] = k.tci;
+        c.state.tss[0][D3DTSS_TEXTURETRANSFORMFLAGS] = k.flags;
         c.state.textureTransform[0] = k.m;
         // Normal (0.6, -0.8, 0): u 0.8, v 0.9. Set 0 (0.1, 0.2), set 1 (0.6, 0.9).
         std::vector<V> v = {{0, 0, 0.5f, 0.6f, -0.8f, 0, 0.1f, 0.2f, 0.6f, 0.9f}};
-        ASSERT_TRUE(c.Draw(fvf, PT_POINTLIST, v, 1));
+        ASSERT_TRUE(c.Draw(fvf, D3DPT_POINTLIST, v, 1));
         EXPECT_EQ(c.Rgb(4, 4), GridTexel(0, k.texelX, k.texelY) & 0xFFFFFF) << k.name;
     }
 }
