@@ -6,6 +6,7 @@
 #include "app/engineflags.h"
 #include "engine/core/memory.h"
 #include "renderlib/driver/d3d8/d3d8device.h"
+#include "renderlib/driver/d3d8/d3d8raster.h"
 #include "renderlib/plugin/anisot/anisot.h"
 #include "renderlib/plugin/collis/collis.h"
 #include "renderlib/plugin/hanim/hanim.h"
@@ -50,7 +51,7 @@ u32 Engine_AttachPlugins() {
 }
 
 u32 Engine_Start(HWND window) {
-    EngineSetDriver(D3D8GetDevice, nullptr);
+    EngineSetDriver(D3D8GetDevice, D3D8RasterPluginAttach);
     const MemoryFunctions memory = App_GetMemoryFunctions();
     if (!EngineInit(&memory, 0, 0)) return 0;
     ResourcesSetArenaSize(kArenaSize);

@@ -1,26 +1,62 @@
 #include "engine/draw/camera.h"
 
+#include "app/appframe.h"
+#include "renderlib/src/camera.h"
 #include "renderlib/src/engine.h"
+#include "renderlib/src/frame.h"
+#include "renderlib/src/raster.h"
 
-// PLACEHOLDER: the main camera is a clear colour; clearing and showing go
-// straight to the device's standard functions, with no camera raster.
+// PLACEHOLDER: the main camera only: a rendering camera on a frame with a
+// back-buffer raster and a depth raster, cleared with one colour. The world,
+// the camera pool, viewports and effects come with the camera module itself.
 struct ViewCamera {
-    u8 clearColour[4];
+    Camera* camera;
+    RGBA clearColour;
 };
 
 namespace {
 
-ViewCamera g_main = {{0, 96, 144, 255}};
+ViewCamera g_main = {nullptr, {0, 96, 144, 255}};
 
-bool Started() { return engineInstance->engineStatus == EngineStateStarted; }
+bool Started() { return engineInstance && engineInstance->engineStatus == EngineStateStarted; }
 
 }  // namespace
 
 // PLACEHOLDER
-void Camera_Init(u32, u32) {}
+void Camera_Init(u32 width, u32 height) {
+    if (!Started() || g_main.camera) return;
+    Camera* camera = CameraCreate();
+    Frame* frame = FrameCreate();
+    Raster* target = RasterCreate(static_cast<i32>(width), static_cast<i32>(height), 0, RasterTypeCamera);
+    Raster* depth = RasterCreate(static_cast<i32>(width), static_cast<i32>(height), 0, RasterTypeZBuffer);
+    if (!camera || !frame || !target || !depth) {
+        if (camera) CameraDestroy(camera);
+        if (frame) FrameDestroy(frame);
+        if (target) RasterDestroy(target);
+        if (depth) RasterDestroy(depth);
+        return;
+    }
+    ObjectHasFrameSetFrame(&camera->object, frame);
+    camera->frameBuffer = target;
+    camera->zBuffer = depth;
+    g_main.camera = camera;
+}
 
 // PLACEHOLDER
-void Camera_Shutdown() {}
+void Camera_Shutdown() {
+    Camera* camera = g_main.camera;
+    if (!camera) return;
+    g_main.camera = nullptr;
+    Frame* frame = camera->object.frame;
+    Raster* target = camera->frameBuffer;
+    Raster* depth = camera->zBuffer;
+    ObjectHasFrameSetFrame(&camera->object, nullptr);
+    camera->frameBuffer = camera->zBuffer = nullptr;
+    CameraDestroy(camera);
+    if (frame) FrameDestroy(frame);
+    if (target) RasterDestroy(target);
+    if (depth) RasterDestroy(depth);
+}
 
 // PLACEHOLDER
 void Camera_InitDeviceInfo() {}
@@ -30,15 +66,21 @@ ViewCamera* Camera_GetMainCamera() { return &g_main; }
 
 // PLACEHOLDER
 void Camera_Clear(ViewCamera* camera, u32 clearColour, u32 clearDepth) {
-    if (!camera || !Started()) return;
-    const i32 flags = (clearColour == 1 ? 1 : 0) | (clearDepth == 1 ? 2 : 0);
-    engineInstance->stdFunc.function[StdFuncCameraClear](nullptr, camera->clearColour, flags);
+    if (!camera || !camera->camera || !Started()) return;
+    const i32 flags = (clearColour == 1 ? CameraClearImage : 0) | (clearDepth == 1 ? CameraClearZ : 0);
+    CameraClear(camera->camera, &camera->clearColour, flags);
 }
 
 // PLACEHOLDER
-void Camera_BeginMain(u32) {}
+void Camera_BeginMain(u32 on) {
+    if (!g_main.camera || !Started()) return;
+    if (on)
+        CameraBeginUpdate(g_main.camera);
+    else
+        CameraEndUpdate(g_main.camera);
+}
 
 // PLACEHOLDER
 void Camera_ShowMain() {
-    if (Started()) engineInstance->stdFunc.function[StdFuncRasterShowRaster](nullptr, nullptr, 1);
+    if (g_main.camera && Started()) RasterShowRaster(g_main.camera->frameBuffer, App_GetWindow(), 1);
 }
