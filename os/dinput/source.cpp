@@ -155,6 +155,9 @@ bool Source_Open() {
         g_src.scripted = true;
         OpenScriptedJoysticks();
     } else {
+        // Keep the default signal actions: SDL would turn SIGINT and SIGTERM
+        // into quit events that an off-screen run never reads.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) OpenLiveJoysticks();
         SDL_AddEventWatch(WatchEvents, nullptr);
     }
