@@ -149,41 +149,40 @@ void HistoryMonitor::endFrame() {
     if (m_write == m_start) m_start = (m_start + 1) % RING_SIZE;
 }
 
-void HistoryMonitor::print(OutputStream& stream) const {
-    f32 sum = 0.0f, minimum = 1e16f, maximum = 0.0f;
+HistoryMonitor::Summary HistoryMonitor::summarize(f32 emptyMinimum) const {
+    Summary summary{0.0f, emptyMinimum, 0.0f};
+    f32 sum = 0.0f;
     i32 samples = 0;
     for (i32 i = m_start; i != m_write; i = (i + 1) % RING_SIZE, ++samples) {
         f32 v = m_ring[i];
         sum += v;
-        if (v < minimum) minimum = v;
-        if (v > maximum) maximum = v;
+        if (v < summary.minimum) summary.minimum = v;
+        if (v > summary.maximum) summary.maximum = v;
     }
-    f32 n = samples == 0 ? 1.0f : static_cast<f32>(samples);
+    summary.mean = sum / (samples == 0 ? 1.0f : static_cast<f32>(samples));
+    return summary;
+}
+
+void HistoryMonitor::print(OutputStream& stream) const {
+    const Summary summary = summarize(1e16f);
     stream.printf("%-12s: %09.5f ", getName(), static_cast<double>(m_value));
-    stream.printf("avg: %09.5f", static_cast<double>(sum / n));
-    stream.printf(" (%09.5f ... %09.5f)", static_cast<double>(minimum), static_cast<double>(maximum));
+    stream.printf("avg: %09.5f", static_cast<double>(summary.mean));
+    stream.printf(" (%09.5f ... %09.5f)", static_cast<double>(summary.minimum),
+                  static_cast<double>(summary.maximum));
 }
 
 void TimerMonitor::print(OutputStream& stream) const {
     static const f32 scale = 1.0f / static_cast<f32>(Clock::getTicksPerSecond());
-    f32 sum = 0.0f, minimum = 1e6f, maximum = 0.0f;
-    i32 samples = 0;
-    for (i32 i = m_start; i != m_write; i = (i + 1) % RING_SIZE, ++samples) {
-        f32 v = m_ring[i];
-        sum += v;
-        if (v < minimum) minimum = v;
-        if (v > maximum) maximum = v;
-    }
-    f32 n = samples == 0 ? 1.0f : static_cast<f32>(samples);
+    const Summary summary = summarize(1e6f);
     f32 s = scale * m_ring[m_start];
     if (m_count > 1)
         stream.printf("%-12s(%2i): %06.3f%% =  ", getName(), m_count, static_cast<double>(s * 6000.0f));
     else
         stream.printf("%-16s: %06.3f%% =  ", getName(), static_cast<double>(s * 6000.0f));
     stream.printf("%06.4f   ms ", static_cast<double>(s * 1000.0f));
-    stream.printf("avg: %7.3f", static_cast<double>(sum / n * scale * 1000.0f));
-    stream.printf(" (%7.3f ... %7.3f)", static_cast<double>(minimum * scale * 1000.0f),
-                  static_cast<double>(maximum * scale * 1000.0f));
+    stream.printf("avg: %7.3f", static_cast<double>(summary.mean * scale * 1000.0f));
+    stream.printf(" (%7.3f ... %7.3f)", static_cast<double>(summary.minimum * scale * 1000.0f),
+                  static_cast<double>(summary.maximum * scale * 1000.0f));
 }
 
 Monitor* MonitorFactory::createMonitor(const char* name, i32 nameLength, const IdFilter* filter, int type) {

@@ -135,6 +135,14 @@ public:
     i32 getSampleCount() const { return (m_write - m_start + RING_SIZE) % RING_SIZE; }
 
 protected:
+    struct Summary {
+        f32 mean;
+        f32 minimum;
+        f32 maximum;
+    };
+    // Mean, minimum and maximum of the ring; emptyMinimum when it holds none.
+    Summary summarize(f32 emptyMinimum) const;
+
     f32 m_ring[RING_SIZE] = {};
     i32 m_write = 0;
     i32 m_start = 0;

@@ -72,6 +72,21 @@ private:
     bool m_close = false;
 };
 
+// Halves the step from t, back while the bodies penetrate and on otherwise,
+// until they touch within the tolerance (true) or the step is too small
+// (false). penetrating is the last probe's answer.
+template <typename MoveTo>
+bool bisect(PairProbe& probe, f32 t, f32 half, bool& penetrating, MoveTo moveTo) {
+    while (half > kSmallestHalfStep) {
+        moveTo(t);
+        penetrating = probe.penetrating();
+        if (!penetrating && probe.closeEnough()) return true;
+        half *= 0.5f;
+        t += penetrating ? -half : half;
+    }
+    return false;
+}
+
 // The later of two bodies moves back alone. True when that ended the
 // penetration; false when both bodies must move.
 bool moveLaterBody(PairProbe& probe, RigidBody* later, f32 ta, f32 tb) {
@@ -82,19 +97,7 @@ bool moveLaterBody(PairProbe& probe, RigidBody* later, f32 ta, f32 tb) {
     if (penetrating) return false;
     if (probe.closeEnough()) return true;
     f32 half = std::fabs(ta - tb) * 0.5f;
-    f32 t = earlier + half;
-    while (half > kSmallestHalfStep) {
-        later->interpolate(t);
-        penetrating = probe.penetrating();
-        if (penetrating) {
-            half *= 0.5f;
-            t -= half;
-        } else {
-            if (probe.closeEnough()) return true;
-            half *= 0.5f;
-            t += half;
-        }
-    }
+    if (bisect(probe, earlier + half, half, penetrating, [later](f32 t) { later->interpolate(t); })) return true;
     if (penetrating) return false;
     later->interpolate(earlier);
     return true;
@@ -104,21 +107,12 @@ bool moveLaterBody(PairProbe& probe, RigidBody* later, f32 ta, f32 tb) {
 // bisection limit.
 bool moveBothBodies(PairProbe& probe, RigidBody* a, RigidBody* b) {
     f32 half = 0.5f * std::fmin(a->interpolationTime, b->interpolationTime);
-    f32 t = half;
     bool penetrating = true;
-    while (half > kSmallestHalfStep) {
-        a->interpolate(t);
-        b->interpolate(t);
-        penetrating = probe.penetrating();
-        if (penetrating) {
-            half *= 0.5f;
-            t -= half;
-        } else {
-            if (probe.closeEnough()) return true;
-            half *= 0.5f;
-            t += half;
-        }
-    }
+    if (bisect(probe, half, half, penetrating, [a, b](f32 t) {
+            a->interpolate(t);
+            b->interpolate(t);
+        }))
+        return true;
     return !penetrating;
 }
 
