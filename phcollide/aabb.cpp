@@ -5,10 +5,7 @@ void Aabb::transform(const Transform& t) {
     for (int i = 0; i < 8; ++i) {
         Vector4 corner((i & 1) ? min.x : max.x, (i & 2) ? min.y : max.y, (i & 4) ? min.z : max.z);
         t.transformPointInPlace(corner);
-        for (int k = 0; k < 3; ++k) {
-            if (corner[k] < result.min[k]) result.min[k] = corner[k];
-            if (corner[k] > result.max[k]) result.max[k] = corner[k];
-        }
+        result.include(corner);
     }
     min.set(result.min.x, result.min.y, result.min.z);
     max.set(result.max.x, result.max.y, result.max.z);

@@ -7,6 +7,21 @@
 #include "phdynamics/world/polyhedronmassintegrator.h"
 #include "phdynamics/world/rigidbody.h"
 
+namespace {
+
+// Takes the geometry's data of one kind from the cache once, building it there
+// first.
+template <typename T>
+void acquireFromCache(T*& held, phTriangleStore* geometry, void (BoundingVolumeCache::*build)(phTriangleStore*),
+                      T* (BoundingVolumeCache::*take)(phTriangleStore*)) {
+    if (held) return;
+    BoundingVolumeCache* cache = BoundingVolumeCache::instance();
+    (cache->*build)(geometry);
+    held = (cache->*take)(geometry);
+}
+
+}  // namespace
+
 GeometryPrimitive::GeometryPrimitive(RigidBody* owner, phTriangleStore* shape, const Transform& local,
                                      f32 primitiveMass, u32 code)
     : Primitive(code, owner, local, primitiveMass), geometry(shape) {}
@@ -52,13 +67,7 @@ void GeometryPrimitive::updateAabb(f32 tolerance) {
     } else {
         worldAabb.setEmpty();
         Vector4 v;
-        for (u32 i = 0; i < geometry->getVertexCount(); ++i) {
-            getWorldVertex(v, i);
-            for (int k = 0; k < 3; ++k) {
-                if (v[k] < worldAabb.min[k]) worldAabb.min[k] = v[k];
-                if (v[k] > worldAabb.max[k]) worldAabb.max[k] = v[k];
-            }
-        }
+        for (u32 i = 0; i < geometry->getVertexCount(); ++i) worldAabb.include(getWorldVertex(v, i));
         worldAabb.min.set(worldAabb.min.x - h, worldAabb.min.y - h, worldAabb.min.z - h);
         worldAabb.max.set(worldAabb.max.x + h, worldAabb.max.y + h, worldAabb.max.z + h);
         Transform inverseBody;
@@ -83,13 +92,7 @@ bool GeometryPrimitive::isPointInside(const Vector4& point) {
 Aabb& GeometryPrimitive::getBodyAabb(Aabb& out) {
     out.setEmpty();
     Vector4 v;
-    for (u32 i = 0; i < geometry->getVertexCount(); ++i) {
-        getBodyVertex(v, i);
-        for (int k = 0; k < 3; ++k) {
-            if (v[k] < out.min[k]) out.min[k] = v[k];
-            if (v[k] > out.max[k]) out.max[k] = v[k];
-        }
-    }
+    for (u32 i = 0; i < geometry->getVertexCount(); ++i) out.include(getBodyVertex(v, i));
     return out;
 }
 
@@ -104,38 +107,24 @@ bool GeometryPrimitive::computeMassProperties() {
 }
 
 void GeometryPrimitive::acquireMopp() {
-    if (mopp) return;
-    BoundingVolumeCache* cache = BoundingVolumeCache::instance();
-    cache->buildMopp(geometry);
-    mopp = cache->acquireMopp(geometry);
+    acquireFromCache(mopp, geometry, &BoundingVolumeCache::buildMopp, &BoundingVolumeCache::acquireMopp);
 }
 
 void GeometryPrimitive::acquireKdop() {
-    if (kdop) return;
-    BoundingVolumeCache* cache = BoundingVolumeCache::instance();
-    cache->buildKdop(geometry);
-    kdop = cache->acquireKdop(geometry);
+    acquireFromCache(kdop, geometry, &BoundingVolumeCache::buildKdop, &BoundingVolumeCache::acquireKdop);
 }
 
 void GeometryPrimitive::acquireObbTree() {
-    if (obbTree) return;
-    BoundingVolumeCache* cache = BoundingVolumeCache::instance();
-    cache->buildObbTree(geometry);
-    obbTree = cache->acquireObbTree(geometry);
+    acquireFromCache(obbTree, geometry, &BoundingVolumeCache::buildObbTree, &BoundingVolumeCache::acquireObbTree);
 }
 
 void GeometryPrimitive::acquireObb() {
-    if (obb) return;
-    BoundingVolumeCache* cache = BoundingVolumeCache::instance();
-    cache->buildObb(geometry);
-    obb = cache->acquireObb(geometry);
+    acquireFromCache(obb, geometry, &BoundingVolumeCache::buildObb, &BoundingVolumeCache::acquireObb);
 }
 
 void GeometryPrimitive::acquireConnectivity() {
-    if (connectivity) return;
-    BoundingVolumeCache* cache = BoundingVolumeCache::instance();
-    cache->buildConnectivity(geometry);
-    connectivity = cache->acquireConnectivity(geometry);
+    acquireFromCache(connectivity, geometry, &BoundingVolumeCache::buildConnectivity,
+                     &BoundingVolumeCache::acquireConnectivity);
 }
 
 Primitive* GeometryPrimitive::clone(RigidBody* newBody) {

@@ -20,13 +20,7 @@ void HeightfieldPrimitive::updateAabb(f32 tolerance) {
     worldAabb.min.set(box.min.x - h, box.min.y - h, box.min.z - h);
     worldAabb.max.set(box.max.x + h, box.max.y + h, box.max.z + h);
     const Vector4 centre = (worldAabb.min + worldAabb.max) * 0.5f;
-    if (bodyTransform) {
-        Transform inverseBody;
-        bodyTransform->getInverse(inverseBody);
-        inverseBody.transformPoint(referencePoint, centre);
-    } else {
-        referencePoint.set(centre.x, centre.y, centre.z);
-    }
+    setReferencePoint(centre);
 }
 
 bool HeightfieldPrimitive::isPointInside(const Vector4&) { return false; }
@@ -40,8 +34,7 @@ Aabb& HeightfieldPrimitive::getBodyAabb(Aabb& out) {
 
 bool HeightfieldPrimitive::castRay(RayQuery& query) {
     const RaySegment& segment = query.segment;
-    for (int k = 0; k < 3; ++k)
-        if (worldAabb.min[k] > segment.boxMax[k] || worldAabb.max[k] < segment.boxMin[k]) return false;
+    if (missesWorldAabb(segment)) return false;
     updateWorldTransform();
     Vector4 start, end, direction;
     inverseWorldTransform.transformPoint(start, segment.start);
@@ -64,13 +57,9 @@ bool HeightfieldPrimitive::castRay(RayQuery& query) {
         distance = direction.y > 0.0f ? point.y - start.y : start.y - point.y;
         if (distance < 0.0f || distance > length) return false;
     }
-    RayHit hit;
-    hit.distance = distance;
-    worldTransform.rotateVector(hit.normal, normal);
-    hit.primitive = this;
-    hit.friction = body ? body->friction : 0.0f;
-    hit.triangleIndex = -1;
-    query.addHit(hit);
+    Vector4 worldNormal;
+    worldTransform.rotateVector(worldNormal, normal);
+    addRayHit(query, distance, worldNormal);
     return true;
 }
 

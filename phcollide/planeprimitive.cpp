@@ -70,15 +70,11 @@ bool PlanePrimitive::castRay(RayQuery& query) {
     const f32 d0 = dot(normal, start) - distance;
     const f32 d1 = dot(normal, end) - distance;
     if ((d0 > 0.0f && d1 > 0.0f) || (d0 < 0.0f && d1 < 0.0f)) return false;
-    RayHit hit;
     // A segment lying in the plane touches it at its start.
-    hit.distance = d0 == d1 ? 0.0f : query.segment.length * d0 / (d0 - d1);
-    hit.normal = normal;
-    worldTransform.rotateVectorInPlace(hit.normal);
-    hit.primitive = this;
-    hit.friction = body ? body->friction : 0.0f;
-    hit.triangleIndex = -1;
-    query.addHit(hit);
+    const f32 hitDistance = d0 == d1 ? 0.0f : query.segment.length * d0 / (d0 - d1);
+    Vector4 worldNormal = normal;
+    worldTransform.rotateVectorInPlace(worldNormal);
+    addRayHit(query, hitDistance, worldNormal);
     return true;
 }
 

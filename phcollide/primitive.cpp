@@ -1,5 +1,6 @@
 #include "phcollide/primitive.h"
 
+#include "phcollide/rayquery.h"
 #include "phdynamics/world/rigidbody.h"
 
 namespace {
@@ -91,4 +92,30 @@ void Primitive::copyCloneFields(const Primitive& source) {
     userWord = source.userWord;
     phantom = source.phantom;
     collisionGroups = source.collisionGroups;
+}
+
+void Primitive::setReferencePoint(const Vector4& worldPoint) {
+    if (bodyTransform) {
+        Transform inverseBody;
+        bodyTransform->getInverse(inverseBody);
+        inverseBody.transformPoint(referencePoint, worldPoint);
+    } else {
+        referencePoint.set(worldPoint.x, worldPoint.y, worldPoint.z);
+    }
+}
+
+bool Primitive::missesWorldAabb(const RaySegment& segment) const {
+    for (int k = 0; k < 3; ++k)
+        if (worldAabb.min[k] > segment.boxMax[k] || worldAabb.max[k] < segment.boxMin[k]) return true;
+    return false;
+}
+
+void Primitive::addRayHit(RayQuery& query, f32 distance, const Vector4& worldNormal) {
+    RayHit hit;
+    hit.distance = distance;
+    hit.normal = worldNormal;
+    hit.primitive = this;
+    hit.friction = body ? body->friction : 0.0f;
+    hit.triangleIndex = -1;
+    query.addHit(hit);
 }

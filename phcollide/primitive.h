@@ -11,6 +11,7 @@
 
 class RayQuery;
 class RigidBody;
+struct RaySegment;
 
 // One bit per kind of collidable.
 enum CollidableTypeCode : u32 {
@@ -79,4 +80,11 @@ protected:
     // What every clone takes from its source besides the shape: mass
     // properties, user word, phantom flag and collision groups.
     void copyCloneFields(const Primitive& source);
+    // The reference point of a world point: in the body's frame, or the point
+    // itself without a body.
+    void setReferencePoint(const Vector4& worldPoint);
+    // Whether the segment's box misses the world box.
+    bool missesWorldAabb(const RaySegment& segment) const;
+    // Gives the query a hit on this primitive, with the body's friction.
+    void addRayHit(RayQuery& query, f32 distance, const Vector4& worldNormal);
 };

@@ -17,13 +17,7 @@ void SpherePrimitive::updateAabb(f32 tolerance) {
     const f32 reach = radius + tolerance * 0.5f;
     worldAabb.min.set(centre.x - reach, centre.y - reach, centre.z - reach);
     worldAabb.max.set(centre.x + reach, centre.y + reach, centre.z + reach);
-    if (bodyTransform) {
-        Transform inverseBody;
-        bodyTransform->getInverse(inverseBody);
-        inverseBody.transformPoint(referencePoint, centre);
-    } else {
-        referencePoint.set(centre.x, centre.y, centre.z);
-    }
+    setReferencePoint(centre);
 }
 
 bool SpherePrimitive::isPointInside(const Vector4& point) {
@@ -41,8 +35,7 @@ Aabb& SpherePrimitive::getBodyAabb(Aabb& out) {
 
 bool SpherePrimitive::castRay(RayQuery& query) {
     const RaySegment& segment = query.segment;
-    for (int k = 0; k < 3; ++k)
-        if (worldAabb.min[k] > segment.boxMax[k] || worldAabb.max[k] < segment.boxMin[k]) return false;
+    if (missesWorldAabb(segment)) return false;
     updateWorldTransform();
     Vector4 start, direction;
     inverseWorldTransform.transformPoint(start, segment.start);
@@ -56,15 +49,10 @@ bool SpherePrimitive::castRay(RayQuery& query) {
 
     bool result = false;
     auto report = [&](f32 t) {
-        RayHit hit;
-        hit.distance = t;
-        hit.normal = segment.start + segment.direction * t - centre;
-        const f32 len = length(hit.normal);
-        if (len != 0.0f) hit.normal *= 1.0f / len;
-        hit.primitive = this;
-        hit.friction = body ? body->friction : 0.0f;
-        hit.triangleIndex = -1;
-        query.addHit(hit);
+        Vector4 normal = segment.start + segment.direction * t - centre;
+        const f32 len = length(normal);
+        if (len != 0.0f) normal *= 1.0f / len;
+        addRayHit(query, t, normal);
         result = true;
     };
     const f32 t1 = b - root;
