@@ -64,6 +64,15 @@ void ReleasePixels(Image* image) {
     image->flags &= ~ImageFlagOwnsPixels;
 }
 
+// The image's pixels become a block from AllocatePixelBlock, which it owns.
+void AdoptPixels(Image* image, u8* pixels, i32 stride, u8* palette) {
+    ReleasePixels(image);
+    image->stride = stride;
+    image->pixels = pixels;
+    image->palette = palette;
+    image->flags |= ImageFlagOwnsPixels;
+}
+
 const u8* PaletteColour(const Image* image, const u8* pixel) {
     return image->palette + static_cast<std::size_t>(*pixel & (PaletteEntries(image->depth) - 1)) * 4;
 }
@@ -79,11 +88,8 @@ Image* ConvertTo32(Image* image) {
         u8* out = pixels + static_cast<std::size_t>(y) * stride;
         for (i32 x = 0; x < image->width; ++x) std::memcpy(out + x * 4, PaletteColour(image, in + x), 4);
     }
-    ReleasePixels(image);
+    AdoptPixels(image, pixels, stride, palette);
     image->depth = 32;
-    image->stride = stride;
-    image->pixels = pixels;
-    image->flags |= ImageFlagOwnsPixels;
     return image;
 }
 
@@ -135,11 +141,7 @@ Image* ImageAllocatePixels(Image* image) {
     u8* palette = nullptr;
     u8* pixels = AllocatePixelBlock(image->width, image->height, image->depth, &stride, &palette);
     if (!pixels) return nullptr;
-    ReleasePixels(image);
-    image->stride = stride;
-    image->pixels = pixels;
-    image->palette = palette;
-    image->flags |= ImageFlagOwnsPixels;
+    AdoptPixels(image, pixels, stride, palette);
     return image;
 }
 
@@ -164,13 +166,9 @@ Image* ImageResize(Image* image, i32 width, i32 height) {
         std::memcpy(pixels + static_cast<std::size_t>(y) * stride,
                     image->pixels + static_cast<std::size_t>(y) * image->stride, rowBytes);
     if (palette) std::memcpy(palette, image->palette, static_cast<std::size_t>(PaletteEntries(image->depth)) * 4);
-    ReleasePixels(image);
+    AdoptPixels(image, pixels, stride, palette);
     image->width = width;
     image->height = height;
-    image->stride = stride;
-    image->pixels = pixels;
-    image->palette = palette;
-    image->flags |= ImageFlagOwnsPixels;
     return image;
 }
 

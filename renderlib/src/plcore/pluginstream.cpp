@@ -14,6 +14,14 @@ const PluginEntry* FindReader(const PluginRegistry* registry, u32 type) {
     return nullptr;
 }
 
+// The size of the chunk the plug-in writes for the object; 0 or below when
+// it writes none. Only plug-ins that can write count, so that the size
+// matches what is written.
+i32 ChunkDataSize(const PluginEntry* entry, const void* object) {
+    if (!entry->getSizeCB || !entry->writeCB) return 0;
+    return entry->getSizeCB(object, entry->offset, entry->size);
+}
+
 }  // namespace
 
 i32 PluginRegistryAddPluginStream(PluginRegistry* registry, i32 pluginID, PluginDataChunkReadCallBack readCB,
@@ -45,10 +53,7 @@ i32 PluginRegistrySetStreamRightsCallBack(PluginRegistry* registry, i32 pluginID
 i32 PluginRegistryGetPluginDataSize(const PluginRegistry* registry, const void* object) {
     i32 total = 0;
     for (const PluginEntry* entry = registry->firstRegEntry; entry; entry = entry->nextRegEntry) {
-        // Only plug-ins that can write their chunk count, so that the size
-        // matches what is written.
-        if (!entry->getSizeCB || !entry->writeCB) continue;
-        const i32 size = entry->getSizeCB(object, entry->offset, entry->size);
+        const i32 size = ChunkDataSize(entry, object);
         if (size > 0) total += size + static_cast<i32>(ChunkHeaderSize);
     }
     return total;
@@ -97,8 +102,7 @@ const PluginRegistry* PluginRegistryWriteDataChunks(const PluginRegistry* regist
     if (!StreamWriteChunkHeader(stream, ChunkExtension, static_cast<u32>(total), LibraryVersion, LibraryBuild))
         return nullptr;
     for (const PluginEntry* entry = registry->firstRegEntry; entry; entry = entry->nextRegEntry) {
-        if (!entry->getSizeCB || !entry->writeCB) continue;
-        const i32 size = entry->getSizeCB(object, entry->offset, entry->size);
+        const i32 size = ChunkDataSize(entry, object);
         if (size <= 0) continue;
         if (!StreamWriteChunkHeader(stream, static_cast<u32>(entry->pluginID), static_cast<u32>(size), LibraryVersion,
                                     LibraryBuild) ||

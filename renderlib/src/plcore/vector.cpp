@@ -1,7 +1,7 @@
 #include "renderlib/src/plcore/vector.h"
 
+#include <bit>
 #include <cmath>
-#include <cstring>
 
 #include "renderlib/src/engine.h"
 #include "renderlib/src/plcore/error.h"
@@ -14,32 +14,20 @@ i32 vectorModuleOpenCount = 0;
 
 VectorGlobals* Globals() { return EngineModuleGlobals<VectorGlobals>(vectorModuleOffset); }
 
-u32 Bits(f32 value) {
-    u32 bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-f32 FromBits(u32 bits) {
-    f32 value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 // The tables hold the square root (and its reciprocal) of the 4096 mantissa
 // steps of [1, 4) with the exponent taken out; a lookup adds the halved
 // exponent of the argument back.
 void BuildTables(u32* sqrtTable, u32* invSqrtTable) {
-    u32 bits = Bits(1.0f);
+    u32 bits = std::bit_cast<u32>(1.0f);
     for (i32 i = 0; i < SqrtTableEntries / 2; ++i, bits += 4096) {
-        const f32 x = FromBits(bits);
-        sqrtTable[2048 + i] = Bits(std::sqrt(x)) - 0x1FC00000u;
-        invSqrtTable[2048 + i] = Bits(1.0f / std::sqrt(x)) - 0x20000000u;
+        const f32 x = std::bit_cast<f32>(bits);
+        sqrtTable[2048 + i] = std::bit_cast<u32>(std::sqrt(x)) - 0x1FC00000u;
+        invSqrtTable[2048 + i] = std::bit_cast<u32>(1.0f / std::sqrt(x)) - 0x20000000u;
     }
     for (i32 i = 0; i < SqrtTableEntries / 2; ++i, bits += 4096) {
-        const f32 x = FromBits(bits);
-        sqrtTable[i] = Bits(std::sqrt(x)) - 0x20000000u;
-        invSqrtTable[i] = Bits(1.0f / std::sqrt(x)) - 0x1FC00000u;
+        const f32 x = std::bit_cast<f32>(bits);
+        sqrtTable[i] = std::bit_cast<u32>(std::sqrt(x)) - 0x20000000u;
+        invSqrtTable[i] = std::bit_cast<u32>(1.0f / std::sqrt(x)) - 0x1FC00000u;
     }
 }
 
@@ -71,15 +59,15 @@ f32 ScalarSqrt(f32 value) {
     if (value == 0.0f) return 0.0f;
     // Outside the started engine there are no tables.
     if (vectorModuleOpenCount == 0) return std::sqrt(value);
-    const u32 rounded = Bits(value) + 2048;
-    return FromBits(Globals()->sqrtTable[TableIndex(rounded)] + ((rounded >> 1) & 0x3FC00000u));
+    const u32 rounded = std::bit_cast<u32>(value) + 2048;
+    return std::bit_cast<f32>(Globals()->sqrtTable[TableIndex(rounded)] + ((rounded >> 1) & 0x3FC00000u));
 }
 
 f32 ScalarInvSqrt(f32 value) {
     if (value == 0.0f) return 0.0f;
     if (vectorModuleOpenCount == 0) return 1.0f / std::sqrt(value);
-    const u32 rounded = Bits(value) + 2048;
-    return FromBits(Globals()->invSqrtTable[TableIndex(rounded)] + ((~rounded >> 1) & 0x3FC00000u));
+    const u32 rounded = std::bit_cast<u32>(value) + 2048;
+    return std::bit_cast<f32>(Globals()->invSqrtTable[TableIndex(rounded)] + ((~rounded >> 1) & 0x3FC00000u));
 }
 
 f32 VectorLength(const Vector3* vector) {

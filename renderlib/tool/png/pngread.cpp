@@ -102,14 +102,7 @@ void ReadImage(ReadState* state, Stream* stream) {
 
     state->image = ImageCreate(static_cast<i32>(width), static_cast<i32>(height), depth);
     if (!state->image || !ImageAllocatePixels(state->image)) png_error(png, nullptr);
-    const std::size_t rowBytes = sizeof(png_bytep) * height;
-    state->rows = static_cast<png_bytepp>(engineInstance->memoryFuncs.alloc(rowBytes));
-    if (!state->rows) {
-        ErrorReport(PNGModuleId, ErrOutOfMemory, rowBytes);
-        png_error(png, nullptr);
-    }
-    for (png_uint_32 i = 0; i < height; ++i)
-        state->rows[i] = state->image->pixels + static_cast<std::size_t>(i) * state->image->stride;
+    state->rows = PNGImageRows(png, state->image);
     if (depth != 32) FillPalette(state, colourType, bitDepth);
     png_read_image(png, state->rows);
     png_read_end(png, nullptr);

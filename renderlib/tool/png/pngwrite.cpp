@@ -19,20 +19,11 @@ struct WriteState {
     png_bytepp rows;
 };
 
-void* Allocate(std::size_t bytes, png_structp png) {
-    void* memory = engineInstance->memoryFuncs.alloc(bytes);
-    if (!memory) {
-        ErrorReport(PNGModuleId, ErrOutOfMemory, bytes);
-        png_error(png, nullptr);
-    }
-    return memory;
-}
-
 // The image palette as the file's palette and transparency.
 void SetPalette(WriteState* state, const Image* image) {
     const i32 entries = 1 << image->depth;
-    state->colours = static_cast<png_colorp>(Allocate(sizeof(png_color) * entries, state->png));
-    state->alphas = static_cast<png_bytep>(Allocate(static_cast<std::size_t>(entries), state->png));
+    state->colours = static_cast<png_colorp>(PNGAllocate(state->png, sizeof(png_color) * entries));
+    state->alphas = static_cast<png_bytep>(PNGAllocate(state->png, static_cast<std::size_t>(entries)));
     for (i32 i = 0; i < entries; ++i) {
         const u8* entry = image->palette + i * 4;
         state->colours[i] = png_color{entry[0], entry[1], entry[2]};
@@ -53,9 +44,7 @@ void WriteImage(WriteState* state, Stream* stream, const Image* image) {
     png_write_info(png, state->info);
     // 4-bit images hold one index a byte.
     png_set_packing(png);
-    state->rows = static_cast<png_bytepp>(
-        Allocate(sizeof(png_bytep) * static_cast<std::size_t>(image->height), png));
-    for (i32 i = 0; i < image->height; ++i) state->rows[i] = image->pixels + static_cast<std::size_t>(i) * image->stride;
+    state->rows = PNGImageRows(png, image);
     png_write_image(png, state->rows);
     png_write_end(png, state->info);
 }

@@ -171,6 +171,19 @@ void FreeBlock(Pipeline* pipeline) {
     pipeline->superBlockSize = 0;
 }
 
+// A pipeline that is locked for editing; anything else is reported.
+bool IsEditable(const Pipeline* pipeline) {
+    if (!pipeline) {
+        ErrorReport(CoreModuleId, ErrNullArgument);
+        return false;
+    }
+    if (!pipeline->locked) {
+        ErrorReport(CoreModuleId, ErrPipelineNotLocked);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 Pipeline* PipelineLock(Pipeline* pipeline) {
@@ -246,14 +259,7 @@ i32 PipelineNodeInit(Pipeline* pipeline, PipelineNode* node, NodeDefinition* def
 }
 
 Pipeline* PipelineAddNodeList(Pipeline* pipeline, u32* firstIndex, std::initializer_list<NodeDefinition*> definitions) {
-    if (!pipeline) {
-        ErrorReport(CoreModuleId, ErrNullArgument);
-        return nullptr;
-    }
-    if (!pipeline->locked) {
-        ErrorReport(CoreModuleId, ErrPipelineNotLocked);
-        return nullptr;
-    }
+    if (!IsEditable(pipeline)) return nullptr;
     u32 count = 0;
     for (NodeDefinition* definition : definitions) {
         if (!definition) break;
@@ -349,14 +355,7 @@ void PipelineEditingRemoveNode(Pipeline* pipeline, u32 index) {
 }
 
 Pipeline* PipelineUnlock(Pipeline* pipeline) {
-    if (!pipeline) {
-        ErrorReport(CoreModuleId, ErrNullArgument);
-        return nullptr;
-    }
-    if (!pipeline->locked) {
-        ErrorReport(CoreModuleId, ErrPipelineNotLocked);
-        return nullptr;
-    }
+    if (!IsEditable(pipeline)) return nullptr;
     if (pipeline->numNodes == 0) {
         pipeline->locked = 0;
         return pipeline;

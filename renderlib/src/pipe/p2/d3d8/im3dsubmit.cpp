@@ -25,17 +25,6 @@ D3DPRIMITIVETYPE DeviceType(i32 primType) {
     }
 }
 
-UINT PrimitiveCount(D3DPRIMITIVETYPE type, UINT n) {
-    switch (type) {
-    case D3DPT_LINELIST: return n / 2;
-    case D3DPT_LINESTRIP: return n > 1 ? n - 1 : 0;
-    case D3DPT_TRIANGLELIST: return n / 3;
-    case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN: return n > 2 ? n - 2 : 0;
-    default: return 0;
-    }
-}
-
 // The device's vertex: position, colour and, when textured, u and v.
 class VertexCopy {
 public:
@@ -113,10 +102,10 @@ void DrawFromMemory(const Im3DBatch& batch, D3DPRIMITIVETYPE type) {
     D3D8RenderStateFlush();
     IDirect3DDevice8* device = d3d8Driver.device;
     if (packet.indices)
-        device->DrawIndexedPrimitiveUP(type, 0, batch.numVertices, PrimitiveCount(type, packet.numIndices),
+        device->DrawIndexedPrimitiveUP(type, 0, batch.numVertices, D3D8PrimitiveCount(type, packet.numIndices),
                                        packet.indices, D3DFMT_INDEX16, batch.vertices, sizeof(Im3DVertex));
     else
-        device->DrawPrimitiveUP(type, PrimitiveCount(type, batch.numVertices), batch.vertices, sizeof(Im3DVertex));
+        device->DrawPrimitiveUP(type, D3D8PrimitiveCount(type, batch.numVertices), batch.vertices, sizeof(Im3DVertex));
 }
 
 }  // namespace
@@ -131,7 +120,7 @@ i32 SubmitNoLightNodeBody(PipelineNode*, const PipelineNodeParam*) {
         for (UINT i = 0; i < packet.numIndices; ++i)
             if (packet.indices[i] >= batch.numVertices) return 0;
     }
-    if (PrimitiveCount(type, packet.indices ? packet.numIndices : batch.numVertices) == 0) return 1;
+    if (D3D8PrimitiveCount(type, packet.indices ? packet.numIndices : batch.numVertices) == 0) return 1;
 
     const VertexCopy copy((batch.flags & Im3DVertexUV) != 0);
     D3D8SetAlphaBlendEnable((batch.flags & Im3DAllOpaque) ? 0 : 1);
