@@ -27,7 +27,22 @@ struct HandleCache {
 HandleCache cache = {UnknownHandle, UnknownHandle, UnknownPointer<IDirect3DVertexBuffer8>(), UnknownCount,
                      UnknownPointer<IDirect3DIndexBuffer8>(), UnknownCount};
 
-UINT PrimitiveCount(D3DPRIMITIVETYPE type, UINT n) {
+// A handle the device is given only when it changes; a failure leaves it
+// unknown.
+template <typename Set>
+i32 SetCachedHandle(DWORD* cached, DWORD handle, Set set) {
+    if (*cached == handle) return 1;
+    if (D3D8Failed(set(handle))) {
+        *cached = UnknownHandle;
+        return 0;
+    }
+    *cached = handle;
+    return 1;
+}
+
+}  // namespace
+
+UINT D3D8PrimitiveCount(D3DPRIMITIVETYPE type, UINT n) {
     switch (type) {
     case D3DPT_POINTLIST: return n;
     case D3DPT_LINELIST: return n / 2;
@@ -39,31 +54,17 @@ UINT PrimitiveCount(D3DPRIMITIVETYPE type, UINT n) {
     return 0;
 }
 
-}  // namespace
-
 void D3D8DeviceHandlesForget() {
     cache = HandleCache{UnknownHandle, UnknownHandle, UnknownPointer<IDirect3DVertexBuffer8>(), UnknownCount,
                         UnknownPointer<IDirect3DIndexBuffer8>(), UnknownCount};
 }
 
 i32 D3D8SetVertexShader(DWORD handle) {
-    if (cache.vertexShader == handle) return 1;
-    if (D3D8Failed(d3d8Driver.device->SetVertexShader(handle))) {
-        cache.vertexShader = UnknownHandle;
-        return 0;
-    }
-    cache.vertexShader = handle;
-    return 1;
+    return SetCachedHandle(&cache.vertexShader, handle, [](DWORD h) { return d3d8Driver.device->SetVertexShader(h); });
 }
 
 i32 D3D8SetPixelShader(DWORD handle) {
-    if (cache.pixelShader == handle) return 1;
-    if (D3D8Failed(d3d8Driver.device->SetPixelShader(handle))) {
-        cache.pixelShader = UnknownHandle;
-        return 0;
-    }
-    cache.pixelShader = handle;
-    return 1;
+    return SetCachedHandle(&cache.pixelShader, handle, [](DWORD h) { return d3d8Driver.device->SetPixelShader(h); });
 }
 
 i32 D3D8SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) {
@@ -82,14 +83,14 @@ i32 D3D8SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex) {
 
 i32 D3D8DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT numVertices) {
     D3D8RenderStateFlush();
-    return D3D8Failed(d3d8Driver.device->DrawPrimitive(type, startVertex, PrimitiveCount(type, numVertices))) ? 0
-                                                                                                               : 1;
+    const UINT primitives = D3D8PrimitiveCount(type, numVertices);
+    return D3D8Failed(d3d8Driver.device->DrawPrimitive(type, startVertex, primitives)) ? 0 : 1;
 }
 
 i32 D3D8DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices, UINT startIndex,
                              UINT numIndices) {
     D3D8RenderStateFlush();
-    const UINT primitives = type == D3DPT_POINTLIST ? 0 : PrimitiveCount(type, numIndices);
+    const UINT primitives = type == D3DPT_POINTLIST ? 0 : D3D8PrimitiveCount(type, numIndices);
     return D3D8Failed(
                d3d8Driver.device->DrawIndexedPrimitive(type, minIndex, numVertices, startIndex, primitives))
                ? 0

@@ -21,6 +21,8 @@ i32 D3D8SetPixelShader(DWORD handle);
 i32 D3D8SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride);
 i32 D3D8SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex);
 
+// The primitives that n vertices (or indices) make; 0 for an unknown type.
+UINT D3D8PrimitiveCount(D3DPRIMITIVETYPE type, UINT n);
 // Both flush the render-state cache first.
 i32 D3D8DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT numVertices);
 // A point list draws nothing.

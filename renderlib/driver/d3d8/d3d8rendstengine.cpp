@@ -1,4 +1,4 @@
-#include <cstring>
+#include <bit>
 #include <iterator>
 
 #include "renderlib/driver/d3d8/d3d8driver.h"
@@ -52,12 +52,6 @@ constexpr DWORD fogTypeTable[] = {D3DFOG_NONE, D3DFOG_LINEAR, D3DFOG_EXP, D3DFOG
 
 bool InTable(std::uintptr_t value, i32 entries) { return value < static_cast<std::uintptr_t>(entries); }
 
-u32 FloatBits(f32 value) {
-    u32 bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
 i32 SetStageAddress(u32 type, i32* shadow, std::uintptr_t value) {
     if (!InTable(value, AddressModes)) return 0;
     if (*shadow == static_cast<i32>(value)) return 1;
@@ -85,18 +79,11 @@ i32 SetSwitch(u32 state, i32* shadow, std::uintptr_t value) {
     return D3D8SetRenderState(state, static_cast<u32>(on));
 }
 
-i32 SetZTest(std::uintptr_t value) {
+// The depth test and depth write switches, written to the device together.
+i32 SetZSwitch(i32* shadow, std::uintptr_t value) {
     const i32 on = value ? 1 : 0;
-    if (d3d8Shadow.zTest == on) return 1;
-    d3d8Shadow.zTest = on;
-    D3D8WriteZStates();
-    return 1;
-}
-
-i32 SetZWrite(std::uintptr_t value) {
-    const i32 on = value ? 1 : 0;
-    if (d3d8Shadow.zWrite == on) return 1;
-    d3d8Shadow.zWrite = on;
+    if (*shadow == on) return 1;
+    *shadow = on;
     D3D8WriteZStates();
     return 1;
 }
@@ -122,7 +109,7 @@ i32 SetFogDensity(std::uintptr_t value) {
     if (!density) return 0;
     if (d3d8Shadow.fogDensity == *density) return 1;
     d3d8Shadow.fogDensity = *density;
-    return D3D8SetRenderState(D3DRS_FOGDENSITY, FloatBits(*density));
+    return D3D8SetRenderState(D3DRS_FOGDENSITY, std::bit_cast<u32>(*density));
 }
 
 i32 SetBorderColour(std::uintptr_t value) {
@@ -153,8 +140,8 @@ void D3D8WriteFogType(i32 fogType) {
     }
     const Camera* camera = d3d8Driver.currentCamera;
     if (mode == D3DFOG_LINEAR && camera) {
-        D3D8SetRenderState(D3DRS_FOGSTART, FloatBits(camera->fogPlane));
-        D3D8SetRenderState(D3DRS_FOGEND, FloatBits(camera->farPlane));
+        D3D8SetRenderState(D3DRS_FOGSTART, std::bit_cast<u32>(camera->fogPlane));
+        D3D8SetRenderState(D3DRS_FOGEND, std::bit_cast<u32>(camera->farPlane));
     }
 }
 
@@ -178,9 +165,9 @@ i32 D3D8RenderStateSetEngine(i32 state, std::uintptr_t value) {
     case EngineTextureAddressU: return SetStageAddress(D3DTSS_ADDRESSU, &stage0.addressU, value);
     case EngineTextureAddressV: return SetStageAddress(D3DTSS_ADDRESSV, &stage0.addressV, value);
     case EngineTexturePerspective: return value ? 1 : 0;
-    case EngineZTest: return SetZTest(value);
+    case EngineZTest: return SetZSwitch(&s.zTest, value);
     case EngineShadeMode: return SetMapped(D3DRS_SHADEMODE, &s.shadeMode, value, ShadeModes);
-    case EngineZWrite: return SetZWrite(value);
+    case EngineZWrite: return SetZSwitch(&s.zWrite, value);
     case EngineTextureFilter: return D3D8SetEngineTextureFilter(static_cast<i32>(value));
     case EngineSrcBlend: return SetMapped(D3DRS_SRCBLEND, &s.srcBlend, value, BlendModes);
     case EngineDestBlend: return SetMapped(D3DRS_DESTBLEND, &s.destBlend, value, BlendModes);
@@ -233,7 +220,7 @@ i32 D3D8RenderStateGetEngine(i32 state, std::uintptr_t* value) {
     case EngineFogEnable: return put(s.fogEnable);
     case EngineFogColour: return put(s.fogColour);
     case EngineFogType: return put(s.fogType);
-    case EngineFogDensity: return put(FloatBits(s.fogDensity));
+    case EngineFogDensity: return put(std::bit_cast<u32>(s.fogDensity));
     case EngineCullMode: return put(s.cullMode);
     case EngineStencilEnable: return put(s.stencilEnable);
     case EngineStencilFail: return put(s.stencilFail);

@@ -1,4 +1,4 @@
-#include <cstring>
+#include <bit>
 
 #include "renderlib/driver/d3d8/d3d8driver.h"
 #include "renderlib/driver/d3d8/d3d8rendst.h"
@@ -14,12 +14,6 @@ constexpr i32 EngineAddressWrap = 1;
 bool HasTableFog() {
     const DWORD tableFog = D3DPRASTERCAPS_FOGTABLE | D3DPRASTERCAPS_WFOG;
     return (d3d8Driver.caps.RasterCaps & tableFog) == tableFog;
-}
-
-u32 FloatBits(f32 value) {
-    u32 bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
 }
 
 // The stage with no texture, its filter, addressing and border from its
@@ -110,7 +104,7 @@ void D3D8RenderStateOpen() {
 void D3D8RenderStateRestore() {
     D3D8RenderStateCacheReset();
     D3D8EngineShadow& s = d3d8Shadow;
-    D3D8SetRenderState(D3DRS_FOGDENSITY, FloatBits(s.fogDensity));
+    D3D8SetRenderState(D3DRS_FOGDENSITY, std::bit_cast<u32>(s.fogDensity));
     D3D8SetRenderState(D3DRS_FOGENABLE, static_cast<u32>(s.fogEnable));
     D3D8WriteFogType(s.fogType);
     D3D8SetRenderState(D3DRS_FOGCOLOR, s.fogColour);
