@@ -69,6 +69,16 @@ struct Parts {
     }
 };
 
+// Exactly n comma-separated numbers.
+u32 GetFloats(ConfigFile* cfg, const char* key, f32* out, u32 n) {
+    const char* value = Cfg_GetValue(cfg, key);
+    if (!value || !out) return 0;
+    Parts parts(value, ",");
+    if (parts.count != n) return 0;
+    for (u32 i = 0; i < n; ++i) out[i] = static_cast<f32>(LeadingDecimal(parts.part[i]));
+    return 1;
+}
+
 }  // namespace
 
 const char* Cfg_GetValue(ConfigFile* cfg, const char* key) {
@@ -163,20 +173,6 @@ u32 Cfg_GetFloatPair(ConfigFile* cfg, const char* key, f32* x, f32* y, f32* z) {
     return 1;
 }
 
-u32 Cfg_GetVector2(ConfigFile* cfg, const char* key, f32 out[2]) {
-    const char* value = Cfg_GetValue(cfg, key);
-    if (!value || !out) return 0;
-    Parts parts(value, ",");
-    if (parts.count != 2) return 0;
-    for (u32 i = 0; i < 2; ++i) out[i] = static_cast<f32>(LeadingDecimal(parts.part[i]));
-    return 1;
-}
+u32 Cfg_GetVector2(ConfigFile* cfg, const char* key, f32 out[2]) { return GetFloats(cfg, key, out, 2); }
 
-u32 Cfg_GetVector3(ConfigFile* cfg, const char* key, f32 out[3]) {
-    const char* value = Cfg_GetValue(cfg, key);
-    if (!value || !out) return 0;
-    Parts parts(value, ",");
-    if (parts.count != 3) return 0;
-    for (u32 i = 0; i < 3; ++i) out[i] = static_cast<f32>(LeadingDecimal(parts.part[i]));
-    return 1;
-}
+u32 Cfg_GetVector3(ConfigFile* cfg, const char* key, f32 out[3]) { return GetFloats(cfg, key, out, 3); }

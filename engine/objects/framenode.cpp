@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/format.h"
 #include "engine/core/blockpool.h"
 #include "engine/core/hash.h"
 #include "engine/core/memory.h"
@@ -141,10 +142,7 @@ u32 FrameNode_GetName(const FrameNode* node, char* out, u32 capacity) {
     if (!out || capacity == 0) return 0;
     out[0] = '\0';
     if (!node || node->nameOffset == FRAMENODE_NO_NAME) return 0;
-    const char* name = g_names.text + node->nameOffset;
-    size_t n = strnlen(name, capacity - 1);
-    std::memcpy(out, name, n);
-    out[n] = '\0';
+    Fmt_Copy(out, capacity, g_names.text + node->nameOffset);
     return 1;
 }
 

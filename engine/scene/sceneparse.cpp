@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/format.h"
 #include "engine/core/filesys.h"
 #include "engine/core/strparse.h"
 #include "engine/core/tokenize.h"
@@ -54,6 +55,18 @@ void ObjectName(const char* path, char separator, char* out, u32 capacity) {
     out[length] = '\0';
 }
 
+// The name's offset in names; false, and the parse failed, when it cannot be
+// added.
+bool AppendName(SceneParser* parser, SceneNames* names, const char* name, u32* offset) {
+    const i32 at = SceneNames_Append(names, name, static_cast<u32>(std::strlen(name)));
+    if (at < 0) {
+        parser->failed = true;
+        return false;
+    }
+    *offset = static_cast<u32>(at);
+    return true;
+}
+
 bool GrowItems(SceneParser* parser) {
     LwsScene* scene = parser->scene;
     const u32 old = scene->itemCapacity;
@@ -78,11 +91,8 @@ void OpenItem(SceneParser* parser, u16 kind, const char* name) {
         parser->failed = true;
         return;
     }
-    const i32 nameOffset = SceneNames_Append(&scene->itemNames, name, static_cast<u32>(std::strlen(name)));
-    if (nameOffset < 0) {
-        parser->failed = true;
-        return;
-    }
+    u32 nameOffset = 0;
+    if (!AppendName(parser, &scene->itemNames, name, &nameOffset)) return;
     SceneItem* item = &scene->items[index];
     SceneItemLink* link = &scene->links[index];
     *item = SceneItem{};
@@ -97,7 +107,7 @@ void OpenItem(SceneParser* parser, u16 kind, const char* name) {
     }
     item->kind = kind;
     item->firstBone = -1;
-    link->name = static_cast<u32>(nameOffset);
+    link->name = nameOffset;
     link->ownerLink = link->parentBone = link->firstChild = link->nextSibling = -1;
     link->item = static_cast<i32>(index);
     for (u32 j = index; j-- > 0;) {
@@ -233,12 +243,7 @@ u32 BoneLine(SceneParser* parser, const SceneLine* line) {
     } else if (line->Is(0, "BoneMotion")) {
         SceneMotion_Open(parser, parser->lastBone, true);
     } else {
-        const char* name = RestOf(line, "BoneWeightMapName");
-        const i32 offset = SceneNames_Append(&scene->weightMapNames, name, static_cast<u32>(std::strlen(name)));
-        if (offset < 0)
-            parser->failed = true;
-        else
-            bone->weightMapName = static_cast<u32>(offset);
+        AppendName(parser, &scene->weightMapNames, RestOf(line, "BoneWeightMapName"), &bone->weightMapName);
     }
     return 1;
 }
@@ -269,12 +274,7 @@ u32 LightLine(SceneParser* parser, const SceneLine* line) {
     } else if (line->Is(0, "EdgeAngle") || line->Is(0, "LightEdgeAngle")) {
         light->edgeAngle = Scene_TokenFloat(value);
     } else if (line->Is(0, "LightName")) {
-        const char* name = RestOf(line, "LightName");
-        const i32 offset = SceneNames_Append(&scene->itemNames, name, static_cast<u32>(std::strlen(name)));
-        if (offset < 0)
-            parser->failed = true;
-        else
-            light->name = static_cast<u32>(offset);
+        AppendName(parser, &scene->itemNames, RestOf(line, "LightName"), &light->name);
     } else {
         return 0;
     }
@@ -340,8 +340,7 @@ void ParseLine(SceneParser* parser, char* text) {
         return;
     }
     char raw[kLineCapacity];
-    std::strncpy(raw, text, sizeof(raw) - 1);
-    raw[sizeof(raw) - 1] = '\0';
+    Fmt_Copy(raw, text);
     SceneLine line{};
     line.raw = raw;
     line.count = Str_Tokenize(text, line.token, SCENE_MAX_TOKENS, nullptr, 0);
