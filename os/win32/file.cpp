@@ -32,6 +32,33 @@ BOOL FailWithErrno() {
     return FALSE;
 }
 
+// Reads or writes (io) until size bytes are moved, or for a read the end of
+// the file; *moved tells how many were, also after an error.
+template <typename Io>
+BOOL Transfer(HANDLE file, const void* buffer, DWORD size, LPDWORD moved, LPOVERLAPPED overlapped, bool stopAtEnd,
+              Io io) {
+    if (moved) *moved = 0;
+    std::shared_ptr<FileObject> f = Handle_Get<FileObject>(file);
+    if (!f) return FALSE;
+    if (overlapped || (!buffer && size > 0)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    DWORD done = 0;
+    while (done < size) {
+        ssize_t n = io(f->fd, done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            if (moved) *moved = done;
+            return FailWithErrno();
+        }
+        if (n == 0 && stopAtEnd) break;
+        done += static_cast<DWORD>(n);
+    }
+    if (moved) *moved = done;
+    return TRUE;
+}
+
 }  // namespace
 
 HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTRIBUTES, DWORD creationDisposition,
@@ -75,48 +102,15 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTRI
 }
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped) {
-    if (read) *read = 0;
-    std::shared_ptr<FileObject> f = Handle_Get<FileObject>(file);
-    if (!f) return FALSE;
-    if (overlapped || (!buffer && toRead > 0)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    DWORD done = 0;
-    while (done < toRead) {
-        ssize_t r = ::read(f->fd, static_cast<char*>(buffer) + done, toRead - done);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) {
-            if (read) *read = done;
-            return FailWithErrno();
-        }
-        if (r == 0) break;
-        done += static_cast<DWORD>(r);
-    }
-    if (read) *read = done;
-    return TRUE;
+    return Transfer(file, buffer, toRead, read, overlapped, true, [buffer](int fd, DWORD done, DWORD left) {
+        return ::read(fd, static_cast<char*>(buffer) + done, left);
+    });
 }
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED overlapped) {
-    if (written) *written = 0;
-    std::shared_ptr<FileObject> f = Handle_Get<FileObject>(file);
-    if (!f) return FALSE;
-    if (overlapped || (!buffer && toWrite > 0)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    DWORD done = 0;
-    while (done < toWrite) {
-        ssize_t w = ::write(f->fd, static_cast<const char*>(buffer) + done, toWrite - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w < 0) {
-            if (written) *written = done;
-            return FailWithErrno();
-        }
-        done += static_cast<DWORD>(w);
-    }
-    if (written) *written = done;
-    return TRUE;
+    return Transfer(file, buffer, toWrite, written, overlapped, false, [buffer](int fd, DWORD done, DWORD left) {
+        return ::write(fd, static_cast<const char*>(buffer) + done, left);
+    });
 }
 
 DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD moveMethod) {
