@@ -4,14 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "base/types.h"
-#include "os/d3d8/d3d8.h"
-#include "os/win32/message.h"
-#include "os/win32/window.h"
+#include "bench/offscreen_window.h"
 
 namespace {
 
@@ -28,10 +25,6 @@ struct Vertex {  // XYZ | NORMAL | DIFFUSE | TEX1
 };
 constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
-LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(hwnd, message, wParam, lParam);
-}
-
 float Height(float x, float z) { return 1.5f * std::sin(x * 0.35f) * std::cos(z * 0.27f) + 0.6f * std::sin(z * 0.9f + x * 0.2f); }
 
 DWORD Bits(float f) {
@@ -40,32 +33,13 @@ DWORD Bits(float f) {
     return b;
 }
 
-struct Terrain {
-    HWND window = nullptr;
-    IDirect3D8* d3d = nullptr;
-    IDirect3DDevice8* device = nullptr;
+struct Terrain : OffscreenDevice {
     IDirect3DVertexBuffer8* vb = nullptr;
     IDirect3DIndexBuffer8* ib = nullptr;
     IDirect3DTexture8* texture = nullptr;
 
-    Terrain() {
-        setenv("ORX_VIDEO", "offscreen", 0);
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = Proc;
-        wc.lpszClassName = "RasterBenchClass";
-        RegisterClassA(&wc);
-        window = CreateWindowA("RasterBenchClass", "bench", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr,
-                               nullptr, nullptr);
-        d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.SwapEffect = D3DSWAPEFFECT_COPY;
-        pp.hDeviceWindow = window;
-        pp.Windowed = TRUE;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-        if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device)))
-            return;
+    Terrain() : OffscreenDevice("RasterBenchClass", kWidth, kHeight) {
+        if (!device) return;
         Geometry();
         Texture();
         States();
@@ -80,10 +54,6 @@ struct Terrain {
         if (texture) texture->Release();
         if (vb) vb->Release();
         if (ib) ib->Release();
-        if (device) device->Release();
-        d3d->Release();
-        DestroyWindow(window);
-        UnregisterClassA("RasterBenchClass", nullptr);
     }
 
     // A 60 x 60 unit rolling terrain in front of the camera.

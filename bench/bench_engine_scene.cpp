@@ -1,6 +1,4 @@
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -9,37 +7,20 @@
 #include <vector>
 
 #include "engine/core/datacache.h"
-#include "engine/core/filesys.h"
 #include "engine/objects/framenode.h"
 #include "engine/scene/scene.h"
-#include "renderlib/src/engine.h"
+#include "support/started_engine.h"
+#include "support/temp_folder.h"
 
 namespace {
 
-Device device{};
-int window;
-
-i32 AcceptEveryRequest(i32 request, void* out, void*, i32 integer) {
-    if (request == DeviceRequestRegister) *static_cast<Device*>(out) = device;
-    if (request == DeviceRequestStandardFunctions) {
-        auto* table = static_cast<DeviceStandardFunctions*>(out);
-        for (i32 i = 0; i < integer; ++i) table->function[i] = [](void*, void*, i32) -> i32 { return 1; };
-    }
-    return 1;
-}
-
-Device* GetDevice() { return &device; }
-
 // 30 animated items in chains of three, two seconds of motion each, in a
 // game folder of its own.
-class SceneBench {
+class SceneBench : TempFolder {
 public:
     SceneBench() {
-        char folder[] = "/tmp/orx-bench-scene-XXXXXX";
-        root_ = mkdtemp(folder);
-        previous_ = std::filesystem::current_path();
-        std::filesystem::create_directories(root_ / "Data");
-        std::filesystem::current_path(root_);
+        EnterTempFolder("orx-bench-scene");
+        std::filesystem::create_directories("Data");
         std::string text = "LWSC\r\n1\r\n\r\nPreviewFirstFrame 0\r\nPreviewLastFrame 60\r\nFramesPerSecond 30\r\n\r\n";
         for (int i = 0; i < 30; ++i) {
             text += "AddNullObject Part" + std::to_string(i) + "\r\nObjectMotion (unnamed)\r\n  9\r\n  3\r\n";
@@ -51,13 +32,7 @@ public:
             text += "\r\n";
         }
         std::ofstream("Data/Bench.lws", std::ios::binary) << text;
-        device.system = AcceptEveryRequest;
-        EngineSetDriver(GetDevice, nullptr);
-        const EngineOpenParams params{&window};
-        EngineInit(nullptr, 0, 0x300000);
-        EngineOpen(&params);
-        EngineStart();
-        Fs_Init();
+        StartEngineAndFileSystem();
         Cache_Init(0);
         FrameNode_Init();
         Scene_Init();
@@ -66,12 +41,8 @@ public:
     ~SceneBench() {
         Scene_Shutdown();
         FrameNode_Shutdown();
-        Fs_Shutdown();
-        EngineStop();
-        EngineClose();
-        EngineTerm();
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(root_);
+        StopEngineAndFileSystem();
+        LeaveTempFolder();
     }
     void TextNewerThanCache(bool newer) {
         std::filesystem::last_write_time(
@@ -79,9 +50,6 @@ public:
     }
 
     FrameNode* top = nullptr;
-
-private:
-    std::filesystem::path root_, previous_;
 };
 
 void BM_SceneSetTimeOf200Instances(benchmark::State& state) {

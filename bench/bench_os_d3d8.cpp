@@ -1,46 +1,12 @@
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
-#include "os/d3d8/d3d8.h"
-#include "os/win32/message.h"
-#include "os/win32/window.h"
+#include "bench/offscreen_window.h"
 
 namespace {
 
-LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(hwnd, message, wParam, lParam);
-}
-
 // An off-screen window with a windowed device at width x height.
-struct Frame {
-    Frame(int width, int height) {
-        setenv("ORX_VIDEO", "offscreen", 0);
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = Proc;
-        wc.lpszClassName = "BenchClass";
-        RegisterClassA(&wc);
-        window = CreateWindowA("BenchClass", "bench", WS_POPUP, 0, 0, width, height, nullptr, nullptr, nullptr,
-                               nullptr);
-        d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.SwapEffect = D3DSWAPEFFECT_COPY;
-        pp.hDeviceWindow = window;
-        pp.Windowed = TRUE;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-        d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device);
-    }
-    ~Frame() {
-        if (device) device->Release();
-        d3d->Release();
-        DestroyWindow(window);
-        UnregisterClassA("BenchClass", nullptr);
-    }
-    HWND window = nullptr;
-    IDirect3D8* d3d = nullptr;
-    IDirect3DDevice8* device = nullptr;
+struct Frame : OffscreenDevice {
+    Frame(int width, int height) : OffscreenDevice("BenchClass", width, height) {}
 };
 
 // The fixed cost of every frame: clearing target and depth, then presenting.

@@ -5,10 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
 
-#include "os/win32/message.h"
-#include "os/win32/window.h"
+#include "bench/offscreen_window.h"
 #include "renderlib/driver/d3d8/d3d8device.h"
 #include "renderlib/driver/d3d8/d3d8devstate.h"
 #include "renderlib/driver/d3d8/d3d8raster.h"
@@ -20,22 +18,9 @@
 
 namespace {
 
-LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(hwnd, message, wParam, lParam);
-}
-
 // The engine started on the driver, in an off-screen window.
-struct StartedDriver {
-    HWND window = nullptr;
-
-    StartedDriver() {
-        setenv("ORX_VIDEO", "offscreen", 0);
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = Proc;
-        wc.lpszClassName = "DriverBenchClass";
-        RegisterClassA(&wc);
-        window = CreateWindowA("DriverBenchClass", "bench", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr,
-                               nullptr);
+struct StartedDriver : OffscreenWindow {
+    StartedDriver() : OffscreenWindow("DriverBenchClass", 640, 480) {
         EngineSetDriver(D3D8GetDevice, D3D8RasterPluginAttach);
         EngineInit(nullptr, 0, 0);
         const EngineOpenParams params{window};
@@ -46,7 +31,6 @@ struct StartedDriver {
         EngineStop();
         EngineClose();
         EngineTerm();
-        DestroyWindow(window);
     }
 };
 

@@ -47,4 +47,6 @@ function(orx_benchmark name)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
     add_executable(bench_${name} ${ARG_UNPARSED_ARGUMENTS})
     target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+    # Shared test support ("support/...") serves the benchmarks too.
+    target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
 endfunction()

@@ -3,7 +3,6 @@
 // device with a 640 x 480 window mode, and a fresh temporary current folder.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,12 +19,13 @@
 #include "os/win32/clock.h"
 #include "os/win32/dialog.h"
 #include "renderlib/src/engine.h"
+#include "support/temp_folder.h"
 
 // The process that the game's start routine makes in a test: step is called
 // with the frame number (from 1) and returns false to end the process.
 using ProcessStep = std::function<bool(int frame)>;
 
-class AppTest : public ::testing::Test {
+class AppTest : public ::testing::Test, protected TempFolder {
 protected:
     void SetUp() override {
         PrepareAppEnvironment();
@@ -33,11 +33,7 @@ protected:
         ResetFake();
         EngineFlags_Set(0xFFFFFFFFu, 0);
         Input_SetPadLimit(8);
-        char folder[] = "/tmp/orx-app-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        root_ = folder;
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(root_);
+        ASSERT_TRUE(EnterTempFolder("orx-app"));
     }
 
     void TearDown() override {
@@ -49,8 +45,7 @@ protected:
         unsetenv("ORX_DIALOG");
         unsetenv("ORX_INPUT");
         Os_ClockSetFixedStep(0);
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(root_);
+        LeaveTempFolder();
     }
 
     static int RunWinMain(const std::string& commandLine) {
@@ -87,7 +82,5 @@ protected:
 
     void WriteFile(const std::string& name, const std::string& text) { std::ofstream(root_ / name) << text; }
 
-    std::filesystem::path root_;
-    std::filesystem::path previous_;
     int scripts_ = 0;
 };

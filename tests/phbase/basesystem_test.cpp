@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "phbase/countingmemory.h"
+#include "phbase/librarytest.h"
 #include "phbase/debugutil/monitorstack.h"
 #include "phbase/stream/outputstream.h"
 #include "phbase/stream/streamfactory.h"
@@ -49,9 +50,7 @@ TEST(BaseSystem, InitPrintsTheBannerOnceAndQuitWithoutInitDoesNothing) {
 TEST(BaseSystem, QuitDestroysEverySingletonInRegistrationOrder) {
     CountingMemory memory;
     g_destroyed.clear();
-    testing::internal::CaptureStdout();
-    BaseSystem::init();
-    testing::internal::GetCapturedStdout();
+    StartLibraryQuietly();
 
     Single<2>* two = Single<2>::get();
     Single<1>* one = Single<1>::get();
@@ -75,9 +74,7 @@ TEST(BaseSystem, QuitDestroysEverySingletonInRegistrationOrder) {
     EXPECT_EQ(memory.countFrees(sizeof(MonitorStack), MEMCLASS_SINGLETON), 1);
 
     // After a restart a getter makes a fresh object.
-    testing::internal::CaptureStdout();
-    BaseSystem::init();
-    testing::internal::GetCapturedStdout();
+    StartLibraryQuietly();
     EXPECT_NE(Single<1>::get(), nullptr);
     BaseSystem::quit();
     EXPECT_EQ(g_destroyed, (std::vector<int>{2, 1, 1}));

@@ -2,20 +2,12 @@
 
 #include <string>
 
-#include "phbase/system/basesystem.h"
+#include "phbase/librarytest.h"
 #include "phbase/system/errorreport.h"
 
 namespace {
 
-class ErrorReportTest : public testing::Test {
-protected:
-    void SetUp() override {
-        testing::internal::CaptureStdout();
-        BaseSystem::init();
-        testing::internal::GetCapturedStdout();
-    }
-    void TearDown() override { BaseSystem::quit(); }
-};
+using ErrorReportTest = LibraryTest;
 
 TEST_F(ErrorReportTest, WarningWritesOneLineAndReturns) {
     testing::internal::CaptureStderr();

@@ -6,21 +6,19 @@
 #include "phbase/debugutil/clock.h"
 #include "phbase/debugutil/monitorstack.h"
 #include "phbase/debugutil/timerscope.h"
+#include "phbase/librarytest.h"
 #include "phbase/stream/outputstream.h"
 #include "phbase/streamfixtures.h"
 #include "phbase/system/basesystem.h"
 
 namespace {
 
-class MonitorTest : public testing::Test {
+class MonitorTest : public LibraryTest {
 protected:
     void SetUp() override {
-        testing::internal::CaptureStdout();
-        BaseSystem::init();
-        testing::internal::GetCapturedStdout();
+        LibraryTest::SetUp();
         stack = MonitorStack::getInstance();
     }
-    void TearDown() override { BaseSystem::quit(); }
 
     std::string printed(const Monitor* m) {
         MemoryDevice device(0, 0);
@@ -67,9 +65,7 @@ TEST_F(MonitorTest, PathsBuildATreeOfNamedNodes) {
     BaseSystem::quit();
     EXPECT_EQ(a, nullptr);
     EXPECT_EQ(b, nullptr);
-    testing::internal::CaptureStdout();
-    BaseSystem::init();
-    testing::internal::GetCapturedStdout();
+    StartLibraryQuietly();
 }
 
 TEST_F(MonitorTest, TimerScopesNestUnderTheCurrentPath) {

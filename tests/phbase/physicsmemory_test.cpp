@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "phbase/countingmemory.h"
+#include "phbase/librarytest.h"
 #include "phbase/memory/physicsmemory.h"
 #include "phbase/string/physicsstring.h"
 #include "phbase/system/basesystem.h"
@@ -28,9 +29,7 @@ void* refuseLargeBlocks(size_t size, MemoryClass memoryClass) {
 }
 
 TEST(PhysicsMemoryDeathTest, RunningOutOfMemoryIsAnError) {
-    testing::internal::CaptureStdout();
-    BaseSystem::init();
-    testing::internal::GetCapturedStdout();
+    StartLibraryQuietly();
     PhysicsMemoryHooks hooks = {refuseLargeBlocks, PhysicsMemory::getDefaultHooks().free};
     PhysicsMemory::setHooks(&hooks);
     EXPECT_DEATH(PhysicsMemory::allocate(1u << 30, MEMCLASS_GEOMETRY),

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "phbase/countingmemory.h"
+#include "phbase/librarytest.h"
 #include "phbase/stream/inputstream.h"
 #include "phbase/stream/outputstream.h"
 #include "phbase/stream/streamfactory.h"
@@ -81,15 +82,7 @@ TEST(StreamBuffer, OutputStreamFormatsAndCutsLongText) {
     EXPECT_EQ(device.output, std::string(255, 'a'));
 }
 
-class FactoryTest : public testing::Test {
-protected:
-    void SetUp() override {
-        testing::internal::CaptureStdout();
-        BaseSystem::init();
-        testing::internal::GetCapturedStdout();
-    }
-    void TearDown() override { BaseSystem::quit(); }
-};
+using FactoryTest = LibraryTest;
 
 TEST_F(FactoryTest, DefaultFactoryOpensFilesByModeNumber) {
     std::filesystem::path path = std::filesystem::temp_directory_path() / "phbase_stream_test.bin";
@@ -125,9 +118,7 @@ TEST(StreamFactoryList, WithoutFactoriesStandardBuffersSwallowWrites) {
     EXPECT_EQ(b->write("lost", 4), 0);
     delete b;
     // The factory list made on the way is destroyed with the other singletons.
-    testing::internal::CaptureStdout();
-    BaseSystem::init();
-    testing::internal::GetCapturedStdout();
+    StartLibraryQuietly();
     BaseSystem::quit();
     EXPECT_TRUE(memory.live.empty());
 }

@@ -4,41 +4,13 @@
 #include <filesystem>
 
 #include "engine/core/datacache.h"
-#include "engine/core/filesys.h"
 #include "engine/objects/framenode.h"
 #include "engine/scene/scene.h"
-#include "renderlib/src/engine.h"
-
-namespace {
-
-Device device{};
-int window;
-
-i32 AcceptEveryRequest(i32 request, void* out, void* /*inOut*/, i32 integer) {
-    if (request == DeviceRequestRegister) *static_cast<Device*>(out) = device;
-    if (request == DeviceRequestStandardFunctions) {
-        auto* table = static_cast<DeviceStandardFunctions*>(out);
-        for (i32 i = 0; i < integer; ++i) table->function[i] = [](void*, void*, i32) -> i32 { return 1; };
-    }
-    return 1;
-}
-
-Device* GetDevice() { return &device; }
-
-}  // namespace
+#include "support/started_engine.h"
 
 void SceneTest::SetUp() {
     TempFolderTest::SetUp();
-    device = Device{};
-    device.gammaCorrection = 1.0f;
-    device.zBufferFar = 1.0f;
-    device.system = AcceptEveryRequest;
-    EngineSetDriver(GetDevice, nullptr);
-    const EngineOpenParams params{&window};
-    ASSERT_EQ(EngineInit(nullptr, 0, 0x300000), 1);
-    ASSERT_EQ(EngineOpen(&params), 1);
-    ASSERT_EQ(EngineStart(), 1);
-    Fs_Init();
+    ASSERT_TRUE(StartEngineAndFileSystem());
     Cache_Init(0);  // one cache folder keeps the set-up quick
     FrameNode_Init();
     Scene_Init();
@@ -48,11 +20,7 @@ void SceneTest::SetUp() {
 void SceneTest::TearDown() {
     Scene_Shutdown();
     FrameNode_Shutdown();
-    Fs_Shutdown();
-    EngineStop();
-    EngineClose();
-    EngineTerm();
-    EngineSetDriver(nullptr, nullptr);
+    StopEngineAndFileSystem();
     TempFolderTest::TearDown();
 }
 

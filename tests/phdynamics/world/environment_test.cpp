@@ -8,15 +8,9 @@
 #include "phdynamics/world/physicsenvironment.h"
 #include "phdynamics/world/subspace.h"
 #include "phdynamics/world/worldfakes.h"
+#include "splittimes.h"
 
 namespace {
-
-SplitReal at(i32 whole, f32 fraction) {
-    SplitReal s;
-    s.whole = whole;
-    s.fraction = fraction;
-    return s;
-}
 
 f32 seconds(SplitReal s) { return static_cast<f32>(s.whole) + s.fraction; }
 

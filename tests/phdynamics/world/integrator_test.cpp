@@ -5,6 +5,7 @@
 #include "phdynamics/world/integrator.h"
 #include "phdynamics/world/odesystem.h"
 #include "phdynamics/world/rungekuttasolver.h"
+#include "splittimes.h"
 
 namespace {
 
@@ -24,12 +25,6 @@ public:
         out[0] = constant ? constantValue : rate * state[0];
     }
 };
-
-SplitReal at(f32 t) {
-    SplitReal s;
-    s.set(t);
-    return s;
-}
 
 TEST(RungeKuttaSolver, OneStepOfExponentialGrowth) {
     RungeKuttaSolver* solver = phNew<RungeKuttaSolver>(MEMCLASS_MASS);

@@ -7,6 +7,7 @@
 #include "phdynamics/world/action.h"
 #include "phdynamics/world/integrator.h"
 #include "phdynamics/world/simulationsystem.h"
+#include "splittimes.h"
 
 namespace {
 
@@ -39,12 +40,6 @@ public:
 private:
     PhysicsSystem* m_system;
 };
-
-SplitReal at(f32 t) {
-    SplitReal s;
-    s.set(t);
-    return s;
-}
 
 RigidBody* newBox(f32 mass = 2.0f) {
     RigidBody* body = phNew<RigidBody>(MEMCLASS_BODY);

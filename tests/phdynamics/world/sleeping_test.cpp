@@ -4,6 +4,7 @@
 
 #include "boxprimitive.h"
 #include "phbase/countingmemory.h"
+#include "phbase/librarytest.h"
 #include "phbase/system/basesystem.h"
 #include "phdynamics/world/deactivationaction.h"
 #include "phdynamics/world/simulationsystem.h"
@@ -13,12 +14,10 @@ namespace {
 
 // A world set up as the engine sets it up: one simulation system whose bodies
 // integrate themselves.
-class WorldTest : public testing::Test {
+class WorldTest : public LibraryTest {
 protected:
     void SetUp() override {
-        testing::internal::CaptureStdout();
-        BaseSystem::init();
-        testing::internal::GetCapturedStdout();
+        LibraryTest::SetUp();
         world = phNew<Subspace>(MEMCLASS_WORLD, nullptr);
         system = phNew<SimulationSystem>(MEMCLASS_BODY);
         world->addSystem(system, false);
@@ -29,7 +28,7 @@ protected:
         for (RigidBody* body : bodies) delete body;
         delete system;
         delete world;
-        BaseSystem::quit();
+        LibraryTest::TearDown();
     }
 
     RigidBody* addBody(f32 x) {

@@ -10,14 +10,9 @@
 #include "phdynamics/world/simulationsystem.h"
 #include "phdynamics/world/standardsubspace.h"
 #include "scripteddetector.h"
+#include "splittimes.h"
 
 namespace {
-
-SplitReal at(f32 t) {
-    SplitReal s;
-    s.set(t);
-    return s;
-}
 
 std::vector<std::string> names(const StepLog& log) {
     std::vector<std::string> out;
@@ -207,9 +202,7 @@ TEST_F(StandardWorldTest, EventsReachTheEngineCallbacksThroughTheRecordListener)
 }
 
 TEST(BaseWorldEvents, APenetrationThatStepsBackCannotRemoveIsReportedOnce) {
-    testing::internal::CaptureStdout();
-    BaseSystem::init();
-    testing::internal::GetCapturedStdout();
+    StartLibraryQuietly();
     {
         Subspace world(nullptr);
         ScriptedDetector* detector = phNew<ScriptedDetector>(MEMCLASS_COLLISION, 0.1f, nullptr);

@@ -13,15 +13,9 @@
 #include "phdynamics/world/physicsenvironment.h"
 #include "phdynamics/world/subspace.h"
 #include "phdynamics/world/worldfakes.h"
+#include "splittimes.h"
 
 namespace {
-
-SplitReal at(i32 whole, f32 fraction) {
-    SplitReal s;
-    s.whole = whole;
-    s.fraction = fraction;
-    return s;
-}
 
 using SubspaceTest = LibraryTest;
 
@@ -175,9 +169,7 @@ TEST_F(SubspaceTest, DeactivationTestsRunOnlyWhenAPeriodHasPassed) {
 TEST(WorldMemory, EveryObjectIsFreedWithItsSizeAndClass) {
     CountingMemory memory;
     StepLog log;
-    testing::internal::CaptureStdout();
-    BaseSystem::init();
-    testing::internal::GetCapturedStdout();
+    StartLibraryQuietly();
     {
         PhysicsEnvironment* environment = phNew<PhysicsEnvironment>(MEMCLASS_WORLD, PhysicsEnvironment::LIBRARY_BUILD);
         Subspace* world = phNew<Subspace>(MEMCLASS_WORLD, environment);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "phbase/system/basesystem.h"
+#include "phbase/librarytest.h"
 #include "phdynamics/world/action.h"
 #include "phdynamics/world/nullhandler.h"
 #include "phdynamics/world/physicssystem.h"
@@ -43,15 +43,4 @@ public:
 
 private:
     StepLog* m_log;
-};
-
-// Starts the library for a test (the banner is not shown) and stops it after.
-class LibraryTest : public testing::Test {
-protected:
-    void SetUp() override {
-        testing::internal::CaptureStdout();
-        BaseSystem::init();
-        testing::internal::GetCapturedStdout();
-    }
-    void TearDown() override { BaseSystem::quit(); }
 };

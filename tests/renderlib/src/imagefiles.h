@@ -9,6 +9,7 @@
 
 #include "renderlib/src/image.h"
 #include "startedengine.h"
+#include "support/temp_folder.h"
 
 // Host paths ('/' separators), relative to the current folder.
 inline void WriteFile(const std::string& path, const std::vector<u8>& bytes) {
@@ -23,23 +24,16 @@ inline std::vector<u8> ReadFile(const std::string& path) {
     return std::vector<u8>(std::istreambuf_iterator<char>(in), {});
 }
 
-class ImageFiles : public StartedEngine {
+class ImageFiles : public StartedEngine, protected TempFolder {
 protected:
     void SetUp() override {
         StartedEngine::SetUp();
-        char folder[] = "/tmp/orx-images-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        folder_ = folder;
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(folder_);
+        ASSERT_TRUE(EnterTempFolder("orx-images"));
     }
     void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(folder_);
+        LeaveTempFolder();
         StartedEngine::TearDown();
     }
-
-    std::filesystem::path folder_, previous_;
 };
 
 // The four bytes of pixel (x, y) of a 32-bit image, or of the palette entry

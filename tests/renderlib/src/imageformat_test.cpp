@@ -102,7 +102,7 @@ TEST_F(ImageFormats, ThePathIsSearchedInOrderUntilAReaderSucceeds) {
 
     // An absolute name is read as it is.
     readNames.clear();
-    const std::string absolute = (folder_ / "c" / "x.png").string();
+    const std::string absolute = (root_ / "c" / "x.png").string();
     image = ImageRead(absolute.c_str());
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(ColourAt(image, 0, 0)[0], 30);

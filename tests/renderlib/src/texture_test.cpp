@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/endian.h"
+#include "plcore/memorybytes.h"
 #include "renderlib/src/plcore/stream.h"
 #include "renderlib/src/texture.h"
 #include "renderlib/src/textureread.h"
@@ -176,13 +177,7 @@ std::vector<u8> Header(u32 type, u32 length) {
 void Append(std::vector<u8>* to, const std::vector<u8>& bytes) { to->insert(to->end(), bytes.begin(), bytes.end()); }
 
 std::vector<u8> Written(const Texture* texture) {
-    Stream* stream = StreamOpen(StreamTypeMemory, StreamAccessWrite, nullptr);
-    EXPECT_NE(TextureStreamWrite(texture, stream), nullptr);
-    MemoryBlock block{};
-    StreamClose(stream, &block);
-    std::vector<u8> bytes(block.start, block.start + block.length);
-    engineInstance->memoryFuncs.free(block.start);
-    return bytes;
+    return MemoryStreamBytes([&](Stream* stream) { EXPECT_NE(TextureStreamWrite(texture, stream), nullptr); });
 }
 
 // The texture chunk's body, read after its header.

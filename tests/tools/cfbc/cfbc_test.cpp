@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "os/win32/temp_folder.h"
+#include "support/run_command.h"
 #include "tools/cfbc/cfbrecord.h"
 #include "tools/cfbc/cfgtext.h"
 #include "tools/cfbc/compile.h"
@@ -103,11 +103,7 @@ TEST(CfgText, StopsAtTheFirstFaultWithItsLine) {
 class CfbcTool : public TempFolderTest {
 protected:
     static int Run(const std::string& arguments, std::string* output) {
-        FILE* pipe = popen((std::string(ORX_CFBC) + " " + arguments + " 2>&1").c_str(), "r");
-        if (!pipe) return -1;
-        char buffer[256];
-        while (std::fgets(buffer, sizeof(buffer), pipe)) *output += buffer;
-        return pclose(pipe);
+        return RunCommand(std::string(ORX_CFBC) + " " + arguments, output);
     }
 };
 

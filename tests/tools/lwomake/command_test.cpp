@@ -1,20 +1,17 @@
 // The lwomake program: a description file in, an object file out.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <sys/wait.h>
 
 #include "os/win32/temp_folder.h"
+#include "support/run_command.h"
 
 namespace {
 
 class LwomakeCommand : public TempFolderTest {
 protected:
     static int Run(const std::string& arguments, std::string* output) {
-        FILE* pipe = popen((std::string(ORX_LWOMAKE) + " " + arguments + " 2>&1").c_str(), "r");
-        if (!pipe) return -1;
-        char buffer[256];
-        while (std::fgets(buffer, sizeof(buffer), pipe)) *output += buffer;
-        const int status = pclose(pipe);
+        const int status = RunCommand(std::string(ORX_LWOMAKE) + " " + arguments, output);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 };

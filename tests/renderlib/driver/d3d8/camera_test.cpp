@@ -19,12 +19,6 @@ protected:
         zRaster = Keep(RasterCreate(160, 120, 0, RasterTypeZBuffer));
     }
 
-    Raster* Keep(Raster* raster) {
-        EXPECT_NE(raster, nullptr);
-        rasters.push_back(raster);
-        return raster;
-    }
-
     // A camera on a rectangle of the window's camera raster.
     Raster* SubRaster(i32 x, i32 y, i32 w, i32 h) {
         Raster* sub = Keep(RasterCreate(0, 0, 0, RasterTypeCamera | RasterDontAllocate));

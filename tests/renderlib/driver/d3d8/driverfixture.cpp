@@ -150,6 +150,12 @@ Camera* DriverTest::MakeCamera(Raster* frameBuffer, Raster* zBuffer) {
     return camera;
 }
 
+Raster* DriverTest::Keep(Raster* raster) {
+    EXPECT_NE(raster, nullptr);
+    rasters.push_back(raster);
+    return raster;
+}
+
 std::vector<u32> DriverTest::BackBufferPixels() {
     IDirect3DDevice8* device = d3d8Driver.device;
     IDirect3DSurface8* back = nullptr;

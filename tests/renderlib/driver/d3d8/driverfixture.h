@@ -32,6 +32,8 @@ protected:
     // rasters will make them, and a camera on a frame.
     void InstallRasterFunctions();
     Camera* MakeCamera(Raster* frameBuffer, Raster* zBuffer);
+    // A raster the test expects to exist, destroyed with the test.
+    Raster* Keep(Raster* raster);
 
     // The pixels of the back buffer (32-bit formats).
     std::vector<u32> BackBufferPixels();

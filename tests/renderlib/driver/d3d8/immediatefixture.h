@@ -21,12 +21,6 @@ protected:
         camera = MakeCamera(cameraRaster, zRaster);
     }
 
-    Raster* Keep(Raster* raster) {
-        EXPECT_NE(raster, nullptr);
-        rasters.push_back(raster);
-        return raster;
-    }
-
     // A cleared frame with culling off.
     void Begin(Camera* which = nullptr) {
         which = which ? which : camera;

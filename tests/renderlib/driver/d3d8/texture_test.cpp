@@ -8,10 +8,12 @@
 #include "renderlib/driver/d3d8/d3d8raster.h"
 #include "renderlib/driver/d3d8/d3d8rasterquery.h"
 #include "renderlib/src/imageformat.h"
+#include "renderlib/src/plcore/memorybytes.h"
 #include "renderlib/src/plcore/stream.h"
 #include "renderlib/src/texture.h"
 #include "renderlib/tool/bmp/bmp.h"
 #include "renderlib/tool/png/png.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -22,22 +24,17 @@ constexpr u32 Grey = Rgba(100, 100, 100, 255);
 
 // Textures read from image files in a folder of their own, found along the
 // image path "pics\".
-class TextureFiles : public RasterTest {
+class TextureFiles : public RasterTest, protected TempFolder {
 protected:
     void SetUp() override {
         RasterTest::SetUp();
-        char folder[] = "/tmp/orx-textures-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        folder_ = folder;
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(folder_);
+        ASSERT_TRUE(EnterTempFolder("orx-textures"));
         std::filesystem::create_directory("pics");
     }
     void TearDown() override {
         for (Texture* texture : textures) TextureDestroy(texture);
         RasterTest::TearDown();
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(folder_);
+        LeaveTempFolder();
     }
     void StartWithFormats() {
         StartDriver();
@@ -68,7 +65,6 @@ protected:
     }
 
     std::vector<Texture*> textures;
-    std::filesystem::path folder_, previous_;
 };
 
 TEST_F(TextureFiles, BitmapWithAPngMaskGivesTheAlpha) {
@@ -171,13 +167,7 @@ TEST_F(TextureFiles, AutomaticMipLevelsAreMadeFromLevelZero) {
 }
 
 std::vector<u8> Streamed(const Texture* texture) {
-    Stream* stream = StreamOpen(StreamTypeMemory, StreamAccessWrite, nullptr);
-    EXPECT_NE(TextureStreamWrite(texture, stream), nullptr);
-    MemoryBlock block{};
-    StreamClose(stream, &block);
-    std::vector<u8> bytes(block.start, block.start + block.length);
-    engineInstance->memoryFuncs.free(block.start);
-    return bytes;
+    return MemoryStreamBytes([&](Stream* stream) { EXPECT_NE(TextureStreamWrite(texture, stream), nullptr); });
 }
 
 TEST_F(TextureFiles, TextureChunksReadTheNamedFiles) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "../startedengine.h"
+#include "memorybytes.h"
 #include "renderlib/src/engine.h"
 #include "renderlib/src/plcore/chunk.h"
 #include "renderlib/src/plcore/stream.h"
@@ -37,17 +38,6 @@ protected:
         in_ = StreamOpen(StreamTypeMemory, StreamAccessRead, &block_);
         return in_;
     }
-    // Runs write(stream) on a memory stream and gives the bytes.
-    template <typename Write>
-    static Bytes Written(Write write) {
-        Stream* out = StreamOpen(StreamTypeMemory, StreamAccessWrite, nullptr);
-        write(out);
-        MemoryBlock block{};
-        StreamClose(out, &block);
-        Bytes bytes(block.start, block.start + block.length);
-        engineInstance->memoryFuncs.free(block.start);
-        return bytes;
-    }
     Bytes source_;
     MemoryBlock block_{};
     Stream* in_ = nullptr;
@@ -55,8 +45,9 @@ protected:
 
 TEST_F(Chunks, WritesHeadersAtTheCurrentVersionByteForByte) {
     const Bytes expected = {0x10, 0x00, 0x00, 0x00, 0x34, 0x12, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x14};
-    EXPECT_EQ(Written([](Stream* s) { StreamWriteChunkHeader(s, 0x10, 0x1234, LibraryVersion, LibraryBuild); }),
-              expected);
+    EXPECT_EQ(
+        MemoryStreamBytes([](Stream* s) { StreamWriteChunkHeader(s, 0x10, 0x1234, LibraryVersion, LibraryBuild); }),
+        expected);
     EXPECT_EQ(ChunkLibraryId(0x35000, 0xFFFF), 0x1400FFFFu);
     EXPECT_EQ(ChunkLibraryId(0x34005, 0x0123), 0x10050123u);
 }
@@ -164,7 +155,7 @@ TEST_F(Chunks, WordsGoOutLittleEndianAndComeBack) {
     std::vector<f32> reals(100);
     for (std::size_t i = 0; i < reals.size(); ++i) reals[i] = 0.5f + static_cast<f32>(i);
     const i32 ints[] = {1, -2, 0x12345678};
-    const Bytes bytes = Written([&](Stream* s) {
+    const Bytes bytes = MemoryStreamBytes([&](Stream* s) {
         ASSERT_EQ(StreamWriteInt32(s, ints, sizeof ints), s);
         ASSERT_EQ(StreamWriteReal(s, reals.data(), reals.size() * 4), s);
     });
@@ -181,7 +172,7 @@ TEST_F(Chunks, WordsGoOutLittleEndianAndComeBack) {
     EXPECT_EQ(back[1], -2);
     EXPECT_EQ(back[2], 0x12345678);
 
-    EXPECT_EQ(Written([](Stream* s) { EXPECT_EQ(StreamWriteInt32(s, nullptr, 3), nullptr); }).size(), 0u);
+    EXPECT_EQ(MemoryStreamBytes([](Stream* s) { EXPECT_EQ(StreamWriteInt32(s, nullptr, 3), nullptr); }).size(), 0u);
     TakeError();
 }
 

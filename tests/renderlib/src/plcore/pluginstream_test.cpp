@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "../startedengine.h"
+#include "memorybytes.h"
 #include "renderlib/src/engine.h"
 #include "renderlib/src/plcore/chunk.h"
 #include "renderlib/src/plcore/pluginstream.h"
@@ -82,13 +83,8 @@ protected:
         return in_;
     }
     Bytes Write(const void* thing) {
-        Stream* out = StreamOpen(StreamTypeMemory, StreamAccessWrite, nullptr);
-        EXPECT_EQ(PluginRegistryWriteDataChunks(&thingRegistry, out, thing), &thingRegistry);
-        MemoryBlock block{};
-        StreamClose(out, &block);
-        Bytes bytes(block.start, block.start + block.length);
-        engineInstance->memoryFuncs.free(block.start);
-        return bytes;
+        return MemoryStreamBytes(
+            [&](Stream* out) { EXPECT_EQ(PluginRegistryWriteDataChunks(&thingRegistry, out, thing), &thingRegistry); });
     }
     Bytes a_, b_, source_;
     MemoryBlock block_{};

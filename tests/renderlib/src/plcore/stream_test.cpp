@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include "renderlib/src/engine.h"
 #include "renderlib/src/plcore/osintf.h"
 #include "renderlib/src/plcore/stream.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -39,26 +39,20 @@ void ReadBackPattern(Stream* in) {
     EXPECT_TRUE(std::equal(got.begin(), got.begin() + 50, data300.begin() + 250));
 }
 
-class Streams : public StartedEngine {
+class Streams : public StartedEngine, protected TempFolder {
 protected:
     void SetUp() override {
         StartedEngine::SetUp();
-        char folder[] = "/tmp/orx-stream-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        folder_ = folder;
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(folder_);
+        ASSERT_TRUE(EnterTempFolder("orx-stream"));
     }
     void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(folder_);
+        LeaveTempFolder();
         StartedEngine::TearDown();
     }
     static std::string HostFile(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    std::filesystem::path folder_, previous_;
 };
 
 TEST_F(Streams, MemoryStreamsRoundTripAndStopAtTheEnd) {
