@@ -25,8 +25,9 @@ TEST(AlignedHeap, AlignsToAtLeastThePointerSize) {
             u32 usable = Mem_GetUsableSize(p);
             EXPECT_GE(usable, c.size);
             EXPECT_LT(usable, c.size + c.expected + 2 * sizeof(void*));
-            if (zeroed)
+            if (zeroed) {
                 for (u32 i = 0; i < usable; ++i) ASSERT_EQ(p[i], 0) << i;
+            }
             std::memset(p, 0x5A, usable);  // the whole usable size belongs to the caller
             Mem_FreeAligned(p);
         }
