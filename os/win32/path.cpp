@@ -89,9 +89,10 @@ bool Os_ResolvePath(const char* winPath, char* out, size_t cap) {
         parts.push_back(name);
         missing.push_back(isMissing);
     }
-    std::string host = join(parts.size());
-    if (host.empty()) host = ".";
-    if (host.size() + 1 > cap) return false;
-    std::memcpy(out, host.c_str(), host.size() + 1);
+    const std::string host = join(parts.size());
+    const char* result = host.empty() ? "." : host.c_str();
+    const size_t length = host.empty() ? 1 : host.size();
+    if (length + 1 > cap) return false;
+    std::memcpy(out, result, length + 1);
     return true;
 }
