@@ -1,0 +1,156 @@
+// The reference device side by side with Mesa's llvmpipe (through OSMesa)
+// on the same scenes at 640 x 480: frames per second of each, the ratio of
+// the device to llvmpipe with one rasterizer thread and with its default
+// threads, and how far the two pictures differ.
+//
+// The device runs with its default threads and with ORX_THREADS=1.
+// llvmpipe reads LP_NUM_THREADS once per process, so its one-thread run
+// happens in a child process started before any OpenGL call.
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "bench/side_d3d8.h"
+#include "bench/side_gl.h"
+
+namespace {
+
+using side::Scene;
+
+const std::vector<Scene>& AllScenes() {
+    static const std::vector<Scene> scenes = side::Scenes();
+    return scenes;
+}
+
+void SetFps(benchmark::State& state) {
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// threads: the value of ORX_THREADS while the device is made, or null for
+// the default.
+void DeviceFrames(benchmark::State& state, const Scene* scene, const char* threads) {
+    const char* before = std::getenv("ORX_THREADS");
+    const std::string saved = before ? before : "";
+    if (threads) setenv("ORX_THREADS", threads, 1);
+    auto renderer = std::make_unique<side::DeviceRenderer>();
+    if (threads) before ? setenv("ORX_THREADS", saved.c_str(), 1) : unsetenv("ORX_THREADS");
+    if (!renderer->Ready() || !renderer->Frame(*scene)) {
+        state.SkipWithError("no device or a draw failed");
+        return;
+    }
+    for (auto _ : state) renderer->Frame(*scene);
+    SetFps(state);
+}
+
+side::GlRenderer& Gl() {
+    static side::GlRenderer renderer;
+    return renderer;
+}
+
+void LlvmpipeFrames(benchmark::State& state, const Scene* scene) {
+    if (!Gl().Ready()) {
+        state.SkipWithError("no OSMesa context");
+        return;
+    }
+    for (auto _ : state) Gl().Frame(*scene);
+    SetFps(state);
+}
+
+// Frames per second of llvmpipe with one rasterizer thread for each scene,
+// measured in a child process; zeros when it fails.
+std::vector<double> LlvmpipeOneThread() {
+    std::vector<double> fps(AllScenes().size(), 0.0);
+    int fds[2];
+    if (pipe(fds) != 0) return fps;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        setenv("LP_NUM_THREADS", "1", 1);
+        for (const Scene& scene : AllScenes()) {
+            double rate = 0.0;
+            if (Gl().Ready()) {
+                Gl().Frame(scene);
+                using Clock = std::chrono::steady_clock;
+                const auto start = Clock::now();
+                int frames = 0;
+                double seconds = 0.0;
+                do {
+                    Gl().Frame(scene);
+                    ++frames;
+                    seconds = std::chrono::duration<double>(Clock::now() - start).count();
+                } while (seconds < 1.0 || frames < 3);
+                rate = frames / seconds;
+            }
+            if (write(fds[1], &rate, sizeof rate) != sizeof rate) break;
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    if (child > 0) {
+        for (double& f : fps)
+            if (read(fds[0], &f, sizeof f) != sizeof f) break;
+        waitpid(child, nullptr, 0);
+    }
+    close(fds[0]);
+    return fps;
+}
+
+// Keeps each run's frames per second by name while printing as usual.
+class Collector : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            auto fps = run.counters.find("fps");
+            if (fps != run.counters.end()) results[run.benchmark_name()] = fps->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> results;
+};
+
+double Ratio(double a, double b) { return b > 0.0 ? a / b : 0.0; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<double> oneThread = LlvmpipeOneThread();
+    for (const Scene& scene : AllScenes()) {
+        const Scene* s = &scene;
+        benchmark::RegisterBenchmark((scene.name + "/device").c_str(), DeviceFrames, s, nullptr)
+            ->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark((scene.name + "/device_1_thread").c_str(), DeviceFrames, s, "1")
+            ->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark((scene.name + "/llvmpipe").c_str(), LlvmpipeFrames, s)
+            ->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
+    benchmark::Initialize(&argc, argv);
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+
+    std::printf("\n%-20s %9s %9s %9s %9s %8s %8s %7s %7s %7s\n", "scene (fps)", "device", "dev 1thr", "llvmpipe",
+                "lp 1thr", "ratio", "ratio 1", "off>2", "off>8", "off>32");
+    side::DeviceRenderer device;
+    for (std::size_t i = 0; i < AllScenes().size(); ++i) {
+        const Scene& scene = AllScenes()[i];
+        auto& r = collector.results;
+        const double ours = r[scene.name + "/device"], ours1 = r[scene.name + "/device_1_thread"];
+        const double lp = r[scene.name + "/llvmpipe"], lp1 = oneThread[i];
+        side::PixelDifference diff{};
+        if (device.Ready() && Gl().Ready() && device.Frame(scene)) {
+            Gl().Frame(scene);
+            diff = side::Compare(device.Pixels(), Gl().Pixels());
+        }
+        std::printf("%-20s %9.1f %9.1f %9.1f %9.1f %8.2f %8.2f %6.2f%% %6.2f%% %6.2f%%\n", scene.name.c_str(), ours,
+                    ours1, lp, lp1, Ratio(ours, lp), Ratio(ours1, lp1), 100 * diff.over2, 100 * diff.over8,
+                    100 * diff.over32);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
