@@ -170,6 +170,18 @@ i32 D3D8SetStageRaster(Raster* raster, u32 stage) {
 
 Raster* D3D8GetStageTexture(u32 stage) { return stage < D3D8StageCount ? d3d8Shadow.stages[stage].raster : nullptr; }
 
+namespace {
+
+// A texture's anisotropy within what the device can filter: 1 to its
+// maximum.
+u8 DeviceAnisotropy(u8 wanted) {
+    const DWORD maximum = d3d8Driver.caps.MaxAnisotropy;
+    if (wanted > maximum) wanted = static_cast<u8>(maximum > 255 ? 255 : maximum);
+    return wanted < 1 ? 1 : wanted;
+}
+
+}  // namespace
+
 void D3D8SetTextureAnisotropyOffset(i32 offset) { d3d8Shadow.anisotropyOffset = offset > 0 ? offset : 0; }
 
 i32 D3D8SetTexture(const Texture* texture, u32 stage) {
@@ -193,7 +205,7 @@ i32 D3D8SetTexture(const Texture* texture, u32 stage) {
     SetAddress(stage, D3DTSS_ADDRESSV, &record.addressV, addressV);
 
     const i32 offset = d3d8Shadow.anisotropyOffset;
-    const u8 anisotropy = offset > 0 ? reinterpret_cast<const u8*>(texture)[offset] : 1;
+    const u8 anisotropy = DeviceAnisotropy(offset > 0 ? reinterpret_cast<const u8*>(texture)[offset] : 1);
     if (anisotropy != record.maxAnisotropy) {
         D3D8SetTextureStageState(stage, D3DTSS_MAXANISOTROPY, anisotropy);
         if (anisotropy < 2) {

@@ -25,6 +25,8 @@ class RenderStates : public DriverTest {
 protected:
     void SetUp() override {
         DriverTest::SetUp();
+        // Textures are bound with at most the device's anisotropy.
+        D3DRef_Profile().maxAnisotropy = 8;
         Start();
         spy = InstallSpy();
     }
