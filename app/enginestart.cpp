@@ -2,9 +2,13 @@
 
 #include <cstdint>
 
+#include "app/appframe.h"
+#include "app/appstate.h"
 #include "app/device.h"
 #include "app/engineflags.h"
+#include "base/format.h"
 #include "engine/core/memory.h"
+#include "os/win32/msgbox.h"
 #include "renderlib/driver/d3d8/d3d8device.h"
 #include "renderlib/driver/d3d8/d3d8raster.h"
 #include "renderlib/plugin/anisot/anisot.h"
@@ -38,6 +42,15 @@ void* AllocateZeroed(std::size_t count, std::size_t size) {
     return Mem_CallocAligned16(static_cast<u32>(count), static_cast<u32>(size));
 }
 
+// The device refused the chosen mode; the program ends, and says why.
+void ReportNoDisplay() {
+    const AppGlobals& app = App_Globals();
+    char text[160];
+    Fmt_Print(text, sizeof(text), "The display device refused to start at %u x %u.",
+              app.screenWidth, app.screenHeight);
+    MessageBoxA(App_GetWindow(), text, app.name, MB_ICONERROR);
+}
+
 }  // namespace
 
 MemoryFunctions App_GetMemoryFunctions() { return MemoryFunctions{Allocate, Mem_FreeAligned, Reallocate, AllocateZeroed}; }
@@ -68,6 +81,7 @@ u32 Engine_Start(HWND window) {
     }
     if (EngineFlags_Test(ENGINEFLAG_ANTIALIASING)) D3D8SetMultiSamplingLevels(D3D8GetMaxMultiSamplingLevels());
     if (!EngineStart()) {
+        ReportNoDisplay();
         EngineClose();
         EngineTerm();
         return 0;

@@ -1,6 +1,9 @@
 #include "engine/draw/camera.h"
 
 #include "app/appframe.h"
+#include "base/format.h"
+#include "os/win32/message.h"
+#include "os/win32/msgbox.h"
 #include "renderlib/src/camera.h"
 #include "renderlib/src/engine.h"
 #include "renderlib/src/frame.h"
@@ -20,11 +23,8 @@ ViewCamera g_main = {nullptr, {0, 96, 144, 255}};
 
 bool Started() { return engineInstance && engineInstance->engineStatus == EngineStateStarted; }
 
-}  // namespace
-
-// PLACEHOLDER
-void Camera_Init(u32 width, u32 height) {
-    if (!Started() || g_main.camera) return;
+// A camera with a back-buffer raster and a depth raster of that size.
+bool MakeMainCamera(u32 width, u32 height) {
     Camera* camera = CameraCreate();
     Frame* frame = FrameCreate();
     Raster* target = RasterCreate(static_cast<i32>(width), static_cast<i32>(height), 0, RasterTypeCamera);
@@ -34,12 +34,36 @@ void Camera_Init(u32 width, u32 height) {
         if (frame) FrameDestroy(frame);
         if (target) RasterDestroy(target);
         if (depth) RasterDestroy(depth);
-        return;
+        return false;
     }
     ObjectHasFrameSetFrame(&camera->object, frame);
     camera->frameBuffer = target;
     camera->zBuffer = depth;
     g_main.camera = camera;
+    return true;
+}
+
+}  // namespace
+
+// PLACEHOLDER (issue 38)
+// The viewport effects ask for a square camera that a back-buffer camera
+// cannot have; the picture then keeps the screen's size and says so. A
+// program without any camera could show nothing at all, so it ends.
+void Camera_Init(u32 width, u32 height) {
+    if (!Started() || g_main.camera) return;
+    if (MakeMainCamera(width, height)) return;
+    const u32 screenWidth = App_GetScreenWidth(), screenHeight = App_GetScreenHeight();
+    char text[192];
+    if ((width != screenWidth || height != screenHeight) && MakeMainCamera(screenWidth, screenHeight)) {
+        Fmt_Print(text, sizeof(text), "No %u x %u camera for the viewport effects: they are off, the picture is %u x %u.",
+                  width, height, screenWidth, screenHeight);
+        MessageBoxA(App_GetWindow(), text, "Cameras", MB_ICONWARNING);
+        return;
+    }
+    Fmt_Print(text, sizeof(text), "No %u x %u camera can be made: there is nothing to show, the program ends.",
+              screenWidth, screenHeight);
+    MessageBoxA(App_GetWindow(), text, "Cameras", MB_ICONERROR);
+    PostMessageA(App_GetWindow(), WM_CLOSE, 0, 0);
 }
 
 // PLACEHOLDER

@@ -186,6 +186,14 @@ bool Os_VideoOffscreen() {
             std::fprintf(stderr, "video: no display (%s), running off-screen\n", SDL_GetError());
             return true;
         }
+        // Without a display SDL2 settles for a driver of its own that shows
+        // nothing: a window there, or a dialog waiting in it, is never seen.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            std::fprintf(stderr, "video: no display, running off-screen (ORX_VIDEO=offscreen says so at once)\n");
+            return true;
+        }
         return false;
     }();
     return offscreen;

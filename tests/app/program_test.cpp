@@ -1,5 +1,6 @@
 // The built program, run as a user would run it.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -8,6 +9,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,7 +31,9 @@ protected:
     }
     void TearDown() override { fs::remove_all(root_); }
 
-    // Starts the program in the temporary folder with these variables.
+    // Starts the program in the temporary folder with these variables (a
+    // variable given replaces one of the same name); what it prints goes to
+    // the file "output" there.
     pid_t Start(const std::vector<std::string>& variables, const std::vector<std::string>& arguments) {
         std::vector<std::string> env = {"ORX_VIDEO=offscreen", "ORX_AUDIO=null",
                                         "XDG_RUNTIME_DIR=" + (root_ / "lock").string()};
@@ -36,7 +41,11 @@ protected:
             const std::string v = *e;
             if (v.rfind("ORX_", 0) != 0 && v.rfind("XDG_RUNTIME_DIR=", 0) != 0) env.push_back(v);
         }
-        env.insert(env.end(), variables.begin(), variables.end());
+        for (const std::string& v : variables) {
+            const std::string name = v.substr(0, v.find('=') + 1);
+            std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+            env.push_back(v);
+        }
         std::vector<std::string> args = {kProgram};
         args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv, envp;
@@ -47,6 +56,9 @@ protected:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addchdir_np(&actions, root_.c_str());
+        const std::string output = (root_ / "output").string();
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
         pid_t pid = -1;
         const int error = posix_spawn(&pid, kProgram, &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
@@ -76,6 +88,13 @@ protected:
         return n;
     }
 
+    std::string Output() const {
+        std::ifstream in(root_ / "output");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
     static constexpr const char* kProgram = ORX_BINARY_DIR "/orx";
     fs::path root_;
 };
@@ -99,6 +118,33 @@ TEST_F(ProgramTest, ASecondCopyEndsAtOnce) {
     EXPECT_FALSE(fs::exists(root_ / "second"));
     kill(first, SIGKILL);
     Wait(first, std::chrono::seconds(30));
+}
+
+// With no display and no ORX_VIDEO, SDL2 falls back to a video driver of its
+// own that shows nothing; the device-selection dialog must not wait there.
+TEST_F(ProgramTest, WithoutADisplayTheProgramRunsOffScreen) {
+    const pid_t pid = Start({"ORX_VIDEO=", "DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=offscreen",
+                             "ORX_MAX_FRAMES=3", "ORX_CAPTURE=" + (root_ / "frames").string()},
+                            {});
+    EXPECT_EQ(Wait(pid, std::chrono::seconds(60)), 0);
+    EXPECT_EQ(Count(root_ / "frames"), 3u);
+    EXPECT_NE(Output().find("no display"), std::string::npos) << Output();
+}
+
+// The viewport effects ask for a camera larger than the window.
+TEST_F(ProgramTest, ViewportEffectsThatCannotBeHadStillShowFrames) {
+    fs::create_directories(root_ / "Streams");
+    std::ofstream(root_ / "Streams" / "Flags.cfg") << "+VEZUVO_FLAGS_VIEWPORTEFFECTS\n";
+    const pid_t pid = Start({"ORX_MAX_FRAMES=3", "ORX_CAPTURE=" + (root_ / "frames").string()}, {"-quiet"});
+    EXPECT_EQ(Wait(pid, std::chrono::seconds(60)), 0);
+    EXPECT_EQ(Count(root_ / "frames"), 3u);
+    EXPECT_NE(Output().find("viewport effects"), std::string::npos) << Output();
+}
+
+TEST_F(ProgramTest, AnImpossibleVideoModeSaysWhy) {
+    const pid_t pid = Start({}, {"-Width", "20000", "-Height", "20000", "-quiet"});
+    EXPECT_EQ(Wait(pid, std::chrono::seconds(60)), 0);
+    EXPECT_NE(Output().find("20000 x 20000"), std::string::npos) << Output();
 }
 
 }  // namespace
