@@ -2,30 +2,62 @@
 // The world's collision detection: the collidables, the broadphase and
 // narrowphase passes, and their results (contact records, penetrating pairs,
 // phantom pairs), reported to listeners as event records.
+#include <set>
+#include <vector>
+
 #include "base/types.h"
 #include "phbase/container/physicsarray.h"
+#include "phbase/math/vector4.h"
 #include "phbase/object/physicsobject.h"
 #include "phcollide/contactlist.h"
+#include "phcollide/paircache.h"
 
 class CollisionListener;
 class Primitive;
 class RigidBody;
 
 using CollidablePairList = PhysicsArray<CollidablePair>;
+using CollidableList = PhysicsArray<Primitive*>;
+
+// A collidable's world box projected on the sweep axis.
+struct SweepInterval {
+    f32 lo;
+    f32 hi;
+    Primitive* collidable;
+};
+
+using SweepIntervalList = std::vector<SweepInterval>;
 
 class CollisionDetector : public PhysicsObject {
 public:
-    explicit CollisionDetector(f32 tolerance) : m_tolerance(tolerance) {}
+    // Optional hooks: the pair filter has the last word on a broadphase pair,
+    // the contact filter on every contact and penetration report.
+    using PairFilterHook = bool (*)(Primitive*, Primitive*);
+    using ContactFilterHook = bool (*)(Primitive*, Primitive*, ContactPoint*);
+
+    explicit CollisionDetector(f32 tolerance);
+    ~CollisionDetector() override;
+
+    // Code PHYSICS_EVENT_REMOVED: the collidable is being destroyed.
+    int childEvent(PhysicsObject* child, u32 listIndex, int event) override;
 
     f32 getTolerance() const { return m_tolerance; }
     f32 getWorkingTolerance() const { return m_workingTolerance; }
     void setWorkingTolerance(f32 tolerance) { m_workingTolerance = tolerance; }
 
+    // Files the collidable by its body's state: fixed, active or inactive.
     void addCollidable(Primitive* collidable);
+    // Removes the collidable from every list; the previous phantom pairs keep
+    // the pair with a null side, to be reported as ended.
+    void removeCollidable(Primitive* collidable);
+    // The pair of a and b is never reported (is again).
     void insertPairKey(Primitive* a, Primitive* b);
     void erasePairKey(Primitive* a, Primitive* b);
+    // Groups are numbered 1 to 32; other numbers are ignored.
     void enableGroupCollisions(int groupA, int groupB);
     void disableGroupCollisions(int groupA, int groupB);
+    void setPairFilterHook(PairFilterHook hook) { m_pairFilterHook = hook; }
+    void setContactFilterHook(ContactFilterHook hook) { m_contactFilterHook = hook; }
 
     // The passes and reports the world's step runs are virtual, so that a
     // test can script what detection finds.
@@ -50,17 +82,93 @@ public:
     void onBodyActivated(RigidBody* body);
     void onBodyDeactivated(RigidBody* body);
 
+    // The narrowphase of one candidate pair (a first by the pair order): the
+    // agent of the pair's kind adds what it finds to the three lists.
+    void narrowphaseDispatch(Primitive* a, Primitive* b, CollidablePairList& penetrations,
+                             CollidablePairList& phantoms, ContactListVector& contacts);
+    // Offers a contact to the contact filter, then fills both sides'
+    // friction and restitution; false when the filter refuses it.
+    bool acceptContact(Primitive* first, Primitive* second, ContactPoint& point);
+    // The pair goes to the phantom pairs when a side is a phantom, otherwise
+    // to the penetrating pairs; nowhere when the contact filter refuses it.
+    void reportPenetration(Primitive* first, Primitive* second, CollidablePairList& penetrations,
+                           CollidablePairList& phantoms);
+
     CollidablePairList& getPenetrations() { return m_penetratingPairs; }
     const CollidablePairList& getPenetrations() const { return m_penetratingPairs; }
     ContactListVector& getContactRecords() { return m_contactRecords; }
     CollidablePairList& getPhantomPairs() { return m_phantomPairs; }
     const CollidablePairList& getToleratedPairs() const { return m_toleratedPairs; }
+    const CollidablePairList& getBroadphasePairs() const { return m_broadphasePairs; }
+    const CollidableList& getActiveCollidables() const { return m_active; }
+    const CollidableList& getInactiveCollidables() const { return m_inactive; }
+    const CollidableList& getFixedCollidables() const { return m_fixed; }
+    ConvexPairCache& getConvexCache() { return m_convexCache; }
+    ContactPairCache& getContactCache() { return m_contactCache; }
+
+    // Broadphase: the broadphase pairs become every pair of overlapping boxes
+    // with an active side that passes the pair filter and is not excluded.
+    void fullBroadphase();
 
 private:
+    // Detection passes.
+    void narrowphase(CollidablePairList& penetrations, ContactListVector& contacts, CollidablePairList& phantoms,
+                     bool stopAtFirstPenetration);
+    bool isTolerated(const CollidablePair& pair) const;
+    void noteToleratedSeen(const CollidablePair& pair);
+    // Starts a narrowphase pass: new cache stamp, no tolerated pair seen yet.
+    void beginNarrowphase();
+    // Dispatches every broadphase pair; a pair with a record below the
+    // penetration threshold is added to penetrations once.
+    void dispatchMarkingPenetrations(CollidablePairList& penetrations, CollidablePairList& phantoms,
+                                     ContactListVector& contacts);
+    void wakeBody(RigidBody* body);
+
+    // Broadphase (collisiondetector_broadphase.cpp).
+    void rebuildFixedIntervals();
+    void buildIntervals(SweepIntervalList& intervals, const CollidableList& collidables) const;
+    void refreshInactiveIntervals();
+    void sweep();
+    // Pairs s with the inactive and fixed intervals from the two cursors on.
+    void sweepResting(const SweepInterval& s, size_t& inactive, size_t& fixed);
+    void subsetSweep(const CollidableList& subset);
+    void addPair(Primitive* a, Primitive* b);
+    bool pairFilter(Primitive* a, Primitive* b) const;
+    bool groupFilter(u32 groupsA, u32 groupsB) const;
+    void updateActivity(bool reactivate, bool deactivate);
+    bool isExcluded(const CollidablePair& pair) const;
+
     f32 m_tolerance;
     f32 m_workingTolerance = 0.0f;
+    CollidableList m_active;
+    CollidableList m_inactive;
+    CollidableList m_fixed;
+    CollidablePairList m_broadphasePairs;
+    std::set<i64> m_excludedPairs;
+    CollidablePairList m_sleepingPairs;
+    PhysicsArray<RigidBody*> m_deactivatedBodies;
+    PhysicsArray<RigidBody*> m_wokenBodies;
+    CollidablePairList m_sleepingScratch;
+    PairFilterHook m_pairFilterHook = nullptr;
+    ContactFilterHook m_contactFilterHook = nullptr;
     CollidablePairList m_toleratedPairs;
+    CollidablePairList m_toleratedSeen;
     CollidablePairList m_phantomPairs;
+    CollidablePairList m_previousPhantomPairs;
+    CollidablePairList m_inactivePhantomPairs;
     CollidablePairList m_penetratingPairs;
     ContactListVector m_contactRecords;
+    // Mask g-1: the groups group g collides with (bit h-1 for group h).
+    u32 m_groupMasks[32] = {};
+    bool m_fixedIntervalsValid = false;
+    bool m_inactiveIntervalsStale = true;
+    Vector4 m_sweepAxis{1.0f, 0.0f, 0.0f};
+    SweepIntervalList m_activeIntervals;
+    SweepIntervalList m_inactiveIntervals;
+    SweepIntervalList m_fixedIntervals;
+    CollidablePairList m_bodyPairs;
+    CollidableList m_queryCollidables;
+    // Convex slots (stamped once per narrowphase pass) and contact slots.
+    ConvexPairCache m_convexCache;
+    ContactPairCache m_contactCache;
 };

@@ -4,14 +4,10 @@
 
 #include "base/types.h"
 #include "phbase/object/physicsroot.h"
+#include "phcollide/collidablepair.h"
 #include "phcollide/contactpoint.h"
 
 class Primitive;
-
-struct CollidablePair {
-    Primitive* first;
-    Primitive* second;
-};
 
 // One contact of a collidable pair. index is the record's position in the
 // vector a resolver works on.

@@ -23,6 +23,8 @@ Primitive::Primitive(u32 code, RigidBody* owner, const Transform& local, f32 pri
     local.getInverse(inverseLocalTransform);
 }
 
+Primitive::~Primitive() { notifyOwners(PHYSICS_EVENT_REMOVED); }
+
 bool Primitive::computeMassProperties() { return false; }
 
 bool Primitive::getMassProperties(Vector4& centreOut, Matrix3& inertiaOut, f32& volumeOut) {

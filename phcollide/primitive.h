@@ -9,6 +9,7 @@
 #include "phbase/object/physicsobject.h"
 #include "phcollide/aabb.h"
 
+class MaterialProvider;
 class RayQuery;
 class RigidBody;
 struct RaySegment;
@@ -31,6 +32,9 @@ public:
 class Primitive : public Collidable {
 public:
     Primitive(u32 typeCode, RigidBody* body, const Transform& local, f32 mass);
+    // Tells the owners (the collision detector) while the object is still a
+    // primitive.
+    ~Primitive() override;
 
     virtual void updateAabb(f32 tolerance) = 0;
     // point is in the body's frame.
@@ -61,7 +65,8 @@ public:
     u32 id;
     u32 collisionGroups = 0;
     u8 phantom = 0;
-    u32 reserved = 0;
+    // Not owned; null: the body's friction and restitution everywhere.
+    MaterialProvider* materialProvider = nullptr;
     Transform localTransform;
     Transform inverseLocalTransform;
     const Transform* bodyTransform;

@@ -1,0 +1,75 @@
+// Sleeping and waking: contact pairs of deactivated bodies are kept so that
+// a body woken by a contact wakes the sleeping neighbours it rests on.
+#include "phcollide/collisiondetector.h"
+#include "phcollide/primitive.h"
+#include "phdynamics/world/rigidbody.h"
+
+namespace {
+
+// Neither fixed, active nor pinned: a sleeping body that can be woken.
+bool isAsleep(const RigidBody* body) {
+    return (body->flags & (Entity::FLAG_FIXED | Entity::FLAG_ACTIVE | Entity::FLAG_PINNED)) == 0;
+}
+
+}  // namespace
+
+void CollisionDetector::onBodyDeactivated(RigidBody* body) {
+    if (!m_deactivatedBodies.contains(body)) m_deactivatedBodies.pushBack(body);
+    m_sleepingScratch.clear();
+    CollidablePair last{nullptr, nullptr};
+    for (const ContactList& record : m_contactRecords) {
+        const CollidablePair pair{record.first, record.second};
+        if (last.matches(pair)) continue;
+        bool seen = false;
+        for (const CollidablePair& other : m_sleepingScratch) seen = seen || other.matches(pair);
+        if (seen) continue;
+        if ((pair.first->body == body && !pair.second->body->isActive()) ||
+            (pair.second->body == body && !pair.first->body->isActive())) {
+            m_sleepingPairs.pushBack(pair);
+            m_sleepingScratch.pushBack(pair);
+            last = pair;
+        }
+    }
+}
+
+void CollisionDetector::wakeBody(RigidBody* body) {
+    body->setActive(true, false);
+    if (!m_wokenBodies.contains(body)) m_wokenBodies.pushBack(body);
+    PhysicsArray<RigidBody*> partners;
+    for (i32 i = 0; i < m_sleepingPairs.getSize();) {
+        const CollidablePair pair = m_sleepingPairs[i];
+        RigidBody* a = pair.first->body;
+        RigidBody* b = pair.second->body;
+        if (a != body && b != body) {
+            ++i;
+            continue;
+        }
+        m_sleepingPairs.removeAtSwap(i);
+        for (Primitive* x : a->primitives)
+            for (Primitive* y : b->primitives) m_broadphasePairs.pushBack(orderedPair(x, y));
+        RigidBody* partner = a == body ? b : a;
+        if (isAsleep(partner)) partners.pushBack(partner);
+    }
+    for (RigidBody* partner : partners) wakeBody(partner);
+}
+
+void CollisionDetector::onBodyActivated(RigidBody* body) {
+    wakeBody(body);
+    updateActivity(true, false);
+}
+
+void CollisionDetector::wakeContactBodies(ContactListVector& contacts) {
+    for (const ContactList& record : contacts) {
+        if (isAsleep(record.first->body))
+            wakeBody(record.first->body);
+        else if (isAsleep(record.second->body))
+            wakeBody(record.second->body);
+    }
+    bool deactivate = false;
+    for (RigidBody* body : m_deactivatedBodies) deactivate = deactivate || !body->isActive();
+    bool reactivate = false;
+    for (RigidBody* body : m_wokenBodies) reactivate = reactivate || body->isActive();
+    m_deactivatedBodies.clear();
+    m_wokenBodies.clear();
+    updateActivity(reactivate, deactivate);
+}

@@ -1,0 +1,172 @@
+// Sweep and prune: each collidable list's world boxes projected on one axis
+// and sorted; the active intervals are swept against all three lists.
+#include <algorithm>
+#include <cmath>
+
+#include "phcollide/collisiondetector.h"
+#include "phcollide/geometryprimitive.h"
+#include "phcollide/obb.h"
+#include "phcollide/obboverlap.h"
+#include "phdynamics/world/rigidbody.h"
+
+namespace {
+
+// Ascending by lo. A body with a position that is not a number gives NaN
+// ends; they sort last, so the order stays a strict weak order.
+bool lowerStart(const SweepInterval& a, const SweepInterval& b) {
+    if (std::isnan(a.lo)) return false;
+    if (std::isnan(b.lo)) return true;
+    return a.lo < b.lo;
+}
+
+void sortIntervals(SweepIntervalList& intervals) { std::sort(intervals.begin(), intervals.end(), lowerStart); }
+
+// Touching boxes overlap.
+bool boxesOverlap(const Aabb& a, const Aabb& b) {
+    for (int k = 0; k < 3; ++k)
+        if (!(a.min[k] <= b.max[k] && a.max[k] >= b.min[k])) return false;
+    return true;
+}
+
+// Whether the oriented boxes of two convex geometries are apart.
+bool orientedBoxesApart(Primitive* a, Primitive* b, f32 tolerance) {
+    GeometryPrimitive* ga = static_cast<GeometryPrimitive*>(a);
+    GeometryPrimitive* gb = static_cast<GeometryPrimitive*>(b);
+    if (!ga->obb || !gb->obb) return false;
+    ga->updateWorldTransform();
+    gb->updateWorldTransform();
+    Transform boxToWorldInverse;
+    ga->obb->transform.getInverse(boxToWorldInverse);
+    Transform t;
+    boxToWorldInverse.mul(t, ga->inverseWorldTransform);
+    t.mul(t, gb->worldTransform);
+    t.mul(t, gb->obb->transform);
+    return ObbOverlap::disjointRelative(t, ga->obb->halfExtents, gb->obb->halfExtents, tolerance);
+}
+
+// Skips the entries that end before lo; they end before every later
+// interval too.
+size_t skipEnded(const SweepIntervalList& list, size_t cursor, f32 lo) {
+    while (cursor < list.size() && list[cursor].hi < lo) ++cursor;
+    return cursor;
+}
+
+}  // namespace
+
+void CollisionDetector::buildIntervals(SweepIntervalList& intervals, const CollidableList& collidables) const {
+    intervals.resize(static_cast<size_t>(collidables.getSize()));
+    for (i32 i = 0; i < collidables.getSize(); ++i) {
+        Primitive* x = collidables[i];
+        intervals[i] = {dot(m_sweepAxis, x->worldAabb.min), dot(m_sweepAxis, x->worldAabb.max), x};
+    }
+}
+
+void CollisionDetector::rebuildFixedIntervals() {
+    buildIntervals(m_fixedIntervals, m_fixed);
+    sortIntervals(m_fixedIntervals);
+    m_fixedIntervalsValid = true;
+    m_inactiveIntervalsStale = true;
+}
+
+void CollisionDetector::refreshInactiveIntervals() {
+    if (!m_inactiveIntervalsStale) return;
+    buildIntervals(m_inactiveIntervals, m_inactive);
+    sortIntervals(m_inactiveIntervals);
+    m_inactiveIntervalsStale = false;
+}
+
+void CollisionDetector::fullBroadphase() {
+    m_broadphasePairs.clear();
+    if (!m_fixedIntervalsValid) rebuildFixedIntervals();
+    sweep();
+}
+
+void CollisionDetector::sweep() {
+    buildIntervals(m_activeIntervals, m_active);
+    sortIntervals(m_activeIntervals);
+    refreshInactiveIntervals();
+    size_t inactive = 0;
+    size_t fixed = 0;
+    for (size_t i = 0; i < m_activeIntervals.size(); ++i) {
+        const SweepInterval& s = m_activeIntervals[i];
+        for (size_t j = i + 1; j < m_activeIntervals.size() && s.hi >= m_activeIntervals[j].lo; ++j)
+            addPair(s.collidable, m_activeIntervals[j].collidable);
+        sweepResting(s, inactive, fixed);
+    }
+}
+
+void CollisionDetector::sweepResting(const SweepInterval& s, size_t& inactive, size_t& fixed) {
+    // Strictly overlapping only: a moving box that just touches a resting
+    // one is not a pair yet.
+    inactive = skipEnded(m_inactiveIntervals, inactive, s.lo);
+    for (size_t k = inactive; k < m_inactiveIntervals.size() && s.hi > m_inactiveIntervals[k].lo; ++k)
+        addPair(s.collidable, m_inactiveIntervals[k].collidable);
+    fixed = skipEnded(m_fixedIntervals, fixed, s.lo);
+    for (size_t k = fixed; k < m_fixedIntervals.size() && s.hi > m_fixedIntervals[k].lo; ++k)
+        addPair(s.collidable, m_fixedIntervals[k].collidable);
+}
+
+void CollisionDetector::subsetSweep(const CollidableList& subset) {
+    SweepIntervalList intervals;
+    buildIntervals(intervals, subset);
+    sortIntervals(intervals);
+    refreshInactiveIntervals();
+    size_t active = 0;
+    size_t inactive = 0;
+    size_t fixed = 0;
+    for (size_t i = 0; i < intervals.size(); ++i) {
+        const SweepInterval& s = intervals[i];
+        for (size_t j = i + 1; j < intervals.size() && s.hi >= intervals[j].lo; ++j)
+            addPair(s.collidable, intervals[j].collidable);
+        active = skipEnded(m_activeIntervals, active, s.lo);
+        for (size_t k = active; k < m_activeIntervals.size() && s.hi >= m_activeIntervals[k].lo; ++k)
+            if (!subset.contains(m_activeIntervals[k].collidable)) addPair(s.collidable, m_activeIntervals[k].collidable);
+        sweepResting(s, inactive, fixed);
+    }
+}
+
+bool CollisionDetector::isExcluded(const CollidablePair& pair) const {
+    return !m_excludedPairs.empty() && m_excludedPairs.contains(pair.key());
+}
+
+void CollisionDetector::addPair(Primitive* a, Primitive* b) {
+    if (!pairFilter(a, b)) return;
+    const CollidablePair pair = orderedPair(a, b);
+    if (!isExcluded(pair)) m_broadphasePairs.pushBack(pair);
+}
+
+bool CollisionDetector::groupFilter(u32 groupsA, u32 groupsB) const {
+    u32 allowed = 0;
+    for (int g = 0; g < 32; ++g)
+        if (groupsA & (1u << g)) allowed |= m_groupMasks[g];
+    return (allowed & groupsB) != 0;
+}
+
+bool CollisionDetector::pairFilter(Primitive* a, Primitive* b) const {
+    if (a->body == b->body) return false;
+    if (!a->body->isActive() && !b->body->isActive()) return false;
+    if (!boxesOverlap(a->worldAabb, b->worldAabb)) return false;
+    if (a->typeCode == COLLIDABLE_CXGEOMETRIC && b->typeCode == COLLIDABLE_CXGEOMETRIC &&
+        orientedBoxesApart(a, b, m_tolerance))
+        return false;
+    if (a->collisionGroups != 0 && b->collisionGroups != 0 && !groupFilter(a->collisionGroups, b->collisionGroups))
+        return false;
+    return m_pairFilterHook ? m_pairFilterHook(a, b) : true;
+}
+
+void CollisionDetector::updateActivity(bool reactivate, bool deactivate) {
+    // Moves each collidable of from whose body's activity is as given to to.
+    auto move = [this](CollidableList& from, CollidableList& to, bool active) {
+        for (i32 i = 0; i < from.getSize();) {
+            if (from[i]->body->isActive() != active) {
+                ++i;
+                continue;
+            }
+            to.pushBack(from[i]);
+            from.removeAtSwap(i);
+            m_inactiveIntervalsStale = true;
+        }
+    };
+    if (reactivate) move(m_inactive, m_active, true);
+    if (deactivate) move(m_active, m_inactive, false);
+}

@@ -1,0 +1,151 @@
+// The detection passes: the broadphase's candidate pairs through the
+// narrowphase, with the bookkeeping of penetrating and tolerated pairs.
+#include "phbase/debugutil/timerscope.h"
+#include "phcollide/collisiondetector.h"
+#include "phcollide/primitive.h"
+#include "phdynamics/world/rigidbody.h"
+
+namespace {
+
+// A record below it counts as a penetration. No operation changes it, so a
+// body's penetration scale, which would multiply it, plays no part.
+constexpr f32 kPenetrationThreshold = 0.0f;
+
+bool containsPair(const CollidablePairList& pairs, const CollidablePair& pair) {
+    for (const CollidablePair& other : pairs)
+        if (other.matches(pair)) return true;
+    return false;
+}
+
+bool belongsTo(const Primitive* collidable, const RigidBody* body) { return collidable->body == body; }
+
+}  // namespace
+
+bool CollisionDetector::isTolerated(const CollidablePair& pair) const { return containsPair(m_toleratedPairs, pair); }
+
+void CollisionDetector::noteToleratedSeen(const CollidablePair& pair) {
+    if (!containsPair(m_toleratedSeen, pair)) m_toleratedSeen.pushBack(pair);
+}
+
+void CollisionDetector::beginNarrowphase() {
+    m_convexCache.advanceTimeStamp();
+    m_toleratedSeen.clear();
+}
+
+void CollisionDetector::detect(bool stopAtFirstPenetration) {
+    if (m_active.isEmpty()) return;
+    {
+        static Monitor* s_broadphase = nullptr;
+        TimerScope broadphase("Broadphase", &s_broadphase);
+        fullBroadphase();
+    }
+    static Monitor* s_narrowphase = nullptr;
+    TimerScope timer("Narrowphase", &s_narrowphase);
+    beginNarrowphase();
+    narrowphase(m_penetratingPairs, m_contactRecords, m_phantomPairs, stopAtFirstPenetration);
+    // Bodies woken by the contacts bring the pairs of their sleeping
+    // neighbours, measured in a second pass.
+    m_broadphasePairs.clear();
+    wakeContactBodies(m_contactRecords);
+    narrowphase(m_penetratingPairs, m_contactRecords, m_phantomPairs, stopAtFirstPenetration);
+    if (!m_penetratingPairs.isEmpty()) return;
+    for (i32 i = 0; i < m_toleratedPairs.getSize();) {
+        if (containsPair(m_toleratedSeen, m_toleratedPairs[i]))
+            ++i;
+        else
+            m_toleratedPairs.removeAt(i);
+    }
+}
+
+void CollisionDetector::narrowphase(CollidablePairList& penetrations, ContactListVector& contacts,
+                                    CollidablePairList& phantoms, bool stopAtFirstPenetration) {
+    for (i32 i = 0; i < m_broadphasePairs.getSize(); ++i) {
+        const CollidablePair pair = m_broadphasePairs[i];
+        const i32 firstPenetration = penetrations.getSize();
+        const size_t firstContact = contacts.size();
+        narrowphaseDispatch(pair.first, pair.second, penetrations, phantoms, contacts);
+        const bool tolerated = isTolerated(pair);
+        if (stopAtFirstPenetration) {
+            if (!penetrations.isEmpty()) {
+                if (!tolerated) return;
+                noteToleratedSeen(pair);
+                penetrations.clear();
+            }
+            for (size_t r = firstContact; r < contacts.size(); ++r) {
+                if (contacts[r].point.distance >= kPenetrationThreshold) continue;
+                if (!tolerated) {
+                    penetrations.pushBack(pair);
+                    return;
+                }
+                noteToleratedSeen(pair);
+            }
+            if (!penetrations.isEmpty()) return;
+            continue;
+        }
+        for (i32 p = firstPenetration; p < penetrations.getSize();) {
+            if (isTolerated(penetrations[p])) {
+                m_toleratedSeen.pushBack(penetrations[p]);
+                penetrations.removeAtSwap(p);
+            } else {
+                ++p;
+            }
+        }
+        for (size_t r = firstContact; r < contacts.size(); ++r)
+            if (contacts[r].point.distance < kPenetrationThreshold && !containsPair(penetrations, pair))
+                penetrations.pushBack(pair);
+    }
+}
+
+void CollisionDetector::detectBody(RigidBody* body, CollidablePairList& penetrations, ContactListVector& contacts,
+                                   CollidablePairList& phantoms) {
+    if (m_active.isEmpty()) return;
+    fullBroadphase();
+    m_bodyPairs.clear();
+    for (const CollidablePair& pair : m_broadphasePairs)
+        if (belongsTo(pair.first, body) || belongsTo(pair.second, body)) m_bodyPairs.pushBack(pair);
+    if (m_bodyPairs.isEmpty()) return;
+    beginNarrowphase();
+    for (const CollidablePair& pair : m_bodyPairs)
+        narrowphaseDispatch(pair.first, pair.second, penetrations, phantoms, contacts);
+}
+
+void CollisionDetector::dispatchMarkingPenetrations(CollidablePairList& penetrations, CollidablePairList& phantoms,
+                                                    ContactListVector& contacts) {
+    for (const CollidablePair& pair : m_broadphasePairs) {
+        const size_t firstContact = contacts.size();
+        narrowphaseDispatch(pair.first, pair.second, penetrations, phantoms, contacts);
+        for (size_t r = firstContact; r < contacts.size(); ++r)
+            if (contacts[r].point.distance < kPenetrationThreshold && !containsPair(penetrations, pair))
+                penetrations.pushBack(pair);
+    }
+}
+
+void CollisionDetector::query(const PhysicsArray<RigidBody*>& bodies, CollidablePairList& penetrations,
+                              ContactListVector& contacts, CollidablePairList& phantoms) {
+    if (m_active.isEmpty()) return;
+    m_broadphasePairs.clear();
+    m_queryCollidables.clear();
+    for (RigidBody* body : bodies) body->collectPrimitives(m_queryCollidables);
+    subsetSweep(m_queryCollidables);
+    beginNarrowphase();
+    dispatchMarkingPenetrations(penetrations, phantoms, contacts);
+}
+
+void CollisionDetector::collideBodies(RigidBody* a, RigidBody* b, bool* penetrating, ContactListVector& contacts) {
+    *penetrating = false;
+    if (m_active.isEmpty()) return;
+    m_broadphasePairs.clear();
+    for (Primitive* x : a->primitives) {
+        for (Primitive* y : b->primitives) {
+            if (!pairFilter(x, y)) continue;
+            const CollidablePair pair = orderedPair(x, y);
+            if (!isExcluded(pair)) m_broadphasePairs.pushBack(pair);
+        }
+    }
+    if (m_broadphasePairs.isEmpty()) return;
+    beginNarrowphase();
+    CollidablePairList penetrations;
+    CollidablePairList phantoms;
+    dispatchMarkingPenetrations(penetrations, phantoms, contacts);
+    *penetrating = !penetrations.isEmpty();
+}

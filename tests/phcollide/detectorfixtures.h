@@ -1,0 +1,83 @@
+#pragma once
+// A detector with sphere bodies for the detector, broadphase and cache
+// tests, and a listener that keeps the events it is given.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "phbase/system/basesystem.h"
+#include "phcollide/collisiondetector.h"
+#include "phcollide/primitivefixtures.h"
+#include "phcollide/sphereprimitive.h"
+#include "phdynamics/world/collisionevent.h"
+#include "phdynamics/world/collisionlistener.h"
+
+enum class BodyState { Active, Inactive, Fixed };
+
+// Makes a body in the given state with one sphere, placed at position.
+inline RigidBody* newSphereBody(const Vector4& position, f32 radius, BodyState state = BodyState::Active) {
+    RigidBody* body = newBody();
+    PrimitiveDescriptor d;
+    d.type = PrimitiveDescriptor::SPHERE;
+    d.radius = radius;
+    d.mass = 1.0f;
+    body->createPrimitive(d);
+    placeBody(*body, position);
+    if (state == BodyState::Fixed) body->makeFixed();
+    if (state == BodyState::Inactive) body->setActive(false, false);
+    return body;
+}
+
+// Moves the body and its world boxes.
+inline void moveBody(RigidBody& body, const Vector4& position, f32 tolerance) {
+    placeBody(body, position);
+    for (Primitive* p : body.primitives) p->updateAabb(tolerance);
+}
+
+struct LoggedEvent {
+    i32 type;
+    Primitive* first;
+    Primitive* second;
+    u32 ended;
+};
+
+class LoggingListener : public CollisionListener {
+public:
+    bool handleEvent(CollisionEvent& event) override {
+        u32 ended = event.type == EVENT_PHANTOM ? static_cast<PhantomEvent&>(event).ended : 0;
+        events.push_back({event.type, event.first, event.second, ended});
+        return false;
+    }
+    std::vector<LoggedEvent> events;
+};
+
+class DetectorTest : public ::testing::Test {
+protected:
+    static constexpr f32 kTolerance = 0.1f;
+
+    void SetUp() override {
+        BaseSystem::init();
+        detector = phNew<CollisionDetector>(MEMCLASS_COLLISION, kTolerance);
+    }
+    void TearDown() override {
+        for (RigidBody* body : bodies) delete body;
+        bodies.clear();
+        delete detector;
+        BaseSystem::quit();
+    }
+
+    RigidBody* add(const Vector4& position, f32 radius, BodyState state = BodyState::Active) {
+        RigidBody* body = newSphereBody(position, radius, state);
+        bodies.push_back(body);
+        detector->addCollidable(body->primitives[0]);
+        return body;
+    }
+    void remove(RigidBody* body) {
+        std::erase(bodies, body);
+        delete body;
+    }
+    static Primitive* sphereOf(RigidBody* body) { return body->primitives[0]; }
+
+    CollisionDetector* detector = nullptr;
+    std::vector<RigidBody*> bodies;
+};
