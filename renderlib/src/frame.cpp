@@ -115,6 +115,8 @@ i32 FrameRegisterPluginStream(i32 pluginID, PluginDataChunkReadCallBack readCB,
     return PluginRegistryAddPluginStream(&frameRegistry, pluginID, readCB, writeCB, getSizeCB);
 }
 
+const PluginRegistry* FrameRegistry() { return &frameRegistry; }
+
 ObjectHasFrame* ObjectHasFrameSetFrame(ObjectHasFrame* object, Frame* frame) {
     ObjectHasFrameReleaseFrame(object);
     object->frame = frame;

@@ -84,6 +84,9 @@ i32 FrameRegisterPlugin(i32 size, i32 pluginID, PluginObjectConstructor construc
 i32 FrameRegisterPluginStream(i32 pluginID, PluginDataChunkReadCallBack readCB,
                               PluginDataChunkWriteCallBack writeCB, PluginDataChunkGetSizeCallBack getSizeCB);
 
+// The frame plug-in registry, for the readers and writers of frame lists.
+const PluginRegistry* FrameRegistry();
+
 // Hangs the object on the frame (or on none), and marks the frame changed.
 ObjectHasFrame* ObjectHasFrameSetFrame(ObjectHasFrame* object, Frame* frame);
 ObjectHasFrame* ObjectHasFrameReleaseFrame(ObjectHasFrame* object);
