@@ -1,0 +1,204 @@
+// The distance iteration over support mappings and the deepest-point
+// routines against a plane.
+#include <cfloat>
+#include <cmath>
+
+#include "phcollide/contactcore.h"
+#include "phcollide/contactfill.h"
+#include "phcollide/geometryprimitive.h"
+#include "phcollide/planeprimitive.h"
+#include "phcollide/sphereprimitive.h"
+
+namespace {
+
+using ContactFill::isFinite;
+
+// A convex polygon primitive: support points are its vertices, in its frame.
+struct PolygonSide {
+    PolygonHandle& handle;
+    bool climb;
+
+    bool isEmpty() const { return handle.primitive->geometry->getVertexCount() == 0; }
+    Vector4 centre() const { return handle.primitive->worldTransform.getTranslation(); }
+    const Vector4* support(const Vector4& d, const SimplexCache&, i32) {
+        return climb ? Support::hillClimb(handle, d) : Support::scan(handle, d);
+    }
+    Vector4 toWorld(const Vector4& p) const {
+        Vector4 out;
+        handle.primitive->worldTransform.transformPoint(out, p);
+        return out;
+    }
+};
+
+// A world triangle.
+struct TriangleSide {
+    const Vector4* corners;
+
+    bool isEmpty() const { return false; }
+    Vector4 centre() const { return Support::triangleCentroid(corners); }
+    const Vector4* support(const Vector4& d, const SimplexCache&, i32) { return Support::triangle(corners, d); }
+    Vector4 toWorld(const Vector4& p) const { return p; }
+};
+
+// A fixed world point.
+struct PointSide {
+    const Vector4* point;
+
+    bool isEmpty() const { return false; }
+    Vector4 centre() const { return *point; }
+    const Vector4* support(const Vector4&, const SimplexCache&, i32) { return point; }
+    Vector4 toWorld(const Vector4& p) const { return p; }
+};
+
+// A shape with its own world support function.
+struct ImplicitSide {
+    ImplicitHandle& handle;
+    bool sideA;
+
+    bool isEmpty() const { return false; }
+    Vector4 centre() const { return handle.primitive->worldTransform.getTranslation(); }
+    const Vector4* support(const Vector4& d, const SimplexCache& simplex, i32 inUse) {
+        return Support::implicit(handle, d, simplex, sideA, inUse);
+    }
+    Vector4 toWorld(const Vector4& p) const { return p; }
+};
+
+// How the iteration measures progress: on |v|^2 for polygon shapes, on |v|
+// for implicit shapes (which also stop when a support point repeats).
+struct IterationRule {
+    bool onLength;
+};
+
+template <class SideA, class SideB>
+f32 distanceIteration(SideA& a, SideB& b, ContactPoint& out, SimplexCache& simplex, IterationRule rule) {
+    if (a.isEmpty() || b.isEmpty()) return ContactCore::NOT_MEASURED;
+    if (simplex.size < 0 || simplex.size > SimplexCache::MAX_SIZE) simplex.size = 0;
+    if (simplex.size == 0) {
+        const Vector4 d = a.centre() - b.centre();
+        simplex.supportA[0] = a.support(-d, simplex, 0);
+        simplex.supportB[0] = b.support(d, simplex, 0);
+        simplex.size = 1;
+    }
+    Vector4 points[SimplexCache::MAX_SIZE];
+    for (i32 i = 0; i < simplex.size; ++i) points[i] = a.toWorld(*simplex.supportA[i]) - b.toWorld(*simplex.supportB[i]);
+
+    const f32 overlap = rule.onLength ? 1e-5f : 1e-10f;
+    f32 weights[SimplexCache::MAX_SIZE] = {};
+    f32 prev = FLT_MAX;
+    Vector4 v;
+    i32 kept = 0;
+    for (int iteration = 0; iteration < ContactCore::MAX_ITERATIONS; ++iteration) {
+        if (!SimplexSolver::solve(points, simplex, weights)) return ContactCore::OVERLAP;
+        kept = simplex.size;
+        v = kZeroVector;
+        for (i32 i = 0; i < kept; ++i) v += points[i] * weights[i];
+        const f32 cur = rule.onLength ? length(v) : lengthSquared(v);
+        if (!(cur < prev)) break;
+        prev = cur;
+        if (cur < overlap) return ContactCore::OVERLAP;
+        if (kept == SimplexCache::MAX_SIZE) break;
+        const Vector4* supportA = a.support(-v, simplex, kept);
+        const Vector4* supportB = b.support(v, simplex, kept);
+        const Vector4 w = a.toWorld(*supportA) - b.toWorld(*supportB);
+        bool repeats = false;
+        for (i32 i = 0; i < kept && rule.onLength; ++i) repeats = repeats || lengthSquared(w - points[i]) < 1e-6f;
+        if (repeats) break;
+        simplex.supportA[kept] = supportA;
+        simplex.supportB[kept] = supportB;
+        points[kept] = w;
+        simplex.size = kept + 1;
+    }
+    // The simplex ends as the last solve left it.
+    simplex.size = kept;
+
+    const f32 distance = rule.onLength ? prev : std::sqrt(prev);
+    Vector4 pointA, pointB;
+    for (i32 i = 0; i < kept; ++i) {
+        pointA += *simplex.supportA[i] * weights[i];
+        pointB += *simplex.supportB[i] * weights[i];
+    }
+    const Vector4 normal = ContactFill::normalisedOrZero(v);
+    const Vector4 position = a.toWorld(pointA) - normal * (0.5f * distance);
+    if (!std::isfinite(distance) || !isFinite(normal) || !isFinite(position) || !isFinite(pointA) || !isFinite(pointB))
+        return ContactCore::NOT_MEASURED;
+    return ContactFill::write(out, normal, position, pointA, pointB, distance);
+}
+
+constexpr IterationRule POLYGON_RULE{false};
+constexpr IterationRule IMPLICIT_RULE{true};
+
+// supportPoint is what the contact keeps as its first witness point; p is
+// the same point in the world.
+f32 deepestPoint(const Vector4& supportPoint, const Vector4& p, PlanePrimitive& plane, ContactPoint& out) {
+    Vector4 n, local;
+    plane.worldTransform.rotateVector(n, plane.normal);
+    plane.inverseWorldTransform.transformPoint(local, p);
+    const f32 s = dot(plane.normal, local) - plane.distance;
+    if (!std::isfinite(s) || !isFinite(n) || !isFinite(supportPoint)) return ContactCore::NOT_MEASURED;
+    if (s < 0.0f) return ContactCore::OVERLAP;
+    const Vector4 position = p - n * (0.5f * s);
+    Vector4 onPlane;
+    plane.inverseWorldTransform.transformPoint(onPlane, p - n * s);
+    return ContactFill::write(out, n, position, supportPoint, onPlane, s);
+}
+
+f32 planePolygon(PolygonHandle& handle, PlanePrimitive& plane, ContactPoint& out, bool climb) {
+    handle.primitive->updateWorldTransform();
+    plane.updateWorldTransform();
+    Vector4 n;
+    plane.worldTransform.rotateVector(n, plane.normal);
+    const Vector4* support = climb ? Support::hillClimb(handle, -n) : Support::scan(handle, -n);
+    if (!support) return ContactCore::NOT_MEASURED;
+    Vector4 p;
+    handle.primitive->worldTransform.transformPoint(p, *support);
+    return deepestPoint(*support, p, plane, out);
+}
+
+}  // namespace
+
+f32 ContactCore::convexConvex(PolygonHandle& a, PolygonHandle& b, ContactPoint& out, SimplexCache& simplex) {
+    a.primitive->updateWorldTransform();
+    b.primitive->updateWorldTransform();
+    PolygonSide sideA{a, true};
+    PolygonSide sideB{b, true};
+    return distanceIteration(sideA, sideB, out, simplex, POLYGON_RULE);
+}
+
+f32 ContactCore::implicitImplicit(ImplicitHandle& a, ImplicitHandle& b, ContactPoint& out, SimplexCache& simplex) {
+    a.primitive->updateWorldTransform();
+    b.primitive->updateWorldTransform();
+    ImplicitSide sideA{a, true};
+    ImplicitSide sideB{b, false};
+    return distanceIteration(sideA, sideB, out, simplex, IMPLICIT_RULE);
+}
+
+f32 ContactCore::convexTriangle(PolygonHandle& a, const Vector4 triangle[3], ContactPoint& out, SimplexCache& simplex) {
+    a.primitive->updateWorldTransform();
+    PolygonSide sideA{a, true};
+    TriangleSide sideB{triangle};
+    return distanceIteration(sideA, sideB, out, simplex, POLYGON_RULE);
+}
+
+f32 ContactCore::pointConvex(const Vector4& point, PolygonHandle& b, ContactPoint& out, SimplexCache& simplex) {
+    b.primitive->updateWorldTransform();
+    PointSide sideA{&point};
+    PolygonSide sideB{b, true};
+    return distanceIteration(sideA, sideB, out, simplex, POLYGON_RULE);
+}
+
+f32 ContactCore::planeGeometry(PolygonHandle& handle, PlanePrimitive& plane, ContactPoint& out) {
+    return planePolygon(handle, plane, out, false);
+}
+
+f32 ContactCore::planeConvex(PolygonHandle& handle, PlanePrimitive& plane, ContactPoint& out) {
+    return planePolygon(handle, plane, out, true);
+}
+
+f32 ContactCore::planeImplicit(ImplicitHandle& handle, PlanePrimitive& plane, ContactPoint& out) {
+    plane.updateWorldTransform();
+    Vector4 n;
+    plane.worldTransform.rotateVector(n, plane.normal);
+    Vector4& p = handle.points[0];
+    handle.primitive->getSupportPoint(p, -n);
+    return deepestPoint(p, p, plane, out);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The small set of contacts a pair keeps from step to step. After an agent
+// has appended a pair's new contact to the output list, the update refreshes
+// the pair's stored contacts with the current placements, drops those that
+// drifted apart, emits the others as further records of the same pair and
+// decides whether the new contact is stored too.
+#include <vector>
+
+#include "base/types.h"
+#include "phcollide/contactlist.h"
+#include "phcollide/simplexsolver.h"
+#include "phcollide/support.h"
+
+class GeometryPrimitive;
+class PlanePrimitive;
+
+namespace ContactManifold {
+
+// Two convex polygon primitives. The new contact joins when the simplex the
+// distance iteration ended with shows a face or an edge of one shape in
+// contact (see the join rule in the source); a stored contact closer than
+// four tolerances to the new one also keeps it out.
+void updateConvex(const PolygonHandle& a, const PolygonHandle& b, const SimplexCache& simplex,
+                  std::vector<ContactPoint>& stored, ContactListVector& out, f32 tolerance);
+// A plane against polygon geometry (the plane is the record's first side)
+// and a convex polygon primitive against a plane: stored contacts are kept
+// while their point on the polygon lies less than tolerance above the plane;
+// the new contact is always eligible.
+void updatePlaneGeometry(GeometryPrimitive& geometry, PlanePrimitive& plane, std::vector<ContactPoint>& stored,
+                         ContactListVector& out, f32 tolerance);
+void updatePlaneConvex(const PolygonHandle& handle, PlanePrimitive& plane, std::vector<ContactPoint>& stored,
+                       ContactListVector& out, f32 tolerance);
+
+// Whether the simplex of a converged convex measurement lets its contact
+// join the stored ones.
+bool simplexJoins(const SimplexCache& simplex);
+
+}  // namespace ContactManifold

@@ -1,0 +1,115 @@
+#include "phcollide/simplexsolver.h"
+
+#include <bit>
+
+namespace {
+
+constexpr int SUBSETS = 1 << SimplexCache::MAX_SIZE;
+
+// delta[X][i]: the sub-determinant of point i in subset X (a bit mask).
+struct Determinants {
+    f32 delta[SUBSETS][SimplexCache::MAX_SIZE] = {};
+};
+
+// Fills every subset of the first n points, smaller masks first: each subset
+// X + j is built from X, which is a smaller number.
+void computeDeterminants(const Vector4* y, int n, Determinants& d) {
+    f32 dots[SimplexCache::MAX_SIZE][SimplexCache::MAX_SIZE];
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) dots[i][j] = dot(y[i], y[j]);
+    for (int mask = 1; mask < (1 << n); ++mask) {
+        if (std::has_single_bit(static_cast<unsigned>(mask))) {
+            d.delta[mask][std::countr_zero(static_cast<unsigned>(mask))] = 1.0f;
+            continue;
+        }
+        for (int j = 0; j < n; ++j) {
+            if (!(mask & (1 << j))) continue;
+            const int rest = mask & ~(1 << j);
+            const int k = std::countr_zero(static_cast<unsigned>(rest));
+            f32 sum = 0.0f;
+            for (int i = 0; i < n; ++i)
+                if (rest & (1 << i)) sum += d.delta[rest][i] * (dots[i][k] - dots[i][j]);
+            d.delta[mask][j] = sum;
+        }
+    }
+}
+
+bool ownPositive(const Determinants& d, int mask, int n) {
+    for (int i = 0; i < n; ++i)
+        if ((mask & (1 << i)) && !(d.delta[mask][i] > 0.0f)) return false;
+    return true;
+}
+
+// No excluded point would bring the subset nearer the origin.
+bool excludesOthers(const Determinants& d, int mask, int n) {
+    for (int j = 0; j < n; ++j)
+        if (!(mask & (1 << j)) && !(d.delta[mask | (1 << j)][j] <= SimplexSolver::EPSILON)) return false;
+    return true;
+}
+
+// Proper subsets in the order they are tried: single points, then edges,
+// then triangles, each group in index order.
+int candidateOrder(int n, int order[SUBSETS]) {
+    int count = 0;
+    for (int bits = 1; bits < n; ++bits)
+        for (int mask = 1; mask < (1 << n); ++mask)
+            if (std::popcount(static_cast<unsigned>(mask)) == bits) order[count++] = mask;
+    return count;
+}
+
+// Moves the kept entries to the front in index order.
+void compact(Vector4* points, SimplexCache& simplex, int mask) {
+    int to = 0;
+    for (int from = 0; from < simplex.size; ++from) {
+        if (!(mask & (1 << from))) continue;
+        points[to] = points[from];
+        simplex.supportA[to] = simplex.supportA[from];
+        simplex.supportB[to] = simplex.supportB[from];
+        ++to;
+    }
+    simplex.size = to;
+}
+
+void writeWeights(const Determinants& d, int mask, int n, f32* weights) {
+    f32 sum = 0.0f;
+    for (int i = 0; i < n; ++i)
+        if (mask & (1 << i)) sum += d.delta[mask][i];
+    int k = 0;
+    for (int i = 0; i < n; ++i)
+        if (mask & (1 << i)) weights[k++] = d.delta[mask][i] / sum;
+}
+
+}  // namespace
+
+bool SimplexSolver::solve(Vector4 points[SimplexCache::MAX_SIZE], SimplexCache& simplex,
+                          f32 weightsOut[SimplexCache::MAX_SIZE]) {
+    const int n = simplex.size;
+    if (n < 1 || n > SimplexCache::MAX_SIZE) return false;
+    if (n == 1) {
+        weightsOut[0] = 1.0f;
+        return true;
+    }
+    Determinants d;
+    computeDeterminants(points, n, d);
+    int order[SUBSETS];
+    const int count = candidateOrder(n, order);
+    // A single point's own determinant is 1, so some subset is always
+    // remembered.
+    int remembered = 0;
+    int kept = 0;
+    for (int c = 0; c < count && !kept; ++c) {
+        const int mask = order[c];
+        if (!ownPositive(d, mask, n)) continue;
+        if (excludesOthers(d, mask, n)) kept = mask;
+        else remembered = mask;
+    }
+    const int all = (1 << n) - 1;
+    if (!kept) {
+        const bool wholePositive = ownPositive(d, all, n);
+        if (n == 4 && wholePositive) return false;  // the origin is enclosed
+        kept = (n < 4 && wholePositive) ? all : remembered;
+    }
+    writeWeights(d, kept, n, weightsOut);
+    compact(points, simplex, kept);
+    return true;
+}

@@ -1,0 +1,94 @@
+#include "phcollide/support.h"
+
+#include "phcollide/geometryprimitive.h"
+#include "phcollide/sphereprimitive.h"
+#include "phcollide/trianglestore.h"
+#include "phcollide/vertexconnectivity.h"
+
+namespace {
+
+// The direction in the primitive's frame: the inverse world rotation.
+Vector4 toPrimitiveFrame(const GeometryPrimitive& primitive, const Vector4& direction) {
+    Vector4 local;
+    primitive.inverseWorldTransform.rotateVector(local, direction);
+    return local;
+}
+
+}  // namespace
+
+const Vector4* Support::scan(PolygonHandle& handle, const Vector4& worldDirection) {
+    const phTriangleStore& geometry = *handle.primitive->geometry;
+    const u32 count = geometry.getVertexCount();
+    if (count == 0) return nullptr;
+    const Vector4 d = toPrimitiveFrame(*handle.primitive, worldDirection);
+    u32 best = count - 1;
+    f32 bestProjection = dot(geometry.getVertex(best), d);
+    for (u32 i = count - 1; i-- > 0;) {
+        const f32 p = dot(geometry.getVertex(i), d);
+        if (p > bestProjection) {
+            bestProjection = p;
+            best = i;
+        }
+    }
+    return &geometry.getVertex(best);
+}
+
+const Vector4* Support::hillClimb(PolygonHandle& handle, const Vector4& worldDirection) {
+    const phTriangleStore& geometry = *handle.primitive->geometry;
+    const VertexConnectivity* connectivity = handle.primitive->connectivity;
+    const u32 count = geometry.getVertexCount();
+    if (!connectivity || connectivity->getVertexCount() != count || handle.currentVertex < 0 ||
+        static_cast<u32>(handle.currentVertex) >= count)
+        return scan(handle, worldDirection);
+    const Vector4 d = toPrimitiveFrame(*handle.primitive, worldDirection);
+    u32 current = static_cast<u32>(handle.currentVertex);
+    f32 bestProjection = dot(geometry.getVertex(current), d);
+    // Each step projects strictly farther, so no vertex is visited twice.
+    for (u32 step = 0; step < count; ++step) {
+        u32 next = current;
+        for (u16 neighbour : connectivity->getNeighbours(current)) {
+            const f32 p = dot(geometry.getVertex(neighbour), d);
+            if (p > bestProjection) {
+                bestProjection = p;
+                next = neighbour;
+            }
+        }
+        if (next == current) break;
+        current = next;
+    }
+    handle.currentVertex = static_cast<i32>(current);
+    return &geometry.getVertex(current);
+}
+
+const Vector4* Support::triangle(const Vector4 corners[3], const Vector4& direction) {
+    int best = 2;
+    f32 bestProjection = dot(corners[2], direction);
+    for (int k = 1; k >= 0; --k) {
+        const f32 p = dot(corners[k], direction);
+        if (p > bestProjection) {
+            bestProjection = p;
+            best = k;
+        }
+    }
+    return &corners[best];
+}
+
+const Vector4* Support::implicit(ImplicitHandle& handle, const Vector4& direction, const SimplexCache& simplex,
+                                 bool sideA, i32 inUse) {
+    const Vector4* const* used = sideA ? simplex.supportA : simplex.supportB;
+    for (Vector4& slot : handle.points) {
+        bool taken = false;
+        for (i32 i = 0; i < inUse; ++i) taken = taken || used[i] == &slot;
+        if (taken) continue;
+        handle.primitive->getSupportPoint(slot, direction);
+        return &slot;
+    }
+    return nullptr;  // unreachable: at most three entries are kept while a fourth is added
+}
+
+Vector4 Support::triangleCentroid(const Vector4 corners[3]) {
+    const f32 third = 0.33333334f;
+    return Vector4((corners[0].x + corners[1].x + corners[2].x) * third,
+                   (corners[0].y + corners[1].y + corners[2].y) * third,
+                   (corners[0].z + corners[1].z + corners[2].z) * third);
+}
