@@ -56,18 +56,6 @@ u16 DistinctIndex(std::vector<T>& values, T value) {
     return static_cast<u16>(values.size() - 1);
 }
 
-// Every triangle that goes into the mesh must name existing vertices and an
-// existing material.
-bool TrianglesInRange(const Geometry* geometry) {
-    for (i32 i = 0; i < geometry->numTriangles; ++i) {
-        const GeometryTriangle& triangle = geometry->triangles[i];
-        for (u16 vertex : triangle.vertIndex)
-            if (vertex >= geometry->numVertices) return false;
-        if (triangle.matIndex >= geometry->matList.numMaterials) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 Geometry* GeometryCreate(i32 numVertices, i32 numTriangles, u32 formatFlags) {
@@ -236,6 +224,18 @@ Geometry* GeometryTriangleSetMaterial(Geometry* geometry, GeometryTriangle* tria
     return geometry;
 }
 
+i32 GeometryTrianglesInRange(const Geometry* geometry) {
+    const i32 materials = geometry->matList.numMaterials;
+    for (i32 i = 0; i < geometry->numTriangles; ++i) {
+        const GeometryTriangle& triangle = geometry->triangles[i];
+        for (u16 vertex : triangle.vertIndex)
+            if (vertex >= geometry->numVertices) return 0;
+        const bool named = triangle.matIndex < materials || (materials == 0 && triangle.matIndex == NoMaterialIndex);
+        if (!named) return 0;
+    }
+    return 1;
+}
+
 Geometry* GeometryForAllMaterials(Geometry* geometry, MaterialCallBack callBack, void* data) {
     for (i32 i = 0; i < geometry->matList.numMaterials; ++i)
         if (!callBack(geometry->matList.materials[i], data)) break;
@@ -254,7 +254,7 @@ Geometry* GeometryLock(Geometry* geometry, u32 lockFlags) {
 Geometry* GeometryUnlock(Geometry* geometry) {
     if (geometry->mesh) return geometry;
     const i32 materials = geometry->matList.numMaterials;
-    if (materials > 0 && !TrianglesInRange(geometry)) {
+    if (materials > 0 && !GeometryTrianglesInRange(geometry)) {
         ErrorReport(CoreModuleId, ErrInvalidEnum);
         return nullptr;
     }

@@ -135,6 +135,10 @@ Geometry* GeometryTriangleSetVertexIndices(Geometry* geometry, GeometryTriangle*
 // Null material: no material. Adds the material to the list when it is new.
 Geometry* GeometryTriangleSetMaterial(Geometry* geometry, GeometryTriangle* triangle, Material* material);
 
+// 1 when every triangle names existing vertices and an existing material
+// (or none, in a geometry without materials).
+i32 GeometryTrianglesInRange(const Geometry* geometry);
+
 using MaterialCallBack = Material* (*)(Material* material, void* data);
 Geometry* GeometryForAllMaterials(Geometry* geometry, MaterialCallBack callBack, void* data);
 

@@ -142,6 +142,10 @@ Geometry* GeometryStreamRead(Stream* stream) {
     if (oldFactors) MaterialSetDefaultSurfaceProperties(&head.surface);
     ok = MaterialListStreamRead(stream, &geometry->matList) != nullptr;
     if (oldFactors) MaterialSetDefaultSurfaceProperties(nullptr);
+    if (ok && WritesVertexData(geometry) && !GeometryTrianglesInRange(geometry)) {
+        Fail();
+        ok = false;
+    }
     if (ok) ok = PluginRegistryReadDataChunks(GeometryRegistry(), stream, geometry) != nullptr;
     if (ok && !geometry->mesh) ok = GeometryUnlock(geometry) != nullptr;
     if (!ok) {
