@@ -124,6 +124,7 @@ void App_ShutdownModules() {
     Scene_Shutdown();
     Mesh_Shutdown();
     Light_Shutdown();
+    Wad_Shutdown();
     Fs_Shutdown();
     Text_Shutdown();
     Sound_Shutdown();

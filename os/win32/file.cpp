@@ -197,6 +197,21 @@ BOOL DeleteFileA(LPCSTR fileName) {
     return TRUE;
 }
 
+BOOL MoveFileExA(LPCSTR existingName, LPCSTR newName, DWORD flags) {
+    char from[PATH_MAX], to[PATH_MAX];
+    if (!Resolve(existingName, from) || !Resolve(newName, to)) return FALSE;
+    struct stat st;
+    if (!(flags & MOVEFILE_REPLACE_EXISTING) && lstat(to, &st) == 0) {
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return FALSE;
+    }
+    if (rename(from, to) != 0) {
+        SetLastError(Win_PathError(from, errno));
+        return FALSE;
+    }
+    return TRUE;
+}
+
 DWORD GetFileAttributesA(LPCSTR fileName) {
     char host[PATH_MAX];
     if (!Resolve(fileName, host)) return INVALID_FILE_ATTRIBUTES;

@@ -53,6 +53,10 @@ BOOL GetFileTime(HANDLE file, LPFILETIME creation, LPFILETIME lastAccess, LPFILE
 LONG CompareFileTime(const FILETIME* a, const FILETIME* b);
 
 BOOL DeleteFileA(LPCSTR fileName);
+#define MOVEFILE_REPLACE_EXISTING 0x00000001u
+// Renames a file in one step. With MOVEFILE_REPLACE_EXISTING an existing
+// newName is replaced atomically: a reader sees the old file or the new one.
+BOOL MoveFileExA(LPCSTR existingName, LPCSTR newName, DWORD flags);
 // FILE_ATTRIBUTE_DIRECTORY for folders, FILE_ATTRIBUTE_NORMAL for files,
 // FILE_ATTRIBUTE_READONLY for files the process may not write.
 DWORD GetFileAttributesA(LPCSTR fileName);

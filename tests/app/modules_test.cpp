@@ -24,7 +24,7 @@ const std::vector<std::string> kStartup = {
 
 const std::vector<std::string> kShutdown = {
     "Camera_Shutdown", "Input_Shutdown", "Image_Shutdown", "Scene_Shutdown", "Mesh_Shutdown", "Light_Shutdown",
-    "Fs_Shutdown", "Text_Shutdown", "Sound_Shutdown", "Font_Shutdown", "FrameNode_Shutdown", "Sprite3d_Shutdown",
+    "Wad_Shutdown", "Fs_Shutdown", "Text_Shutdown", "Sound_Shutdown", "Font_Shutdown", "FrameNode_Shutdown", "Sprite3d_Shutdown",
     "SoundBank_Shutdown", "Toolkit2dClose", "FrameDestroyHierarchy", "FreeListPurgeAll", "ResourcesEmptyArena",
 };
 
