@@ -11,6 +11,7 @@
 #include "engine/core/wadformat.h"
 #include "gamefolder_fixture.h"
 #include "renderlib/src/plcore/osintf.h"
+#include "support/engine_file.h"
 
 namespace {
 
@@ -77,25 +78,15 @@ protected:
         MakeFile(file, bytes);
         return Wad_Mount(file.c_str(), 1);
     }
-    static std::string ReadAll(const char* name, const char* mode) {
-        void* file = Fs_Open(name, mode);
-        if (!file) return "<none>";
-        std::string bytes;
-        char buffer[7];
-        std::size_t got;
-        while ((got = Fs_Read(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-        Fs_Close(file);
-        return bytes;
-    }
 };
 
 TEST_F(Wad, ServesTextAndBinaryVersionsOfOneName) {
     ASSERT_EQ(Mount("game.wad", BuildArchive(SampleItems())), 1u);
     EXPECT_EQ(Wad_IsMounted(), 1u);
-    EXPECT_EQ(ReadAll("Texts\\Hello.txt", "r"), "first line\nsecond\n");
-    EXPECT_EQ(ReadAll("Texts\\Hello.txt", "rb"), "first line\r\nsecond\r\n");
+    EXPECT_EQ(ReadThroughEngine("Texts\\Hello.txt", "r"), "first line\nsecond\n");
+    EXPECT_EQ(ReadThroughEngine("Texts\\Hello.txt", "rb"), "first line\r\nsecond\r\n");
     // Names are found without regard to case, with either separator.
-    EXPECT_EQ(ReadAll("texts/HELLO.TXT", "rb"), "first line\r\nsecond\r\n");
+    EXPECT_EQ(ReadThroughEngine("texts/HELLO.TXT", "rb"), "first line\r\nsecond\r\n");
     EXPECT_EQ(Fs_FileExists("TEXTS\\hello.txt"), 1u);
 }
 
@@ -142,7 +133,7 @@ TEST_F(Wad, ReadsWholeElementsSeeksAndReadsLines) {
 TEST_F(Wad, TheArchiveMountedLastIsSearchedFirst) {
     ASSERT_EQ(Mount("a.wad", BuildArchive(SampleItems("from a"))), 1u);
     ASSERT_EQ(Mount("b.wad", BuildArchive(SampleItems("from b"))), 1u);
-    EXPECT_EQ(ReadAll("Texts\\Hello.txt", "r"), "from b");
+    EXPECT_EQ(ReadThroughEngine("Texts\\Hello.txt", "r"), "from b");
     for (u32 i = 2; i < WAD_MAX_ARCHIVES; ++i) {
         EXPECT_EQ(Mount("more" + std::to_string(i) + ".wad", BuildArchive(SampleItems())), 1u);
     }
@@ -212,7 +203,7 @@ TEST_F(Wad, ASiblingCycleEndsTheLookup) {
               }()),
               1u);
     EXPECT_EQ(Fs_Open("Texts\\Missing.txt", "r"), nullptr);
-    EXPECT_EQ(ReadAll("Texts\\Hello.txt", "rb"), "first line\r\nsecond\r\n");
+    EXPECT_EQ(ReadThroughEngine("Texts\\Hello.txt", "rb"), "first line\r\nsecond\r\n");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "engine/core/filesys.h"
 #include "engine/core/wad.h"
+#include "support/engine_file.h"
 #include "support/run_command.h"
 #include "support/started_engine.h"
 #include "support/temp_folder.h"
@@ -35,17 +36,6 @@ protected:
     static std::string Read(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    // Every byte of a file opened through the engine's file functions.
-    static std::string ReadThroughEngine(const char* name, const char* mode) {
-        void* file = Fs_Open(name, mode);
-        if (!file) return "<none>";
-        std::string bytes;
-        char buffer[4096];
-        std::size_t got;
-        while ((got = Fs_Read(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-        Fs_Close(file);
-        return bytes;
     }
 };
 
