@@ -1,3 +1,4 @@
+#include <bit>
 #include <cstring>
 
 #include "base/endian.h"
@@ -11,12 +12,28 @@ namespace {
 constexpr i32 FileHeaderSize = 14;
 constexpr u32 CoreHeaderSize = 12;
 constexpr u32 InfoHeaderSize = 40;
+// Headers from this size on hold the colour masks, from the next the alpha
+// mask; shorter ones are followed by the colour masks when they are used.
+constexpr u32 MaskHeaderSize = 52;
+constexpr u32 AlphaMaskHeaderSize = 56;
 
 enum : u32 {
     CompressionNone = 0,
     CompressionRle8 = 1,
     CompressionRle4 = 2,
+    CompressionBitFields = 3,
 };
+
+// Red, green, blue and alpha masks of a direct-colour pixel; an alpha mask of
+// 0 means opaque.
+struct Masks {
+    u32 channel[4];
+};
+
+// Without masks in the file: 16-bit pixels are 5-5-5, 32-bit pixels
+// blue, green, red and an unused byte.
+constexpr Masks Masks555 = {{0x7C00, 0x03E0, 0x001F, 0}};
+constexpr Masks Masks888 = {{0xFF0000, 0x00FF00, 0x0000FF, 0}};
 
 struct Header {
     u32 dataOffset;
@@ -26,6 +43,7 @@ struct Header {
     i32 bitCount;
     u32 compression;
     u32 coloursUsed;
+    Masks masks;
 };
 
 // What a read holds; released whatever the outcome.
@@ -54,8 +72,16 @@ struct Reading {
 
 void Fail(i32 code) { ErrorReport(BMPModuleId, code); }
 
+bool ReadMasks(Reading* reading, Header* header) {
+    u8 bytes[12];
+    if (!reading->Read(bytes, sizeof(bytes))) return false;
+    for (int i = 0; i < 3; ++i) header->masks.channel[i] = LE_ReadU32(bytes + 4 * i);
+    header->masks.channel[3] = 0;
+    return true;
+}
+
 bool ReadHeader(Reading* reading, Header* header) {
-    u8 bytes[40];
+    u8 bytes[AlphaMaskHeaderSize];
     if (!reading->Read(bytes, 4) || bytes[0] != 'B' || bytes[1] != 'M') return false;
     if (!reading->Read(bytes + 4, 14)) return false;
     header->dataOffset = LE_ReadU32(bytes + 10);
@@ -74,13 +100,21 @@ bool ReadHeader(Reading* reading, Header* header) {
         Fail(ErrImageDepth);
         return false;
     }
-    if (!reading->Read(bytes, InfoHeaderSize - 4)) return false;
+    const u32 kept = header->headerSize < AlphaMaskHeaderSize ? header->headerSize : AlphaMaskHeaderSize;
+    if (!reading->Read(bytes, kept - 4)) return false;
     header->width = LE_ReadI32(bytes);
     header->height = LE_ReadI32(bytes + 4);
     header->bitCount = LE_ReadU16(bytes + 10);
     header->compression = LE_ReadU32(bytes + 12);
     header->coloursUsed = LE_ReadU32(bytes + 28);
-    return reading->Skip(static_cast<i64>(header->headerSize) - InfoHeaderSize);
+    header->masks = header->bitCount == 32 ? Masks888 : Masks555;
+    if (!reading->Skip(static_cast<i64>(header->headerSize) - kept)) return false;
+    if (header->compression != CompressionBitFields) return true;
+    if (header->headerSize < MaskHeaderSize) return ReadMasks(reading, header);
+    // Mask i sits at header offset 40 + 4i (bytes[] starts at offset 4).
+    for (u32 i = 0; i < 4; ++i)
+        header->masks.channel[i] = 44 + 4 * i <= kept ? LE_ReadU32(bytes + 36 + 4 * i) : 0;
+    return true;
 }
 
 bool KnownBitCount(i32 bitCount) {
@@ -113,7 +147,21 @@ void SetColour(u8* out, u8 r, u8 g, u8 b) {
     out[3] = 255;
 }
 
-void ConvertRow(const u8* in, u8* out, i32 width, i32 bitCount) {
+// A channel of v scaled to 8 bits: its top bits, or its bits moved up.
+u8 Channel(u32 v, u32 mask) {
+    if (mask == 0) return 0;
+    const int shift = std::countr_zero(mask);
+    const int bits = std::bit_width(mask >> shift);
+    const u32 value = (v & mask) >> shift;
+    return static_cast<u8>(bits >= 8 ? value >> (bits - 8) : value << (8 - bits));
+}
+
+void SetMasked(u8* out, u32 v, const Masks& masks) {
+    SetColour(out, Channel(v, masks.channel[0]), Channel(v, masks.channel[1]), Channel(v, masks.channel[2]));
+    if (masks.channel[3]) out[3] = Channel(v, masks.channel[3]);
+}
+
+void ConvertRow(const u8* in, u8* out, i32 width, i32 bitCount, const Masks& masks) {
     for (i32 x = 0; x < width; ++x) {
         switch (bitCount) {
         case 1:
@@ -125,21 +173,15 @@ void ConvertRow(const u8* in, u8* out, i32 width, i32 bitCount) {
         case 8:
             out[x] = in[x];
             break;
-        case 15: {
-            const u16 v = LE_ReadU16(in + x * 2);
-            SetColour(out + x * 4, (v >> 7) & 0xF8, (v >> 2) & 0xF8, static_cast<u8>(v << 3));
+        case 15:
+        case 16:
+            SetMasked(out + x * 4, LE_ReadU16(in + x * 2), masks);
             break;
-        }
-        case 16: {
-            const u16 v = LE_ReadU16(in + x * 2);
-            SetColour(out + x * 4, (v >> 8) & 0xF8, (v >> 3) & 0xFC, static_cast<u8>(v << 3));
-            break;
-        }
         case 24:
             SetColour(out + x * 4, in[x * 3 + 2], in[x * 3 + 1], in[x * 3]);
             break;
         case 32:
-            SetColour(out + x * 4, in[x * 4 + 2], in[x * 4 + 1], in[x * 4]);
+            SetMasked(out + x * 4, LE_ReadU32(in + x * 4), masks);
             break;
         }
     }
@@ -185,7 +227,7 @@ bool ReadRows(Reading* reading, const Header& header, bool topDown) {
     const auto rowBytes = static_cast<std::size_t>(((StoredBits(header.bitCount) * image->width + 7) / 8 + 3) & ~i64{3});
     for (i32 i = 0; i < image->height; ++i) {
         if (!reading->Read(reading->row, rowBytes)) return false;
-        ConvertRow(reading->row, ImageRow(image, i, topDown), image->width, header.bitCount);
+        ConvertRow(reading->row, ImageRow(image, i, topDown), image->width, header.bitCount, header.masks);
     }
     return true;
 }
@@ -236,7 +278,8 @@ bool ReadImage(Reading* reading) {
     }
     const bool direct = header.bitCount == 24 || header.bitCount == 32;
     const bool rle8 = !direct && header.compression == CompressionRle8 && header.bitCount == 8;
-    if (!KnownBitCount(header.bitCount) || (!direct && !rle8 && header.compression != CompressionNone)) {
+    const bool masked = header.compression == CompressionBitFields && header.bitCount == 16;
+    if (!KnownBitCount(header.bitCount) || (!direct && !rle8 && !masked && header.compression != CompressionNone)) {
         Fail(ErrImageDepth);
         return false;
     }

@@ -7,8 +7,9 @@
 
 constexpr i32 PNGModuleId = 0x10D;
 
-// Null for a missing, truncated or corrupted file.
+// Null, with an error recorded, for a missing, truncated or corrupted file.
 Image* PNGImageRead(const char* fileName);
 // Null when the image has no 4-, 8- or 32-bit pixels or the file cannot be
-// written.
+// written; with a null image or file name nothing is written and the image
+// argument is returned. Every failure records an error.
 Image* PNGImageWrite(Image* image, const char* fileName);

@@ -20,17 +20,29 @@ struct ReadState {
 
 // The image depth for the file's colour type and bit depth, with the
 // transformations that give rows of that depth: one byte a pixel (4 and 8)
-// or R, G, B, A (32).
-i32 SetTransformations(png_structp png, int colourType, int bitDepth) {
+// or R, G, B, A (32). A colour key (tRNS of a grey or RGB file) gives alpha 0
+// to the pixels of exactly that colour, compared before samples lose bits.
+i32 SetTransformations(png_structp png, png_infop info, int colourType, int bitDepth) {
     png_set_strip_16(png);
+    const bool keyed = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     switch (colourType) {
     case PNG_COLOR_TYPE_GRAY:
+        // An 8-bit grey ramp cannot tell 16-bit greys apart: such a file
+        // becomes RGBA.
+        if (keyed && bitDepth == 16) {
+            png_set_tRNS_to_alpha(png);
+            png_set_gray_to_rgb(png);
+            return 32;
+        }
         // Not png_set_expand: it would also turn a transparent grey into an
         // alpha channel, two bytes a pixel.
         if (bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
         return 8;
     case PNG_COLOR_TYPE_RGB:
-        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+        if (keyed)
+            png_set_tRNS_to_alpha(png);
+        else
+            png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
         return 32;
     case PNG_COLOR_TYPE_PALETTE:
         if (bitDepth >= 8) return 8;
@@ -75,9 +87,8 @@ void FillPalette(const ReadState* state, int colourType, int bitDepth) {
         for (i32 i = 0; i < numAlphas && i < entries; ++i) image->palette[i * 4 + 3] = alphas[i];
     } else if (colourType == PNG_COLOR_TYPE_GRAY && transparent) {
         // The transparent grey, at the 8 bits the samples were brought to.
-        const i32 grey = bitDepth == 16  ? transparent->gray >> 8
-                         : bitDepth < 8 ? (transparent->gray & ((1 << bitDepth) - 1)) * (255 / ((1 << bitDepth) - 1))
-                                        : transparent->gray & 0xFF;
+        const i32 grey = bitDepth < 8 ? (transparent->gray & ((1 << bitDepth) - 1)) * (255 / ((1 << bitDepth) - 1))
+                                      : transparent->gray & 0xFF;
         image->palette[grey * 4 + 3] = 0;
     }
 }
@@ -94,7 +105,7 @@ void ReadImage(ReadState* state, Stream* stream) {
     int interlace = 0;
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
     if (width > INT32_MAX || height > INT32_MAX) png_error(png, nullptr);
-    const i32 depth = SetTransformations(png, colourType, bitDepth);
+    const i32 depth = SetTransformations(png, info, colourType, bitDepth);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     // Rows must be exactly what the image holds.
@@ -129,6 +140,9 @@ Image* PNGImageRead(const char* fileName) {
                                          nullptr, PNGAllocCallback, PNGFreeCallback);
     if (state.png) state.info = png_create_info_struct(state.png);
     const bool read = state.info && RecoverableRead(&state, stream);
+    // A refusal of libpng's own (a corrupt or cut file) leaves the read error
+    // unless something more precise was recorded first.
+    if (!read) ErrorReport(PNGModuleId, state.info ? ErrRead : ErrOutOfMemory);
     if (state.png) png_destroy_read_struct(&state.png, state.info ? &state.info : nullptr, nullptr);
     if (state.rows) engineInstance->memoryFuncs.free(state.rows);
     StreamClose(stream, nullptr);

@@ -59,9 +59,10 @@ bool RecoverableWrite(WriteState* state, Stream* stream, const Image* image) {
 }  // namespace
 
 Image* PNGImageWrite(Image* image, const char* fileName) {
+    // Nothing to write, or nowhere to: the image argument comes back as it is.
     if (!image || !fileName) {
         ErrorReport(PNGModuleId, ErrNullArgument);
-        return nullptr;
+        return image;
     }
     const bool palettised = image->depth == 4 || image->depth == 8;
     if (!palettised && image->depth != 32) {
@@ -79,6 +80,7 @@ Image* PNGImageWrite(Image* image, const char* fileName) {
                                           nullptr, PNGAllocCallback, PNGFreeCallback);
     if (state.png) state.info = png_create_info_struct(state.png);
     const bool written = state.info && RecoverableWrite(&state, stream, image);
+    if (!written) ErrorReport(PNGModuleId, state.info ? ErrWrite : ErrOutOfMemory);
     if (state.png) png_destroy_write_struct(&state.png, state.info ? &state.info : nullptr);
     for (void* memory : {static_cast<void*>(state.colours), static_cast<void*>(state.alphas),
                          static_cast<void*>(state.rows)})

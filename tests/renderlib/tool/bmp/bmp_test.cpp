@@ -21,6 +21,7 @@ struct BmpFile {
     u16 bitCount = 24;
     u32 compression = 0;
     u32 coloursUsed = 0;
+    std::vector<u32> masks{};  // inside a header of 52 bytes or more, else after it
     Bytes palette{};  // stored entries
     Bytes data{};     // stored pixel data
     i64 offset = -1;  // of the pixel data; -1: right after the palette
@@ -30,8 +31,10 @@ Bytes Encode(const BmpFile& f) {
     Bytes out(14 + f.headerSize, 0);
     out[0] = 'B';
     out[1] = 'M';
-    const u32 offset = f.offset >= 0 ? static_cast<u32>(f.offset) : static_cast<u32>(out.size() + f.palette.size());
-    LE_WriteU32(&out[2], static_cast<u32>(out.size() + f.palette.size() + f.data.size()));
+    const std::size_t masks = f.headerSize < 52 ? 4 * f.masks.size() : 0;
+    const u32 offset =
+        f.offset >= 0 ? static_cast<u32>(f.offset) : static_cast<u32>(out.size() + masks + f.palette.size());
+    LE_WriteU32(&out[2], static_cast<u32>(out.size() + masks + f.palette.size() + f.data.size()));
     LE_WriteU32(&out[10], offset);
     LE_WriteU32(&out[14], f.headerSize);
     if (f.headerSize == 12) {
@@ -46,6 +49,10 @@ Bytes Encode(const BmpFile& f) {
         LE_WriteU16(&out[28], f.bitCount);
         LE_WriteU32(&out[30], f.compression);
         LE_WriteU32(&out[46], f.coloursUsed);
+    }
+    for (std::size_t i = 0; i < f.masks.size(); ++i) {
+        if (f.headerSize < 52) out.resize(out.size() + 4);
+        LE_WriteU32(f.headerSize < 52 ? &out[out.size() - 4] : &out[54 + 4 * i], f.masks[i]);
     }
     out.insert(out.end(), f.palette.begin(), f.palette.end());
     while (out.size() < offset && f.offset >= 0) out.push_back(0xEE);
@@ -123,10 +130,10 @@ TEST_F(Bitmaps, ReadsEveryBitCount) {
           .offset = 100},
          8,
          {1}},
-        {"16 bit 5-6-5",
-         {.width = 2, .height = 1, .bitCount = 16, .data = {0x00, 0xF8, 0xE0, 0x07}},
+        {"16 bit without masks is 5-5-5",
+         {.width = 2, .height = 1, .bitCount = 16, .data = {0x00, 0x7C, 0xE0, 0x03}},
          32,
-         {248, 0, 0, 255, 0, 252, 0, 255}},
+         {248, 0, 0, 255, 0, 248, 0, 255}},
         {"15 bit 5-5-5",
          {.width = 2, .height = 1, .bitCount = 15, .data = {0x00, 0x7C, 0x1F, 0x00}},
          32,
@@ -143,11 +150,36 @@ TEST_F(Bitmaps, ReadsEveryBitCount) {
          {.width = 2, .height = 1, .bitCount = 32, .data = {1, 2, 3, 9, 4, 5, 6, 9}},
          32,
          {3, 2, 1, 255, 6, 5, 4, 255}},
-        {"32 bit with channel masks",
-         {.width = 1, .height = 1, .bitCount = 32, .compression = 3,
-          .palette = {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0}, .data = {7, 8, 9, 0}},
+        {"32 bit with the usual channel masks",
+         {.width = 1, .height = 1, .bitCount = 32, .compression = 3, .masks = {0xFF0000, 0xFF00, 0xFF},
+          .data = {7, 8, 9, 0}},
          32,
          {9, 8, 7, 255}},
+        {"32 bit with red in the low byte",
+         {.width = 1, .height = 1, .bitCount = 32, .compression = 3, .masks = {0xFF, 0xFF00, 0xFF0000},
+          .data = {7, 8, 9, 0}},
+         32,
+         {7, 8, 9, 255}},
+        {"32 bit, 10 bits a channel",
+         {.width = 1, .height = 1, .bitCount = 32, .compression = 3, .masks = {0x3FF00000, 0xFFC00, 0x3FF},
+          .data = {0xFF, 0x03, 0x00, 0x20}},
+         32,
+         {128, 0, 255, 255}},
+        {"16 bit with 5-6-5 masks",
+         {.width = 2, .height = 1, .bitCount = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F},
+          .data = {0x00, 0xF8, 0xE0, 0x07}},
+         32,
+         {248, 0, 0, 255, 0, 252, 0, 255}},
+        {"16 bit 4-4-4-4 with alpha, masks inside a large header",
+         {.headerSize = 124, .width = 1, .height = 1, .bitCount = 16, .compression = 3,
+          .masks = {0x0F00, 0x00F0, 0x000F, 0xF000}, .data = {0x5A, 0x83, 0, 0}},
+         32,
+         {48, 80, 160, 128}},
+        {"32 bit with an alpha mask",
+         {.headerSize = 108, .width = 1, .height = 1, .bitCount = 32, .compression = 3,
+          .masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, .data = {1, 2, 3, 4}},
+         32,
+         {3, 2, 1, 4}},
         {"24 bit, larger info header",
          {.headerSize = 124, .width = 1, .height = 1, .bitCount = 24, .data = {1, 2, 3, 0}},
          32,
@@ -234,7 +266,8 @@ TEST_F(Bitmaps, MalformedFilesGiveNothing) {
         {"bit count 0", with(rgb, [](BmpFile& f) { f.bitCount = 0; }), ErrImageDepth},
         {"4-bit run lengths", with(rgb, [](BmpFile& f) { f.bitCount = 4; f.compression = 2; }), ErrImageDepth},
         {"8-bit run lengths on a 4-bit file", with(rgb, [](BmpFile& f) { f.bitCount = 4; f.compression = 1; }), ErrImageDepth},
-        {"channel masks on a 16-bit file", with(rgb, [](BmpFile& f) { f.bitCount = 16; f.compression = 3; }), ErrImageDepth},
+        {"channel masks on an 8-bit file", with(rgb, [](BmpFile& f) { f.bitCount = 8; f.compression = 3; f.masks = {1, 2, 4}; }), ErrImageDepth},
+        {"channel masks cut short", with(rgb, [](BmpFile& f) { f.bitCount = 16; f.compression = 3; f.data.clear(); f.offset = 54; }), 0},
         {"width 0", with(rgb, [](BmpFile& f) { f.width = 0; }), ErrImageSizes},
         {"negative width", with(rgb, [](BmpFile& f) { f.width = -4; }), ErrImageSizes},
         {"height 0", with(rgb, [](BmpFile& f) { f.height = 0; }), ErrImageSizes},

@@ -27,6 +27,7 @@ struct PngFile {
     std::vector<png_color> palette{};
     Bytes alphas{};          // tRNS of a palette file
     int transparentGrey = -1;  // tRNS of a grey file
+    std::vector<u16> transparentRgb{};  // tRNS of an RGB file
 };
 
 int Channels(int colourType) {
@@ -82,6 +83,13 @@ Bytes Encode(const PngFile& f) {
     png_color_16 grey{};
     grey.gray = static_cast<png_uint_16>(f.transparentGrey);
     if (f.transparentGrey >= 0) png_set_tRNS(png, info, nullptr, 0, &grey);
+    png_color_16 rgb{};
+    if (!f.transparentRgb.empty()) {
+        rgb.red = f.transparentRgb[0];
+        rgb.green = f.transparentRgb[1];
+        rgb.blue = f.transparentRgb[2];
+        png_set_tRNS(png, info, nullptr, 0, &rgb);
+    }
     png_write_info(png, info);
     if (f.bitDepth < 8) png_set_packing(png);
     png_write_image(png, pointers.data());
@@ -169,6 +177,10 @@ TEST_F(Pngs, ReadsEveryColourType) {
         {"16-bit grey",
          {.width = 3, .height = 1, .bitDepth = 16, .colourType = PNG_COLOR_TYPE_GRAY, .samples = {0x1234, 0xFFFF, 0x00FF}},
          8, {0x12, 0xFF, 0x00}, {}},
+        {"16-bit grey with a colour key: only that grey is transparent",
+         {.width = 2, .height = 1, .bitDepth = 16, .colourType = PNG_COLOR_TYPE_GRAY, .samples = {0x1234, 0x1200},
+          .transparentGrey = 0x1234},
+         32, {}, {0x12, 0x12, 0x12, 0, 0x12, 0x12, 0x12, 255}},
         {"grey with alpha",
          {.width = 2, .height = 1, .bitDepth = 8, .colourType = PNG_COLOR_TYPE_GRAY_ALPHA, .samples = {9, 200, 50, 0}},
          32, {}, {9, 9, 9, 200, 50, 50, 50, 0}},
@@ -181,6 +193,14 @@ TEST_F(Pngs, ReadsEveryColourType) {
         {"16-bit RGB",
          {.width = 1, .height = 1, .bitDepth = 16, .colourType = PNG_COLOR_TYPE_RGB, .samples = {0x0102, 0x0304, 0x0506}},
          32, {}, {1, 3, 5, 255}},
+        {"RGB with a colour key",
+         {.width = 3, .height = 1, .bitDepth = 8, .colourType = PNG_COLOR_TYPE_RGB,
+          .samples = {1, 2, 3, 4, 5, 6, 1, 2, 4}, .transparentRgb = {1, 2, 3}},
+         32, {}, {1, 2, 3, 0, 4, 5, 6, 255, 1, 2, 4, 255}},
+        {"16-bit RGB with a colour key: only that colour is transparent",
+         {.width = 2, .height = 1, .bitDepth = 16, .colourType = PNG_COLOR_TYPE_RGB,
+          .samples = {0x0102, 0x0304, 0x0506, 0x0102, 0x0304, 0x0507}, .transparentRgb = {0x0102, 0x0304, 0x0506}},
+         32, {}, {1, 3, 5, 0, 1, 3, 5, 255}},
         {"RGBA",
          {.width = 1, .height = 2, .bitDepth = 8, .colourType = PNG_COLOR_TYPE_RGB_ALPHA,
           .samples = {1, 2, 3, 4, 5, 6, 7, 8}},
@@ -306,10 +326,13 @@ TEST_F(Pngs, MalformedFilesGiveNothing) {
         {"bad filter type", File({Header(2, 2, 8, 0), Chunk("IDAT", Compressed({9, 1, 2, 9, 3, 4})), end})},
         {"no image data", File({Header(2, 2, 8, 0), end})},
     };
+    // Every refusal leaves an error to fetch.
+    TakeError();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteFile("bad.png", c.bytes);
         EXPECT_EQ(PNGImageRead("bad.png"), nullptr);
+        EXPECT_NE(TakeError().errorCode, ErrNoError);
     }
 
     // Every truncation of a good file.
@@ -322,6 +345,7 @@ TEST_F(Pngs, MalformedFilesGiveNothing) {
         SCOPED_TRACE(length);
         WriteFile("cut.png", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length)));
         EXPECT_EQ(PNGImageRead("cut.png"), nullptr);
+        EXPECT_NE(TakeError().errorCode, ErrNoError);
     }
 
     EXPECT_EQ(PNGImageRead("missing.png"), nullptr);
@@ -374,9 +398,12 @@ TEST_F(Pngs, WriteFailures) {
     Image* empty = MadeImage(0, 0, 32);
     EXPECT_EQ(PNGImageWrite(image, "no such folder\\x.png"), nullptr);
     EXPECT_EQ(TakeError(), (ErrorRecord{0, ErrFileOpen}));
-    EXPECT_EQ(PNGImageWrite(image, nullptr), nullptr);
+    // Without a name or an image nothing is written and the image argument
+    // comes back.
+    EXPECT_EQ(PNGImageWrite(image, nullptr), image);
     EXPECT_EQ(TakeError(), (ErrorRecord{0, ErrNullArgument}));
     EXPECT_EQ(PNGImageWrite(nullptr, "x.png"), nullptr);
+    EXPECT_EQ(TakeError(), (ErrorRecord{0, ErrNullArgument}));
     EXPECT_EQ(PNGImageWrite(bare, "x.png"), nullptr);
     TakeError();
     EXPECT_EQ(PNGImageWrite(deep, "x.png"), nullptr);
@@ -384,6 +411,7 @@ TEST_F(Pngs, WriteFailures) {
     EXPECT_FALSE(std::filesystem::exists("x.png"));
     // libpng refuses an empty image; the error comes back as a failure.
     EXPECT_EQ(PNGImageWrite(empty, "empty.png"), nullptr);
+    EXPECT_EQ(TakeError(), (ErrorRecord{0, ErrWrite}));
     for (Image* i : {image, deep, bare, empty}) ImageDestroy(i);
 }
 
