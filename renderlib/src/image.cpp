@@ -34,7 +34,11 @@ i64 RowBytes(i32 depth, i32 width) { return (static_cast<i64>(depth + 7) / 8 * w
 // One block of stride x height pixel bytes followed by the palette, or null
 // with the error recorded.
 u8* AllocatePixelBlock(i32 width, i32 height, i32 depth, i32* stride, u8** palette) {
-    if (width < 0 || height < 0 || depth < 1 || depth > 32) {
+    if (depth < 1 || depth > 32) {
+        ErrorReport(CoreModuleId, ErrImageDepth);
+        return nullptr;
+    }
+    if (width < 0 || height < 0) {
         ErrorReport(CoreModuleId, ErrImageSizes);
         return nullptr;
     }

@@ -1,5 +1,7 @@
 #include "renderlib/src/plcore/error.h"
 
+#include <initializer_list>
+
 #include "renderlib/src/engine.h"
 
 static i32 errorModuleOffset = -1;
@@ -35,9 +37,12 @@ i32 ReturnArgument(i32 code, ...) { return code; }
 void* ErrorModuleOpen(void* instance, i32 offset, i32 /*size*/) {
     errorModuleOffset = offset;
     ++errorModuleOpenCount;
-    ErrorRecord* pending = PendingError();
-    pending->pluginID = 0;
-    pending->errorCode = ErrNoError;
+    // Opening clears the one pending error: the one kept outside the module
+    // too, or it would come back once the module closes.
+    for (ErrorRecord* pending : {PendingError(), &errorOutsideModule}) {
+        pending->pluginID = 0;
+        pending->errorCode = ErrNoError;
+    }
     return instance;
 }
 

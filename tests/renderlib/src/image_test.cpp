@@ -45,13 +45,14 @@ TEST_F(Images, PixelsAreOneBlockWithThePaletteBehindThem) {
     }
 }
 
-TEST_F(Images, ImpossibleSizesAreRefused) {
+TEST_F(Images, ImpossibleSizesAndDepthsAreRefused) {
     struct Case {
         i32 width, height, depth;
         i32 code;
     };
     for (const Case& c : {Case{-1, 4, 32, ErrImageSizes}, Case{4, -4, 8, ErrImageSizes},
-                          Case{0x7FFFFFFF, 0x7FFFFFFF, 32, ErrOutOfMemory}, Case{20000, 20000, 32, ErrOutOfMemory}}) {
+                          Case{0x7FFFFFFF, 0x7FFFFFFF, 32, ErrOutOfMemory}, Case{20000, 20000, 32, ErrOutOfMemory},
+                          Case{4, 4, 0, ErrImageDepth}, Case{4, 4, 33, ErrImageDepth}, Case{-1, 4, 40, ErrImageDepth}}) {
         ImagePtr image(ImageCreate(c.width, c.height, c.depth));
         ASSERT_TRUE(image);
         EXPECT_EQ(ImageAllocatePixels(image.get()), nullptr);

@@ -79,6 +79,10 @@ void* PipelineModuleClose(void* instance, i32 /*offset*/, i32 /*size*/) {
 }
 
 Pipeline* PipelineCreate() {
+    if (!pipelineModuleOpen) {
+        ErrorReport(CoreModuleId, ErrWrongEngineState);
+        return nullptr;
+    }
     auto* pipeline = static_cast<Pipeline*>(engineInstance->freeListAlloc(PipelineGetGlobals()->pipelineFreeList));
     if (!pipeline) {
         ErrorReport(CoreModuleId, ErrOutOfMemory, sizeof(Pipeline));

@@ -60,6 +60,21 @@ TEST_P(Errors, StoresLibraryWideCodesWithModuleZero) {
     }
 }
 
+TEST(ErrorLifetime, AnErrorFromBeforeTheStartIsGoneAfterTheStop) {
+    FakeDeviceInstall();
+    TakeError();
+    ErrorReport(CoreModuleId, ErrEndOfStream);
+    static int window;
+    const EngineOpenParams params{&window};
+    ASSERT_EQ(EngineInit(nullptr, 0, 0), 1);
+    ASSERT_EQ(EngineOpen(&params), 1);
+    ASSERT_EQ(EngineStart(), 1);
+    EXPECT_EQ(TakeError().errorCode, ErrNoError);
+    ASSERT_EQ(EngineStop(), 1);
+    EXPECT_EQ(TakeError().errorCode, ErrNoError);
+    EngineUnwind();
+}
+
 INSTANTIATE_TEST_SUITE_P(OutsideAndInsideTheEngine, Errors, ::testing::Bool());
 
 TEST(ErrorCodes, LibraryWideCodesHaveTheTopBitSet) {

@@ -78,6 +78,13 @@ TEST_F(Pipelines, NoRecordLeftReportsOutOfMemory) {
     for (Pipeline* p : pipelines) PipelineDestroy(p);
 }
 
+TEST(PipelineModule, NoPipelineWhileTheModuleIsClosed) {
+    TakeError();
+    EXPECT_EQ(PipelineGetGlobals(), nullptr);
+    EXPECT_EQ(PipelineCreate(), nullptr);
+    EXPECT_EQ(TakeError(), (ErrorRecord{0, ErrWrongEngineState}));
+}
+
 TEST_F(Pipelines, ExecutionStartsAtTheEntryNodeWithTheDataAndTheHeap) {
     TestNode a("A"), b("B"), c("C", 0);
     Pipeline* pipeline = BuildChain({&a, &b, &c});
