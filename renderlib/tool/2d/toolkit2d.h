@@ -1,7 +1,15 @@
 #pragma once
-// The 2D toolkit: its device metric and its end of use.
-#include "base/types.h"
+// The 2D toolkit: vector paths, strokes, brushes and fonts drawn on a 2D
+// metric mapped onto a camera (gstate2d.h, path2d.h, brush2d.h, font2d.h).
+// Toolkit2dOpen comes before any other call of the toolkit.
+#include "renderlib/tool/2d/brush2d.h"
+#include "renderlib/tool/2d/font2d.h"
+#include "renderlib/tool/2d/gstate2d.h"
+#include "renderlib/tool/2d/path2d.h"
 
-// The rectangle of 2D coordinates that the camera's view shows.
-void Device2dSetMetric(f32 x, f32 y, f32 width, f32 height);
+struct Camera;
+
+// Opens the path, brush, font and graphics-state modules and targets the
+// camera (which may be null). 0 when a module cannot open.
+i32 Toolkit2dOpen(Camera* camera);
 void Toolkit2dClose();

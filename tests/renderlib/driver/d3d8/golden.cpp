@@ -7,7 +7,9 @@
 
 namespace {
 
-std::string GoldenPath(const std::string& name) { return "golden/renderlib/driver/d3d8/" + name + ".png"; }
+std::string GoldenPath(const std::string& folder, const std::string& name) {
+    return "golden/" + folder + "/" + name + ".png";
+}
 
 std::vector<u8> Rgb(const std::vector<u32>& pixels) {
     std::vector<u8> rgb;
@@ -23,8 +25,8 @@ std::vector<u8> Rgb(const std::vector<u32>& pixels) {
 }  // namespace
 
 ::testing::AssertionResult MatchesGolden(const std::string& name, const std::vector<u32>& pixels, u32 width,
-                                         u32 height) {
-    const std::string path = GoldenPath(name);
+                                         u32 height, const std::string& folder) {
+    const std::string path = GoldenPath(folder, name);
     const std::vector<u8> rgb = Rgb(pixels);
     const char* update = std::getenv("ORX_UPDATE_GOLDEN");
     if (update && std::strcmp(update, "1") == 0) {

@@ -1,6 +1,6 @@
 #pragma once
-// Golden images: frames compared with PNG files under golden/ (the tests
-// run from tests/). ORX_UPDATE_GOLDEN=1 writes the files instead.
+// Golden images: frames compared with PNG files under golden/<folder>/ (the
+// tests run from tests/). ORX_UPDATE_GOLDEN=1 writes the files instead.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,4 +10,4 @@
 
 // pixels: 0xRRGGBB, rows from the top.
 ::testing::AssertionResult MatchesGolden(const std::string& name, const std::vector<u32>& pixels, u32 width,
-                                         u32 height);
+                                         u32 height, const std::string& folder = "renderlib/driver/d3d8");
