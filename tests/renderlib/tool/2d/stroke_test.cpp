@@ -6,10 +6,6 @@ namespace {
 
 using Stroke2dTest = Toolkit2dTest;
 
-struct Xy {
-    f32 x, y;
-};
-
 void ExpectVertex(const Im3DVertex& v, Xy expected, const char* what) {
     EXPECT_NEAR(v.position.x, expected.x, 1e-4f) << what;
     EXPECT_NEAR(v.position.y, expected.y, 1e-4f) << what;

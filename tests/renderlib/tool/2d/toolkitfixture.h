@@ -42,4 +42,8 @@ protected:
     std::vector<Brush2d*> brushes;
 };
 
+struct Xy {
+    f32 x, y;
+};
+
 constexpr u32 Rgba(u32 r, u32 g, u32 b, u32 a) { return r | g << 8 | b << 16 | a << 24; }
