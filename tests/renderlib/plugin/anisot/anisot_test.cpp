@@ -6,7 +6,7 @@
 #include "os/d3d8/d3d8.h"
 #include "renderlib/driver/d3d8/d3d8driver.h"
 #include "renderlib/driver/d3d8/d3d8rendst.h"
-#include "renderlib/plugin/d3d8engine.h"
+#include "support/d3d8_engine.h"
 #include "renderlib/src/plcore/chunk.h"
 #include "renderlib/src/plcore/memorybytes.h"
 #include "renderlib/src/plcore/pluginstream.h"

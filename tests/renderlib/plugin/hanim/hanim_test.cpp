@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/endian.h"
-#include "renderlib/plugin/pluginengine.h"
+#include "support/plugin_engine.h"
 #include "renderlib/src/frame.h"
 #include "renderlib/src/plcore/chunk.h"
 #include "renderlib/src/plcore/memorybytes.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "renderlib/plugin/pluginengine.h"
+#include "support/plugin_engine.h"
 
 namespace {
 

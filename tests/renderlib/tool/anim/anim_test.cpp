@@ -1,6 +1,6 @@
 #include "renderlib/tool/anim/anim.h"
 
-#include "renderlib/plugin/pluginengine.h"
+#include "support/plugin_engine.h"
 #include "renderlib/src/plcore/error.h"
 
 inline bool operator==(const ErrorRecord& a, const ErrorRecord& b) {
