@@ -1,19 +1,122 @@
 #include "phcollide/contactresolver.h"
 
-// PLACEHOLDER: stores the tolerance and resolves the records island by island.
-void ContactResolver::resolveContacts(ContactListVector&, f32) {}
+#include <cmath>
+#include <utility>
 
-// PLACEHOLDER: reflects the velocities of the bodies in contact.
-void ReflectingResolver::resolve(ContactListVector&) {}
+#include "phcollide/primitive.h"
+#include "phdynamics/world/contactgraph.h"
+#include "phdynamics/world/rigidbody.h"
 
-// PLACEHOLDER: the impulse iteration over the records.
-void ImpulseResolver::resolve(ContactListVector&) {}
+namespace {
 
-// PLACEHOLDER: restitution impulses along the contact normals.
-void RestitutionResolver::resolve(ContactListVector&) {}
+constexpr f32 kApproachSpeed = -0.001f;
 
-// PLACEHOLDER: restitution impulses with cached point-response matrices.
-void CachedRestitutionResolver::resolve(ContactListVector&) {}
+RigidBody* firstBody(const ContactList& record) { return record.first->body; }
+RigidBody* secondBody(const ContactList& record) { return record.second->body; }
 
-// PLACEHOLDER: restitution and friction impulses in contact frames.
-void DefaultResolver::resolve(ContactListVector&) {}
+// Fixed and pinned bodies take no impulse.
+bool takesImpulses(const RigidBody* body) { return (body->flags & (Entity::FLAG_FIXED | Entity::FLAG_PINNED)) == 0; }
+
+bool isFinite(const Vector4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Adds the velocity change of impulse j at point to a movable body.
+void pushBody(RigidBody* body, const Vector4& j, const Vector4& point) {
+    if (!takesImpulses(body)) return;
+    body->linearVelocity += j * body->inverseMass;
+    body->angularVelocity += body->inverseInertiaWorld.transform(cross(point - body->position, j));
+}
+
+}  // namespace
+
+void ContactResolver::resolveContacts(ContactListVector& records, f32 tolerance) {
+    if (records.empty()) return;
+    m_lastTolerance = tolerance;
+    ContactGraph graph(records);
+    while (graph.reorderRecords(m_group)) {
+        for (size_t i = 0; i < m_group.size(); ++i) m_group[i].index = static_cast<i32>(i);
+        resolve(m_group);
+    }
+}
+
+void ContactResolver::applyImpulse(const Vector4& impulse, const ContactList& record) {
+    if (!isFinite(impulse)) return;
+    pushBody(firstBody(record), impulse, record.point.position);
+    pushBody(secondBody(record), -impulse, record.point.position);
+}
+
+void ReflectingResolver::resolve(ContactListVector& records) {
+    for (const ContactList& record : records) {
+        RigidBody* a = firstBody(record);
+        RigidBody* b = secondBody(record);
+        const bool aFixed = a->isFixed();
+        const bool bFixed = b->isFixed();
+        auto reflect = [](RigidBody* body) {
+            body->linearVelocity = -body->linearVelocity;
+            body->angularVelocity = -body->angularVelocity;
+        };
+        if (aFixed && !bFixed) {
+            reflect(b);
+        } else if (!aFixed && bFixed) {
+            reflect(a);
+        } else if (!aFixed && !bFixed) {
+            a->linearVelocity = -a->linearVelocity;
+            b->linearVelocity = -b->linearVelocity;
+            std::swap(a->angularVelocity, b->angularVelocity);
+        }
+    }
+}
+
+f32 ImpulseResolver::getRelativeNormalVelocity(const ContactList& record, Vector4& out) {
+    Vector4 v;
+    const Vector4& p = record.point.position;
+    if (!firstBody(record)->isFixed()) firstBody(record)->getPointVelocity(v, p);
+    if (!secondBody(record)->isFixed()) {
+        Vector4 vb;
+        secondBody(record)->getPointVelocity(vb, p);
+        v -= vb;
+    }
+    out = v;
+    return dot(record.point.normal, v);
+}
+
+void ImpulseResolver::applySeparationImpulse(const ContactList& record, f32 tolerance) {
+    const f32 d0 = 0.9f * tolerance;
+    const f32 x = (d0 - record.point.distance) / d0;
+    if (!(x > 0.0f && x < 1.0f)) return;
+    Vector4 v;
+    if (!(getRelativeNormalVelocity(record, v) > 0.0f)) return;
+    const Vector4 j = record.point.normal * (10.0f * tolerance * x * x);
+    // Each body's share is scaled by its mass: both gain the same speed.
+    RigidBody* a = firstBody(record);
+    RigidBody* b = secondBody(record);
+    const Vector4 ja = j * a->mass;
+    const Vector4 jb = -j * b->mass;
+    if (isFinite(ja)) pushBody(a, ja, record.point.position);
+    if (isFinite(jb)) pushBody(b, jb, record.point.position);
+}
+
+void ImpulseResolver::resolve(ContactListVector& records) {
+    if (records.empty()) return;
+    ImpulseIterationState& s = m_state;
+    s.cursor = 0;
+    s.count = static_cast<i32>(records.size());
+    s.overBudget = false;
+    i32 applied = 0;
+    const i32 limit = 4 * s.budget;
+    for (;;) {
+        // Find the next approaching contact, starting at the cursor.
+        ContactList* approaching = nullptr;
+        for (i32 examined = 0; examined < s.count && !approaching; ++examined) {
+            ContactList& record = records[s.cursor];
+            s.relativeNormalVelocity = getRelativeNormalVelocity(record, s.relativeVelocity);
+            s.cursor = (s.cursor + 1) % s.count;
+            if (s.relativeNormalVelocity < kApproachSpeed) approaching = &record;
+        }
+        if (!approaching) return;
+        s.overBudget = applied > s.budget;
+        ++applied;
+        applyImpulse(computeImpulse(*approaching, s), *approaching);
+        applySeparationImpulse(*approaching, m_lastTolerance);
+        if (applied == limit) return;
+    }
+}

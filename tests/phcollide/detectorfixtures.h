@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "phbase/system/basesystem.h"
+#include "phbase/librarytest.h"
 #include "phcollide/collisiondetector.h"
 #include "phcollide/primitivefixtures.h"
 #include "phcollide/sphereprimitive.h"
@@ -51,19 +51,19 @@ public:
     std::vector<LoggedEvent> events;
 };
 
-class DetectorTest : public ::testing::Test {
+class DetectorTest : public LibraryTest {
 protected:
     static constexpr f32 kTolerance = 0.1f;
 
     void SetUp() override {
-        BaseSystem::init();
+        LibraryTest::SetUp();
         detector = phNew<CollisionDetector>(MEMCLASS_COLLISION, kTolerance);
     }
     void TearDown() override {
         for (RigidBody* body : bodies) delete body;
         bodies.clear();
         delete detector;
-        BaseSystem::quit();
+        LibraryTest::TearDown();
     }
 
     RigidBody* add(const Vector4& position, f32 radius, BodyState state = BodyState::Active) {

@@ -1,0 +1,72 @@
+// Restitution impulses along the normal (option 1) and with friction from
+// the contact's inverse point-response matrix (option 2).
+#include <cmath>
+
+#include "phcollide/contactresolver.h"
+#include "phcollide/primitive.h"
+#include "phdynamics/world/rigidbody.h"
+
+namespace {
+
+// n . ((Iinv (r x n)) x r) of one body at the contact.
+f32 angularTerm(const RigidBody* body, const Vector4& point, const Vector4& n) {
+    const Vector4 r = point - body->position;
+    return dot(n, cross(body->inverseInertiaWorld.transform(cross(r, n)), r));
+}
+
+Vector4 alongNormalRemoved(const Vector4& v, const Vector4& n) { return v - n * dot(v, n); }
+
+}  // namespace
+
+void RestitutionResolver::resolve(ContactListVector& records) {
+    m_denominators.resize(records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        const ContactList& record = records[i];
+        const RigidBody* a = record.first->body;
+        const RigidBody* b = record.second->body;
+        const Vector4& p = record.point.position;
+        const Vector4& n = record.point.normal;
+        m_denominators[i] = a->inverseMass + b->inverseMass + angularTerm(a, p, n) + angularTerm(b, p, n);
+    }
+    ImpulseResolver::resolve(records);
+}
+
+Vector4 RestitutionResolver::computeImpulse(const ContactList& record, const ImpulseIterationState& state) {
+    const ContactPoint& c = record.point;
+    const f32 e = state.overBudget ? 0.01f : c.restitutionA * c.restitutionB;
+    const f32 j = -(1.0f + e) * state.relativeNormalVelocity / m_denominators[record.index];
+    return c.normal * j;
+}
+
+void CachedRestitutionResolver::resolve(ContactListVector& records) {
+    m_inverseResponses.resize(records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        const ContactList& record = records[i];
+        Matrix3 ka, kb;
+        record.first->body->getPointResponseMatrix(ka, record.point.position);
+        record.second->body->getPointResponseMatrix(kb, record.point.position);
+        Matrix3& k = m_inverseResponses[i];
+        for (int col = 0; col < 3; ++col) k.col[col] = ka.col[col] + kb.col[col];
+        k.invert();
+    }
+    RestitutionResolver::resolve(records);
+}
+
+Vector4 CachedRestitutionResolver::computeImpulse(const ContactList& record, const ImpulseIterationState& state) {
+    const ContactPoint& c = record.point;
+    const Vector4& n = c.normal;
+    const f32 mu = std::sqrt(c.frictionA * c.frictionB);
+    const f32 bounce = 1.0f + (state.overBudget ? 0.0f : c.restitutionA * c.restitutionB);
+    // The normal impulse that stops the approach, and the impulse that stops
+    // all relative motion.
+    const f32 jn = -state.relativeNormalVelocity / m_denominators[record.index];
+    const Vector4 p0 = n * jn;
+    const Vector4 ps = m_inverseResponses[record.index].transform(-state.relativeVelocity);
+    const Vector4 pt = ps - p0;
+    const Vector4 p = p0 * bounce + pt;
+    // Outside the friction cone the tangential part slides.
+    f32 s = 1.0f;
+    if (mu * dot(p, n) < length(alongNormalRemoved(p, n)))
+        s = (bounce * jn * mu) / (length(alongNormalRemoved(ps, n)) - mu * dot(pt, n));
+    return p0 * bounce + pt * s;
+}
