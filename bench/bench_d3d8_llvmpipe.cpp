@@ -108,7 +108,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             auto fps = run.counters.find("fps");
-            if (fps != run.counters.end()) results[run.benchmark_name()] = fps->second.value;
+            if (fps != run.counters.end()) results[run.run_name.function_name] = fps->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }

@@ -67,8 +67,20 @@ inline u32 ReadArgb(const u8* p, u32 format) {
     }
 }
 
-inline void WriteArgb(u8* p, u32 format, u32 argb) {
-    using d3dref::Narrow;
+// Ordered dithering: the threshold of pixel (x, y) in a 4 x 4 pattern,
+// 0..15, and a channel narrowed to 0..max after adding its share of a step.
+constexpr u32 kNoDither = 16;
+inline u32 DitherThreshold(i32 x, i32 y) {
+    static constexpr u8 kPattern[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    return kPattern[y & 3][x & 3];
+}
+inline u32 NarrowDithered(u32 v, u32 max, u32 threshold) { return (v * max * 32 + (2 * threshold + 1) * 255) / (255 * 32); }
+
+// threshold: a DitherThreshold, or kNoDither to round to nearest.
+inline void WriteArgb(u8* p, u32 format, u32 argb, u32 threshold = kNoDither) {
+    auto Narrow = [threshold](u32 v, u32 max) {
+        return threshold == kNoDither ? d3dref::Narrow(v, max) : NarrowDithered(v, max, threshold);
+    };
     u32 a = argb >> 24, r = (argb >> 16) & 255, g = (argb >> 8) & 255, b = argb & 255;
     switch (format) {
         case D3DFMT_A8R8G8B8:

@@ -132,6 +132,7 @@ bool Pipeline::Draw(const State& s, u32 fvf, u32 type, const VertexStream& vs, u
     if (!Prepare(s, fvf, vs)) return false;
     Process(vs, startVertex, static_cast<u32>(n));
     Assemble(type, static_cast<u32>(n), [](u32 i) { return i; });
+    DrawQueued();
     return true;
 }
 
@@ -152,6 +153,7 @@ bool Pipeline::DrawIndexed(const State& s, u32 fvf, u32 type, const VertexStream
     if (!Prepare(s, fvf, vs)) return false;
     Process(vs, static_cast<u32>(first), static_cast<u32>(last - first + 1));
     Assemble(type, static_cast<u32>(n), [&](u32 i) { return ReadIndex(is, startIndex + i) - lo; });
+    DrawQueued();
     return true;
 }
 
@@ -196,9 +198,9 @@ void Pipeline::Triangle(u32 i0, u32 i1, u32 i2) {
     if ((c0 | c1 | c2) == 0) {
         if (pixels_.flat) {
             v4f f = vertices_[i0].col;
-            RasterTriangle(pixels_, WithColor(screen_[i0], f), WithColor(screen_[i1], f), WithColor(screen_[i2], f));
+            Queue(WithColor(screen_[i0], f), WithColor(screen_[i1], f), WithColor(screen_[i2], f));
         } else {
-            RasterTriangle(pixels_, screen_[i0], screen_[i1], screen_[i2]);
+            Queue(screen_[i0], screen_[i1], screen_[i2]);
         }
         return;
     }
@@ -211,7 +213,31 @@ void Pipeline::Triangle(u32 i0, u32 i1, u32 i2) {
         if (!ToScreen(pixels_, out[k], sv[k])) return;
         if (pixels_.flat) sv[k] = WithColor(sv[k], vertices_[i0].col);
     }
-    for (u32 k = 1; k + 1 < n; ++k) RasterTriangle(pixels_, sv[0], sv[k], sv[k + 1]);
+    for (u32 k = 1; k + 1 < n; ++k) Queue(sv[0], sv[k], sv[k + 1]);
+}
+
+void Pipeline::Queue(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
+    TriangleSetup t;
+    if (!SetupTriangle(pixels_, a, b, c, t)) return;
+    queuedRows_ += static_cast<u64>(t.yEnd - t.yStart);
+    queued_.push_back(t);
+}
+
+void Pipeline::DrawQueued() {
+    // Below this many rows in all, waking the threads costs more than it saves.
+    constexpr u64 kRowsToShare = 256;
+    auto draw = [this](RowBand band) {
+        for (const TriangleSetup& t : queued_) RasterTriangle(pixels_, t, band);
+    };
+    if (threads_ > 1 && queuedRows_ >= kRowsToShare) {
+        if (!workers_) workers_ = std::make_unique<Workers>(threads_);
+        const i32 count = static_cast<i32>(workers_->Count());
+        workers_->Run([&](u32 k) { draw(RowBand{static_cast<i32>(k), count}); });
+    } else {
+        draw(kAllRows);
+    }
+    queued_.clear();
+    queuedRows_ = 0;
 }
 
 void Pipeline::Line(u32 i0, u32 i1) {

@@ -1,12 +1,14 @@
 #pragma once
 // The fixed-function pipeline's entry points: draws from a vertex stream,
 // with or without indices, and the check of the stage set-up.
+#include <memory>
 #include <vector>
 
 #include "os/d3d8/ff_pixel.h"
 #include "os/d3d8/ff_raster.h"
 #include "os/d3d8/ff_state.h"
 #include "os/d3d8/ff_tnl.h"
+#include "os/d3d8/ff_workers.h"
 
 namespace ff {
 
@@ -38,8 +40,13 @@ Validation Validate(const State& s);
 // Vertex count of primCount primitives of a type; 0 for an unknown type.
 u64 VerticesForPrimitives(u32 type, u32 primCount);
 
+// Triangles of a draw are set up first, then drawn by all threads, each
+// into its own rows; lines and points are drawn as they come. Every draw is
+// complete when its call returns.
 class Pipeline {
 public:
+    explicit Pipeline(u32 threads = DefaultThreadCount()) : threads_(threads) {}
+
     // Each returns false, drawing nothing, for an unknown primitive type or
     // FVF code, a target that cannot be drawn to, or vertices or indices
     // outside their streams.
@@ -55,6 +62,8 @@ private:
     void Triangle(u32 i0, u32 i1, u32 i2);
     void Line(u32 i0, u32 i1);
     void Point(u32 i0);
+    void Queue(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
+    void DrawQueued();
 
     FvfLayout fvf_{};
     TnlSetup tnl_{};
@@ -63,6 +72,10 @@ private:
     std::vector<Vtx> vertices_;
     std::vector<ScreenVertex> screen_;  // of the vertices inside every plane
     std::vector<u8> outcodes_;          // kNoScreen marks a vertex without a screen position
+    std::vector<TriangleSetup> queued_;
+    u64 queuedRows_ = 0;
+    u32 threads_;
+    std::unique_ptr<Workers> workers_;  // made for the first draw big enough to share
 };
 
 }  // namespace ff

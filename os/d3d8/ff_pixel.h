@@ -40,13 +40,22 @@ struct PixelSetup {
     i32 colorPitch;
     u32 colorFormat, colorBytes;
     u32 colorAlphaOr;  // 0xFF000000 for a 32-bit format without alpha
+    bool dither;       // ordered dithering into a 16-bit format
 
-    u8* depth;  // null: no depth test or write
+    u8* depth;  // null: no depth or stencil buffer to test or write
     i32 depthPitch;
     u32 depthBytes, depthShift;
     f64 depthMax;
-    u32 depthMask;  // passing outcomes: bit 0 less, bit 1 equal, bit 2 greater
+    bool depthTest;  // false: every pixel passes the depth test
+    u32 depthMask;   // passing outcomes: bit 0 less, bit 1 equal, bit 2 greater
     bool depthWrite;
+
+    // Stencil values are the low bits of each depth word.
+    bool stencil;
+    u32 stencilMax;  // all stencil bits set
+    u32 stencilMask, stencilRef, stencilWriteMask;
+    u32 stencilFunc;  // passing outcomes of ref against the stored value, as depthMask
+    u32 stencilFail, stencilZFail, stencilPass;  // D3DSTENCILOP_ values
 
     bool alphaTest;
     u32 alphaMask, alphaRef;
@@ -66,32 +75,17 @@ struct PixelSetup {
 // drawn to.
 bool PreparePixels(const State& s, PixelSetup& out);
 
-constexpr i32 kBatchPixels = 64;
-
-// Pixels of one primitive waiting to be shaded: the primitive's values at
-// (originX, originY) with their gradients, and the pixels' positions.
-struct PixelBatch {
-    Gradients gradients;
-    Interp origin;
-    f32 originX, originY;
-    i32 count;
-    i32 x[kBatchPixels], y[kBatchPixels];
-    f32 dx[kBatchPixels], dy[kBatchPixels];  // from the origin
+// A primitive's values across the target: at the pixel (x, y) they are
+// at + dx * (x - ox) + dy * (y - oy).
+struct Plane {
+    Interp at;
+    Gradients g;
+    f32 ox, oy;
 };
 
-// Shades the batch's pixels and empties it.
-void ShadeBatch(const PixelSetup& p, PixelBatch& b);
-
-// Adds pixels x0 <= x < x1 of row y, shading whenever the batch fills.
-inline void AddSpan(const PixelSetup& p, PixelBatch& b, i32 y, i32 x0, i32 x1) {
-    const f32 fy = static_cast<f32>(y) - b.originY;
-    for (i32 x = x0; x < x1; ++x) {
-        b.x[b.count] = x;
-        b.y[b.count] = y;
-        b.dx[b.count] = static_cast<f32>(x) - b.originX;
-        b.dy[b.count] = fy;
-        if (++b.count == kBatchPixels) ShadeBatch(p, b);
-    }
-}
+// Shades pixels x0 <= x < x1 of row y of a primitive. The first pixel is
+// fx0 pixels right of and fy below the plane's origin, each further one a
+// pixel right of the last.
+void ShadeSpan(const PixelSetup& p, const Plane& plane, i32 y, i32 x0, i32 x1, f32 fx0, f32 fy);
 
 }  // namespace ff

@@ -1,5 +1,6 @@
 #include "os/d3d8/ff_raster.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "os/d3d8/ff_clip.h"
@@ -8,40 +9,10 @@ namespace ff {
 
 namespace {
 
-constexpr i32 kSubPixels = 16;
+constexpr i32 kSubPixels = 1 << kSubPixelBits;
 
-inline i64 FloorDiv(i64 n, i64 d) {  // d > 0
-    i64 q = n / d;
-    return (n % d != 0 && n < 0) ? q - 1 : q;
-}
-
-inline i32 CeilToPixel(i32 sub) { return static_cast<i32>(FloorDiv(static_cast<i64>(sub) + kSubPixels - 1, kSubPixels)); }
-
-// Walks the first pixel column at or right of an edge, row by row, exactly:
-// x = ceil(crossing), kept as a quotient and remainder.
-struct Edge {
-    i64 x, rem, den, stepX, stepRem;
-
-    Edge(const ScreenVertex& a, const ScreenVertex& b, i32 row) {
-        i64 dy = b.Y - a.Y, dx = b.X - a.X;
-        den = kSubPixels * dy;
-        i64 num = static_cast<i64>(a.X) * dy + (static_cast<i64>(kSubPixels) * row - a.Y) * dx + den - 1;
-        x = FloorDiv(num, den);
-        rem = num - x * den;
-        i64 step = kSubPixels * dx;
-        stepX = FloorDiv(step, den);
-        stepRem = step - stepX * den;
-    }
-
-    void Step() {
-        x += stepX;
-        rem += stepRem;
-        if (rem >= den) {
-            rem -= den;
-            ++x;
-        }
-    }
-};
+// The first pixel row or column at or after a sub-pixel position.
+inline i32 CeilToPixel(i32 sub) { return (sub + kSubPixels - 1) >> kSubPixelBits; }
 
 inline i32 PixelOf(f32 v) { return static_cast<i32>(std::ceil(v - 0.5f)); }
 
@@ -62,71 +33,96 @@ bool ToScreen(const PixelSetup& p, const Vtx& v, ScreenVertex& o) {
     return true;
 }
 
-void RasterTriangle(const PixelSetup& p, const ScreenVertex& va, const ScreenVertex& vb, const ScreenVertex& vc) {
-    const ScreenVertex v[3] = {va, vb, vc};
-    i64 area = static_cast<i64>(v[1].X - v[0].X) * (v[2].Y - v[0].Y) - static_cast<i64>(v[2].X - v[0].X) * (v[1].Y - v[0].Y);
-    if (area == 0) return;
+bool SetupTriangle(const PixelSetup& p, const ScreenVertex& va, const ScreenVertex& vb, const ScreenVertex& vc,
+                   TriangleSetup& t) {
+    const ScreenVertex* v[3] = {&va, &vb, &vc};
+    const i64 area = static_cast<i64>(vb.X - va.X) * (vc.Y - va.Y) - static_cast<i64>(vc.X - va.X) * (vb.Y - va.Y);
+    if (area == 0) return false;
     // y grows downwards, so a positive area is clockwise on screen.
-    if ((p.cull == D3DCULL_CW && area > 0) || (p.cull == D3DCULL_CCW && area < 0)) return;
+    if ((p.cull == D3DCULL_CW && area > 0) || (p.cull == D3DCULL_CCW && area < 0)) return false;
+
+    const i32 top = std::min({va.Y, vb.Y, vc.Y}), bottom = std::max({va.Y, vb.Y, vc.Y});
+    t.yStart = std::max(CeilToPixel(top), p.y0);
+    t.yEnd = std::min(CeilToPixel(bottom), p.y1);
+    if (t.yStart >= t.yEnd || p.x0 >= p.x1) return false;
+
+    // Edges in the order that makes the inside positive. A pixel centre on
+    // an edge is inside when the edge is a left edge or a top one.
+    if (area < 0) std::swap(v[1], v[2]);
+    for (int i = 0; i < 3; ++i) {
+        const ScreenVertex& from = *v[i];
+        const ScreenVertex& to = *v[(i + 1) % 3];
+        const i64 dx = to.X - from.X, dy = to.Y - from.Y;
+        const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+        TriangleSetup::Edge& e = t.edge[i];
+        e.a = -dy * kSubPixels;
+        e.dk = dx * kSubPixels;
+        e.k = dx * (static_cast<i64>(t.yStart) * kSubPixels - from.Y) + dy * from.X - (topLeft ? 0 : 1);
+        e.inverse = e.a != 0 ? 1.0 / static_cast<f64>(e.a) : 0.0;
+    }
 
     const f32 sub = 1.0f / kSubPixels;
-    f32 x10 = static_cast<f32>(v[1].X - v[0].X) * sub, y10 = static_cast<f32>(v[1].Y - v[0].Y) * sub;
-    f32 x20 = static_cast<f32>(v[2].X - v[0].X) * sub, y20 = static_cast<f32>(v[2].Y - v[0].Y) * sub;
+    f32 x10 = static_cast<f32>(vb.X - va.X) * sub, y10 = static_cast<f32>(vb.Y - va.Y) * sub;
+    f32 x20 = static_cast<f32>(vc.X - va.X) * sub, y20 = static_cast<f32>(vc.Y - va.Y) * sub;
     f32 inv = static_cast<f32>(kSubPixels * kSubPixels) / static_cast<f32>(area);
-    PixelBatch batch;
-    Gradients& g = batch.gradients;
+    Gradients& g = t.plane.g;
     {
         v4f a = Splat(y20 * inv), b = Splat(y10 * inv), c = Splat(x10 * inv), d = Splat(x20 * inv);
-        v4f d1 = v[1].a.qzf - v[0].a.qzf, d2 = v[2].a.qzf - v[0].a.qzf;
+        v4f d1 = vb.a.qzf - va.a.qzf, d2 = vc.a.qzf - va.a.qzf;
         g.dx.qzf = d1 * a - d2 * b;
         g.dy.qzf = d2 * c - d1 * d;
-        d1 = v[1].a.col - v[0].a.col, d2 = v[2].a.col - v[0].a.col;
+        d1 = vb.a.col - va.a.col, d2 = vc.a.col - va.a.col;
         g.dx.col = d1 * a - d2 * b;
         g.dy.col = d2 * c - d1 * d;
-        d1 = v[1].a.tex - v[0].a.tex, d2 = v[2].a.tex - v[0].a.tex;
+        d1 = vb.a.tex - va.a.tex, d2 = vc.a.tex - va.a.tex;
         g.dx.tex = d1 * a - d2 * b;
         g.dy.tex = d2 * c - d1 * d;
     }
-    batch.origin = v[0].a;
-    batch.originX = static_cast<f32>(v[0].X) * sub;
-    batch.originY = static_cast<f32>(v[0].Y) * sub;
-    batch.count = 0;
+    // The values at the pixel centre nearest the first vertex.
+    t.plane.ox = static_cast<f32>(va.X >> kSubPixelBits);
+    t.plane.oy = static_cast<f32>(va.Y >> kSubPixelBits);
+    const v4f ox = Splat(t.plane.ox - static_cast<f32>(va.X) * sub), oy = Splat(t.plane.oy - static_cast<f32>(va.Y) * sub);
+    t.plane.at = Interp{va.a.qzf + g.dx.qzf * ox + g.dy.qzf * oy, va.a.col + g.dx.col * ox + g.dy.col * oy,
+                        va.a.tex + g.dx.tex * ox + g.dy.tex * oy};
+    return true;
+}
 
-    const ScreenVertex* t = &v[0];
-    const ScreenVertex* m = &v[1];
-    const ScreenVertex* b = &v[2];
-    if (m->Y < t->Y) std::swap(t, m);
-    if (b->Y < m->Y) std::swap(m, b);
-    if (m->Y < t->Y) std::swap(t, m);
-
-    i32 yMid = CeilToPixel(m->Y);
-    i32 y = CeilToPixel(t->Y);
-    i32 yEnd = CeilToPixel(b->Y);
-    if (y < p.y0) y = p.y0;
-    if (yEnd > p.y1) yEnd = p.y1;
-    if (y >= yEnd) return;
-    // The middle vertex right of the long edge puts the long edge on the left.
-    bool longLeft = static_cast<i64>(m->X - t->X) * (b->Y - t->Y) - static_cast<i64>(b->X - t->X) * (m->Y - t->Y) > 0;
-
-    Edge longEdge(*t, *b, y);
-    auto rows = [&](Edge& shortEdge, i32 stop) {
-        for (; y < stop; ++y, longEdge.Step(), shortEdge.Step()) {
-            const Edge& l = longLeft ? longEdge : shortEdge;
-            const Edge& r = longLeft ? shortEdge : longEdge;
-            i32 xs = static_cast<i32>(l.x > p.x0 ? l.x : p.x0);
-            i32 xe = static_cast<i32>(r.x < p.x1 ? r.x : p.x1);
-            if (xs < xe) AddSpan(p, batch, y, xs, xe);
+void RasterTriangle(const PixelSetup& p, const TriangleSetup& t, RowBand band) {
+    const i32 count = band.count;
+    for (i32 y = t.yStart; y < t.yEnd; ++y) {
+        // Skip to the next strip of the band.
+        const i32 strip = y / kStripRows, ahead = ((band.index - strip) % count + count) % count;
+        if (ahead != 0) {
+            y = (strip + ahead) * kStripRows - 1;
+            continue;
         }
-    };
-    if (y < yMid) {
-        Edge upper(*t, *m, y);
-        rows(upper, yMid < yEnd ? yMid : yEnd);
+        i32 xs = p.x0, xe = p.x1;
+        const i64 row = y - t.yStart;
+        for (const TriangleSetup::Edge& e : t.edge) {
+            const i64 k = e.k + e.dk * row;
+            auto inside = [&](i32 x) { return k + e.a * x >= 0; };
+            if (e.a == 0) {
+                if (k < 0) xe = xs;
+                continue;
+            }
+            // An estimate of the crossing, then exact steps to it.
+            const f64 q = std::clamp(-static_cast<f64>(k) * e.inverse, static_cast<f64>(p.x0) - 1.0,
+                                     static_cast<f64>(p.x1) + 1.0);
+            if (e.a > 0) {  // inside from the crossing on
+                i32 c = std::clamp(static_cast<i32>(std::ceil(q)), p.x0, p.x1);
+                while (c > p.x0 && inside(c - 1)) --c;
+                while (c < p.x1 && !inside(c)) ++c;
+                xs = std::max(xs, c);
+            } else {  // inside up to the crossing
+                i32 c = std::clamp(static_cast<i32>(std::floor(q)) + 1, p.x0, p.x1);
+                while (c < p.x1 && inside(c)) ++c;
+                while (c > p.x0 && !inside(c - 1)) --c;
+                xe = std::min(xe, c);
+            }
+        }
+        if (xs < xe)
+            ShadeSpan(p, t.plane, y, xs, xe, static_cast<f32>(xs) - t.plane.ox, static_cast<f32>(y) - t.plane.oy);
     }
-    if (y < yEnd) {
-        Edge lower(*m, *b, y);
-        rows(lower, yEnd);
-    }
-    if (batch.count) ShadeBatch(p, batch);
 }
 
 void RasterLine(const PixelSetup& p, const ScreenVertex& a, const ScreenVertex& b, bool lastPixel) {
@@ -139,15 +135,14 @@ void RasterLine(const PixelSetup& p, const ScreenVertex& a, const ScreenVertex& 
     i32 dir = last >= first ? 1 : -1;
     i32 stop = lastPixel ? last + dir : last;
     // The values change along the major axis only.
-    PixelBatch batch;
-    batch.origin = a.a;
-    batch.originX = a.x;
-    batch.originY = a.y;
-    batch.count = 0;
+    Plane plane;
+    plane.at = a.a;
+    plane.ox = a.x;
+    plane.oy = a.y;
     const f32 inv = mb != ma ? 1.0f / (mb - ma) : 0.0f;
     Interp along{(b.a.qzf - a.a.qzf) * Splat(inv), (b.a.col - a.a.col) * Splat(inv), (b.a.tex - a.a.tex) * Splat(inv)};
     const Interp none{};
-    batch.gradients = xMajor ? Gradients{along, none} : Gradients{none, along};
+    plane.g = xMajor ? Gradients{along, none} : Gradients{none, along};
     for (i32 c = first; c != stop; c += dir) {
         f32 t = (static_cast<f32>(c) - ma) * inv;
         t = t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
@@ -156,26 +151,15 @@ void RasterLine(const PixelSetup& p, const ScreenVertex& a, const ScreenVertex& 
         if (x < p.x0 || x >= p.x1 || y < p.y0 || y >= p.y1) continue;
         // The values at the pixel's own spot on the line, ends included.
         const f32 along = t * (mb - ma);
-        batch.x[batch.count] = x;
-        batch.y[batch.count] = y;
-        batch.dx[batch.count] = xMajor ? along : 0.0f;
-        batch.dy[batch.count] = xMajor ? 0.0f : along;
-        if (++batch.count == kBatchPixels) ShadeBatch(p, batch);
+        ShadeSpan(p, plane, y, x, x + 1, xMajor ? along : 0.0f, xMajor ? 0.0f : along);
     }
-    if (batch.count) ShadeBatch(p, batch);
 }
 
 void RasterPoint(const PixelSetup& p, const ScreenVertex& a) {
     i32 x = PixelOf(a.x), y = PixelOf(a.y);
     if (x < p.x0 || x >= p.x1 || y < p.y0 || y >= p.y1) return;
-    PixelBatch batch;
-    batch.gradients = Gradients{};
-    batch.origin = a.a;
-    batch.originX = static_cast<f32>(x);
-    batch.originY = static_cast<f32>(y);
-    batch.count = 0;
-    AddSpan(p, batch, y, x, x + 1);
-    ShadeBatch(p, batch);
+    const Plane plane{a.a, Gradients{}, static_cast<f32>(x), static_cast<f32>(y)};
+    ShadeSpan(p, plane, y, x, x + 1, 0.0f, 0.0f);
 }
 
 }  // namespace ff

@@ -176,11 +176,15 @@ TEST_F(DrawTest, DepthBufferKeepsTheNearerSurface) {
     ASSERT_EQ(quad(0.5f, 0xFF00FF00u), D3D_OK);
     EXPECT_EQ(ReadBack(BackBuffer())[2 * 160 + 2] & 0xFFFFFF, 0xFF0000u);
     m_device->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
-    // Stencil and dithering states are taken and change nothing here.
-    EXPECT_EQ(m_device->SetRenderState(D3DRS_STENCILENABLE, TRUE), D3D_OK);
-    EXPECT_EQ(m_device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_NEVER), D3D_OK);
+    // Dithering changes nothing on a 32-bit target.
     EXPECT_EQ(m_device->SetRenderState(D3DRS_DITHERENABLE, TRUE), D3D_OK);
     ASSERT_EQ(quad(0.5f, 0xFF00FF00u), D3D_OK);
+    EXPECT_EQ(ReadBack(BackBuffer())[2 * 160 + 2] & 0xFFFFFF, 0x00FF00u);
+    // The automatic depth buffer has stencil bits: a stencil test that
+    // never passes keeps the next quad out.
+    EXPECT_EQ(m_device->SetRenderState(D3DRS_STENCILENABLE, TRUE), D3D_OK);
+    EXPECT_EQ(m_device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_NEVER), D3D_OK);
+    ASSERT_EQ(quad(0.5f, 0xFF0000FFu), D3D_OK);
     EXPECT_EQ(ReadBack(BackBuffer())[2 * 160 + 2] & 0xFFFFFF, 0x00FF00u);
 }
 

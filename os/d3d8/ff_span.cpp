@@ -1,0 +1,324 @@
+// The span shader: eight pixels of a row at a time through stencil and
+// depth tests, the texture stages, alpha test, fog, blending and the writes.
+// One body is compiled twice, for SSE2 and for AVX2, and the processor picks
+// one at start; both give the same bits.
+#include "os/d3d8/ff_pixel.h"
+#include "os/d3d8/ff_texel.h"
+
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace ff {
+
+namespace {
+
+// Outcomes that pass (bit 0 less, bit 1 equal, bit 2 greater) of a against b.
+FF_LANE vi8 PassMask(u32 mask, vu8 a, vu8 b) {
+    const vi8 lt = a < b, eq = a == b, gt = a > b;
+    return (lt & -static_cast<i32>(mask & 1)) | (eq & -static_cast<i32>((mask >> 1) & 1)) |
+           (gt & -static_cast<i32>((mask >> 2) & 1));
+}
+
+FF_LANE Lanes4 Splat4(v4f c) {
+    Lanes4 r;
+    for (int k = 0; k < 4; ++k) r.c[k] = SplatF(c[k]);
+    return r;
+}
+
+FF_LANE Lanes4 Saturate4(Lanes4 a) {
+    for (int k = 0; k < 4; ++k) a.c[k] = Clamp01(a.c[k]);
+    return a;
+}
+
+// One stage operation on channels first..3 of out.
+FF_LANE void Combine(u32 op, const Lanes4& a0, const Lanes4& a1, const Lanes4& a2, const Lanes4& tex,
+                     const Lanes4& cur, Lanes4& out, int first) {
+    for (int k = first; k < 4; ++k) {
+        vf8 r;
+        switch (op) {
+            case D3DTOP_SELECTARG1:
+                r = a1.c[k];
+                break;
+            case D3DTOP_SELECTARG2:
+                r = a2.c[k];
+                break;
+            case D3DTOP_MODULATE:
+                r = a1.c[k] * a2.c[k];
+                break;
+            case D3DTOP_MODULATE2X:
+                r = Clamp01(a1.c[k] * a2.c[k] * 2.0f);
+                break;
+            case D3DTOP_ADD:
+                r = Clamp01(a1.c[k] + a2.c[k]);
+                break;
+            case D3DTOP_MULTIPLYADD:
+                r = Clamp01(a0.c[k] + a1.c[k] * a2.c[k]);
+                break;
+            case D3DTOP_BLENDTEXTUREALPHA:
+                r = a1.c[k] * tex.c[3] + a2.c[k] * (1.0f - tex.c[3]);
+                break;
+            default:
+                r = cur.c[k];
+                break;
+        }
+        out.c[k] = r;
+    }
+}
+
+// A blend factor on 0..255 channels (blue, green, red, alpha).
+FF_LANE void BlendFactor(u32 f, const vi8* s, const vi8* d, vi8* out) {
+    for (int k = 0; k < 4; ++k) {
+        switch (f) {  // D3DBLEND_ONE is the default
+            case D3DBLEND_ZERO:
+                out[k] = SplatI(0);
+                break;
+            case D3DBLEND_SRCCOLOR:
+                out[k] = s[k];
+                break;
+            case D3DBLEND_INVSRCCOLOR:
+                out[k] = 255 - s[k];
+                break;
+            case D3DBLEND_SRCALPHA:
+                out[k] = s[3];
+                break;
+            case D3DBLEND_INVSRCALPHA:
+                out[k] = 255 - s[3];
+                break;
+            case D3DBLEND_DESTALPHA:
+                out[k] = d[3];
+                break;
+            case D3DBLEND_INVDESTALPHA:
+                out[k] = 255 - d[3];
+                break;
+            case D3DBLEND_DESTCOLOR:
+                out[k] = d[k];
+                break;
+            case D3DBLEND_INVDESTCOLOR:
+                out[k] = 255 - d[k];
+                break;
+            case D3DBLEND_SRCALPHASAT:
+                out[k] = k == 3 ? SplatI(255) : MinI(s[3], 255 - d[3]);
+                break;
+            default:
+                out[k] = SplatI(255);
+                break;
+        }
+    }
+}
+
+FF_LANE u32 StencilOp(u32 op, u32 s, u32 ref, u32 max) {
+    switch (op) {
+        case D3DSTENCILOP_ZERO:
+            return 0;
+        case D3DSTENCILOP_REPLACE:
+            return ref & max;
+        case D3DSTENCILOP_INCRSAT:
+            return s < max ? s + 1 : max;
+        case D3DSTENCILOP_DECRSAT:
+            return s > 0 ? s - 1 : 0;
+        case D3DSTENCILOP_INVERT:
+            return ~s & max;
+        case D3DSTENCILOP_INCR:
+            return (s + 1) & max;
+        case D3DSTENCILOP_DECR:
+            return (s - 1) & max;
+        default:  // D3DSTENCILOP_KEEP
+            return s;
+    }
+}
+
+// The depth word with its stencil bits changed by op.
+FF_LANE u32 ApplyStencilOp(const PixelSetup& p, u32 word, u32 op) {
+    const u32 bits = p.stencilWriteMask & p.stencilMax;
+    return (word & ~bits) | (StencilOp(op, word & p.stencilMax, p.stencilRef, p.stencilMax) & bits);
+}
+
+// The depth words of n pixels; lanes past n read as zero.
+FF_LANE vu8 LoadDepth(const PixelSetup& p, const u8* at, i32 n) {
+    vu8 raw = SplatU(0);
+    if (p.depthBytes == 4 && n == kLanes) return LoadLanes<vu8>(at);
+    for (i32 i = 0; i < n; ++i) raw[i] = p.depthBytes == 2 ? Load16(at + 2 * i) : Load32(at + 4 * i);
+    return raw;
+}
+
+FF_LANE void StoreDepth(const PixelSetup& p, u8* at, i32 n, vu8 raw) {
+    if (p.depthBytes == 4 && n == kLanes) return StoreLanes(at, raw);
+    for (i32 i = 0; i < n; ++i) p.depthBytes == 2 ? Store16(at + 2 * i, raw[i]) : Store32(at + 4 * i, raw[i]);
+}
+
+// Depth in 0..1 to the buffer's integer depth.
+FF_LANE vu8 QuantizeDepth(const PixelSetup& p, vf8 z) {
+    vu8 q;
+    if (p.depthShift == 0 && p.depthBytes == 4) {
+        for (i32 i = 0; i < kLanes; ++i) q[i] = static_cast<u32>(static_cast<f64>(z[i]) * p.depthMax + 0.5);
+        return q;
+    }
+    typedef f64 vd8 __attribute__((vector_size(64)));
+    const vd8 d = __builtin_convertvector(z, vd8) * p.depthMax + 0.5;
+    return (vu8)__builtin_convertvector(d, vi8);
+}
+
+FF_LANE vu8 LoadColor(const PixelSetup& p, const u8* at, i32 n) {
+    if (p.colorBytes == 4 && n == kLanes) return LoadLanes<vu8>(at) | p.colorAlphaOr;
+    vu8 c = SplatU(0);
+    for (i32 i = 0; i < n; ++i)
+        c[i] = p.colorBytes == 4 ? Load32(at + 4 * i) | p.colorAlphaOr : ReadArgb(at + p.colorBytes * i, p.colorFormat);
+    return c;
+}
+
+FF_LANE void StoreColor(const PixelSetup& p, u8* at, i32 x, i32 y, i32 n, vu8 c, vi8 write) {
+    if (p.colorBytes == 4 && n == kLanes) {
+        const vu8 old = LoadLanes<vu8>(at);
+        return StoreLanes(at, (vu8)write ? (c | p.colorAlphaOr) : old);
+    }
+    for (i32 i = 0; i < n; ++i) {
+        if (!write[i]) continue;
+        if (p.colorBytes == 4)
+            Store32(at + 4 * i, c[i] | p.colorAlphaOr);
+        else
+            WriteArgb(at + p.colorBytes * i, p.colorFormat, c[i], p.dither ? DitherThreshold(x + i, y) : kNoDither);
+    }
+}
+
+FF_LANE void ShadeSpanBody(const PixelSetup& p, const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx0, f32 fy) {
+    // The row's values at fx = 0.
+    const Gradients& g = pl.g;
+    const v4f rowQzf = pl.at.qzf + g.dy.qzf * fy, rowCol = pl.at.col + g.dy.col * fy;
+    const v4f rowTex = pl.at.tex + g.dy.tex * fy;
+    u8* colorRow = p.color + static_cast<std::ptrdiff_t>(y) * p.colorPitch;
+    u8* depthRow = p.depth ? p.depth + static_cast<std::ptrdiff_t>(y) * p.depthPitch : nullptr;
+    // With both stencil and alpha test, pixels failing the depth or stencil
+    // test still need the alpha test to know whether their stencil changes.
+    const bool earlyOut = !(p.stencil && p.alphaTest);
+    const u32 keepLow = (1u << p.depthShift) - 1;
+
+    for (i32 x = x0; x < x1; x += kLanes) {
+        const i32 n = x1 - x < kLanes ? x1 - x : kLanes;
+        const vf8 fx = LaneIndex() + (fx0 + static_cast<f32>(x - x0));
+        const vi8 covered = LaneIndex() < static_cast<f32>(n);
+        vi8 stencilPass = covered, depthPass = covered;
+        vu8 raw = SplatU(0), zq = SplatU(0);
+        u8* zp = depthRow ? depthRow + static_cast<std::ptrdiff_t>(x) * p.depthBytes : nullptr;
+        if (zp) {
+            raw = LoadDepth(p, zp, n);
+            if (p.stencil) {
+                const vu8 ref = SplatU(p.stencilRef & p.stencilMask & p.stencilMax);
+                stencilPass &= PassMask(p.stencilFunc, ref, raw & (p.stencilMask & p.stencilMax));
+            }
+            if (p.depthTest) {
+                const vf8 z = Clamp01(rowQzf[1] + g.dx.qzf[1] * fx);
+                zq = QuantizeDepth(p, z);
+                depthPass &= PassMask(p.depthMask, zq, raw >> p.depthShift);
+            }
+        }
+        vi8 live = covered & stencilPass & depthPass;
+        if (earlyOut && !Any(live)) {
+            if (!p.stencil) continue;
+        }
+        if (!earlyOut || Any(live)) {
+            const vf8 w = 1.0f / (rowQzf[0] + g.dx.qzf[0] * fx);
+            Lanes4 diffuse;
+            for (int k = 0; k < 4; ++k) diffuse.c[k] = (rowCol[k] + g.dx.col[k] * fx) * w;
+
+            Lanes4 stageOut[2], tex, tfactor = Splat4(p.tfactor);
+            const Lanes4* cur = &diffuse;
+            for (u32 i = 0; i < p.stageCount; ++i) {
+                const StageSetup& st = p.stage[i];
+                if (st.textured) {
+                    const u32 l = 2 * i;
+                    const vf8 u = (rowTex[l] + g.dx.tex[l] * fx) * w, v = (rowTex[l + 1] + g.dx.tex[l + 1] * fx) * w;
+                    vf8 lod = SplatF(0.0f);
+                    if (st.sampler.needLod) {
+                        const f32 du[2] = {g.dx.tex[l], g.dy.tex[l]}, dv[2] = {g.dx.tex[l + 1], g.dy.tex[l + 1]};
+                        const f32 dq[2] = {g.dx.qzf[0], g.dy.qzf[0]};
+                        lod = LevelOfDetail(u, v, w, du, dv, dq, st.sampler.size[0]);
+                    }
+                    tex = SampleLanes(st.sampler, u, v, lod);
+                } else {
+                    tex = Splat4(Splat(1.0f));
+                }
+                const Lanes4* slot[4] = {&diffuse, cur, &tex, &tfactor};  // by D3DTA_ value
+                Lanes4& out = stageOut[i & 1];
+                Combine(st.colorOp, *slot[st.colorArg[0]], *slot[st.colorArg[1]], *slot[st.colorArg[2]], tex, *cur,
+                        out, 0);
+                if (!st.sameAlpha)
+                    Combine(st.alphaOp, *slot[st.alphaArg[0]], *slot[st.alphaArg[1]], *slot[st.alphaArg[2]], tex,
+                            *cur, out, 3);
+                cur = &out;
+            }
+            Lanes4 color = Saturate4(*cur);
+
+            vi8 src[4];
+            for (int k = 0; k < 4; ++k) src[k] = ToByte(color.c[k]);
+            vi8 alphaPass = covered;
+            if (p.alphaTest) alphaPass &= PassMask(p.alphaMask, (vu8)src[3], SplatU(p.alphaRef));
+            if (p.stencil) {
+                // Stencil changes for every pixel that passed the alpha test.
+                const vi8 touched = covered & alphaPass;
+                for (i32 i = 0; i < n; ++i) {
+                    if (!touched[i]) continue;
+                    raw[i] = ApplyStencilOp(
+                        p, raw[i], !stencilPass[i] ? p.stencilFail : !depthPass[i] ? p.stencilZFail : p.stencilPass);
+                }
+            }
+            live &= alphaPass;
+
+            if (Any(live)) {
+                if (p.fog != PIXEL_FOG_NONE) {
+                    vf8 f;
+                    if (p.fog == PIXEL_FOG_VERTEX) {
+                        f = (rowQzf[2] + g.dx.qzf[2] * fx) * w;
+                    } else {
+                        for (i32 i = 0; i < kLanes; ++i) f[i] = FogFactor(p.tableFog, w[i]);
+                    }
+                    f = Clamp01(f);
+                    for (int k = 0; k < 3; ++k) {
+                        const vf8 fogK = SplatF(p.fogColor[k]);
+                        src[k] = ToByte(fogK + (color.c[k] - fogK) * f);
+                    }
+                }
+                u8* cp = colorRow + static_cast<std::ptrdiff_t>(x) * p.colorBytes;
+                if (p.blend) {
+                    const vu8 dst = LoadColor(p, cp, n);
+                    vi8 d[4], sf[4], df[4];
+                    for (int k = 0; k < 4; ++k) d[k] = (vi8)((dst >> (8 * k)) & 255);
+                    BlendFactor(p.srcBlend, src, d, sf);
+                    BlendFactor(p.dstBlend, src, d, df);
+                    for (int k = 0; k < 4; ++k) src[k] = MinI(Div255(src[k] * sf[k] + d[k] * df[k]), SplatI(255));
+                }
+                const vu8 packed = (vu8)src[0] | ((vu8)src[1] << 8) | ((vu8)src[2] << 16) | ((vu8)src[3] << 24);
+                StoreColor(p, cp, x, y, n, packed, live);
+                if (zp && p.depthWrite) raw = (vu8)live ? ((zq << p.depthShift) | (raw & keepLow)) : raw;
+            }
+        } else {
+            // Every pixel failed the stencil or the depth test.
+            for (i32 i = 0; i < n; ++i) raw[i] = ApplyStencilOp(p, raw[i], !stencilPass[i] ? p.stencilFail : p.stencilZFail);
+        }
+        if (zp && (p.depthWrite || p.stencil)) StoreDepth(p, zp, n, raw);
+    }
+}
+
+void ShadeSpanSse2(const PixelSetup& p, const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx0, f32 fy) {
+    ShadeSpanBody(p, pl, y, x0, x1, fx0, fy);
+}
+
+__attribute__((target("avx2"))) void ShadeSpanAvx2(const PixelSetup& p, const Plane& pl, i32 y, i32 x0, i32 x1,
+                                                   f32 fx0, f32 fy) {
+    ShadeSpanBody(p, pl, y, x0, x1, fx0, fy);
+}
+
+using SpanFunction = void (*)(const PixelSetup&, const Plane&, i32, i32, i32, f32, f32);
+
+SpanFunction ChooseSpanFunction() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? ShadeSpanAvx2 : ShadeSpanSse2;
+}
+
+const SpanFunction kShadeSpan = ChooseSpanFunction();
+
+}  // namespace
+
+void ShadeSpan(const PixelSetup& p, const Plane& plane, i32 y, i32 x0, i32 x1, f32 fx0, f32 fy) {
+    kShadeSpan(p, plane, y, x0, x1, fx0, fy);
+}
+
+}  // namespace ff

@@ -1,0 +1,117 @@
+#pragma once
+// Texture sampling for eight pixels at once: level of detail from the
+// primitive's gradients, mip level selection per pixel, and bilinear
+// filtering in 8-bit fixed point on packed texels for 32-bit wrapped
+// textures. Other samplers read each pixel through the scalar sampler.
+#include "os/d3d8/ff_lanes.h"
+#include "os/d3d8/ff_sampler.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace ff {
+
+// Colour channels of eight pixels: blue, green, red, alpha in 0..1.
+struct Lanes4 {
+    vf8 c[4];
+};
+
+namespace texel {
+
+FF_LANE Lanes4 Unpack(vu8 t) {
+    Lanes4 r;
+    for (int k = 0; k < 4; ++k) r.c[k] = ToFloat((vi8)((t >> (8 * k)) & 255)) * (1.0f / 255.0f);
+    return r;
+}
+
+// (a * (256 - w) + b * w + 128) >> 8 on each channel of packed words, two
+// channels per 32-bit lane in 16-bit halves; w is 0..256.
+FF_LANE vu8 Lerp8(vu8 a, vu8 b, vi8 w) {
+    const vu8 m = SplatU(0x00FF00FFu);
+    const vu8 wb = (vu8)(w | (w << 16)), wa = (vu8)((256 - w) | ((256 - w) << 16));
+    const vh16 half = (vh16)SplatU(0x00800080u);
+    vh16 lo = (vh16)(a & m) * (vh16)wa + (vh16)(b & m) * (vh16)wb + half;
+    vh16 hi = (vh16)((a >> 8) & m) * (vh16)wa + (vh16)((b >> 8) & m) * (vh16)wb + half;
+    return (((vu8)(lo >> 8)) & m) | ((((vu8)(hi >> 8)) & m) << 8);
+}
+
+// The texels of one level per lane of a wrap32 sampler.
+FF_LANE vu8 Fetch(const Sampler& s, vi8 level, vi8 x, vi8 y) {
+    vu8 t;
+    for (i32 i = 0; i < kLanes; ++i) {
+        const Surface& l = s.level[level[i]];
+        const u8* p = l.bits + static_cast<std::ptrdiff_t>(y[i] & static_cast<i32>(l.height - 1)) * l.pitch +
+                      static_cast<std::ptrdiff_t>(x[i] & static_cast<i32>(l.width - 1)) * 4;
+        t[i] = Load32(p);
+    }
+    return t | s.alphaOr;
+}
+
+// Point or bilinear samples of a wrap32 sampler at one level per lane.
+FF_LANE vu8 SampleWrapped(const Sampler& s, vi8 level, vf8 u, vf8 v, bool linear) {
+    vf8 w, h;
+    for (i32 i = 0; i < kLanes; ++i) {
+        w[i] = s.size[level[i]][0];
+        h[i] = s.size[level[i]][1];
+    }
+    const f32 lim = 1073741824.0f;
+    const f32 centre = linear ? 0.5f : 0.0f;
+    // Not a number goes to -lim.
+    vf8 fu = MinF(MaxF(u * w - centre, SplatF(-lim)), SplatF(lim));
+    vf8 fv = MinF(MaxF(v * h - centre, SplatF(-lim)), SplatF(lim));
+    vi8 ix = FloorI(fu), iy = FloorI(fv);
+    if (!linear) return Fetch(s, level, ix, iy);
+    vi8 wx = ToInt((fu - ToFloat(ix)) * 256.0f), wy = ToInt((fv - ToFloat(iy)) * 256.0f);
+    vu8 left = Lerp8(Fetch(s, level, ix, iy), Fetch(s, level, ix, iy + 1), wy);
+    vu8 right = Lerp8(Fetch(s, level, ix + 1, iy), Fetch(s, level, ix + 1, iy + 1), wy);
+    return Lerp8(left, right, wx);
+}
+
+}  // namespace texel
+
+// Texels covered per pixel along the steeper screen direction, as log2, -1
+// where nothing changes. du, dv: the gradients of u q and v q; dq those of
+// q, each (along x, along y); w = 1 / q.
+FF_LANE vf8 LevelOfDetail(vf8 u, vf8 v, vf8 w, const f32 du[2], const f32 dv[2], const f32 dq[2], v4f size) {
+    vf8 ax = (du[0] - u * dq[0]) * (w * size[0]), bx = (dv[0] - v * dq[0]) * (w * size[1]);
+    vf8 ay = (du[1] - u * dq[1]) * (w * size[0]), by = (dv[1] - v * dq[1]) * (w * size[1]);
+    vf8 rx = ax * ax + bx * bx, ry = ay * ay + by * by;
+    vf8 r = rx > ry ? rx : ry;
+    return r > 0.0f ? 0.5f * FastLog2(r) : SplatF(-1.0f);
+}
+
+// Samples a stage's texture at (u, v) with the level of detail lod (used
+// when the sampler needs it).
+FF_LANE Lanes4 SampleLanes(const Sampler& s, vf8 u, vf8 v, vf8 lod) {
+    const vi8 zero = SplatI(0);
+    if (s.wrap32 && (!s.needLod || s.magLinear == s.minLinear)) {
+        const bool linear = s.needLod ? s.minLinear : s.magLinear;
+        const vi8 minified = lod > 0.0f;
+        const i32 last = static_cast<i32>(s.levelCount - 1);
+        if (!s.needLod || s.mip == D3DTEXF_NONE) return texel::Unpack(texel::SampleWrapped(s, zero, u, v, linear));
+        if (s.mip == D3DTEXF_POINT) {
+            vf8 l = MinF(lod + 0.5f, SplatF(static_cast<f32>(last)));
+            vi8 level = SelectI(minified, ToInt(l), zero);
+            return texel::Unpack(texel::SampleWrapped(s, level, u, v, linear));
+        }
+        const vf8 top = SplatF(static_cast<f32>(last));
+        const vi8 between = minified & (lod < top);
+        vi8 level = SelectI(between, ToInt(lod), SelectI(minified, SplatI(last), zero));
+        vf8 frac = Select(between, lod - ToFloat(level), SplatF(0.0f));
+        Lanes4 a = texel::Unpack(texel::SampleWrapped(s, level, u, v, linear));
+        Lanes4 b = texel::Unpack(texel::SampleWrapped(s, MinI(level + 1, SplatI(last)), u, v, linear));
+        for (int k = 0; k < 4; ++k) a.c[k] = a.c[k] + (b.c[k] - a.c[k]) * frac;
+        return a;
+    }
+    Lanes4 r;
+    for (i32 i = 0; i < kLanes; ++i) {
+        const v4f uv{u[i], v[i], u[i], v[i]};
+        const v4f t = s.needLod ? SampleTexture(s, uv, lod[i]) : detail::SampleLevel(s, 0, uv, s.magLinear);
+        for (int k = 0; k < 4; ++k) r.c[k][i] = t[k];
+    }
+    return r;
+}
+
+}  // namespace ff
+
+#pragma GCC diagnostic pop
