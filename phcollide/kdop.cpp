@@ -90,11 +90,15 @@ bool Kdop::intersectsRay(const Kdop& kdop, const KdopRay& ray) {
         const Vector4& d = g_kdopDirections[i];
         const f32 o = project(d, ray.origin[0], ray.origin[1], ray.origin[2]);
         const f32 q = project(d, ray.direction[0], ray.direction[1], ray.direction[2]);
-        f32 inverse;
-        if (std::fabs(q) < 0.0001f) inverse = q < 0.0f ? -FLT_MAX : FLT_MAX;
-        else inverse = 1.0f / q;
-        f32 t1 = (kdop.min[i] - o) * inverse;
-        f32 t2 = (kdop.max[i] - o) * inverse;
+        // Only an exactly parallel ray cannot cross the slab: one nearly
+        // parallel may still enter it within its length. Dividing (rather than
+        // multiplying by a huge inverse) keeps 0 / q at 0 and never gives NaN.
+        if (q == 0.0f) {
+            if (o < kdop.min[i] || o > kdop.max[i]) return false;
+            continue;
+        }
+        f32 t1 = (kdop.min[i] - o) / q;
+        f32 t2 = (kdop.max[i] - o) / q;
         if (q < 0.0f) std::swap(t1, t2);
         if (t1 > ray.maxParameter || t2 < 0.0f) return false;
         if (t1 > tEnter) tEnter = t1;

@@ -40,26 +40,28 @@ bool SpherePrimitive::castRay(RayQuery& query) {
     Vector4 start, direction;
     inverseWorldTransform.transformPoint(start, segment.start);
     inverseWorldTransform.rotateVector(direction, segment.direction);
-    const Vector4 v = -start;
-    const f32 b = dot(v, direction);
-    const f32 disc = radius * radius - (lengthSquared(v) - b * b);
+    // Everything is measured from the ray's closest approach to the centre:
+    // from a far start, |start|^2 - b^2 would lose the sphere in rounding.
+    const f32 b = dot(-start, direction);
+    const Vector4 closest = start + direction * b;
+    const f32 disc = radius * radius - lengthSquared(closest);
     if (disc < 0.0f) return false;
     const f32 root = std::sqrt(disc);
-    const Vector4 centre = worldTransform.getTranslation();
 
     bool result = false;
-    auto report = [&](f32 t) {
-        Vector4 normal = segment.start + segment.direction * t - centre;
+    auto report = [&](f32 offset) {
+        Vector4 normal;
+        worldTransform.rotateVector(normal, closest + direction * offset);
         const f32 len = length(normal);
         if (len != 0.0f) normal *= 1.0f / len;
-        addRayHit(query, t, normal);
+        addRayHit(query, b + offset, normal);
         result = true;
     };
     const f32 t1 = b - root;
-    if (t1 >= 0.0f && t1 <= segment.length) report(t1);
+    if (t1 >= 0.0f && t1 <= segment.length) report(-root);
     const f32 t2 = b + root;
     if (t2 < 0.0f) return result;
-    if (t2 <= segment.length) report(t2);
+    if (t2 <= segment.length) report(root);
     return result;
 }
 

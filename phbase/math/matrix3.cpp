@@ -51,7 +51,8 @@ bool Matrix3::diagonalizeSymmetric(int maxIterations) {
     const f32 a02 = at(0, 2);
     if (a02 != 0.0f) {
         const f32 a10 = at(1, 0), a20 = at(2, 0);
-        const f32 l = std::sqrt(a10 * a10 + a20 * a20);
+        // Squaring tiny entries would underflow to a length of 0 (and 0 / 0).
+        const f32 l = std::hypot(a10, a20);
         const f32 u = a10 / l, v = a20 / l;
         const f32 a11 = at(1, 1), a12 = at(1, 2), a22 = at(2, 2);
         const f32 uv2a12 = 2.0f * u * v * a12;

@@ -59,8 +59,10 @@ int PhysicsSystem::childEvent(PhysicsObject* child, u32 listIndex, int event) {
 }
 
 void PhysicsSystem::addRigidBody(RigidBody* body) {
-    if (indexOf(m_bodies, body) >= 0) return;
+    // A body in no system is in none of the lists: no search for it.
+    if (body->system == this || (body->system && indexOf(m_bodies, body) >= 0)) return;
     m_bodies.pushBack(body);
+    m_stateSize += getStateSize(m_bodies.getSize() - 1);
     body->system = this;
     if (body->isActive()) m_activeBodies.pushBack(body);
     if (!body->containsObject(this)) body->addOwnerLink(this, CHILD_BODIES);
@@ -71,6 +73,7 @@ void PhysicsSystem::addRigidBody(RigidBody* body) {
 void PhysicsSystem::removeRigidBody(RigidBody* body) {
     const int index = indexOf(m_bodies, body);
     if (index < 0) return;
+    m_stateSize -= getStateSize(index);
     m_bodies.removeAt(index);
     const int active = indexOf(m_activeBodies, body);
     if (active >= 0) m_activeBodies.removeAt(active);
@@ -128,23 +131,29 @@ void PhysicsSystem::computeDerivatives(f32*, bool) {}
 
 void PhysicsSystem::updateBounds() {}
 
-int PhysicsSystem::totalStateSize() const {
-    int size = 0;
-    for (int i = 0; i < m_bodies.getSize(); ++i) size += getStateSize(i);
-    return size;
-}
-
 void PhysicsSystem::resizeStates() {
+    const int previous = m_states[0].getSize();
     const int size = totalStateSize();
     for (int k = 0; k < 2; ++k) {
         resizeFloats(m_states[k], size);
         resizeFloats(m_derivatives[k], size);
     }
-    // The bodies' slices moved or are new: both buffers take the bodies'
-    // present states, so that a roll back never loads another body's state
-    // or an empty one.
-    getState(m_states[0].data());
-    getState(m_states[1].data());
+    // New slices, and all of them once slices have moved, take the bodies'
+    // present states in both buffers, so that a roll back never loads another
+    // body's state or an empty one. Bodies are appended, so the new slices
+    // are the last ones.
+    if (size < previous) {
+        getState(m_states[0].data());
+        getState(m_states[1].data());
+        return;
+    }
+    int offset = size;
+    for (int i = m_bodies.getSize() - 1; i >= 0; --i) {
+        offset -= getStateSize(i);
+        if (offset < previous) break;
+        m_bodies[i]->getState(m_states[0].data() + offset);
+        m_bodies[i]->getState(m_states[1].data() + offset);
+    }
 }
 
 void PhysicsSystem::clearStates() {

@@ -73,7 +73,7 @@ public:
 protected:
     // Rebuilds the active list from the bodies' active flags.
     void collectActiveBodies();
-    int totalStateSize() const;
+    int totalStateSize() const { return m_stateSize; }
 
     i32 m_typeCode;
     PhysicsArray<RigidBody*> m_bodies;
@@ -84,6 +84,8 @@ protected:
     SplitReal m_lastTime;
     int m_current = 0;
     bool m_noGravity = false;
+    // The sum of the bodies' state sizes.
+    int m_stateSize = 0;
     PhysicsArray<ActionEntry> m_actions;
     Subspace* m_subspace = nullptr;
 

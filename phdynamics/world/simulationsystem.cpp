@@ -20,6 +20,9 @@ void SimulationSystem::setIntegrator(int kind) {
     delete m_integrator;
     m_integrator = nullptr;
     m_integratorKind = kind;
+    // The bodies integrate themselves only for Euler steps: an integrator
+    // chosen later, once the system is in a world, must not be ignored.
+    m_worldIntegrates = false;
     if (kind == INTEGRATOR_RUNGE_KUTTA) {
         m_integrator = phNew<RungeKuttaSolver>(MEMCLASS_MASS);
     } else if (kind == INTEGRATOR_EULER) {
@@ -42,8 +45,18 @@ void SimulationSystem::applyGravity(const Vector4& gravity) {
     }
 }
 
+// Sleeping, fixed and pinned bodies stay where they are: their state does
+// not change whatever velocity they keep.
 void SimulationSystem::computeDerivatives(f32* out, bool) {
-    for (int i = 0; i < m_bodies.getSize(); ++i) m_bodies[i]->getDerivative(out + i * kBodyStateSize);
+    for (int i = 0; i < m_bodies.getSize(); ++i) {
+        const RigidBody* body = m_bodies[i];
+        f32* derivative = out + i * kBodyStateSize;
+        if (body->isActive() && !body->isFixed() && !body->isPinned()) {
+            body->getDerivative(derivative);
+        } else {
+            for (int k = 0; k < kBodyStateSize; ++k) derivative[k] = 0.0f;
+        }
+    }
 }
 
 void SimulationSystem::updateBounds() {

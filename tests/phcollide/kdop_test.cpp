@@ -105,6 +105,8 @@ TEST(Kdop, SlabRayTest) {
         {"going away backwards", {{5, 0, 0}, 100, {-1, 0, 0}}, true},
         {"cut off by the diagonals", {{-5, 0.9f, 0.9f}, 10, {1, 0, 0}}, false},
         {"diagonal through the middle", {{-3, -3, -3}, 10, {kInvSqrt3, kInvSqrt3, kInvSqrt3}}, true},
+        {"nearly parallel, entering the slab", {{-5, 1.00002f, 0}, 10, {1, -0.00005f, 0}}, true},
+        {"nearly parallel, entering only past its end", {{-5, 1.01f, 0}, 10, {1, -0.00005f, 0}}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(Kdop::intersectsRay(k, c.ray), c.hit) << c.name;
 }

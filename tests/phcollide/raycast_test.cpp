@@ -110,6 +110,24 @@ TEST(SphereRay, EntryAndExitOnTheSegment) {
     delete body;
 }
 
+TEST(SphereRay, StaysPreciseFromFarAway) {
+    RigidBody* body = newBody();
+    SpherePrimitive sphere(body, 1.0f, kIdentityTransform, 1.0f);
+    sphere.updateAabb(0.0f);
+    RecordingQuery query(Vector4(-1e5f, 0.5f, 0), Vector4(10, 0.5f, 0));
+    ASSERT_TRUE(sphere.castRay(query));
+    ASSERT_EQ(query.hits.size(), 2u);
+    const f32 half = std::sqrt(0.75f);
+    // The distance can be no finer than the start's own rounding (1/128).
+    EXPECT_NEAR(query.hits[0].distance, 1e5f - half, 0.01f);
+    EXPECT_NEAR(query.hits[1].distance, 1e5f + half, 0.01f);
+    EXPECT_NEAR(query.hits[0].normal.x, -half, 1e-5f);
+    EXPECT_NEAR(query.hits[0].normal.y, 0.5f, 1e-5f);
+    EXPECT_NEAR(query.hits[1].normal.x, half, 1e-5f);
+    EXPECT_NEAR(query.hits[1].normal.y, 0.5f, 1e-5f);
+    delete body;
+}
+
 TEST(SphereRay, UsesTheWorldPlacementAndBox) {
     RigidBody* body = newBody();
     SpherePrimitive sphere(body, 1.0f, translation(0, 2, 0), 1.0f);

@@ -2,7 +2,9 @@
 
 #include <bit>
 #include <cmath>
+#include <algorithm>
 #include <random>
+#include <vector>
 
 #include "phbase/math/matrix3.h"
 #include "phbase/math/quaternion.h"
@@ -259,6 +261,35 @@ TEST(PhysicsMath, SymmetricDiagonalisation) {
                 }
             }
         if (HasFailure()) return;
+    }
+
+    // Off-diagonal entries whose squares underflow.
+    for (const f32 tiny : {1e-30f, 1e-40f, -1e-25f}) {
+        SCOPED_TRACE(tiny);
+        Matrix3 nearlyDiagonal;
+        nearlyDiagonal.setDiagonal(3.0f, 1.0f, 2.0f);
+        nearlyDiagonal.at(0, 2) = nearlyDiagonal.at(2, 0) = tiny;
+        Matrix3 v = nearlyDiagonal;
+        ASSERT_TRUE(v.diagonalizeSymmetric(20));
+        // The eigenvectors are the axes, in some order: V^T A V holds 3, 1, 2.
+        Matrix3 vt = v, tmp, check;
+        vt.transpose();
+        vt.mul(tmp, nearlyDiagonal);
+        tmp.mul(check, v);
+        std::vector<f32> values;
+        for (int row = 0; row < 3; ++row) {
+            for (int c = 0; c < 3; ++c) {
+                ASSERT_TRUE(std::isfinite(v.at(row, c)));
+                if (row != c) {
+                    EXPECT_NEAR(check.at(row, c), 0.0f, 1e-6f);
+                }
+            }
+            values.push_back(check.at(row, row));
+        }
+        std::sort(values.begin(), values.end());
+        EXPECT_NEAR(values[0], 1.0f, 1e-6f);
+        EXPECT_NEAR(values[1], 2.0f, 1e-6f);
+        EXPECT_NEAR(values[2], 3.0f, 1e-6f);
     }
 
     Matrix3 coupled;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "boxprimitive.h"
+#include "phbase/countingmemory.h"
 #include "phdynamics/world/action.h"
 #include "phdynamics/world/integrator.h"
 #include "phdynamics/world/simulationsystem.h"
@@ -104,6 +105,11 @@ TEST(SimulationSystem, IntegratorChoice) {
          [](SimulationSystem& s) { s.setWorldIntegrates(true); s.setIntegrator(0); }, false, false, true},
         {"Runge-Kutta needs the state vectors",
          [](SimulationSystem& s) { s.setIntegrator(1); s.setWorldIntegrates(true); }, true, true, false},
+        {"Runge-Kutta chosen once in a world",
+         [](SimulationSystem& s) { s.setWorldIntegrates(true); s.setIntegrator(1); }, true, true, false},
+        {"back to Euler in a world",
+         [](SimulationSystem& s) { s.setWorldIntegrates(true); s.setIntegrator(1); s.setIntegrator(0); }, false, false,
+         true},
         {"unknown kind", [](SimulationSystem& s) { s.setIntegrator(7); }, false, false, false},
     };
     for (const Case& c : cases) {
@@ -184,8 +190,10 @@ TEST(SimulationSystem, FallingBodyMatchesTheClosedForm) {
     }
 }
 
+// Beside a body that moves, a fixed body and a sleeping one keep their place
+// whatever velocity they hold.
 TEST(SimulationSystem, FixedAndSleepingBodiesStayPut) {
-    for (Integration how : {Integration::Bodies, Integration::Euler}) {
+    for (Integration how : {Integration::Bodies, Integration::Euler, Integration::RungeKutta}) {
         SCOPED_TRACE(static_cast<int>(how));
         SimulationSystem* system = makeSystem(how);
         GravityAction* gravity = phNew<GravityAction>(MEMCLASS_ACTION, system);
@@ -195,18 +203,46 @@ TEST(SimulationSystem, FixedAndSleepingBodiesStayPut) {
         fixed->linearVelocity.set(1, 0, 0);
         RigidBody* sleeping = newBox();
         sleeping->setActive(false, false);
+        sleeping->linearVelocity.set(1, 0, 0);
+        RigidBody* moving = newBox();
         system->addRigidBody(fixed);
         system->addRigidBody(sleeping);
+        system->addRigidBody(moving);
         system->applyActions(SplitReal());
-        system->integrate(at(0.1f));
+        system->integrate(at(1.0f));
         EXPECT_EQ(fixed->position.x, 0.0f);
+        EXPECT_EQ(sleeping->position.x, 0.0f);
         EXPECT_EQ(sleeping->position.y, 0.0f);
-        EXPECT_EQ(system->getActiveBodyCount(), 0);
-        delete fixed;
-        delete sleeping;
+        EXPECT_LT(moving->linearVelocity.y, 0.0f);
+        EXPECT_EQ(system->getActiveBodyCount(), 1);
+        for (RigidBody* body : {fixed, sleeping, moving}) delete body;
         delete gravity;
         delete system;
     }
+}
+
+// The state vectors grow geometrically: adding a body costs no copy of all
+// the others, so adding many makes few allocations beyond each body's own
+// owner link.
+TEST(SimulationSystem, AddingBodiesGrowsTheStatesGeometrically) {
+    constexpr int kBodies = 2000;
+    std::vector<RigidBody*> bodies;
+    for (int i = 0; i < kBodies; ++i) bodies.push_back(newBox());
+    SimulationSystem* system = makeSystem(Integration::Euler);
+    size_t allocations = 0;
+    {
+        CountingMemory memory;
+        for (RigidBody* body : bodies) system->addRigidBody(body);
+        allocations = memory.allocations.size();
+    }
+    EXPECT_LT(allocations, static_cast<size_t>(kBodies + 200));
+    // Every body's slice holds its own state: a roll back leaves them in place.
+    bodies.back()->linearVelocity.set(1, 0, 0);
+    system->integrate(at(0.5f));
+    system->rollBack();
+    EXPECT_EQ(bodies.back()->position.x, 0.0f);
+    for (RigidBody* body : bodies) delete body;
+    delete system;
 }
 
 TEST(SimulationSystem, RollBackRestoresTheStepBefore) {
