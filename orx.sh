@@ -12,6 +12,7 @@ packages=(
     cmake ninja-build g++ pkg-config ccache
     libgtest-dev libbenchmark-dev
     libsdl2-dev zlib1g-dev libpng-dev
+    libfreetype-dev fonts-dejavu-core
 )
 
 install_packages() {

@@ -4,6 +4,9 @@
 #   data cache Data/Cache under their logical names (path below data/).
 # - *.lwod object descriptions: lwomake writes them as LightWave objects
 #   (".lwo") at the same path in Data/.
+# - *.metd font descriptions: metmake writes them as ".met" fonts with their
+#   page images at the same path in Data/ (Fonts/PC/PC_Font01.metd is
+#   "Fonts\PC\PC_Font01.met"), from the TrueType fonts of ORX_TRUETYPE_DIR.
 # - Everything else (text tables, ...) is read through the data tree: copied
 #   into Data/ at the same path.
 set(ORX_DATA_DIR ${PROJECT_SOURCE_DIR}/data)
@@ -29,6 +32,15 @@ foreach(file IN LISTS ORX_DATA_FILES)
             DEPENDS lwomake ${ORX_DATA_DIR}/${file})
         list(APPEND ORX_GAME_OUTPUTS ${target})
         continue()
+    elseif(file MATCHES "\\.metd$")
+        string(REGEX REPLACE "\\.metd$" ".met" font ${file})
+        set(target ${ORX_GAME_DIR}/Data/${font})
+        add_custom_command(
+            OUTPUT ${target}
+            COMMAND metmake ${ORX_DATA_DIR}/${file} ${target} ${ORX_TRUETYPE_DIR}
+            DEPENDS metmake ${ORX_DATA_DIR}/${file})
+        list(APPEND ORX_GAME_OUTPUTS ${target})
+        continue()
     else()
         set(target ${ORX_GAME_DIR}/Data/${file})
     endif()
@@ -51,7 +63,7 @@ add_custom_command(
 add_custom_target(gamefolder ALL DEPENDS ${ORX_GAME_OUTPUTS} ${ORX_CONFIG_STAMP})
 
 # The engine's tests open the built game folder.
-foreach(test IN ITEMS test_engine_core test_tool_lwomake)
+foreach(test IN ITEMS test_engine_core test_tool_lwomake test_tool_metmake)
     if(TARGET ${test})
         add_dependencies(${test} gamefolder)
     endif()
