@@ -11,7 +11,7 @@ top=$(pwd)
 packages=(
     cmake ninja-build g++ pkg-config ccache
     libgtest-dev libbenchmark-dev
-    libsdl2-dev zlib1g-dev libpng-dev
+    libsdl2-dev zlib1g-dev libpng-dev libqhull-dev
     libfreetype-dev fonts-dejavu-core
 )
 

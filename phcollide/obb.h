@@ -4,6 +4,8 @@
 #include "phbase/math/vector4.h"
 #include "phbase/object/physicsroot.h"
 
+class InputStream;
+
 class Obb : public PhysicsRoot {
 public:
     Obb() = default;
@@ -13,6 +15,10 @@ public:
         transform = other.transform;
         return *this;
     }
+
+    // Three half extents, a rotation quaternion (w first) and the centre;
+    // false when the stream ended early.
+    bool read(InputStream& stream);
 
     Vector4 halfExtents;
     // Rotation of the box axes and the box centre.

@@ -1,11 +1,17 @@
 #pragma once
-// Separating-axis test of two oriented boxes.
+// The separating-axis test of two oriented boxes.
+#include "base/types.h"
 #include "phbase/math/transform.h"
 #include "phbase/math/vector4.h"
 
-class ObbOverlap {
-public:
-    // True when box b, placed by t in a's frame, and box a are separated by
-    // more than the tolerance.
-    static bool disjointRelative(const Transform& t, const Vector4& halfA, const Vector4& halfB, f32 tolerance);
-};
+namespace ObbOverlap {
+
+// relative places box B in box A's frame; each box is centred on its frame's
+// origin with the given half extents, both widened by tolerance. True when
+// an axis separates them (touching boxes are not separated).
+bool disjointRelative(const Transform& relative, const Vector4& halfA, const Vector4& halfB, f32 tolerance);
+// The same for two boxes placed in one frame; relativeOut gets B in A's frame.
+bool disjoint(const Transform& a, const Transform& b, Transform& relativeOut, const Vector4& halfA,
+              const Vector4& halfB, f32 tolerance);
+
+}  // namespace ObbOverlap

@@ -1,0 +1,143 @@
+// Convex hulls of point clouds: shape, simplification and refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+
+#include "phbase/librarytest.h"
+#include "phcollide/convexhullbuilder.h"
+
+namespace {
+
+using Cloud = std::vector<f32>;
+
+Cloud flatten(const std::vector<Vector4>& points) {
+    Cloud out;
+    for (const Vector4& p : points) out.insert(out.end(), {p.x, p.y, p.z, 0.0f});
+    return out;
+}
+
+std::unique_ptr<phTriangleStore> hullOf(const Cloud& cloud) {
+    return std::unique_ptr<phTriangleStore>(
+        ConvexHullBuilder::build(cloud.data(), static_cast<u32>(cloud.size() / 4), ConvexHullSettings{}, 0.01f));
+}
+
+// How far the farthest point lies outside a face's plane (outward normals).
+f32 worstOutside(const phTriangleStore& hull, const std::vector<Vector4>& points) {
+    f32 worst = -1e30f;
+    for (u32 t = 0; t < hull.getTriangleCount(); ++t) {
+        const u16* i = hull.getTriangle(t).indices;
+        const Vector4 a = hull.getVertex(i[0]), b = hull.getVertex(i[1]), c = hull.getVertex(i[2]);
+        const Vector4 n = cross(b - a, c - a);
+        const f32 len = length(n);
+        if (len == 0.0f) continue;
+        for (const Vector4& p : points) worst = std::max(worst, dot(p - a, n) / len);
+    }
+    return worst;
+}
+
+class ConvexHullTest : public LibraryTest {};
+
+TEST_F(ConvexHullTest, CubeCornersGiveEightVerticesAndTwelveOutwardTriangles) {
+    std::vector<Vector4> corners;
+    for (int i = 0; i < 8; ++i) corners.emplace_back((i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 1.0f : -1.0f);
+    // Each corner twice, and the centre: neither shows in the hull.
+    std::vector<Vector4> cloud = corners;
+    cloud.insert(cloud.end(), corners.begin(), corners.end());
+    cloud.emplace_back(0.0f, 0.0f, 0.0f);
+    auto hull = hullOf(flatten(cloud));
+    ASSERT_TRUE(hull);
+    EXPECT_EQ(hull->getVertexCount(), 8u);
+    EXPECT_EQ(hull->getTriangleCount(), 12u);
+    EXPECT_LE(worstOutside(*hull, cloud), 1e-6f);  // outward: every point behind every face
+}
+
+// Each hull face has every input point behind it (so it is a face of the
+// true hull and the hull holds every point), and each hull vertex is an
+// input point. The simplification may drop a vertex of a nearly flat region,
+// which leaves points at most slightly outside.
+TEST_F(ConvexHullTest, RandomCloudsGiveTheirHull) {
+    std::mt19937 rng(21);
+    std::uniform_real_distribution<f32> u(-1.0f, 1.0f);
+    for (int trial = 0; trial < 30; ++trial) {
+        std::vector<Vector4> cloud;
+        for (int i = 0; i < 200; ++i) cloud.emplace_back(u(rng), u(rng) * 0.5f, u(rng) * 2.0f);
+        std::unique_ptr<phTriangleStore> exact(ConvexHullBuilder::makeHullStore(cloud));
+        ASSERT_TRUE(exact) << trial;
+        EXPECT_LE(worstOutside(*exact, cloud), 1e-5f) << trial;
+        for (u32 v = 0; v < exact->getVertexCount(); ++v) {
+            bool found = false;
+            for (const Vector4& p : cloud) found = found || lengthSquared(p - exact->getVertex(v)) == 0.0f;
+            EXPECT_TRUE(found) << trial;
+        }
+        // A closed triangulated sphere: T = 2 V - 4.
+        EXPECT_EQ(exact->getTriangleCount(), 2 * (exact->getVertexCount() - 2)) << trial;
+
+        auto simplified = hullOf(flatten(cloud));
+        ASSERT_TRUE(simplified) << trial;
+        EXPECT_LE(simplified->getVertexCount(), exact->getVertexCount()) << trial;
+        EXPECT_LE(worstOutside(*simplified, cloud), 0.1f) << trial;
+    }
+}
+
+TEST_F(ConvexHullTest, FlatAndCollinearVerticesAreDropped) {
+    // A box with an extra point in the middle of its top face (lifted by less
+    // than the flatness allows) and one inside an edge.
+    std::vector<Vector4> cloud;
+    for (int i = 0; i < 8; ++i) cloud.emplace_back((i & 1) ? 2.0f : -2.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 1.0f : -1.0f);
+    cloud.emplace_back(0.0f, 1.01f, 0.0f);
+    cloud.emplace_back(0.5f, 1.005f, 1.005f);
+    auto hull = hullOf(flatten(cloud));
+    ASSERT_TRUE(hull);
+    EXPECT_EQ(hull->getVertexCount(), 8u);
+    EXPECT_EQ(hull->getTriangleCount(), 12u);
+}
+
+struct RefusedCase {
+    const char* name;
+    std::vector<Vector4> points;
+};
+
+TEST_F(ConvexHullTest, DegenerateCloudsAreRefused) {
+    const f32 nan = std::nanf("");
+    const RefusedCase cases[] = {
+        {"three points", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
+        {"one point many times", {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}}},
+        {"collinear", {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {-1, -1, -1}}},
+        {"coplanar within the tolerance", {{0, 0, 0}, {4, 0, 0}, {0, 0, 4}, {4, 0.005f, 4}, {2, -0.005f, 1}}},
+        {"not a number", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {nan, 0.5f, 0.5f}}},
+        {"welded to fewer than four", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.0001f, 0, 0}}},
+    };
+    for (const RefusedCase& c : cases) {
+        auto hull = hullOf(flatten(c.points));
+        if (std::string(c.name) == "welded to fewer than four") {
+            // Welding leaves the cloud as it is when it would keep only 4;
+            // the tetrahedron survives.
+            ASSERT_TRUE(hull) << c.name;
+            EXPECT_EQ(hull->getVertexCount(), 4u) << c.name;
+            continue;
+        }
+        EXPECT_FALSE(hull) << c.name;
+    }
+}
+
+TEST_F(ConvexHullTest, HugeCloudsGiveAHullOrARefusal) {
+    std::mt19937 rng(5);
+    std::normal_distribution<f32> g(0.0f, 1.0f);
+    std::vector<Vector4> ball, sphere;
+    for (int i = 0; i < 70000; ++i) {
+        Vector4 p(g(rng), g(rng), g(rng));
+        ball.push_back(p * 0.3f);
+        sphere.push_back(p * (10.0f / length(p)));
+    }
+    // Inside a ball few points are hull vertices.
+    auto hull = hullOf(flatten(ball));
+    ASSERT_TRUE(hull);
+    EXPECT_LE(worstOutside(*hull, ball), 0.1f);
+    // On a sphere all 70,000 are: more than 16-bit indices name.
+    std::unique_ptr<phTriangleStore> all(ConvexHullBuilder::makeHullStore(sphere));
+    EXPECT_FALSE(all);
+}
+
+}  // namespace
