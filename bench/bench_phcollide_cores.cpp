@@ -1,11 +1,16 @@
 // Collision cores: the convex distance iteration between two hulls resting
-// near each other, starting afresh or from the simplex of the step before.
+// near each other, starting afresh or from the simplex of the step before;
+// the bounding-volume trees of a 50,000-triangle track mesh and the hull of a
+// 2,000-point cloud.
 #include <benchmark/benchmark.h>
 
 #include <random>
 
 #include "phbase/system/basesystem.h"
 #include "phcollide/contactcore.h"
+#include "phcollide/convexhullbuilder.h"
+#include "phcollide/kdoptree.h"
+#include "phcollide/obbtree.h"
 #include "phcollide/convexfixtures.h"
 
 namespace {
@@ -35,7 +40,61 @@ void measureConvexPair(benchmark::State& state, bool keepSimplex) {
 void BM_ConvexDistanceFresh(benchmark::State& state) { measureConvexPair(state, false); }
 void BM_ConvexDistanceCachedSimplex(benchmark::State& state) { measureConvexPair(state, true); }
 
+// A 50,000-triangle height grid, like a track's ground.
+void fillTrack(phTriangleStore& track) {
+    const int side = 159;  // 158 x 158 cells x 2 = 49,928 triangles
+    std::vector<f32> vertices;
+    for (int z = 0; z < side; ++z)
+        for (int x = 0; x < side; ++x)
+            vertices.insert(vertices.end(), {x * 2.0f, std::sin(x * 0.1f) * std::cos(z * 0.13f) * 3.0f, z * 2.0f, 0.0f});
+    std::vector<IndexTriangle> triangles;
+    for (int z = 0; z + 1 < side; ++z)
+        for (int x = 0; x + 1 < side; ++x) {
+            const u16 a = static_cast<u16>(z * side + x), b = static_cast<u16>(a + 1), c = static_cast<u16>(a + side),
+                      d = static_cast<u16>(c + 1);
+            triangles.push_back({{a, c, b}});
+            triangles.push_back({{b, c, d}});
+        }
+    track.addVertices(vertices.data(), static_cast<u32>(side * side));
+    track.addTriangles(triangles.data(), static_cast<u32>(triangles.size()));
+}
+
+void BM_TrackTreeBuild(benchmark::State& state) {
+    BaseSystem::init();
+    {
+        phTriangleStore track;
+        fillTrack(track);
+        for (auto _ : state) {
+            if (state.range(0) == 0) {
+                KdopTreeHolder tree(track);
+                benchmark::DoNotOptimize(tree.root);
+            } else {
+                ObbTreeHolder tree(track);
+                benchmark::DoNotOptimize(tree.root);
+            }
+        }
+        state.SetLabel(state.range(0) == 0 ? "k-DOP tree" : "OBB tree");
+    }
+    BaseSystem::quit();
+}
+
+void BM_ConvexHull2000(benchmark::State& state) {
+    BaseSystem::init();
+    std::mt19937 rng(3);
+    const std::vector<Vector4> cloud = randomCloud(rng, 2000, 1.0f);
+    std::vector<f32> flat;
+    for (const Vector4& p : cloud) flat.insert(flat.end(), {p.x, p.y, p.z, 0.0f});
+    for (auto _ : state) {
+        phTriangleStore* hull = ConvexHullBuilder::build(flat.data(), 2000, ConvexHullSettings{}, 0.01f);
+        benchmark::DoNotOptimize(hull);
+        delete hull;
+    }
+    BaseSystem::quit();
+}
+
 BENCHMARK(BM_ConvexDistanceFresh);
+BENCHMARK(BM_TrackTreeBuild)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvexHull2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvexDistanceCachedSimplex);
 
 }  // namespace
