@@ -78,23 +78,23 @@ i32 Font2dDecodeUtf8(const char** text) {
 
 Font2d* Font2dRead(const char* name) {
     if (!name) return nullptr;
+    Font2d* font = Font2dCreate();
+    if (!font) return nullptr;
     const char* path = Font2dGetPath();
     Font2dMetLines lines;
     lines.file = OpenAlongPath(path, name);
-    if (!lines.file) return nullptr;
-    ImageSetPath(path);
-    Font2d* font = nullptr;
-    if (lines.Next()) {
-        for (const Format& format : formats) {
-            if (std::strcmp(lines.line, format.header) != 0) continue;
-            font = Font2dCreate();
-            if (font && !(format.read(font, &lines) && Font2dFinishMap(font))) {
-                Font2dDestroy(font);
-                font = nullptr;
-            }
-            break;
+    bool read = false;
+    if (lines.file) {
+        ImageSetPath(path);
+        if (lines.Next()) {
+            for (const Format& format : formats)
+                if (std::strcmp(lines.line, format.header) == 0) read = format.read(font, &lines) && Font2dFinishMap(font);
         }
+        engineInstance->fileFuncs.close(lines.file);
     }
-    engineInstance->fileFuncs.close(lines.file);
+    if (!read) {
+        Font2dDestroy(font);
+        return nullptr;
+    }
     return font;
 }

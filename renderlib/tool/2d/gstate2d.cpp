@@ -129,13 +129,6 @@ void Device2dSetMetric(f32 x, f32 y, f32 width, f32 height) {
     BuildMetric();
 }
 
-void Device2dGetMetric(f32* x, f32* y, f32* width, f32* height) {
-    *x = state.metricX;
-    *y = state.metricY;
-    *width = state.metricWidth;
-    *height = state.metricHeight;
-}
-
 i32 Device2dGetSteps(Vector2* xStep, Vector2* yStep, Vector2* origin) {
     if (!state.camera || state.rasterWidth <= 0 || state.rasterHeight <= 0) return 0;
     // Camera space has x to the left of the view and y upwards; the view
@@ -199,8 +192,6 @@ void CTM2dTranslate(f32 x, f32 y) {
     MatrixTranslate(&state.stack[state.level], &translation, CombinePreConcat);
     Invalidate();
 }
-
-const Matrix* CTM2dGet() { return &state.stack[state.level]; }
 
 i32 CTM2dGetLevel() { return state.level; }
 

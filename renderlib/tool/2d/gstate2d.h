@@ -20,7 +20,6 @@ constexpr i32 GState2dVertexCount = 256;
 i32 Device2dSetCamera(Camera* camera);
 Camera* Device2dGetCamera();
 void Device2dSetMetric(f32 x, f32 y, f32 width, f32 height);
-void Device2dGetMetric(f32* x, f32* y, f32* width, f32* height);
 // Camera-space vectors of one device pixel to the right and one upwards,
 // and the view's bottom-left corner, at the layer depth. 0 without a camera.
 i32 Device2dGetSteps(Vector2* xStep, Vector2* yStep, Vector2* origin);
@@ -39,7 +38,6 @@ void CTM2dIdentity();
 // Both apply before the current transform.
 void CTM2dScale(f32 x, f32 y);
 void CTM2dTranslate(f32 x, f32 y);
-const Matrix* CTM2dGet();
 i32 CTM2dGetLevel();
 
 // Current transform x metric x camera frame's world matrix: 2D to world.
