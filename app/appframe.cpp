@@ -28,7 +28,6 @@ void App_SetScreenSize(u32 width, u32 height) {
 
 Frame* App_GetRootFrame() { return g_app.rootFrame; }
 u32 App_IsPal() { return g_app.pal; }
-u32 App_GetLanguage() { return g_app.language; }
 
 u32 App_GetMouseButton(u32 button) {
     if (button == 0) return g_app.leftButton;

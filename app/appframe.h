@@ -33,7 +33,7 @@ void App_SetScreenSize(u32 width, u32 height);
 // The engine's root frame: cameras, lights and mesh instances hang under it.
 Frame* App_GetRootFrame();
 u32 App_IsPal();
-u32 App_GetLanguage();
+// The language word: App_GetLanguage (engine/core/language.h).
 // 1 while the button (0 left, 1 right) is down in the main window.
 u32 App_GetMouseButton(u32 button);
 

@@ -14,7 +14,6 @@ struct AppGlobals {
     u32 leftButton;
     u32 rightButton;
     u32 pal;
-    u32 language;
     Frame* rootFrame;
     u32 lastStamp;  // ms; 0 means not measured yet
     f32 frameTime;

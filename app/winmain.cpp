@@ -7,6 +7,7 @@
 #include "app/modules.h"
 #include "base/format.h"
 #include "engine/core/cmdline.h"
+#include "engine/core/language.h"
 #include "engine/core/strparse.h"
 #include "engine/platform/dinputdev.h"
 #include "os/win32/errors.h"
@@ -39,9 +40,10 @@ void ReadOptions(AppGlobals& app) {
     CmdLine_GetFlags(count, tokens, 1, "PAL", &app.pal, nullptr);
     char* language = nullptr;
     CmdLine_GetStrings(count, tokens, 1, "Language", &language, nullptr);
-    app.language = APP_LANGUAGE_ENGLISH;
+    u32 word = APP_LANGUAGE_ENGLISH;
     for (const LanguageName& l : kLanguages)
-        if (language && Str_EqualNoCase(language, l.name)) app.language = l.language;
+        if (language && Str_EqualNoCase(language, l.name)) word = l.language;
+    App_SetLanguage(word);
     char* launch = nullptr;
     CmdLine_GetStrings(count, tokens, 1, "Launch", &launch, nullptr);
     if (launch) Fmt_Print(app.record.launch, sizeof(app.record.launch), "%s", launch);

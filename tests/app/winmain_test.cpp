@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "engine/core/language.h"
 #include "os/win32/errors.h"
 #include "os/win32/handle.h"
 #include "os/win32/message.h"
@@ -22,6 +23,9 @@ TEST_F(WinMainTest, LanguageOptionPicksItalianWithoutRegardToCase) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
+        // The engine's text tables read the one language word that the
+        // command line sets.
+        App_SetLanguage(APP_LANGUAGE_FRENCH);
         u32 seen = 99;
         StartProcess([&](int) {
             seen = App_GetLanguage();
