@@ -177,6 +177,10 @@ void OldFormatEnvelopeLine(SceneParser* parser, const SceneLine* line) {
     const i32 k = (block->line - 3) / 2;
     if (k >= block->expected || static_cast<u32>(k) >= block->capacity) return;
     if ((block->line - 3) % 2 == 0) {
+        // Kept as read, not as 1 - value: the value is a dissolve (1 = gone)
+        // in both formats, and drawing turns it into alpha = 1 - value.
+        // Storing 1 - value as well would invert it twice and show a
+        // dissolved item.
         const f32 v = Scene_TokenFloat(line->Get(1));
         block->values[k] = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
     } else {

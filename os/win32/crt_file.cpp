@@ -25,6 +25,10 @@ struct TextStream {
 
 enum { kEnd = -1, kError = -2 };
 
+// Ctrl-Z ends the text of a text stream: reads stop at it, as on the platform
+// the data was made for, and so does the end found by seeking.
+constexpr char kTextEnd = 0x1A;
+
 // Makes sure in[inPos] holds a byte; false at the end of the file or on error.
 bool Fill(TextStream* s, bool* error) {
     if (s->inPos < s->inLen) return true;
@@ -40,6 +44,7 @@ bool Fill(TextStream* s, bool* error) {
 int NextByte(TextStream* s) {
     bool error = false;
     if (!Fill(s, &error)) return error ? kError : kEnd;
+    if (s->in[s->inPos] == kTextEnd) return kEnd;
     char c = s->in[s->inPos++];
     ++s->raw;
     if (c == '\r' && Fill(s, &error) && s->in[s->inPos] == '\n') {

@@ -72,7 +72,10 @@ void D3D8RenderStateOpen() {
     s.zTest = 1;
     s.zWrite = 1;
 
-    const bool linear = (d3d8Driver.caps.TextureFilterCaps & D3DPTFILTERCAPS_MAGFLINEAR) != 0;
+    // The stages start linear when the device can minify linearly (bit 0x200):
+    // the bit the driver has always tested, though it was named after the
+    // magnification bit (0x2000000).
+    const bool linear = (d3d8Driver.caps.TextureFilterCaps & D3DPTFILTERCAPS_MINFLINEAR) != 0;
     for (u32 stage = 0; stage < D3D8StageCount; ++stage) {
         D3D8StageRecord& record = s.stages[stage];
         record.filterMode = linear ? EngineFilterLinear : EngineFilterNearest;

@@ -66,6 +66,14 @@ TEST(CmdLine, Flags) {
     quiet = 0;
     CmdLine_GetFlags(1, beyond.ptr.data(), 1, "quiet", &quiet, nullptr);
     EXPECT_EQ(quiet, 0u);
+
+    // A flag that is the last token has no value: it alone is removed, and
+    // the slot after the last token is neither read nor cleared.
+    Tokens last({"-quiet", "no"});
+    quiet = 0;
+    CmdLine_GetFlags(1, last.ptr.data(), 1, "quiet", &quiet, nullptr);
+    EXPECT_EQ(quiet, 1u);
+    EXPECT_EQ(last.present(), (std::vector<bool>{false, true}));
 }
 
 TEST(CmdLine, IntsAndStrings) {

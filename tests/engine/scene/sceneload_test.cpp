@@ -78,7 +78,8 @@ TEST_F(SceneLoad, OldFormatItemsKeysEnvelopesBonesLightsAndCameras) {
     ExpectKey(null.keys[1], {0, 4, 0, 0, 0, 0, 1, 1, 1}, 0.4f, MOTIONKEY_COMPLETE);
     ExpectKey(null.keys[2], {0, 4, 0, 0, 0, 0, 1, 1, 1}, 1.0f, MOTIONKEY_COMPLETE);
 
-    // Dissolve frames count from the scene start in seconds.
+    // Dissolve frames count from the scene start in seconds; the values stay
+    // as read (a dissolve, which drawing turns into alpha 1 - value).
     const SceneItem& door = scene->items[4];
     ASSERT_EQ(door.dissolveCount, 3);
     const f32 dissolve[][2] = {{0.0f, 0.0f}, {1.0f, 0.5f}, {1.0f, 1.0f}};

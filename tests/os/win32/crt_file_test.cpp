@@ -42,6 +42,25 @@ TEST_F(CrtFileTest, TextModeReadsCrLfAsLf) {
     EXPECT_EQ(text, "one\ntwo\rx\n\n" + big + "\nlast\r");
 }
 
+TEST_F(CrtFileTest, TextModeReadsEndAtCtrlZ) {
+    MakeFile("game.ver", std::string("v1.0\r\n\x1A") + "junk after the end\r\n");
+    FILE* f = Win_fopen("game.ver", "r");
+    ASSERT_NE(f, nullptr);
+    char text[64];
+    EXPECT_EQ(fread(text, 1, sizeof(text), f), 5u);
+    EXPECT_EQ(std::string(text, 5), "v1.0\n");
+    EXPECT_TRUE(feof(f));
+    // The size found by seeking to the end is what reads give.
+    ASSERT_EQ(fseek(f, 0, SEEK_END), 0);
+    EXPECT_EQ(ftell(f), 5);
+    fclose(f);
+    // Binary reads see every byte.
+    f = Win_fopen("game.ver", "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(fread(text, 1, sizeof(text), f), 27u);
+    fclose(f);
+}
+
 TEST_F(CrtFileTest, BinaryModeIsRaw) {
     MakeFile("data.bin", "a\r\nb\r");
     FILE* f = Win_fopen("DATA.BIN", "rb");

@@ -104,6 +104,37 @@ TEST_F(RenderStates, StartLeavesTheDeviceInTheDriversStates) {
     EXPECT_EQ(value, 0xFF000000u);
 }
 
+TEST_F(RenderStates, StagesStartLinearOnlyWhenTheDeviceMinifiesLinearly) {
+    struct Case {
+        const char* name;
+        DWORD caps;
+        DWORD filter;
+    };
+    const DWORD both = D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFLINEAR;
+    const Case cases[] = {
+        {"linear both ways", both, D3DTEXF_LINEAR},
+        {"linear minification (0x200) only", D3DPTFILTERCAPS_MINFLINEAR, D3DTEXF_LINEAR},
+        {"linear magnification only", D3DPTFILTERCAPS_MAGFLINEAR, D3DTEXF_POINT},
+        {"points only", D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MAGFPOINT, D3DTEXF_POINT},
+    };
+    const DWORD saved = d3d8Driver.caps.TextureFilterCaps;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        d3d8Driver.caps.TextureFilterCaps = (saved & ~both) | c.caps;
+        Fresh();
+        for (u32 stage : {0u, 7u}) {
+            DWORD min = 0, mag = 0, mip = 99;
+            spy->inner->GetTextureStageState(stage, D3DTSS_MINFILTER, &min);
+            spy->inner->GetTextureStageState(stage, D3DTSS_MAGFILTER, &mag);
+            spy->inner->GetTextureStageState(stage, D3DTSS_MIPFILTER, &mip);
+            EXPECT_EQ(min, c.filter);
+            EXPECT_EQ(mag, c.filter);
+            EXPECT_EQ(mip, static_cast<DWORD>(D3DTEXF_NONE));
+        }
+    }
+    d3d8Driver.caps.TextureFilterCaps = saved;
+}
+
 struct EngineCase {
     const char* name;
     i32 code;
