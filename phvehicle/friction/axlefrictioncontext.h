@@ -1,0 +1,41 @@
+#pragma once
+// The working record of one axle-friction solve, on the solver's stack.
+#include "base/types.h"
+#include "phbase/math/matrix3.h"
+#include "phbase/math/vector4.h"
+#include "phdynamics/constraint/constraintrows.h"
+#include "phdynamics/constraint/solverstepinfo.h"
+#include "phvehicle/friction/axlefrictionsolver.h"
+
+class AxleFrictionContext {
+public:
+    struct AxleWork {
+        // The chassis row along the axle's rolling direction.
+        RowSet<1> forward;
+        // The contact point's lever arm in chassis axes.
+        Vector4 lever;
+        f32 forwardVelocity = 0.0f;
+        f32 sideVelocity = 0.0f;
+        f32 normalLoad = 0.0f;
+        // Forward and side impulses.
+        f32 forwardImpulse = 0.0f;
+        f32 sideImpulse = 0.0f;
+        f32 slipChange = 0.0f;
+        f32 skid = 0.0f;
+    };
+
+    void solve(const SolverStepInfo& step, AxleFrictionBlock& block);
+    // Limits the axle's impulses to its friction circle; true when it
+    // clamped (a locked axle always answers true).
+    bool clampToFrictionCircle(AxleFrictionBlock& block, int axle, f32 proposedSideImpulse);
+
+    AxleWork axles[AxleFrictionBlock::AXLES];
+    // One row per axle along its side direction; K is their coupled
+    // effective mass.
+    RowSet<2> side;
+    const SolverStepInfo* step = nullptr;
+
+private:
+    void steeringKick(AxleFrictionBlock& block, RigidBody& chassis, const Matrix3& rotation, f32 forwardVelocity0);
+    void applySideImpulses(AxleFrictionBlock& block, RigidBody& chassis, const Matrix3& rotation);
+};
