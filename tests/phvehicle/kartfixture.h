@@ -1,6 +1,7 @@
 #pragma once
 // A kart built the way the engine builds one, with the values of the sample
-// kart (data/Karts/Test/Kart.cfg), driving on a flat plane at y = 0 in a
+// kart (data/Karts/Test/Kart.cfg and its layout scene, the hard points at
+// the height of the centre of mass), driving on a flat plane at y = 0 in a
 // world stepped in substeps of 0.02 s. Coordinate system 6: forward +z, up
 // +y, side -x.
 #include <gtest/gtest.h>
@@ -43,8 +44,8 @@ struct KartSetups {
     static constexpr f32 kRadius = 0.3f;
     static constexpr f32 kRestLength = 0.3f;
     static constexpr f32 kDamping = 60.0f;
-    // Axle 0 (front, steering) at +0.6 along forward, axle 1 at -0.6.
-    static constexpr f32 kWheelBase = 1.2f;
+    // Axle 0 (front, steering) at +0.7 along forward, axle 1 at -0.7.
+    static constexpr f32 kWheelBase = 1.4f;
 
     KartSetups() : wheels(WHEELS), steering(WHEELS), transmission(WHEELS, 4), brake(WHEELS), suspension(WHEELS) {
         for (i32 i = 0; i < WHEELS; ++i) {
@@ -59,7 +60,7 @@ struct KartSetups {
             transmission.torqueRatio[i] = front ? 0.0f : 0.5f;
             brake.maxBrakingTorque[i] = 400.0f;
             brake.handbrake[i] = !front;
-            suspension.hardPoint[i] = Vector4(i % 2 ? -0.5f : 0.5f, 0.0f, front ? 0.6f : -0.6f);
+            suspension.hardPoint[i] = Vector4(i % 2 ? 0.75f : -0.75f, 0.0f, front ? 0.7f : -0.7f);
             suspension.direction[i] = Vector4(0.0f, -1.0f, 0.0f);
             suspension.restLength[i] = kRestLength;
             suspension.strength[i] = kStrength;
@@ -124,14 +125,7 @@ protected:
         world->setGravity(Vector4(0.0f, -9.81f, 0.0f));
         // A kart at rest must not be put to sleep under the test.
         world->getDeactivationAction()->setPeriods(INFINITY, INFINITY);
-        ground = addBody(Vector4(0.0f, 0.0f, 0.0f), 0.0f);
-        ground->friction = 1.0f;
-        system->removeRigidBody(ground);
-        PrimitiveDescriptor::PlaneShape plane = {{0.0f, 1.0f, 0.0f, 0.0f}, 0.0f};
-        PrimitiveDescriptor descriptor;
-        descriptor.type = PrimitiveDescriptor::PLANE;
-        descriptor.plane = &plane;
-        handler.primitives.push_back(ground->createPrimitive(descriptor));
+        ground = addPlane(Vector4(0.0f, 1.0f, 0.0f));
     }
     void TearDown() override {
         delete action;
@@ -195,6 +189,20 @@ protected:
         chassis = instance->chassisBody;
         action = addAction(phNew<VehicleAction>(MEMCLASS_VEHICLE, instance));
         actions.pop_back();  // deleted before the instance
+    }
+
+    // A fixed body outside the system whose plane through the origin (the
+    // half-space below normal . p = 0) the wheel rays hit.
+    RigidBody* addPlane(const Vector4& normal) {
+        RigidBody* body = addBody(Vector4(0.0f, 0.0f, 0.0f), 0.0f);
+        body->friction = 1.0f;
+        system->removeRigidBody(body);
+        PrimitiveDescriptor::PlaneShape plane = {{normal.x, normal.y, normal.z, 0.0f}, 0.0f};
+        PrimitiveDescriptor descriptor;
+        descriptor.type = PrimitiveDescriptor::PLANE;
+        descriptor.plane = &plane;
+        handler.primitives.push_back(body->createPrimitive(descriptor));
+        return body;
     }
 
     f32 forwardSpeed() const { return instance->chassis->forwardSpeed(); }
