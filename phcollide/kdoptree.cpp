@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "phbase/stream/inputstream.h"
+#include "phcollide/bvtreestream.h"
 #include "phcollide/trianglesplit.h"
 
 namespace {
@@ -45,33 +45,12 @@ void refit(BvTreeNode* node) {
     }
 }
 
-// Reads one node and its subtree; null with ok cleared on bad input.
-BvTreeNode* readNode(const phTriangleStore& geometry, InputStream& stream, int depth, bool& ok) {
-    if (depth > TriangleSplit::MAX_TREE_DEPTH) {
-        ok = false;
-        return nullptr;
-    }
-    const u32 header = static_cast<u32>(stream.readInt32());
-    Kdop kdop;
-    for (f32& v : kdop.min) v = stream.readFloat32();
-    for (f32& v : kdop.max) v = stream.readFloat32();
-    if (!stream.getBuffer()->isGood()) {
-        ok = false;
-        return nullptr;
-    }
-    BvTreeNode* node = phNew<BvTreeNode>(MEMCLASS_BV_TREE);
-    node->kdop = kdop;
-    if (header & KdopTreeFormat::HAS_FIRST) node->first = readNode(geometry, stream, depth + 1, ok);
-    if (ok && (header & KdopTreeFormat::HAS_SECOND)) node->second = readNode(geometry, stream, depth + 1, ok);
-    if (ok && !node->first && !node->second) {
-        const u32 index = header & KdopTreeFormat::INDEX_MASK;
-        if (index >= geometry.getTriangleCount()) ok = false;
-        else {
-            node->triangle = &geometry.getTriangle(index);
-            node->kdop = triangleKdop(geometry, *node->triangle);
-        }
-    }
-    return node;
+// The leaves' k-DOPs are their triangles' own, whatever the stream held.
+void refitLeaves(const phTriangleStore& geometry, BvTreeNode* node) {
+    if (!node) return;
+    if (node->triangle) node->kdop = triangleKdop(geometry, *node->triangle);
+    refitLeaves(geometry, node->first);
+    refitLeaves(geometry, node->second);
 }
 
 bool slabsOverlap(const Kdop& a, const Kdop& b) {
@@ -112,7 +91,13 @@ KdopTreeHolder::~KdopTreeHolder() { delete root; }
 bool KdopTree::read(KdopTreeHolder& holder, const phTriangleStore& geometry, InputStream& stream) {
     delete holder.root;
     bool ok = true;
-    holder.root = readNode(geometry, stream, 0, ok);
+    const auto readKdop = [&](BvTreeNode& node, const BvTreeNode*) {
+        for (f32& v : node.kdop.min) v = stream.readFloat32();
+        for (f32& v : node.kdop.max) v = stream.readFloat32();
+        return true;
+    };
+    holder.root = BvTreeStream::readNode<BvTreeNode>(geometry, stream, nullptr, 0, ok, readKdop);
+    if (ok) refitLeaves(geometry, holder.root);
     if (!ok) {
         delete holder.root;
         holder.root = nullptr;

@@ -34,18 +34,10 @@ public:
     BvTreeNode* root = nullptr;
 };
 
-// Stream form of a node: a u32 header (bit 31: a first child follows, bit
-// 30: a second child follows, bits 0-27: the triangle index of a leaf),
-// seven minima, seven maxima, then the children's subtrees.
-namespace KdopTreeFormat {
-inline constexpr u32 HAS_FIRST = 0x80000000u;
-inline constexpr u32 HAS_SECOND = 0x40000000u;
-inline constexpr u32 INDEX_MASK = 0x0FFFFFFFu;
-}  // namespace KdopTreeFormat
-
 namespace KdopTree {
 
-// Replaces the holder's tree by the one in stream. Leaves take their
+// Replaces the holder's tree by the one in stream (per node seven minima and
+// seven maxima, see BvTreeStream). Leaves take their
 // triangle from geometry and recompute their k-DOP from it. False (and no
 // tree) when the stream ends early, names a triangle the geometry lacks or
 // nests deeper than the trees are built.

@@ -2,8 +2,7 @@
 
 #include <vector>
 
-#include "phbase/stream/inputstream.h"
-#include "phcollide/kdoptree.h"
+#include "phcollide/bvtreestream.h"
 #include "phcollide/obbfitter.h"
 #include "phcollide/trianglesplit.h"
 
@@ -41,31 +40,6 @@ ObbTreeNode* buildNode(const phTriangleStore& geometry, const TriangleList& list
     return node;
 }
 
-ObbTreeNode* readNode(const phTriangleStore& geometry, InputStream& stream, const ObbTreeNode* parent, int depth,
-                      bool& ok) {
-    if (depth > TriangleSplit::MAX_TREE_DEPTH) {
-        ok = false;
-        return nullptr;
-    }
-    const u32 header = static_cast<u32>(stream.readInt32());
-    Obb box;
-    if (!box.read(stream)) {
-        ok = false;
-        return nullptr;
-    }
-    ObbTreeNode* node = phNew<ObbTreeNode>(MEMCLASS_BV_TREE);
-    node->obb = box;
-    setRelative(*node, parent);
-    if (header & KdopTreeFormat::HAS_FIRST) node->first = readNode(geometry, stream, node, depth + 1, ok);
-    if (ok && (header & KdopTreeFormat::HAS_SECOND)) node->second = readNode(geometry, stream, node, depth + 1, ok);
-    if (ok && !node->first && !node->second) {
-        const u32 index = header & KdopTreeFormat::INDEX_MASK;
-        if (index >= geometry.getTriangleCount()) ok = false;
-        else node->triangle = &geometry.getTriangle(index);
-    }
-    return node;
-}
-
 }  // namespace
 
 ObbTreeNode::~ObbTreeNode() {
@@ -85,7 +59,12 @@ ObbTreeHolder::~ObbTreeHolder() { delete root; }
 bool ObbTree::read(ObbTreeHolder& holder, const phTriangleStore& geometry, InputStream& stream) {
     delete holder.root;
     bool ok = true;
-    holder.root = readNode(geometry, stream, nullptr, 0, ok);
+    const auto readBox = [&](ObbTreeNode& node, const ObbTreeNode* parent) {
+        if (!node.obb.read(stream)) return false;
+        setRelative(node, parent);
+        return true;
+    };
+    holder.root = BvTreeStream::readNode<ObbTreeNode>(geometry, stream, nullptr, 0, ok, readBox);
     if (!ok) {
         delete holder.root;
         holder.root = nullptr;

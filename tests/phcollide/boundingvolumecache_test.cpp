@@ -152,7 +152,7 @@ TEST_F(BoundingVolumeCacheTest, DamagedStreamsAreRefused) {
     for (int k = 0; k < 3; ++k) deep.u32(0);
     for (u8 flag : {0, 1, 0, 0}) deep.u8(flag);
     for (int level = 0; level < 1000; ++level) {
-        deep.u32(KdopTreeFormat::HAS_FIRST);
+        deep.u32(BvTreeStream::HAS_FIRST);
         for (int k = 0; k < 14; ++k) deep.f32(0);
     }
     const Case cases[] = {{"huge code size", huge.bytes}, {"triangle index", badIndex.bytes}, {"nesting", deep.bytes}};

@@ -5,6 +5,7 @@
 
 #include "base/endian.h"
 #include "phbase/math/quaternion.h"
+#include "phcollide/bvtreestream.h"
 #include "phcollide/kdoptree.h"
 #include "phcollide/moppcode.h"
 #include "phcollide/obbtree.h"
@@ -22,8 +23,8 @@ struct BvStreamWriter {
 
     ::u32 header(const void* first, const void* second, const IndexTriangle* triangle, const phTriangleStore& g) {
         ::u32 h = triangle ? static_cast<::u32>(triangle - g.getTriangles()) : 0;
-        if (first) h |= KdopTreeFormat::HAS_FIRST;
-        if (second) h |= KdopTreeFormat::HAS_SECOND;
+        if (first) h |= BvTreeStream::HAS_FIRST;
+        if (second) h |= BvTreeStream::HAS_SECOND;
         return h;
     }
     void kdopNode(const BvTreeNode* n, const phTriangleStore& g) {

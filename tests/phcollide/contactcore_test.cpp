@@ -5,7 +5,7 @@
 #include <cmath>
 #include <random>
 
-#include "phbase/system/basesystem.h"
+#include "phbase/librarytest.h"
 #include "phcollide/bruteforcegeometry.h"
 #include "phcollide/contactcore.h"
 #include "phcollide/convexfixtures.h"
@@ -29,11 +29,7 @@ bool isFiniteContact(const ContactPoint& c) {
     return std::isfinite(c.distance);
 }
 
-class ContactCoreTest : public ::testing::Test {
-protected:
-    void SetUp() override { BaseSystem::init(); }
-    void TearDown() override { BaseSystem::quit(); }
-};
+class ContactCoreTest : public LibraryTest {};
 
 struct BoxPairCase {
     const char* name;

@@ -1,7 +1,7 @@
 // Stored contacts of a pair and the mesh-feature test of triangle contacts.
 #include <gtest/gtest.h>
 
-#include "phbase/system/basesystem.h"
+#include "phbase/librarytest.h"
 #include "phcollide/contactcore.h"
 #include "phcollide/contactmanifold.h"
 #include "phcollide/convexfixtures.h"
@@ -10,11 +10,7 @@
 
 namespace {
 
-class ContactManifoldTest : public ::testing::Test {
-protected:
-    void SetUp() override { BaseSystem::init(); }
-    void TearDown() override { BaseSystem::quit(); }
-};
+class ContactManifoldTest : public LibraryTest {};
 
 TEST_F(ContactManifoldTest, JoinRuleReadsTheConvergedSimplex) {
     const Vector4 p[4];
