@@ -2,14 +2,13 @@
 
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 #include "renderlib/src/engine.h"
 #include "renderlib/src/plcore/error.h"
 #include "renderlib/src/plcore/pluginstream.h"
 #include "renderlib/src/plcore/resource.h"
-#include "renderlib/src/texture.h"
 #include "renderlib/world/mesh.h"
+#include "renderlib/world/meshkeys.h"
 #include "renderlib/world/tristrip.h"
 #include "renderlib/world/worldids.h"
 
@@ -45,15 +44,6 @@ void LayOutMorphTargets(Geometry* geometry) {
             next += n;
         }
     }
-}
-
-// Index of value among the first count entries, appended when it is new.
-template <typename T>
-u16 DistinctIndex(std::vector<T>& values, T value) {
-    for (std::size_t i = 0; i < values.size(); ++i)
-        if (values[i] == value) return static_cast<u16>(i);
-    values.push_back(value);
-    return static_cast<u16>(values.size() - 1);
 }
 
 }  // namespace
@@ -260,23 +250,13 @@ Geometry* GeometryUnlock(Geometry* geometry) {
     }
     BuildMesh* build = BuildMeshCreate(materials > 0 ? static_cast<u32>(geometry->numTriangles) : 0);
     if (!build) return nullptr;
-    if (materials > 0) {
-        std::vector<const Texture*> textures;
-        std::vector<const Raster*> rasters;
-        std::vector<const Pipeline*> pipelines;
-        for (i32 i = 0; i < geometry->numTriangles; ++i) {
-            const GeometryTriangle& triangle = geometry->triangles[i];
-            Material* material = geometry->matList.materials[triangle.matIndex];
-            const Texture* texture = material->texture;
-            const u16 textureIndex = DistinctIndex(textures, texture);
-            const u16 rasterIndex = DistinctIndex(rasters, texture ? static_cast<const Raster*>(texture->raster) : nullptr);
-            const u16 pipelineIndex = DistinctIndex(pipelines, static_cast<const Pipeline*>(material->pipeline));
-            if (!BuildMeshAddTriangle(build, material, triangle.vertIndex[0], triangle.vertIndex[1],
-                                      triangle.vertIndex[2], triangle.matIndex, textureIndex, rasterIndex,
-                                      pipelineIndex)) {
-                BuildMeshDestroy(build);
-                return nullptr;
-            }
+    RenderStateKeys keys;
+    for (i32 i = 0; materials > 0 && i < geometry->numTriangles; ++i) {
+        const GeometryTriangle& triangle = geometry->triangles[i];
+        if (!keys.Add(build, geometry->matList.materials[triangle.matIndex], triangle.vertIndex[0],
+                      triangle.vertIndex[1], triangle.vertIndex[2], triangle.matIndex)) {
+            BuildMeshDestroy(build);
+            return nullptr;
         }
     }
     MeshHeader* header = MeshBuildConvert(build, (geometry->flags & GeometryTriStrip) ? 1 : 0);

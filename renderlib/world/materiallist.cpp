@@ -1,11 +1,11 @@
 #include <cstring>
 #include <vector>
 
-#include "base/endian.h"
 #include "renderlib/src/engine.h"
 #include "renderlib/src/plcore/chunk.h"
 #include "renderlib/src/plcore/error.h"
 #include "renderlib/src/plcore/stream.h"
+#include "renderlib/world/chunkbody.h"
 #include "renderlib/world/material.h"
 
 namespace {
@@ -108,15 +108,13 @@ MaterialList* MaterialListStreamRead(Stream* stream, MaterialList* list) {
     MaterialListInitialize(list);
     u32 length = 0;
     if (!StreamFindChunk(stream, ChunkStruct, &length, nullptr)) return nullptr;
-    u8 countBytes[4];
-    if (length < sizeof(countBytes)) {
-        ErrorReport(CoreModuleId, ErrRead);
-        return nullptr;
-    }
-    if (StreamRead(stream, countBytes, sizeof(countBytes)) != sizeof(countBytes)) return nullptr;
-    const i32 count = LE_ReadI32(countBytes);
+    // The words are read before anything is allocated for them.
+    std::vector<u8> body;
+    if (!StreamReadBody(stream, length, body)) return nullptr;
+    BodyReader in(body);
+    i32 count = 0;
     // The count must be what the struct holds: one index word per entry.
-    if (count < 0 || length != 4 + 4 * static_cast<u64>(count)) {
+    if (!in.I32(&count) || count < 0 || in.Left() != 4 * static_cast<u64>(count)) {
         ErrorReport(CoreModuleId, ErrRead);
         return nullptr;
     }
@@ -129,10 +127,10 @@ MaterialList* MaterialListStreamRead(Stream* stream, MaterialList* list) {
         return nullptr;
     }
     list->space = count;
-    std::vector<u8> indexBytes(static_cast<std::size_t>(count) * 4);
-    bool ok = StreamRead(stream, indexBytes.data(), indexBytes.size()) == indexBytes.size();
+    bool ok = true;
     for (i32 i = 0; ok && i < count; ++i) {
-        const i32 index = LE_ReadI32(&indexBytes[static_cast<std::size_t>(i) * 4]);
+        i32 index = 0;
+        in.I32(&index);
         if (index != -1) {
             // Only an earlier entry can be named.
             ok = index >= 0 && index < i;

@@ -132,10 +132,17 @@ i32 WorldSectorRegisterPluginStream(u32 pluginId, PluginDataChunkReadCallBack re
 i32 WorldSectorSetStreamRightsCallBack(u32 pluginId, PluginDataChunkRightsCallBack rights);
 i32 WorldGetPluginOffset(u32 pluginId);
 i32 WorldSectorGetPluginOffset(u32 pluginId);
+const PluginRegistry* WorldRegistry();
+const PluginRegistry* WorldSectorRegistry();
 
 // Registers the world library's engine modules and object extensions; 1 on
 // success.
 i32 WorldLibraryAttach();
+
+struct WorldGlobals {
+    FreeList* worldListFreeList;
+    LLLink worlds;  // a record for each world
+};
 
 void* WorldModuleOpen(void* instance, i32 offset, i32 size);
 void* WorldModuleClose(void* instance, i32 offset, i32 size);

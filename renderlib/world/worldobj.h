@@ -101,12 +101,18 @@ using GeometrySortByMaterialCallBack = void (*)(Geometry* oldGeometry, Geometry*
                                                 u16 numberOfEntries);
 // A copy whose vertices are grouped by material (vertices shared by two
 // materials are duplicated); null on failure, the old geometry unchanged.
-Geometry* GeometrySortByMaterial(const Geometry* geometry, GeometrySortByMaterialCallBack callBack);
+Geometry* GeometrySortByMaterial(Geometry* geometry, GeometrySortByMaterialCallBack callBack);
 
-// Registers the world extensions and the stream extensions; 1 on success.
+// Registers the world-object module, the world extensions and the stream
+// extensions; 1 on success.
 i32 WorldObjectsAttach();
 // The stream extensions alone: mesh headers, native data and rights.
 i32 WorldStreamExtensionsAttach();
+
+// For a world's destruction: objects still in the world leave it, and the
+// ties of a sector are freed.
+void WorldObjectsLeave(World* world);
+void WorldSectorFreeTies(WorldSector* sector);
 
 void* WorldObjectModuleOpen(void* instance, i32 offset, i32 size);
 void* WorldObjectModuleClose(void* instance, i32 offset, i32 size);
