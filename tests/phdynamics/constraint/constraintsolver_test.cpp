@@ -194,8 +194,16 @@ TEST_F(ConstraintSolverTest, StepsAllocateNothingAfterTheFirst) {
     }
     previous->linearVelocity.set(0.0f, 1.0f, 0.0f);
     world->setGravity(Vector4(0.0f, -9.81f, 0.0f));
-    // Past the group's first freeze checks, which set up their timer.
-    step(15);
+    step();
+    {
+        // The solver's buffers are sized in the first step.
+        CountingMemory counting;
+        step(8);
+        EXPECT_EQ(counting.allocations.size(), 0u);
+    }
+    // Past the first freeze checks (0.2 s), whose timer monitor is made at
+    // its first use, nothing allocates either.
+    step(10);
     CountingMemory counting;
     step(50);
     EXPECT_EQ(counting.allocations.size(), 0u);
