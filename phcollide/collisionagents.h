@@ -3,7 +3,9 @@
 // collidables of its kind and appends what it finds to the detector's
 // result lists (penetrating pairs, phantom pairs, contact records).
 #include "phcollide/collisiondetector.h"
+#include "phcollide/support.h"
 
+class GeometryPrimitive;
 class Primitive;
 struct ContactSlot;
 
@@ -16,18 +18,45 @@ struct AgentOutput {
 
 namespace CollisionAgents {
 
-// The rule most agents share for a measured distance: at or beyond the
-// tolerance nothing; below 0 a penetration; otherwise a contact record
-// (a, b, point), unless a side is a phantom or acceptContact refuses it.
-// Returns true when a record was appended.
-bool applyContactRule(CollisionDetector& detector, Primitive* a, Primitive* b, ContactPoint& point,
+// What a measured distance d decides on its own: nothing at or beyond the
+// tolerance (or when d is not a number); below 0 the pair is reported as
+// penetrating; nothing when a side is a phantom. True leaves a contact to
+// be recorded.
+bool isContact(CollisionDetector& detector, Primitive* a, Primitive* b, f32 d, AgentOutput& out);
+// Appends the record (a, b, point) when acceptContact, asked with (a, b),
+// agrees.
+bool recordContact(CollisionDetector& detector, Primitive* a, Primitive* b, ContactPoint& point, AgentOutput& out);
+// Both steps for a point whose distance the core measured.
+bool applyContactRule(CollisionDetector& detector, Primitive* a, Primitive* b, ContactPoint& point, f32 d,
                       AgentOutput& out);
 // Stores a contact in a contact slot: it replaces the first stored contact
 // close to it with a similar normal, or is appended.
 void mergeContact(ContactSlot& slot, const ContactPoint& contact);
-// The contact slot of the pair, set up afresh when it is new.
+// The pair's contact slot, set up afresh when it is new.
 ContactSlot& contactSlot(CollisionDetector& detector, Primitive* a, Primitive* b);
+// A convex polygon side as the support searches start on it: at the first
+// vertex of the geometry's first triangle.
+PolygonHandle polygonHandle(Primitive* primitive);
 
+// Agents by pair kind, a being the side with the greater type code.
 void sphereSphere(CollisionDetector& detector, Primitive* a, Primitive* b, AgentOutput& out);
+void spherePlane(CollisionDetector& detector, Primitive* a, Primitive* b, AgentOutput& out);
+void sphereConvex(CollisionDetector& detector, Primitive* a, Primitive* b, AgentOutput& out);
+void sphereHeightfield(CollisionDetector& detector, Primitive* a, Primitive* b, AgentOutput& out);
+void planeGeometry(CollisionDetector& detector, Primitive* a, Primitive* b, AgentOutput& out);
+void convexPlane(CollisionDetector& detector, Primitive* a, Primitive* b, AgentOutput& out);
+void convexConvex(CollisionDetector& detector, Primitive* a, Primitive* b, AgentOutput& out);
+// The geometry's vertices measured by the heightfield's shape; records are
+// (geometry, heightfield).
+void heightfieldVertices(CollisionDetector& detector, GeometryPrimitive* geometry, Primitive* heightfield,
+                         AgentOutput& out);
+void userDefined(CollisionDetector& detector, Primitive* a, Primitive* b, AgentOutput& out);
+
+// Triangle geometry against triangle geometry, convex shapes, spheres and
+// heightfield triangles.
+void geometryGeometry(CollisionDetector& detector, Primitive* a, Primitive* b, AgentOutput& out);
+void convexGeometry(CollisionDetector& detector, Primitive* a, Primitive* b, AgentOutput& out);
+void sphereGeometry(CollisionDetector& detector, Primitive* a, Primitive* b, AgentOutput& out);
+void convexHeightfieldTriangles(CollisionDetector& detector, Primitive* a, Primitive* b, AgentOutput& out);
 
 }  // namespace CollisionAgents

@@ -1,7 +1,12 @@
 // Agents of the pairs with a sphere side.
 #include <cmath>
+#include <vector>
 
 #include "phcollide/collisionagents.h"
+#include "phcollide/contactcore.h"
+#include "phcollide/heightfieldprimitive.h"
+#include "phcollide/heightfieldshape.h"
+#include "phcollide/planeprimitive.h"
 #include "phcollide/sphereprimitive.h"
 
 namespace CollisionAgents {
@@ -25,7 +30,64 @@ void sphereSphere(CollisionDetector& detector, Primitive* a, Primitive* b, Agent
     point.normal = n;
     point.position = cb + n * (sb->radius + 0.5f * point.distance);
     point.valid = 1;
-    applyContactRule(detector, a, b, point, out);
+    applyContactRule(detector, a, b, point, point.distance, out);
+}
+
+void spherePlane(CollisionDetector& detector, Primitive* a, Primitive* b, AgentOutput& out) {
+    ImplicitHandle handle{static_cast<SpherePrimitive*>(a), {}};
+    ContactPoint point;
+    const f32 d = ContactCore::planeImplicit(handle, *static_cast<PlanePrimitive*>(b), point);
+    // The core's position is already a world point.
+    applyContactRule(detector, a, b, point, d, out);
+}
+
+void sphereConvex(CollisionDetector& detector, Primitive* a, Primitive* b, AgentOutput& out) {
+    SpherePrimitive* sphere = static_cast<SpherePrimitive*>(a);
+    sphere->updateWorldTransform();
+    const Vector4 q = sphere->worldTransform.getTranslation();
+    PolygonHandle handle = polygonHandle(b);
+    ContactPoint point;
+    SimplexCache simplex;
+    const f32 d = ContactCore::pointConvex(q, handle, point, simplex) - sphere->radius;
+    if (!isContact(detector, a, b, d, out)) return;
+    // The core's normal points from the convex towards the centre.
+    const Vector4 surface = q - point.normal * sphere->radius;
+    Vector4 onB;
+    b->worldTransform.transformPoint(onB, point.pointB);
+    sphere->inverseWorldTransform.transformPoint(point.pointA, surface);
+    point.position = (surface + onB) * 0.5f;
+    point.distance = d;
+    recordContact(detector, a, b, point, out);
+}
+
+void sphereHeightfield(CollisionDetector& detector, Primitive* a, Primitive* b, AgentOutput& out) {
+    SpherePrimitive* sphere = static_cast<SpherePrimitive*>(a);
+    HeightfieldPrimitive* field = static_cast<HeightfieldPrimitive*>(b);
+    sphere->updateWorldTransform();
+    field->updateWorldTransform();
+    Aabb box = sphere->worldAabb;
+    box.transform(field->inverseWorldTransform);
+    std::vector<Vector4> vertices;
+    std::vector<IndexTriangle> triangles;
+    field->heightfield->collectTriangles(box, vertices, triangles);
+    for (Vector4& v : vertices) field->worldTransform.transformPointInPlace(v);
+    const Vector4 centre = sphere->worldTransform.getTranslation();
+    for (const IndexTriangle& t : triangles) {
+        bool inRange = true;
+        for (u16 index : t.indices) inRange = inRange && index < vertices.size();
+        if (!inRange) continue;
+        const Vector4 corners[3] = {vertices[t.indices[0]], vertices[t.indices[1]], vertices[t.indices[2]]};
+        ContactPoint point;
+        u8 feature = 0;
+        const f32 d = ContactCore::sphereTriangle(corners, centre, sphere->radius, point, feature,
+                                                  detector.getTolerance());
+        // The first penetrating triangle ends the pair.
+        if (d < 0.0f) {
+            isContact(detector, a, b, d, out);
+            return;
+        }
+        applyContactRule(detector, a, b, point, d, out);
+    }
 }
 
 }  // namespace CollisionAgents

@@ -3,8 +3,11 @@
 // lookup every agent goes through.
 #include "phbase/debugutil/timerscope.h"
 #include "phcollide/collisionagents.h"
+#include "phcollide/geometryprimitive.h"
+#include "phcollide/heightfieldprimitive.h"
 #include "phcollide/materialprovider.h"
 #include "phcollide/primitive.h"
+#include "phcollide/trianglestore.h"
 #include "phdynamics/world/rigidbody.h"
 
 namespace {
@@ -44,13 +47,42 @@ bool eitherPhantom(const Primitive* a, const Primitive* b) { return a->phantom |
 
 void CollisionDetector::narrowphaseDispatch(Primitive* a, Primitive* b, CollidablePairList& penetrations,
                                             CollidablePairList& phantoms, ContactListVector& contacts) {
+    using namespace CollisionAgents;
     AgentOutput out{penetrations, phantoms, contacts};
     switch (a->typeCode + b->typeCode) {
-        case SUM_CXIMPLICIT_CXIMPLICIT:
-            RUN_AGENT("CXIMPLICIT_CXIMPLICIT", CollisionAgents::sphereSphere(*this, a, b, out));
+        case SUM_GEOMETRIC_GEOMETRIC: RUN_AGENT("GEOMETRIC_GEOMETRIC", geometryGeometry(*this, a, b, out)); break;
+        case SUM_IMPLICIT_GEOMETRIC: RUN_AGENT("IMPLICIT_GEOMETRIC", planeGeometry(*this, a, b, out)); break;
+        case SUM_HEIGHTFIELD_GEOMETRIC:
+            // Without its flag a heightfield does not meet plain geometry.
+            if (static_cast<HeightfieldPrimitive*>(a)->flag)
+                RUN_AGENT("HEIGHTFIELD_GEOMETRIC",
+                          heightfieldVertices(*this, static_cast<GeometryPrimitive*>(b), a, out));
             break;
-        // PLACEHOLDER (issue 33): the agents of the other pair kinds; until
-        // then those pairs find nothing.
+        case SUM_CXGEOMETRIC_GEOMETRIC: RUN_AGENT("CXGEOMETRIC_GEOMETRIC", convexGeometry(*this, a, b, out)); break;
+        case SUM_CXGEOMETRIC_IMPLICIT: RUN_AGENT("CXGEOMETRIC_IMPLICIT", convexPlane(*this, a, b, out)); break;
+        case SUM_CXGEOMETRIC_HEIGHTFIELD:
+            if (static_cast<HeightfieldPrimitive*>(b)->flag)
+                RUN_AGENT("CXGEOMETRIC_HEIGHTFIELD",
+                          heightfieldVertices(*this, static_cast<GeometryPrimitive*>(a), b, out));
+            else
+                RUN_AGENT("CXGEOMETRIC_HEIGHTFIELD", convexHeightfieldTriangles(*this, a, b, out));
+            break;
+        case SUM_CXGEOMETRIC_CXGEOMETRIC:
+            RUN_AGENT("CXGEOMETRIC_CXGEOMETRIC", convexConvex(*this, a, b, out));
+            break;
+        case SUM_CXIMPLICIT_GEOMETRIC: RUN_AGENT("CXIMPLICIT_GEOMETRIC", sphereGeometry(*this, a, b, out)); break;
+        case SUM_CXIMPLICIT_IMPLICIT: RUN_AGENT("CXIMPLICIT_IMPLICIT", spherePlane(*this, a, b, out)); break;
+        case SUM_CXIMPLICIT_HEIGHTFIELD: RUN_AGENT("HK_CONFIG_PRODUCT", sphereHeightfield(*this, a, b, out)); break;
+        case SUM_CXIMPLICIT_CXGEOMETRIC:
+            RUN_AGENT("CXIMPLICIT_CXGEOMETRIC", sphereConvex(*this, a, b, out));
+            break;
+        case SUM_CXIMPLICIT_CXIMPLICIT: RUN_AGENT("CXIMPLICIT_CXIMPLICIT", sphereSphere(*this, a, b, out)); break;
+        case SUM_USER_GEOMETRIC:
+        case SUM_USER_IMPLICIT:
+        case SUM_USER_HEIGHTFIELD:
+        case SUM_USER_CXGEOMETRIC:
+        case SUM_USER_CXIMPLICIT:
+        case SUM_USER_USER: RUN_AGENT("UserDefined", userDefined(*this, a, b, out)); break;
         default:
             // No agent for this kind of pair (two planes, two heightfields...).
             break;
@@ -82,17 +114,24 @@ void CollisionDetector::reportPenetration(Primitive* first, Primitive* second, C
 
 namespace CollisionAgents {
 
-bool applyContactRule(CollisionDetector& detector, Primitive* a, Primitive* b, ContactPoint& point,
-                      AgentOutput& out) {
-    const f32 d = point.distance;
+bool isContact(CollisionDetector& detector, Primitive* a, Primitive* b, f32 d, AgentOutput& out) {
     if (!(d < detector.getTolerance())) return false;
     if (d < 0.0f) {
         detector.reportPenetration(a, b, out.penetrations, out.phantoms);
         return false;
     }
-    if (eitherPhantom(a, b) || !detector.acceptContact(a, b, point)) return false;
+    return !eitherPhantom(a, b);
+}
+
+bool recordContact(CollisionDetector& detector, Primitive* a, Primitive* b, ContactPoint& point, AgentOutput& out) {
+    if (!detector.acceptContact(a, b, point)) return false;
     out.contacts.emplace_back(CollidablePair{a, b}, point);
     return true;
+}
+
+bool applyContactRule(CollisionDetector& detector, Primitive* a, Primitive* b, ContactPoint& point, f32 d,
+                      AgentOutput& out) {
+    return isContact(detector, a, b, d, out) && recordContact(detector, a, b, point, out);
 }
 
 void mergeContact(ContactSlot& slot, const ContactPoint& contact) {
@@ -115,6 +154,12 @@ ContactSlot& contactSlot(CollisionDetector& detector, Primitive* a, Primitive* b
         slot.contacts.clear();
     }
     return slot;
+}
+
+PolygonHandle polygonHandle(Primitive* primitive) {
+    GeometryPrimitive* geometry = static_cast<GeometryPrimitive*>(primitive);
+    const phTriangleStore* store = geometry->geometry;
+    return {geometry, store->getTriangleCount() > 0 ? static_cast<i32>(store->getTriangle(0).indices[0]) : 0};
 }
 
 }  // namespace CollisionAgents

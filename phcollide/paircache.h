@@ -10,16 +10,7 @@
 #include "phbase/math/vector4.h"
 #include "phbase/object/physicsroot.h"
 #include "phcollide/contactpoint.h"
-
-// The simplex a convex distance iteration ended with: the support points of
-// each side (pointers into the shapes' vertices or the handles' scratch) and
-// the number of entries in use (0-4). Size 0 makes the next iteration start
-// afresh.
-struct SimplexCache {
-    const Vector4* supportA[4] = {};
-    const Vector4* supportB[4] = {};
-    i32 size = 0;
-};
+#include "phcollide/simplexsolver.h"
 
 // A slot of the convex pairs: the simplex of the last measurement and the
 // pair's stored contacts.

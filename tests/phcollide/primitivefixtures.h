@@ -69,6 +69,27 @@ public:
         radiusOut = length(extent) * 0.5f;
     }
     bool isPointInside(const f32*) override { return false; }
+    bool measurePoints(const Vector4* points, u32 count, f32, f32* distancesOut, Vector4* normalsOut) override {
+        bool below = false;
+        for (u32 i = 0; i < count; ++i) {
+            Vector4 surface;
+            heightAndNormal(points[i].x, points[i].z, surface, normalsOut[i]);
+            distancesOut[i] = dot(points[i] - surface, normalsOut[i]);
+            below = below || distancesOut[i] < 0.0f;
+        }
+        return below;
+    }
+    // Two triangles spanning the extent, whatever the box.
+    void collectTriangles(const Aabb&, std::vector<Vector4>& verticesOut,
+                          std::vector<IndexTriangle>& trianglesOut) override {
+        for (int i = 0; i < 4; ++i) {
+            const f32 x = (i & 1) ? extent.x : 0.0f;
+            const f32 z = (i & 2) ? extent.z : 0.0f;
+            verticesOut.emplace_back(x, height(x, z), z);
+        }
+        trianglesOut.push_back({{0, 2, 1}});
+        trianglesOut.push_back({{1, 2, 3}});
+    }
 
     f32 slope;
 };

@@ -1,0 +1,208 @@
+// Whole worlds stepped as the game steps them: bodies falling, bouncing,
+// sliding, rolling, stacking and coming to rest through detection and
+// resolution.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "phbase/librarytest.h"
+#include "phcollide/worldscenes.h"
+#include "phdynamics/world/collisioneventdispatcher.h"
+#include "phdynamics/world/contactrecordlistener.h"
+
+namespace {
+
+constexpr f32 kPi = 3.14159265f;
+
+Quaternion aboutAxis(const Vector4& axis, f32 angle) {
+    const Vector4 a = axis * (1.0f / length(axis));
+    const f32 s = std::sin(0.5f * angle);
+    return Quaternion(std::cos(0.5f * angle), a.x * s, a.y * s, a.z * s);
+}
+
+class SceneTest : public LibraryTest {};
+
+// Dropped 1.5 m onto the ground. A face lands on several corners, which get
+// their impulses in turn, so a box rebounds more than its restitution alone
+// would give; still, the more restitution the higher the rebound, never as
+// high as the drop, and the box ends resting on the ground, not in it.
+TEST_F(SceneTest, ABoxDroppedOnAPlaneBouncesSettlesAndSleeps) {
+    f32 previousApex = 0.0f;
+    for (f32 restitution : {0.0f, 0.5f, 0.8f}) {
+        WorldScene scene;
+        RigidBody* ground = scene.addPlane(Vector4(0, 1, 0), Vector4());
+        RigidBody* box = scene.addBox(Vector4(0.5f, 0.5f, 0.5f), 1.0f, Vector4(0, 2, 0));
+        box->restitution = ground->restitution = restitution;
+        f32 lowest = 2.0f;
+        f32 apex = 0.0f;
+        bool rebounded = false;
+        std::vector<f32> heights;
+        for (int frame = 0; frame < 500; ++frame) {
+            scene.frame();
+            const f32 y = box->position.y;
+            lowest = std::fmin(lowest, y);
+            rebounded = rebounded || box->linearVelocity.y > 0.0f;
+            if (rebounded && frame < 120) apex = std::fmax(apex, y);
+            heights.push_back(y);
+        }
+        EXPECT_GE(lowest, 0.5f - 1e-3f) << restitution;
+        EXPECT_LT(apex, 2.0f) << restitution;
+        EXPECT_GT(apex, previousApex) << restitution;
+        previousApex = apex;
+        // No jitter: still for the last 5 s, just above the ground.
+        for (size_t i = 250; i < heights.size(); ++i) EXPECT_NEAR(heights[i], heights.back(), 1e-3f) << restitution;
+        EXPECT_LT(heights.back(), 0.5f + WorldScene::kTolerance);
+        EXPECT_FALSE(box->isActive()) << restitution;
+    }
+}
+
+// A ball hits the ground at its centre: the rebound is the restitution of
+// the impact speed, plus at most the push that keeps resting contacts apart
+// (10 x tolerance).
+TEST_F(SceneTest, ABallReboundsByItsRestitution) {
+    for (f32 restitution : {0.5f, 0.8f}) {
+        WorldScene scene;
+        RigidBody* ground = scene.addPlane(Vector4(0, 1, 0), Vector4());
+        RigidBody* ball = scene.addSphere(0.5f, 1.0f, Vector4(0, 2, 0));
+        ball->restitution = ground->restitution = restitution;
+        f32 impact = 0.0f;
+        f32 rebound = 0.0f;
+        for (int frame = 0; frame < 60; ++frame) {
+            scene.frame();
+            if (rebound == 0.0f) impact = std::fmin(impact, ball->linearVelocity.y);
+            if (ball->linearVelocity.y > rebound && frame < 50) rebound = ball->linearVelocity.y;
+        }
+        const f32 e = restitution * restitution;
+        EXPECT_GE(rebound, -e * impact * 0.98f) << restitution;
+        EXPECT_LE(rebound, -e * impact + 10.0f * WorldScene::kTolerance) << restitution;
+    }
+}
+
+// Friction 0.5 on both sides: the analytic threshold is atan(0.5) = 26.57
+// degrees. Above it the box speeds up down the slope. Below it the box does
+// not speed up; it may creep a little, since friction acts only on contacts
+// that approach and a resting box hovers within the contact band. The
+// default strategy holds the threshold within 2.5 degrees; the game's
+// cached-restitution strategy starts sliding from about 23 degrees.
+TEST_F(SceneTest, ABoxOnASlopeSlidesAboveTheFrictionAngleAndHoldsBelow) {
+    const f32 threshold = std::atan(0.5f) * 180.0f / kPi;
+    struct Case {
+        int option;
+        f32 degrees;
+        bool slides;
+    };
+    const Case cases[] = {
+        {Subspace::RESOLVE_DEFAULT, threshold - 2.5f, false},
+        {Subspace::RESOLVE_DEFAULT, threshold + 2.5f, true},
+        {Subspace::RESOLVE_CACHED_RESTITUTION, threshold - 6.5f, false},
+        {Subspace::RESOLVE_CACHED_RESTITUTION, threshold + 3.5f, true},
+    };
+    for (const Case& c : cases) {
+        WorldScene scene(c.option);
+        const f32 angle = c.degrees * kPi / 180.0f;
+        const Vector4 normal(-std::sin(angle), std::cos(angle), 0);
+        RigidBody* ground = scene.addPlane(normal, Vector4());
+        RigidBody* box = scene.addBox(Vector4(0.5f, 0.5f, 0.5f), 1.0f, normal * 0.55f, aboutAxis(Vector4(0, 0, 1), angle));
+        box->friction = ground->friction = 0.5f;
+        scene.run(1.0f);
+        // Distance covered in each of the next four seconds.
+        std::vector<f32> perSecond;
+        for (int second = 0; second < 4; ++second) {
+            const Vector4 before = box->position;
+            scene.run(1.0f);
+            perSecond.push_back(length(box->position - before));
+            EXPECT_GT(dot(box->position, normal), 0.5f - 1e-3f) << "never into the slope";
+        }
+        for (int second = 1; second < 4; ++second) {
+            if (c.slides)
+                EXPECT_GT(perSecond[second], perSecond[second - 1] + 0.1f) << c.option << " " << c.degrees;
+            else
+                EXPECT_LT(perSecond[second], 0.2f) << c.option << " " << c.degrees;
+        }
+        if (!c.slides) EXPECT_LE(perSecond[3], perSecond[0] + 0.05f) << c.option << " " << c.degrees;
+    }
+}
+
+TEST_F(SceneTest, AStackOfFiveBoxesStands) {
+    WorldScene scene;
+    scene.addPlane(Vector4(0, 1, 0), Vector4());
+    std::vector<RigidBody*> boxes;
+    for (int i = 0; i < 5; ++i)
+        boxes.push_back(scene.addBox(Vector4(0.5f, 0.5f, 0.5f), 1.0f, Vector4(0, 0.55f + 1.05f * static_cast<f32>(i), 0)));
+    scene.run(10.0f);
+    for (int i = 0; i < 5; ++i) {
+        const Vector4& p = boxes[i]->position;
+        EXPECT_LT(std::hypot(p.x, p.z), 0.1f) << i;
+        // Each box rests on the one below, with at most the contact gap.
+        const f32 floor = i == 0 ? 0.0f : boxes[i - 1]->position.y + 0.5f;
+        EXPECT_GE(p.y - 0.5f, floor - 1e-3f) << i;
+        EXPECT_LE(p.y - 0.5f, floor + WorldScene::kTolerance) << i;
+    }
+}
+
+// Rolling on the ground into a wall at x = 5: friction turns the slide into
+// rolling, and the wall stops the ball without letting it through.
+TEST_F(SceneTest, ABallRollsIntoAWall) {
+    WorldScene scene;
+    scene.addPlane(Vector4(0, 1, 0), Vector4());
+    scene.addPlane(Vector4(-1, 0, 0), Vector4(5, 0, 0));
+    RigidBody* ball = scene.addSphere(0.5f, 1.0f, Vector4(0, 0.55f, 0));
+    ball->linearVelocity.set(3, 0, 0);
+    f32 farthest = 0.0f;
+    for (int frame = 0; frame < 150; ++frame) {
+        scene.frame();
+        farthest = std::fmax(farthest, ball->position.x);
+        if (frame == 40) EXPECT_NEAR(-ball->angularVelocity.z * 0.5f, ball->linearVelocity.x, 0.2f) << "rolling";
+    }
+    EXPECT_GT(farthest, 4.3f);
+    EXPECT_LE(farthest + 0.5f, 5.0f + 1e-3f);
+    EXPECT_LE(ball->linearVelocity.x, 0.01f);
+}
+
+int g_contactEvents = 0;
+bool countContact(CollisionEvent&) {
+    ++g_contactEvents;
+    return false;
+}
+
+// A box kept awake on the ground is in contact every frame; the listener
+// passes its contacts on five times a second.
+TEST_F(SceneTest, ContactEventsReachTheListenerAtItsFrequency) {
+    WorldScene scene;
+    CollisionEventDispatcher* dispatcher = scene.world->getCollisionEventDispatcher();
+    ContactRecordListener* listener = phNew<ContactRecordListener>(MEMCLASS_CONTAINER, dispatcher, scene.world);
+    scene.world->setCollisionEventListener(listener);
+    dispatcher->addCallback(countContact, EVENT_CONTACT);
+    scene.addPlane(Vector4(0, 1, 0), Vector4());
+    RigidBody* box = scene.addBox(Vector4(0.5f, 0.5f, 0.5f), 1.0f, Vector4(0, 0.55f, 0));
+    box->keepAwake(true);
+    listener->addRecord(box->primitives[0], nullptr, 5.0f, 0.0f, EVENT_CONTACT);
+    scene.run(1.0f);
+    g_contactEvents = 0;
+    scene.run(2.0f);
+    EXPECT_GE(g_contactEvents, 9);
+    EXPECT_LE(g_contactEvents, 11);
+    delete listener;
+}
+
+// Fifty boxes dropped in a column tumble into a pile that comes to rest.
+TEST_F(SceneTest, APileOfFiftyBoxesSettles) {
+    WorldScene scene;
+    scene.addPlane(Vector4(0, 1, 0), Vector4());
+    std::vector<RigidBody*> boxes;
+    for (int i = 0; i < 50; ++i) {
+        const Vector4 at(0.3f * static_cast<f32>(i % 3) - 0.3f, 0.6f + 1.1f * static_cast<f32>(i),
+                         0.2f * static_cast<f32>(i % 2));
+        boxes.push_back(scene.addBox(Vector4(0.4f, 0.3f, 0.5f), 1.0f, at,
+                                     aboutAxis(Vector4(0.3f, 1.0f, 0.2f), 0.3f * static_cast<f32>(i))));
+    }
+    scene.run(15.0f);
+    for (RigidBody* box : boxes) {
+        EXPECT_TRUE(std::isfinite(box->position.x) && std::isfinite(box->position.y) && std::isfinite(box->position.z));
+        EXPECT_GT(box->position.y, 0.3f - 1e-3f) << "a box fell through the floor";
+        EXPECT_FALSE(box->isActive());
+    }
+}
+
+}  // namespace

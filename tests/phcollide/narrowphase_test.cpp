@@ -1,0 +1,269 @@
+// The narrowphase dispatch: every pair kind reaches its agent by the sum of
+// the type codes, with the shared rules for tolerance, penetration,
+// phantoms, the contact filter and materials.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "phcollide/collisionagents.h"
+#include "phcollide/detectorfixtures.h"
+#include "phcollide/materialprovider.h"
+#include "phcollide/meshfixtures.h"
+#include "phcollide/paircache.h"
+
+namespace {
+
+// A user-defined shape touching whatever it is asked about, 0.05 away.
+class TouchingShape : public ShapeCallback {
+public:
+    void* getShapeData() override { return nullptr; }
+    void getLocalBox(f32 minOut[4], f32 maxOut[4]) override {
+        for (int k = 0; k < 4; ++k) minOut[k] = -0.5f, maxOut[k] = 0.5f;
+    }
+    void getBoundingSphere(f32 centreOut[4], f32& radiusOut) override {
+        for (int k = 0; k < 4; ++k) centreOut[k] = 0.0f;
+        radiusOut = 0.5f;
+    }
+    bool isPointInside(const f32*) override { return false; }
+    void collide(Primitive* self, Primitive*, bool& penetratingOut, bool& touchingOut,
+                 std::vector<ContactPoint>& contactsOut) override {
+        penetratingOut = false;
+        touchingOut = true;
+        ContactPoint point;
+        point.normal = Vector4(0, 1, 0);
+        point.position = self->body->position;
+        point.distance = 0.05f;
+        contactsOut.push_back(point);
+        contactsOut.push_back(point);  // a duplicate, merged into one
+    }
+};
+
+// The friction of a surface painted on the collidable; restitution unknown.
+class PaintedMaterial : public MaterialProvider {
+public:
+    void getMaterial(Primitive*, const Vector4&, i32, f32& frictionOut, f32&) override { frictionOut = 0.9f; }
+};
+
+class NarrowphaseTest : public DetectorTest {
+protected:
+    void TearDown() override {
+        DetectorTest::TearDown();
+        for (phTriangleStore* mesh : meshes) delete mesh;
+    }
+
+    RigidBody* keep(RigidBody* body) {
+        bodies.push_back(body);
+        return body;
+    }
+    RigidBody* sphere(const Vector4& at) { return keep(newSphereBody(at, 0.5f)); }
+    RigidBody* box(const Vector4& at, bool convex) {
+        phTriangleStore* mesh = phNew<phTriangleStore>(MEMCLASS_GEOMETRY);
+        addBoxMesh(*mesh, Vector4(-0.5f, -0.5f, -0.5f), Vector4(0.5f, 0.5f, 0.5f));
+        meshes.push_back(mesh);
+        PrimitiveDescriptor d;
+        d.type = PrimitiveDescriptor::GEOMETRY;
+        d.geometry = mesh;
+        d.convex = convex;
+        d.mass = 1.0f;
+        return place(d, at);
+    }
+    // The ground y = 0, as a plane or as a flat heightfield over [0, 10].
+    RigidBody* plane() {
+        PrimitiveDescriptor::PlaneShape shape{{0, 1, 0, 0}, 0.0f};
+        PrimitiveDescriptor d;
+        d.type = PrimitiveDescriptor::PLANE;
+        d.plane = &shape;
+        return place(d, Vector4());
+    }
+    RigidBody* heightfield(bool vertexAgent) {
+        PrimitiveDescriptor d;
+        d.type = PrimitiveDescriptor::HEIGHTFIELD;
+        d.heightfield = &flat;
+        d.convex = vertexAgent;
+        return place(d, Vector4());
+    }
+    RigidBody* user(const Vector4& at) {
+        PrimitiveDescriptor d;
+        d.type = PrimitiveDescriptor::CALLBACK;
+        d.callback = &touching;
+        d.mass = 1.0f;
+        return place(d, at);
+    }
+    RigidBody* place(const PrimitiveDescriptor& d, const Vector4& at) {
+        RigidBody* body = keep(newBody());
+        body->createPrimitive(d);
+        placeBody(*body, at);
+        body->primitives[0]->updateAabb(kTolerance);
+        return body;
+    }
+
+    struct Found {
+        CollidablePairList penetrations;
+        CollidablePairList phantoms;
+        ContactListVector contacts;
+    };
+    // Dispatches the pair in the detector's order.
+    void dispatch(RigidBody* x, RigidBody* y, Found& found) {
+        const CollidablePair pair = orderedPair(sphereOf(x), sphereOf(y));
+        detector->narrowphaseDispatch(pair.first, pair.second, found.penetrations, found.phantoms, found.contacts);
+    }
+
+    std::vector<phTriangleStore*> meshes;
+    SlopeHeightfield flat{0.0f, Vector4(10, 5, 10)};
+    TouchingShape touching;
+};
+
+TEST_F(NarrowphaseTest, EveryPairKindReachesItsAgent) {
+    // Each pair is 0.05 apart; the heightfield pairs stand over its middle.
+    struct Case {
+        const char* kind;
+        std::function<RigidBody*()> a;
+        std::function<RigidBody*()> b;
+        // Which side the records name first: 0 = a, 1 = b.
+        int firstSide;
+        f32 normalY;
+    };
+    const Vector4 middle(5, 0.55f, 5);
+    const Case cases[] = {
+        {"CXIMPLICIT_CXIMPLICIT", [&] { return sphere(Vector4(0, 1.05f, 0)); }, [&] { return sphere(Vector4()); }, 0,
+         1.0f},
+        {"CXIMPLICIT_IMPLICIT", [&] { return sphere(Vector4(0, 0.55f, 0)); }, [&] { return plane(); }, 0, 1.0f},
+        {"CXIMPLICIT_CXGEOMETRIC", [&] { return sphere(Vector4(0, 1.05f, 0)); }, [&] { return box(Vector4(), true); },
+         0, 1.0f},
+        {"HK_CONFIG_PRODUCT", [&] { return sphere(Vector4(2, 0.55f, 2)); }, [&] { return heightfield(false); }, 0,
+         1.0f},
+        {"IMPLICIT_GEOMETRIC", [&] { return plane(); }, [&] { return box(Vector4(0, 0.55f, 0), false); }, 0, -1.0f},
+        {"CXGEOMETRIC_IMPLICIT", [&] { return box(Vector4(0, 0.55f, 0), true); }, [&] { return plane(); }, 0, 1.0f},
+        {"CXGEOMETRIC_CXGEOMETRIC", [&] { return box(Vector4(0, 1.05f, 0), true); },
+         [&] { return box(Vector4(), true); }, 0, 1.0f},
+        {"HEIGHTFIELD_GEOMETRIC", [&] { return heightfield(true); }, [&] { return box(middle, false); }, 1, 1.0f},
+        {"CXGEOMETRIC_HEIGHTFIELD", [&] { return box(middle, true); }, [&] { return heightfield(true); }, 0, 1.0f},
+        {"UserDefined", [&] { return user(Vector4(0, 3, 0)); }, [&] { return sphere(Vector4()); }, 0, 1.0f},
+    };
+    for (const Case& c : cases) {
+        // Made second, a comes first among equal type codes.
+        RigidBody* b = c.b();
+        RigidBody* a = c.a();
+        ASSERT_EQ(orderedPair(sphereOf(a), sphereOf(b)).first, sphereOf(a)) << c.kind;
+        Found found;
+        dispatch(a, b, found);
+        EXPECT_TRUE(found.penetrations.isEmpty()) << c.kind;
+        ASSERT_FALSE(found.contacts.empty()) << c.kind;
+        for (const ContactList& record : found.contacts) {
+            EXPECT_EQ(record.first, sphereOf(c.firstSide == 0 ? a : b)) << c.kind;
+            EXPECT_NEAR(record.point.distance, 0.05f, 2e-3f) << c.kind;
+            EXPECT_NEAR(record.point.normal.y, c.normalY, 1e-4f) << c.kind;
+            EXPECT_EQ(record.point.frictionA, record.first->body->friction) << c.kind;
+        }
+    }
+}
+
+TEST_F(NarrowphaseTest, PairsWithoutAnAgentFindNothing) {
+    struct Case {
+        const char* kind;
+        std::function<RigidBody*()> a;
+        std::function<RigidBody*()> b;
+    };
+    const Case cases[] = {
+        {"two planes", [&] { return plane(); }, [&] { return plane(); }},
+        {"plane and heightfield", [&] { return plane(); }, [&] { return heightfield(true); }},
+        {"two heightfields", [&] { return heightfield(true); }, [&] { return heightfield(true); }},
+        {"heightfield without its flag and geometry", [&] { return heightfield(false); },
+         [&] { return box(Vector4(5, 0.55f, 5), false); }},
+    };
+    for (const Case& c : cases) {
+        RigidBody* a = c.a();
+        RigidBody* b = c.b();
+        Found found;
+        dispatch(a, b, found);
+        EXPECT_TRUE(found.contacts.empty() && found.penetrations.isEmpty() && found.phantoms.isEmpty()) << c.kind;
+    }
+}
+
+TEST_F(NarrowphaseTest, PenetrationsGoToThePenetratingOrThePhantomPairs) {
+    RigidBody* a = sphere(Vector4(0, 0.9f, 0));
+    RigidBody* b = box(Vector4(), true);
+    Found found;
+    dispatch(a, b, found);
+    ASSERT_EQ(found.penetrations.getSize(), 1);
+    EXPECT_TRUE(found.contacts.empty());
+
+    a->setPhantom(true);
+    Found ghost;
+    dispatch(a, b, ghost);
+    EXPECT_TRUE(ghost.penetrations.isEmpty());
+    EXPECT_EQ(ghost.phantoms.getSize(), 1);
+    moveBody(*a, Vector4(0, 1.05f, 0), kTolerance);
+    Found near;
+    dispatch(a, b, near);
+    EXPECT_TRUE(near.contacts.empty() && near.phantoms.isEmpty()) << "a phantom never makes a contact";
+}
+
+TEST_F(NarrowphaseTest, TheToleranceBoundsContactsExactly) {
+    CollisionDetector* wide = phNew<CollisionDetector>(MEMCLASS_COLLISION, 0.125f);
+    struct Case {
+        f32 gap;
+        size_t contacts;
+        i32 penetrations;
+    };
+    for (const Case& c : {Case{0.125f, 0, 0}, Case{0.0f, 1, 0}, Case{0.0625f, 1, 0}, Case{-0.0625f, 0, 1}}) {
+        RigidBody* a = sphere(Vector4(0, 0, 0));
+        RigidBody* b = sphere(Vector4(1.0f + c.gap, 0, 0));
+        Found found;
+        wide->narrowphaseDispatch(sphereOf(b), sphereOf(a), found.penetrations, found.phantoms, found.contacts);
+        EXPECT_EQ(found.contacts.size(), c.contacts) << c.gap;
+        EXPECT_EQ(found.penetrations.getSize(), c.penetrations) << c.gap;
+    }
+    delete wide;
+}
+
+TEST_F(NarrowphaseTest, TheContactFilterAndMaterialsDecideEveryContact) {
+    RigidBody* b = sphere(Vector4());
+    RigidBody* a = sphere(Vector4(0, 1.05f, 0));
+    a->friction = 0.3f;
+    a->restitution = 0.4f;
+    PaintedMaterial paint;
+    sphereOf(b)->materialProvider = &paint;
+    Found found;
+    dispatch(a, b, found);
+    ASSERT_EQ(found.contacts.size(), 1u);
+    EXPECT_EQ(found.contacts[0].point.frictionA, 0.3f);
+    EXPECT_EQ(found.contacts[0].point.restitutionA, 0.4f);
+    EXPECT_EQ(found.contacts[0].point.frictionB, 0.9f);
+    EXPECT_EQ(found.contacts[0].point.restitutionB, b->restitution) << "-1 keeps the body's value";
+
+    detector->setContactFilterHook([](Primitive*, Primitive*, ContactPoint*) { return false; });
+    Found refused;
+    dispatch(a, b, refused);
+    moveBody(*a, Vector4(0, 0.5f, 0), kTolerance);
+    dispatch(a, b, refused);
+    EXPECT_TRUE(refused.contacts.empty() && refused.penetrations.isEmpty());
+}
+
+TEST_F(NarrowphaseTest, MergedContactsReplaceCloseSimilarOnes) {
+    ContactSlot slot;
+    slot.toleranceSquared = 0.01f;
+    ContactPoint first;
+    first.normal = Vector4(1, 0, 0);
+    CollisionAgents::mergeContact(slot, first);
+    struct Case {
+        Vector4 position;
+        Vector4 normal;
+        size_t stored;
+    };
+    const Case cases[] = {
+        {Vector4(0.05f, 0, 0), Vector4(0.8f, 0.6f, 0), 2},          // dot exactly 0.8: appended
+        {Vector4(0.05f, 0, 0), Vector4(0.9f, 0.43588989f, 0), 2},  // close and similar: replaces the first
+        {Vector4(0.2f, 0, 0), Vector4(1, 0, 0), 3},                 // too far: appended
+    };
+    for (const Case& c : cases) {
+        ContactPoint contact;
+        contact.position = c.position;
+        contact.normal = c.normal;
+        CollisionAgents::mergeContact(slot, contact);
+        EXPECT_EQ(slot.contacts.size(), c.stored);
+    }
+    EXPECT_EQ(slot.contacts[0].normal.x, 0.9f);
+}
+
+}  // namespace

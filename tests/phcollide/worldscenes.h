@@ -1,0 +1,106 @@
+#pragma once
+// A world set up as the engine sets it up (gravity, deactivation periods,
+// collision tolerance, resolution option 2), with boxes, spheres and planes,
+// stepped one substep per 1/50 s frame. Tests and benchmarks share it.
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "phbase/math/quaternion.h"
+#include "phcollide/collisiondetector.h"
+#include "phcollide/meshfixtures.h"
+#include "phcollide/primitive.h"
+#include "phcollide/trianglestore.h"
+#include "phdynamics/world/collisiondetectorholder.h"
+#include "phdynamics/world/deactivationaction.h"
+#include "phdynamics/world/rigidbody.h"
+#include "phdynamics/world/simulationsystem.h"
+#include "phdynamics/world/standardsubspace.h"
+
+class WorldScene {
+public:
+    static constexpr f32 kTolerance = 0.1f;
+    static constexpr f32 kFrame = 1.0f / 50.0f;
+
+    explicit WorldScene(int resolution = Subspace::RESOLVE_CACHED_RESTITUTION) {
+        world = phNew<StandardSubspace>(MEMCLASS_WORLD, nullptr);
+        world->setGravity(Vector4(0.0f, -9.81f, 0.0f));
+        world->getDeactivationAction()->setPeriods(0.2f, 10.0f);
+        world->setResolutionStrategy(resolution);
+        holder = phNew<CollisionDetectorHolder>(MEMCLASS_COLLISION, kTolerance);
+        world->setDetectorHolder(holder);
+        system = phNew<SimulationSystem>(MEMCLASS_BODY);
+        world->addSystem(system, false);
+    }
+    ~WorldScene() {
+        delete world;
+        delete system;
+        for (RigidBody* body : bodies) delete body;
+        delete holder;
+        for (phTriangleStore* mesh : meshes) delete mesh;
+    }
+    WorldScene(const WorldScene&) = delete;
+    WorldScene& operator=(const WorldScene&) = delete;
+
+    // A box of the given half extents as convex geometry.
+    RigidBody* addBox(const Vector4& half, f32 mass, const Vector4& position,
+                      const Quaternion& rotation = kIdentityQuaternion) {
+        phTriangleStore* mesh = phNew<phTriangleStore>(MEMCLASS_GEOMETRY);
+        addBoxMesh(*mesh, -half, half);
+        meshes.push_back(mesh);
+        PrimitiveDescriptor d;
+        d.type = PrimitiveDescriptor::GEOMETRY;
+        d.geometry = mesh;
+        d.convex = true;
+        d.mass = mass;
+        return add(d, position, rotation);
+    }
+    RigidBody* addSphere(f32 radius, f32 mass, const Vector4& position) {
+        PrimitiveDescriptor d;
+        d.type = PrimitiveDescriptor::SPHERE;
+        d.radius = radius;
+        d.mass = mass;
+        return add(d, position, kIdentityQuaternion);
+    }
+    // The fixed half-space below the plane through point with the normal.
+    RigidBody* addPlane(const Vector4& normal, const Vector4& point) {
+        PrimitiveDescriptor::PlaneShape shape{{normal.x, normal.y, normal.z, 0.0f}, dot(normal, point)};
+        PrimitiveDescriptor d;
+        d.type = PrimitiveDescriptor::PLANE;
+        d.plane = &shape;
+        return add(d, Vector4(), kIdentityQuaternion);
+    }
+
+    // One frame of the game: one substep of 1/50 s.
+    void frame() {
+        ++frames;
+        SplitReal t;
+        t.set(static_cast<f32>(frames) * kFrame);
+        world->step(t, 1);
+    }
+    void run(f32 seconds) {
+        const int count = static_cast<int>(std::lround(seconds / kFrame));
+        for (int i = 0; i < count; ++i) frame();
+    }
+
+    CollisionDetector* detector() const { return holder->getDetector(); }
+
+    StandardSubspace* world = nullptr;
+    CollisionDetectorHolder* holder = nullptr;
+    SimulationSystem* system = nullptr;
+    std::vector<RigidBody*> bodies;
+    std::vector<phTriangleStore*> meshes;
+    int frames = 0;
+
+private:
+    RigidBody* add(const PrimitiveDescriptor& d, const Vector4& position, const Quaternion& rotation) {
+        RigidBody* body = phNew<RigidBody>(MEMCLASS_BODY);
+        body->createPrimitive(d);
+        const f32 p[3] = {position.x, position.y, position.z};
+        body->setPositionAndRotation(p, rotation);
+        system->addRigidBody(body);
+        holder->addBody(body);
+        bodies.push_back(body);
+        return body;
+    }
+};
