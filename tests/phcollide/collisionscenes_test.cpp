@@ -124,20 +124,24 @@ TEST_F(SceneTest, ABoxOnASlopeSlidesAboveTheFrictionAngleAndHoldsBelow) {
     }
 }
 
+// Standing: every box rests on the one below, its centre well inside the
+// lower box's top face, for the whole 10 s.
 TEST_F(SceneTest, AStackOfFiveBoxesStands) {
     WorldScene scene;
     scene.addPlane(Vector4(0, 1, 0), Vector4());
     std::vector<RigidBody*> boxes;
     for (int i = 0; i < 5; ++i)
         boxes.push_back(scene.addBox(Vector4(0.5f, 0.5f, 0.5f), 1.0f, Vector4(0, 0.55f + 1.05f * static_cast<f32>(i), 0)));
-    scene.run(10.0f);
-    for (int i = 0; i < 5; ++i) {
-        const Vector4& p = boxes[i]->position;
-        EXPECT_LT(std::hypot(p.x, p.z), 0.1f) << i;
-        // Each box rests on the one below, with at most the contact gap.
-        const f32 floor = i == 0 ? 0.0f : boxes[i - 1]->position.y + 0.5f;
-        EXPECT_GE(p.y - 0.5f, floor - 1e-3f) << i;
-        EXPECT_LE(p.y - 0.5f, floor + WorldScene::kTolerance) << i;
+    for (int second = 0; second < 10; ++second) {
+        scene.run(1.0f);
+        for (int i = 0; i < 5; ++i) {
+            const Vector4 below = i == 0 ? Vector4() : boxes[i - 1]->position;
+            const Vector4 offset = boxes[i]->position - below;
+            EXPECT_LT(std::hypot(offset.x, offset.z), 0.25f) << i << " at " << second;
+            const f32 floor = i == 0 ? 0.0f : below.y + 0.5f;
+            EXPECT_GE(boxes[i]->position.y - 0.5f, floor - 1e-3f) << i << " at " << second;
+            EXPECT_LE(boxes[i]->position.y - 0.5f, floor + WorldScene::kTolerance) << i << " at " << second;
+        }
     }
 }
 
