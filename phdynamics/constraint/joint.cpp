@@ -2,6 +2,7 @@
 
 #include "phbase/system/singletonregistry.h"
 #include "phdynamics/constraint/constraint.h"
+#include "phdynamics/world/bodyownership.h"
 #include "phdynamics/world/rigidbody.h"
 
 namespace {
@@ -20,8 +21,7 @@ PhysicsRoot* s_fixedWorldBody = nullptr;
 }  // namespace
 
 Joint::Joint(RigidBody* bodyA, RigidBody* bodyB, i32 typeCode) : typeCode(typeCode), bodyA(bodyA), bodyB(bodyB) {
-    for (RigidBody* body : {bodyA, bodyB})
-        if (body && !body->containsObject(this)) body->addOwnerLink(this, 0);
+    BodyOwnership::link(*this, bodyA, bodyB);
 }
 
 Joint::~Joint() {
@@ -30,19 +30,12 @@ Joint::~Joint() {
     release();
 }
 
-int Joint::childCount() const { return (bodyA != nullptr) + (bodyB != nullptr); }
+int Joint::childCount() const { return BodyOwnership::childCount(bodyA, bodyB); }
 
-PhysicsObject* Joint::child(int index) const {
-    if (index != 0) return bodyB;
-    return bodyA ? bodyA : bodyB;
-}
+PhysicsObject* Joint::child(int index) const { return BodyOwnership::child(bodyA, bodyB, index); }
 
 int Joint::childEvent(PhysicsObject*, u32, int event) {
-    if (event != PHYSICS_EVENT_REMOVED) return 0;
-    releaseChildren();
-    notifyOwners(PHYSICS_EVENT_REMOVED);
-    bodyA = nullptr;
-    bodyB = nullptr;
+    if (event == PHYSICS_EVENT_REMOVED) BodyOwnership::forget(*this, bodyA, bodyB);
     return 0;
 }
 

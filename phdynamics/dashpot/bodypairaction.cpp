@@ -1,24 +1,18 @@
 #include "phdynamics/dashpot/bodypairaction.h"
 
-#include "phdynamics/world/rigidbody.h"
+#include "phdynamics/world/bodyownership.h"
 
 BodyPairAction::BodyPairAction(RigidBody* bodyA, RigidBody* bodyB) : bodyA(bodyA), bodyB(bodyB) {
-    for (RigidBody* body : {bodyA, bodyB})
-        if (body && !body->containsObject(this)) body->addOwnerLink(this, 0);
+    BodyOwnership::link(*this, bodyA, bodyB);
 }
 
 BodyPairAction::~BodyPairAction() { releaseChildren(); }
 
-PhysicsObject* BodyPairAction::child(int index) const {
-    if (index != 0) return bodyB;
-    return bodyA ? bodyA : bodyB;
-}
+int BodyPairAction::childCount() const { return BodyOwnership::childCount(bodyA, bodyB); }
+
+PhysicsObject* BodyPairAction::child(int index) const { return BodyOwnership::child(bodyA, bodyB, index); }
 
 int BodyPairAction::childEvent(PhysicsObject*, u32, int event) {
-    if (event != PHYSICS_EVENT_REMOVED) return 0;
-    releaseChildren();
-    notifyOwners(PHYSICS_EVENT_REMOVED);
-    bodyA = nullptr;
-    bodyB = nullptr;
+    if (event == PHYSICS_EVENT_REMOVED) BodyOwnership::forget(*this, bodyA, bodyB);
     return 0;
 }

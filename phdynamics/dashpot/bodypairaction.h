@@ -13,7 +13,7 @@ public:
     BodyPairAction(RigidBody* bodyA, RigidBody* bodyB);
     ~BodyPairAction() override;
 
-    int childCount() const override { return (bodyA != nullptr) + (bodyB != nullptr); }
+    int childCount() const override;
     PhysicsObject* child(int index) const override;
     int childEvent(PhysicsObject* child, u32 listIndex, int event) override;
 
