@@ -189,6 +189,26 @@ TEST_F(AxleFrictionTest, SteeringKicksTheYawRate) {
     EXPECT_NEAR(chassis->angularVelocity.y - before, 0.2f * 10.0f / 1.2f, 1e-3f);
 }
 
+TEST_F(AxleFrictionTest, AxlesAtOnePlaceGiveNoNotANumber) {
+    // A zero wheel base: the steering kick and the load split that divide by
+    // it are left out.
+    solver->frictionEqualiser = 1.0f;
+    solver->extraAngularImpulseFactor = 1.0f;
+    chassis->linearVelocity.set(0.3f, 0.0f, 5.0f);
+    for (int i = 0; i < 3; ++i) {
+        for (int a = 0; a < 2; ++a) setAxle(a, 1000.0f, 50.0f).contactPoint.set(0.0f, -0.5f, 0.0f);
+        solver->steeringAngle = 0.1f * static_cast<f32>(i);
+        solver->solve(0.02f);
+    }
+    EXPECT_EQ(solver->block->wheelBase, 0.0f);
+    for (int a = 0; a < 2; ++a) {
+        EXPECT_TRUE(std::isfinite(solver->getResult0(a)));
+        EXPECT_TRUE(std::isfinite(solver->getResult2(a)));
+    }
+    EXPECT_TRUE(std::isfinite(length(chassis->linearVelocity)));
+    EXPECT_TRUE(std::isfinite(length(chassis->angularVelocity)));
+}
+
 TEST_F(AxleFrictionTest, AnImmovableChassisGetsNoFrictionAndNoNotANumber) {
     chassis->setMass(0.0f);
     for (int a = 0; a < 2; ++a) setAxle(a, 1000.0f, 100.0f);

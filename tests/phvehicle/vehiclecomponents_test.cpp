@@ -187,6 +187,14 @@ TEST_F(VehicleComponentsTest, BrakesOpposeTheSpinAndTheHandbrakeLocksItsWheels) 
         EXPECT_EQ(brake.locked[3] != 0, c.rearLocked);
     }
 
+    // Any non-zero connection byte connects a wheel to the handbrake.
+    brake.handbrake[0] = 204;
+    instance->input->brake = 0.0f;
+    instance->input->handbrake = true;
+    brake.update();
+    EXPECT_EQ(brake.locked[0], 1);
+    brake.handbrake[0] = 0;
+
     // A pedal past the minimum input for longer than the minimum time locks.
     brake.minPedalInput[0] = 0.8f;
     brake.minimumTime[0] = 0.1f;
