@@ -55,8 +55,9 @@ test)
     ctest --output-on-failure -j "$jobs"
     ;;
 bench)
-    # OSMesa (llvmpipe) is the peer of the side-by-side benchmark only.
-    packages+=(libosmesa6-dev); install_packages
+    # OSMesa (llvmpipe) and Bullet are the peers of the side-by-side
+    # benchmarks only.
+    packages+=(libosmesa6-dev libbullet-dev); install_packages
     configure build-bench -DCMAKE_BUILD_TYPE=Release -DORX_TESTS=OFF -DORX_BENCH=ON
     cmake --build build-bench -j "$jobs"
     ls build-bench/bench_* 2>/dev/null || true

@@ -1,13 +1,16 @@
 // Collision detection: the sweep-and-prune broadphase of a race (8 karts
-// driving among 500 static props) and of 2,000 bodies moving at once.
+// driving among 500 static props) and of 2,000 bodies moving at once; a
+// whole world step of a pile of 50 boxes.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
 #include "phcollide/collisiondetector.h"
 #include "phcollide/primitive.h"
+#include "phcollide/worldscenes.h"
 #include "phdynamics/world/rigidbody.h"
 
 namespace {
@@ -105,5 +108,25 @@ void BM_BroadphaseManyMovingBodies(benchmark::State& state) {
     report(state, scene, pairs);
 }
 BENCHMARK(BM_BroadphaseManyMovingBodies);
+
+// One world step (detection, resolution, integration) of 50 boxes dropped
+// in a column, over the 10 s in which they tumble into a pile and settle;
+// then the pile starts again.
+void BM_PileOfFiftyBoxesStep(benchmark::State& state) {
+    constexpr int kSteps = 500;
+    std::unique_ptr<WorldScene> scene;
+    for (auto _ : state) {
+        if (!scene || scene->frames == kSteps) {
+            state.PauseTiming();
+            scene.reset();
+            scene = std::make_unique<WorldScene>();
+            scene->addPile(50);
+            state.ResumeTiming();
+        }
+        scene->frame();
+    }
+    state.counters["steps/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PileOfFiftyBoxesStep)->Iterations(2000);
 
 }  // namespace

@@ -193,14 +193,7 @@ TEST_F(SceneTest, ContactEventsReachTheListenerAtItsFrequency) {
 // Fifty boxes dropped in a column tumble into a pile that comes to rest.
 TEST_F(SceneTest, APileOfFiftyBoxesSettles) {
     WorldScene scene;
-    scene.addPlane(Vector4(0, 1, 0), Vector4());
-    std::vector<RigidBody*> boxes;
-    for (int i = 0; i < 50; ++i) {
-        const Vector4 at(0.3f * static_cast<f32>(i % 3) - 0.3f, 0.6f + 1.1f * static_cast<f32>(i),
-                         0.2f * static_cast<f32>(i % 2));
-        boxes.push_back(scene.addBox(Vector4(0.4f, 0.3f, 0.5f), 1.0f, at,
-                                     aboutAxis(Vector4(0.3f, 1.0f, 0.2f), 0.3f * static_cast<f32>(i))));
-    }
+    const std::vector<RigidBody*> boxes = scene.addPile(50);
     scene.run(15.0f);
     for (RigidBody* box : boxes) {
         EXPECT_TRUE(std::isfinite(box->position.x) && std::isfinite(box->position.y) && std::isfinite(box->position.z));

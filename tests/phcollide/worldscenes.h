@@ -17,6 +17,21 @@
 #include "phdynamics/world/simulationsystem.h"
 #include "phdynamics/world/standardsubspace.h"
 
+// Box i of a column of tumbling boxes dropped onto the ground y = 0.
+struct PileBox {
+    Vector4 half;
+    Vector4 position;
+    Quaternion rotation;
+};
+
+inline PileBox pileBox(int i) {
+    const f32 f = static_cast<f32>(i);
+    const Vector4 axis = Vector4(0.3f, 1.0f, 0.2f) * (1.0f / length(Vector4(0.3f, 1.0f, 0.2f)));
+    const f32 s = std::sin(0.15f * f);
+    return {Vector4(0.4f, 0.3f, 0.5f), Vector4(0.3f * static_cast<f32>(i % 3) - 0.3f, 0.6f + 1.1f * f, 0.2f * static_cast<f32>(i % 2)),
+            Quaternion(std::cos(0.15f * f), axis.x * s, axis.y * s, axis.z * s)};
+}
+
 class WorldScene {
 public:
     static constexpr f32 kTolerance = 0.1f;
@@ -69,6 +84,17 @@ public:
         d.type = PrimitiveDescriptor::PLANE;
         d.plane = &shape;
         return add(d, Vector4(), kIdentityQuaternion);
+    }
+
+    // The ground and count boxes of the pile, of mass 1.
+    std::vector<RigidBody*> addPile(int count) {
+        addPlane(Vector4(0, 1, 0), Vector4());
+        std::vector<RigidBody*> boxes;
+        for (int i = 0; i < count; ++i) {
+            const PileBox b = pileBox(i);
+            boxes.push_back(addBox(b.half, 1.0f, b.position, b.rotation));
+        }
+        return boxes;
     }
 
     // One frame of the game: one substep of 1/50 s.
