@@ -7,6 +7,7 @@
 #include "renderlib/world/atomic.h"
 #include "renderlib/world/atomicmodule.h"
 #include "renderlib/world/light.h"
+#include "renderlib/world/listwalk.h"
 #include "renderlib/world/worldids.h"
 
 namespace {
@@ -66,14 +67,12 @@ void RemoveMember(void* object, i32 linkOffset) {
     InitClumpLink(object, linkOffset, 0);
 }
 
-// Calls back on each member; the next one is taken first.
+// Calls back on each member until the callback gives null.
 template <typename T, typename CallBack>
 void ForAllMembers(LLLink* list, i32 linkOffset, CallBack callBack, void* data) {
-    for (LLLink* link = list->next; link != list;) {
-        LLLink* next = link->next;
-        if (!callBack(static_cast<T*>(MemberOf(link, linkOffset)), data)) return;
-        link = next;
-    }
+    LLLinkForEach(list, [&](LLLink* link) {
+        return callBack(static_cast<T*>(MemberOf(link, linkOffset)), data) != nullptr;
+    });
 }
 
 void DestroyClumpEntry(void* entry, void*) { ClumpDestroy(static_cast<Clump*>(entry)); }
@@ -220,11 +219,7 @@ Clump* ClumpRemoveCamera(Clump* clump, Camera* camera) {
 }
 
 Clump* ClumpForAllAtomics(Clump* clump, AtomicCallBack callBack, void* data) {
-    for (LLLink* link = clump->atomicList.next; link != &clump->atomicList;) {
-        LLLink* next = link->next;
-        if (!callBack(AtomicOf(link), data)) break;
-        link = next;
-    }
+    LLLinkForEach(&clump->atomicList, [&](LLLink* link) { return callBack(AtomicOf(link), data) != nullptr; });
     return clump;
 }
 

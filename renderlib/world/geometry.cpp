@@ -99,7 +99,8 @@ Geometry* GeometryCreate(i32 numVertices, i32 numTriangles, u32 formatFlags) {
         }
         if (numTriangles != 0) {
             geometry->triangles = reinterpret_cast<GeometryTriangle*>(next);
-            for (i32 i = 0; i < numTriangles; ++i) geometry->triangles[i] = GeometryTriangle{{0, 0, 0}, NoMaterialIndex};
+            for (i32 i = 0; i < numTriangles; ++i)
+                geometry->triangles[i] = GeometryTriangle{{0, 0, 0}, NoMaterialIndex};
         }
     }
     if (GeometryAddMorphTarget(geometry) < 0 || !PluginRegistryInitObject(&geometryRegistry, geometry)) {

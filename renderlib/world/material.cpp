@@ -130,7 +130,8 @@ Material* MaterialStreamRead(Stream* stream) {
     material->surfaceProps = SurfaceProperties{LE_ReadF32(record + 16), LE_ReadF32(record + 20),
                                                LE_ReadF32(record + 24)};
     if (LE_ReadU32(record + 12) != 0) {
-        Texture* texture = StreamFindChunk(stream, ChunkTexture, nullptr, nullptr) ? TextureStreamRead(stream) : nullptr;
+        Texture* texture =
+            StreamFindChunk(stream, ChunkTexture, nullptr, nullptr) ? TextureStreamRead(stream) : nullptr;
         if (!texture) {
             MaterialDestroy(material);
             return nullptr;

@@ -19,7 +19,8 @@ RightsRecord RightsGetPending() { return pendingRights; }
 void RightsInvokePending(const PluginRegistry* registry, void* object) {
     const RightsRecord rights = pendingRights;
     RightsClearPending();
-    if (rights.pluginId != 0) PluginRegistryInvokeRights(registry, static_cast<i32>(rights.pluginId), object, rights.data);
+    if (rights.pluginId != 0)
+        PluginRegistryInvokeRights(registry, static_cast<i32>(rights.pluginId), object, rights.data);
 }
 
 i32 RightsStreamGetSize(const Pipeline* pipeline) { return pipeline && pipeline->pluginId != 0 ? 8 : 0; }

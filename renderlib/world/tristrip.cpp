@@ -80,7 +80,8 @@ SortedTriangles SortByRenderState(const BuildMesh* mesh) {
 void SpreadVertices(u16* indices, std::size_t triangles) {
     std::vector<u16> source(indices, indices + 3 * triangles);
     std::vector<u8> placed(triangles, 0);
-    std::vector<u32> markedInPass(65536, 0);
+    const u16 highest = source.empty() ? 0 : *std::max_element(source.begin(), source.end());
+    std::vector<u32> markedInPass(std::size_t{highest} + 1, 0);
     std::size_t done = 0;
     for (u32 pass = 1; done < triangles; ++pass) {
         for (std::size_t t = 0; t < triangles; ++t) {

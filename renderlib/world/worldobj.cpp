@@ -7,6 +7,7 @@
 #include "renderlib/src/engine.h"
 #include "renderlib/src/plcore/error.h"
 #include "renderlib/src/plcore/resource.h"
+#include "renderlib/world/listwalk.h"
 #include "renderlib/world/sectorwalk.h"
 #include "renderlib/world/worldids.h"
 
@@ -169,7 +170,8 @@ void FindVisibleSectors(Camera* camera, CameraWorldExt* ext) {
         if (node->type == SectorNodeSector) {
             auto* sector = reinterpret_cast<WorldSector*>(node);
             bool outside = false;
-            for (const FrustumPlane& plane : camera->frustumPlanes) outside = outside || OutsidePlane(sector->boundingBox, plane);
+            for (const FrustumPlane& plane : camera->frustumPlanes)
+                outside = outside || OutsidePlane(sector->boundingBox, plane);
             if (!outside && !AppendVisible(ext, sector)) return;
             continue;
         }
@@ -294,6 +296,13 @@ void* LightExtCopy(void* destination, const void* source, i32 offset, i32) {
     return destination;
 }
 
+// An object joining (or leaving) the world given as data.
+template <typename T, World* (*Operation)(World*, T*)>
+T* ApplyToMember(T* member, void* world) {
+    Operation(static_cast<World*>(world), member);
+    return member;
+}
+
 // Copies of atomics and clumps start outside any world.
 void* NoWorldCopy(void* destination, const void*, i32, i32) { return destination; }
 
@@ -383,9 +392,9 @@ World* WorldAddClump(World* world, Clump* clump) {
     LLLinkAddAfter(&clump->inWorldLink, &world->clumpList);
     ++world->numClumpsInWorld;
     ext->world = world;
-    ClumpForAllAtomics(clump, [](Atomic* atomic, void* data) { return WorldAddAtomic(static_cast<World*>(data), atomic) ? atomic : nullptr; }, world);
-    ClumpForAllLights(clump, [](Light* light, void* data) { return WorldAddLight(static_cast<World*>(data), light) ? light : nullptr; }, world);
-    ClumpForAllCameras(clump, [](Camera* camera, void* data) { return WorldAddCamera(static_cast<World*>(data), camera) ? camera : nullptr; }, world);
+    ClumpForAllAtomics(clump, ApplyToMember<Atomic, WorldAddAtomic>, world);
+    ClumpForAllLights(clump, ApplyToMember<Light, WorldAddLight>, world);
+    ClumpForAllCameras(clump, ApplyToMember<Camera, WorldAddCamera>, world);
     if (clump->frame) {
         MatrixOptimize(&clump->frame->modelling, nullptr);
         FrameUpdateObjects(clump->frame);
@@ -400,51 +409,36 @@ World* WorldRemoveClump(World* world, Clump* clump) {
     LLLinkInitialize(&clump->inWorldLink);
     --world->numClumpsInWorld;
     ext->world = nullptr;
-    ClumpForAllAtomics(clump, [](Atomic* atomic, void* data) { return WorldRemoveAtomic(static_cast<World*>(data), atomic) ? atomic : nullptr; }, world);
-    ClumpForAllLights(clump, [](Light* light, void* data) { return WorldRemoveLight(static_cast<World*>(data), light) ? light : nullptr; }, world);
-    ClumpForAllCameras(clump, [](Camera* camera, void* data) { WorldRemoveCamera(static_cast<World*>(data), camera); return camera; }, world);
+    ClumpForAllAtomics(clump, ApplyToMember<Atomic, WorldRemoveAtomic>, world);
+    ClumpForAllLights(clump, ApplyToMember<Light, WorldRemoveLight>, world);
+    ClumpForAllCameras(clump, ApplyToMember<Camera, WorldRemoveCamera>, world);
     return world;
 }
 
 World* ClumpGetWorld(const Clump* clump) { return ClumpExt(clump)->world; }
 
 WorldSector* WorldSectorForAllAtomics(WorldSector* sector, AtomicSectorCallBack callBack, void* data) {
-    for (LLLink* list : {&sector->collAtomicsInWorldSector, &sector->noCollAtomicsInWorldSector})
-        for (LLLink* link = list->next; link != list;) {
-            LLLink* next = link->next;
-            if (!callBack(AtomicTieInSector(link)->apAtom, data)) return sector;
-            link = next;
-        }
+    auto visit = [&](LLLink* link) { return callBack(AtomicTieInSector(link)->apAtom, data) != nullptr; };
+    if (LLLinkForEach(&sector->collAtomicsInWorldSector, visit))
+        LLLinkForEach(&sector->noCollAtomicsInWorldSector, visit);
     return sector;
 }
 
 WorldSector* WorldSectorForAllLights(WorldSector* sector, LightSectorCallBack callBack, void* data) {
-    LLLink* list = &sector->lightsInWorldSector;
-    for (LLLink* link = list->next; link != list;) {
-        LLLink* next = link->next;
-        if (!callBack(LightTieInSector(link)->light, data)) break;
-        link = next;
-    }
+    LLLinkForEach(&sector->lightsInWorldSector,
+                  [&](LLLink* link) { return callBack(LightTieInSector(link)->light, data) != nullptr; });
     return sector;
 }
 
 Atomic* AtomicForAllWorldSectors(Atomic* atomic, WorldSectorCallBack callBack, void* data) {
-    LLLink* list = &atomic->llWorldSectorsInAtomic;
-    for (LLLink* link = list->next; link != list;) {
-        LLLink* next = link->next;
-        if (!callBack(AtomicTieOfAtomic(link)->worldSector, data)) break;
-        link = next;
-    }
+    LLLinkForEach(&atomic->llWorldSectorsInAtomic,
+                  [&](LLLink* link) { return callBack(AtomicTieOfAtomic(link)->worldSector, data) != nullptr; });
     return atomic;
 }
 
 Light* LightForAllWorldSectors(Light* light, WorldSectorCallBack callBack, void* data) {
-    LLLink* list = &light->WorldSectorsInLight;
-    for (LLLink* link = list->next; link != list;) {
-        LLLink* next = link->next;
-        if (!callBack(LightTieOfLight(link)->worldSector, data)) break;
-        link = next;
-    }
+    LLLinkForEach(&light->WorldSectorsInLight,
+                  [&](LLLink* link) { return callBack(LightTieOfLight(link)->worldSector, data) != nullptr; });
     return light;
 }
 
@@ -454,8 +448,7 @@ void WorldObjectsLeave(World* world) {
     for (LLLink* list : {&world->localLightList, &world->directionalLightList})
         while (!LLLinkIsEmpty(list)) WorldRemoveLight(world, LightInWorld(list->next));
     SectorWalk(world->rootSector, [world](WorldSector* sector) {
-        WorldSectorForAllAtomics(sector, [](Atomic* atomic, void* data) {
-            return WorldRemoveAtomic(static_cast<World*>(data), atomic) ? atomic : nullptr; }, world);
+        WorldSectorForAllAtomics(sector, ApplyToMember<Atomic, WorldRemoveAtomic>, world);
         return true;
     });
 }

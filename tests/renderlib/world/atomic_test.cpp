@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "base/endian.h"
@@ -36,7 +37,6 @@ protected:
     static int LiveAtomics() { return Live(WorldModuleGlobals<AtomicGlobals>(AtomicModuleId)->atomicFreeList); }
     static int LiveClumps() { return Live(WorldModuleGlobals<AtomicGlobals>(AtomicModuleId)->clumpFreeList); }
     static int LiveLights() { return Live(WorldModuleGlobals<LightGlobals>(LightModuleId)->lightFreeList); }
-    static int LiveMaterials() { return Live(WorldModuleGlobals<MaterialGlobals>(MaterialModuleId)->materialFreeList); }
     static int LiveFrames() { return Live(WorldModuleGlobals<FrameGlobals>(1027)->frameFreeList); }
 
     // A triangle of one material with two morph targets, unlocked.
@@ -208,6 +208,27 @@ TEST_F(Atomics, DamagedAtomicChunksAreRefusedWithoutLeaks) {
         EXPECT_EQ(Read(bytes), nullptr) << cut;
     }
     EXPECT_EQ(LiveAtomics(), 1);  // the one without geometry
+    EXPECT_EQ(LiveMaterials(), 0);
+}
+
+TEST_F(Atomics, RandomlyDamagedChunksNeverBreakTheReader) {
+    Atomic* atomic = AtomicCreate();
+    Geometry* geometry = Triangle();
+    AtomicSetGeometry(atomic, geometry, 0);
+    GeometryDestroy(geometry);
+    atomic->pipeline = &ownerPipeline;
+    const std::vector<u8> good = Bytes(atomic);
+    AtomicDestroy(atomic);
+
+    std::mt19937 random(25);
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<u8> bytes = good;
+        for (int flips = 1 + static_cast<int>(random() % 4); flips > 0; --flips)
+            bytes[random() % bytes.size()] = static_cast<u8>(random());
+        if (Atomic* read = Read(bytes)) AtomicDestroy(read);
+        TakeError();
+    }
+    EXPECT_EQ(LiveAtomics(), 0);
     EXPECT_EQ(LiveMaterials(), 0);
 }
 

@@ -15,9 +15,6 @@ namespace {
 
 class Geometries : public WorldEngine {
 protected:
-    static int LiveMaterials() {
-        return UsedEntries(WorldModuleGlobals<MaterialGlobals>(MaterialModuleId)->materialFreeList);
-    }
     static std::vector<u8> Bytes(const Geometry* geometry) {
         return MemoryStreamBytes([&](Stream* s) { ASSERT_TRUE(GeometryStreamWrite(geometry, s)); });
     }

@@ -37,7 +37,6 @@ protected:
         ownerPipeline.pluginData = 7;
         rightsSeen.clear();
     }
-    static int LiveMaterials() { return UsedEntries(WorldModuleGlobals<MaterialGlobals>(MaterialModuleId)->materialFreeList); }
 
     // A material with a texture, a colour, factors and the owner's pipeline.
     static Material* Dressed() {

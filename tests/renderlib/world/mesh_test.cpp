@@ -111,9 +111,11 @@ TEST_F(MeshHeaders, DamagedExtensionsAreRefused) {
 }
 
 TEST_F(MeshHeaders, KindsMapToPrimitives) {
-    const std::pair<u32, i32> pairs[] = {{MeshHeaderTriList, PrimTypeTriList},   {MeshHeaderTriStrip, PrimTypeTriStrip},
-                                         {MeshHeaderTriFan, PrimTypeTriFan},     {MeshHeaderLineList, PrimTypeLineList},
-                                         {MeshHeaderPolyLine, PrimTypePolyLine}, {MeshHeaderPointList, PrimTypePointList}};
+    const std::pair<u32, i32> pairs[] = {
+        {MeshHeaderTriList, PrimTypeTriList},   {MeshHeaderTriStrip, PrimTypeTriStrip},
+        {MeshHeaderTriFan, PrimTypeTriFan},     {MeshHeaderLineList, PrimTypeLineList},
+        {MeshHeaderPolyLine, PrimTypePolyLine}, {MeshHeaderPointList, PrimTypePointList},
+    };
     for (const auto& [kind, primitive] : pairs) {
         EXPECT_EQ(MeshGetPrimitiveType(kind), primitive);
         EXPECT_EQ(MeshGetFlagsFromPrimitiveType(primitive), kind);

@@ -180,7 +180,8 @@ TEST_F(MeshBuilding, StripsCoverExactlyTheInputTriangles) {
             std::vector<Triangle> drawn;
             const MeshEntry* meshes = MeshHeaderGetMeshes(header);
             for (u32 i = 0; i < header->numMeshes; ++i)
-                if (meshes[i].material == materials_[m]) drawn = StripTriangles(meshes[i].indices, meshes[i].numIndices);
+                if (meshes[i].material == materials_[m])
+                    drawn = StripTriangles(meshes[i].indices, meshes[i].numIndices);
             ASSERT_EQ(drawn, expected) << "round " << round << " material " << m;
         }
         MeshHeaderDestroy(header);

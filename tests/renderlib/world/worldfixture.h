@@ -38,6 +38,11 @@ Globals* WorldModuleGlobals(i32 moduleId) {
     return EngineModuleGlobals<Globals>(EngineGetPluginOffset(moduleId));
 }
 
+// Materials in use: none once everything made is released.
+inline int LiveMaterials() {
+    return UsedEntries(WorldModuleGlobals<MaterialGlobals>(MaterialModuleId)->materialFreeList);
+}
+
 // A read stream over bytes that the caller keeps alive.
 class ByteStream {
 public:
