@@ -163,6 +163,17 @@ TEST_F(DetectorTest, PhantomPairsBeginAndEndOnce) {
     EXPECT_EQ(listener.events[0].ended, 1u);
     EXPECT_TRUE(CollidablePair({listener.events[0].first, listener.events[0].second}).matches(sphereOf(a), sphereOf(ghost)));
 
+    // While both sides sleep the pair is carried over, not ended.
+    moveBody(*a, Vector4(1.5f, 0, 0), kTolerance);
+    pass();
+    ASSERT_EQ(listener.events.size(), 1u);
+    for (RigidBody* body : {ghost, a}) body->setActive(false, false);
+    for (int i = 0; i < 2; ++i) {
+        pass();
+        EXPECT_TRUE(listener.events.empty()) << "sleeping pair, pass " << i;
+    }
+    for (RigidBody* body : {ghost, a}) body->setActive(true, false);
+
     // A pair removed with its collidable ends with a null side.
     Primitive* ghostSphere = sphereOf(ghost);
     remove(b);
@@ -244,6 +255,13 @@ TEST_F(DetectorTest, CollideBodiesAndQuery) {
     detector->query(list, penetrations, contacts, phantoms);
     EXPECT_EQ(contacts.size(), 1u);
     EXPECT_TRUE(penetrations.isEmpty());
+
+    // One body against everything: b touches a only.
+    contacts.clear();
+    detector->detectBody(b, penetrations, contacts, phantoms);
+    EXPECT_TRUE(contacts.empty());
+    ASSERT_EQ(penetrations.getSize(), 1);
+    EXPECT_TRUE(penetrations[0].matches(sphereOf(a), sphereOf(b)));
 }
 
 }  // namespace
