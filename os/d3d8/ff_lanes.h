@@ -29,10 +29,18 @@ FF_LANE vf8 LaneIndex() { return vf8{0, 1, 2, 3, 4, 5, 6, 7}; }
 // Lane masks are all ones (-1) or zero.
 FF_LANE vf8 Select(vi8 mask, vf8 a, vf8 b) { return mask ? a : b; }
 FF_LANE vi8 SelectI(vi8 mask, vi8 a, vi8 b) { return mask ? a : b; }
-FF_LANE bool Any(vi8 mask) {
-    for (i32 i = 0; i < kLanes; ++i)
-        if (mask[i]) return true;
-    return false;
+// Folds the lanes with | or &, without a branch per lane.
+FF_LANE bool Any(vi8 m) {
+    m |= __builtin_shufflevector(m, m, 4, 5, 6, 7, 0, 1, 2, 3);
+    m |= __builtin_shufflevector(m, m, 2, 3, 0, 1, 6, 7, 4, 5);
+    m |= __builtin_shufflevector(m, m, 1, 0, 3, 2, 5, 4, 7, 6);
+    return m[0] != 0;
+}
+FF_LANE bool All(vi8 m) {
+    m &= __builtin_shufflevector(m, m, 4, 5, 6, 7, 0, 1, 2, 3);
+    m &= __builtin_shufflevector(m, m, 2, 3, 0, 1, 6, 7, 4, 5);
+    m &= __builtin_shufflevector(m, m, 1, 0, 3, 2, 5, 4, 7, 6);
+    return m[0] != 0;
 }
 
 // Per lane; b where a lane of either is not a number, as minps and maxps.

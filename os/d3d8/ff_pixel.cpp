@@ -125,8 +125,6 @@ bool PreparePixels(const State& s, PixelSetup& p) {
             st.alphaOp = D3DTOP_SELECTARG1;
             st.alphaArg[1] = D3DTA_CURRENT;
         }
-        st.sameAlpha = st.alphaOp == st.colorOp;
-        for (u32 a = 0; a < 3; ++a) st.sameAlpha = st.sameAlpha && st.alphaArg[a] == st.colorArg[a];
         st.textured = UsesTexture(t) && s.texture[i] && PrepareSampler(*s.texture[i], t, st.sampler);
         ++p.stageCount;
     }

@@ -22,7 +22,6 @@ struct Gradients {
 struct StageSetup {
     u32 colorOp, alphaOp;
     u32 colorArg[3], alphaArg[3];  // arg0, arg1, arg2: D3DTA_DIFFUSE .. D3DTA_TFACTOR
-    bool sameAlpha;                // the alpha operation repeats the colour one
     bool textured;                 // a texture is bound and read
     Sampler sampler;
 };

@@ -14,6 +14,51 @@ constexpr i32 kSubPixels = 1 << kSubPixelBits;
 // The first pixel row or column at or after a sub-pixel position.
 inline i32 CeilToPixel(i32 sub) { return (sub + kSubPixels - 1) >> kSubPixelBits; }
 
+// Where an edge crosses a row: for a left edge (a > 0) the first pixel
+// inside, for a right edge (a < 0) the first one past the inside; g is the
+// edge function there. Left edges keep 0 <= g < a, right edges a <= g < 0,
+// so that stepping a row needs one correction at most.
+struct Crossing {
+    i64 x, g;
+
+    Crossing() = default;
+    // Exact, from an estimate in floating point.
+    Crossing(const TriangleSetup::Edge& e, i64 k) {
+        const f64 q = -static_cast<f64>(k) * e.inverse;
+        x = e.a > 0 ? static_cast<i64>(std::ceil(q)) : static_cast<i64>(std::floor(q)) + 1;
+        g = k + e.a * x;
+        if (e.a > 0) {
+            while (g < 0) ++x, g += e.a;
+            while (g >= e.a) --x, g -= e.a;
+        } else {
+            while (g >= 0) ++x, g += e.a;
+            while (g < e.a) --x, g -= e.a;
+        }
+    }
+
+    // To the next row; delta = dk + a * step.
+    void Step(const TriangleSetup::Edge& e, i64 delta) {
+        x += e.step;
+        g += delta;
+        if (e.a > 0 ? g >= e.a : g >= 0) {
+            x += e.a > 0 ? -1 : 1;
+            g -= e.a > 0 ? e.a : -e.a;
+        }
+    }
+};
+
+// The whole pixels a row moves an edge's crossing by, rounded so that
+// dk + a * step lies in 0 .. |a| - 1.
+i64 CrossingStep(const TriangleSetup::Edge& e) {
+    const i64 span = e.a > 0 ? e.a : -e.a;
+    const f64 q = -static_cast<f64>(e.dk) * e.inverse;
+    i64 s = e.a > 0 ? static_cast<i64>(std::ceil(q)) : static_cast<i64>(std::floor(q));
+    i64 delta = e.dk + e.a * s;
+    while (delta < 0) s += e.a > 0 ? 1 : -1, delta += span;
+    while (delta >= span) s += e.a > 0 ? -1 : 1, delta -= span;
+    return s;
+}
+
 inline i32 PixelOf(f32 v) { return static_cast<i32>(std::ceil(v - 0.5f)); }
 
 }  // namespace
@@ -59,6 +104,7 @@ bool SetupTriangle(const PixelSetup& p, const ScreenVertex& va, const ScreenVert
         e.dk = dx * kSubPixels;
         e.k = dx * (static_cast<i64>(t.yStart) * kSubPixels - from.Y) + dy * from.X - (topLeft ? 0 : 1);
         e.inverse = e.a != 0 ? 1.0 / static_cast<f64>(e.a) : 0.0;
+        e.step = e.a != 0 ? CrossingStep(e) : 0;
     }
 
     const f32 sub = 1.0f / kSubPixels;
@@ -89,39 +135,38 @@ bool SetupTriangle(const PixelSetup& p, const ScreenVertex& va, const ScreenVert
 
 void RasterTriangle(const PixelSetup& p, const TriangleSetup& t, RowBand band) {
     const i32 count = band.count;
-    for (i32 y = t.yStart; y < t.yEnd; ++y) {
-        // Skip to the next strip of the band.
-        const i32 strip = y / kStripRows, ahead = ((band.index - strip) % count + count) % count;
-        if (ahead != 0) {
-            y = (strip + ahead) * kStripRows - 1;
-            continue;
+    // The band's first strip at or below the first row, then every count-th.
+    const i32 first = t.yStart / kStripRows;
+    for (i32 strip = first + ((band.index - first) % count + count) % count; strip * kStripRows < t.yEnd;
+         strip += count) {
+        const i32 y0 = std::max(t.yStart, strip * kStripRows), y1 = std::min(t.yEnd, (strip + 1) * kStripRows);
+        Crossing cross[3];
+        i64 delta[3];
+        for (int i = 0; i < 3; ++i) {
+            const TriangleSetup::Edge& e = t.edge[i];
+            if (e.a == 0) continue;
+            cross[i] = Crossing(e, e.k + e.dk * (y0 - t.yStart));
+            delta[i] = e.dk + e.a * e.step;
         }
-        i32 xs = p.x0, xe = p.x1;
-        const i64 row = y - t.yStart;
-        for (const TriangleSetup::Edge& e : t.edge) {
-            const i64 k = e.k + e.dk * row;
-            auto inside = [&](i32 x) { return k + e.a * x >= 0; };
-            if (e.a == 0) {
-                if (k < 0) xe = xs;
-                continue;
+        for (i32 y = y0; y < y1; ++y) {
+            i64 xs = p.x0, xe = p.x1;
+            for (int i = 0; i < 3; ++i) {
+                // A horizontal edge is the top or the bottom one, and the
+                // rows already stop at it.
+                const TriangleSetup::Edge& e = t.edge[i];
+                if (e.a == 0) continue;
+                if (e.a > 0)
+                    xs = std::max(xs, cross[i].x);
+                else
+                    xe = std::min(xe, cross[i].x);
+                cross[i].Step(e, delta[i]);
             }
-            // An estimate of the crossing, then exact steps to it.
-            const f64 q = std::clamp(-static_cast<f64>(k) * e.inverse, static_cast<f64>(p.x0) - 1.0,
-                                     static_cast<f64>(p.x1) + 1.0);
-            if (e.a > 0) {  // inside from the crossing on
-                i32 c = std::clamp(static_cast<i32>(std::ceil(q)), p.x0, p.x1);
-                while (c > p.x0 && inside(c - 1)) --c;
-                while (c < p.x1 && !inside(c)) ++c;
-                xs = std::max(xs, c);
-            } else {  // inside up to the crossing
-                i32 c = std::clamp(static_cast<i32>(std::floor(q)) + 1, p.x0, p.x1);
-                while (c < p.x1 && inside(c)) ++c;
-                while (c > p.x0 && !inside(c - 1)) --c;
-                xe = std::min(xe, c);
+            if (xs < xe) {
+                const i32 x0 = static_cast<i32>(xs);
+                ShadeSpan(p, t.plane, y, x0, static_cast<i32>(xe), static_cast<f32>(x0) - t.plane.ox,
+                          static_cast<f32>(y) - t.plane.oy);
             }
         }
-        if (xs < xe)
-            ShadeSpan(p, t.plane, y, xs, xe, static_cast<f32>(xs) - t.plane.ox, static_cast<f32>(y) - t.plane.oy);
     }
 }
 

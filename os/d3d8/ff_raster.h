@@ -41,10 +41,12 @@ struct TriangleSetup {
     Plane plane;
     i32 yStart, yEnd;  // rows that may hold pixels, cut to the scissor
     // Edge functions: pixel x of row y is inside every edge where
-    // k + dk * (y - yStart) + a * x >= 0.
+    // k + dk * (y - yStart) + a * x >= 0. From one row to the next the
+    // crossing moves by step pixels, or one more.
     struct Edge {
         i64 k, dk, a;
         f64 inverse;  // 1 / a, 0 for a horizontal edge
+        i64 step;
     } edge[3];
 };
 

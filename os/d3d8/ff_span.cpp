@@ -18,49 +18,41 @@ FF_LANE vi8 PassMask(u32 mask, vu8 a, vu8 b) {
            (gt & -static_cast<i32>((mask >> 2) & 1));
 }
 
-FF_LANE Lanes4 Splat4(v4f c) {
-    Lanes4 r;
-    for (int k = 0; k < 4; ++k) r.c[k] = SplatF(c[k]);
-    return r;
-}
+// A stage's arguments 0, 1 and 2 and its current colour.
+struct StageArgs {
+    const Lanes4* arg[3];
+    const Lanes4* cur;
+};
 
-FF_LANE Lanes4 Saturate4(Lanes4 a) {
-    for (int k = 0; k < 4; ++k) a.c[k] = Clamp01(a.c[k]);
-    return a;
-}
-
-// One stage operation on channels first..3 of out.
-FF_LANE void Combine(u32 op, const Lanes4& a0, const Lanes4& a1, const Lanes4& a2, const Lanes4& tex,
-                     const Lanes4& cur, Lanes4& out, int first) {
-    for (int k = first; k < 4; ++k) {
-        vf8 r;
-        switch (op) {
-            case D3DTOP_SELECTARG1:
-                r = a1.c[k];
-                break;
-            case D3DTOP_SELECTARG2:
-                r = a2.c[k];
-                break;
-            case D3DTOP_MODULATE:
-                r = a1.c[k] * a2.c[k];
-                break;
-            case D3DTOP_MODULATE2X:
-                r = Clamp01(a1.c[k] * a2.c[k] * 2.0f);
-                break;
-            case D3DTOP_ADD:
-                r = Clamp01(a1.c[k] + a2.c[k]);
-                break;
-            case D3DTOP_MULTIPLYADD:
-                r = Clamp01(a0.c[k] + a1.c[k] * a2.c[k]);
-                break;
-            case D3DTOP_BLENDTEXTUREALPHA:
-                r = a1.c[k] * tex.c[3] + a2.c[k] * (1.0f - tex.c[3]);
-                break;
-            default:
-                r = cur.c[k];
-                break;
-        }
-        out.c[k] = r;
+// One stage operation on channels first <= k < last; texAlpha is the
+// stage's texture alpha.
+FF_LANE void Combine(u32 op, const StageArgs& s, vf8 texAlpha, Lanes4& out, int first, int last) {
+    const Lanes4 &a0 = *s.arg[0], &a1 = *s.arg[1], &a2 = *s.arg[2];
+    switch (op) {
+        case D3DTOP_SELECTARG1:
+            for (int k = first; k < last; ++k) out.c[k] = a1.c[k];
+            break;
+        case D3DTOP_SELECTARG2:
+            for (int k = first; k < last; ++k) out.c[k] = a2.c[k];
+            break;
+        case D3DTOP_MODULATE:
+            for (int k = first; k < last; ++k) out.c[k] = a1.c[k] * a2.c[k];
+            break;
+        case D3DTOP_MODULATE2X:
+            for (int k = first; k < last; ++k) out.c[k] = Clamp01(a1.c[k] * a2.c[k] * 2.0f);
+            break;
+        case D3DTOP_ADD:
+            for (int k = first; k < last; ++k) out.c[k] = Clamp01(a1.c[k] + a2.c[k]);
+            break;
+        case D3DTOP_MULTIPLYADD:
+            for (int k = first; k < last; ++k) out.c[k] = Clamp01(a0.c[k] + a1.c[k] * a2.c[k]);
+            break;
+        case D3DTOP_BLENDTEXTUREALPHA:
+            for (int k = first; k < last; ++k) out.c[k] = a1.c[k] * texAlpha + a2.c[k] * (1.0f - texAlpha);
+            break;
+        default:
+            for (int k = first; k < last; ++k) out.c[k] = s.cur->c[k];
+            break;
     }
 }
 
@@ -132,16 +124,19 @@ FF_LANE u32 ApplyStencilOp(const PixelSetup& p, u32 word, u32 op) {
     return (word & ~bits) | (StencilOp(op, word & p.stencilMax, p.stencilRef, p.stencilMax) & bits);
 }
 
-// The depth words of n pixels; lanes past n read as zero.
-FF_LANE vu8 LoadDepth(const PixelSetup& p, const u8* at, i32 n) {
+// The depth words of n pixels; lanes past n read as zero. room: eight
+// words fit in the row from here, so a group can be read and written
+// whole (the row belongs to this thread).
+FF_LANE vu8 LoadDepth(const PixelSetup& p, const u8* at, i32 n, bool room) {
+    if (p.depthBytes == 4 && room) return LoadLanes<vu8>(at);
     vu8 raw = SplatU(0);
-    if (p.depthBytes == 4 && n == kLanes) return LoadLanes<vu8>(at);
     for (i32 i = 0; i < n; ++i) raw[i] = p.depthBytes == 2 ? Load16(at + 2 * i) : Load32(at + 4 * i);
     return raw;
 }
 
-FF_LANE void StoreDepth(const PixelSetup& p, u8* at, i32 n, vu8 raw) {
-    if (p.depthBytes == 4 && n == kLanes) return StoreLanes(at, raw);
+// Writes the first n words; with room, lanes past n hold what LoadDepth read.
+FF_LANE void StoreDepth(const PixelSetup& p, u8* at, i32 n, bool room, vu8 raw) {
+    if (p.depthBytes == 4 && room) return StoreLanes(at, raw);
     for (i32 i = 0; i < n; ++i) p.depthBytes == 2 ? Store16(at + 2 * i, raw[i]) : Store32(at + 4 * i, raw[i]);
 }
 
@@ -157,18 +152,21 @@ FF_LANE vu8 QuantizeDepth(const PixelSetup& p, vf8 z) {
     return (vu8)__builtin_convertvector(d, vi8);
 }
 
-FF_LANE vu8 LoadColor(const PixelSetup& p, const u8* at, i32 n) {
-    if (p.colorBytes == 4 && n == kLanes) return LoadLanes<vu8>(at) | p.colorAlphaOr;
+// Colours of n pixels as A8R8G8B8 words; room as for LoadDepth.
+FF_LANE vu8 LoadColor(const PixelSetup& p, const u8* at, i32 n, bool room) {
+    if (p.colorBytes == 4 && room) return LoadLanes<vu8>(at) | p.colorAlphaOr;
     vu8 c = SplatU(0);
     for (i32 i = 0; i < n; ++i)
         c[i] = p.colorBytes == 4 ? Load32(at + 4 * i) | p.colorAlphaOr : ReadArgb(at + p.colorBytes * i, p.colorFormat);
     return c;
 }
 
-FF_LANE void StoreColor(const PixelSetup& p, u8* at, i32 x, i32 y, i32 n, vu8 c, vi8 write) {
-    if (p.colorBytes == 4 && n == kLanes) {
+// Writes the lanes of c where write is set; lanes past n are never set.
+FF_LANE void StoreColor(const PixelSetup& p, u8* at, i32 x, i32 y, i32 n, bool room, vu8 c, vi8 write) {
+    if (p.colorBytes == 4 && room) {
+        if (All(write)) return StoreLanes(at, c | p.colorAlphaOr);
         const vu8 old = LoadLanes<vu8>(at);
-        return StoreLanes(at, (vu8)write ? (c | p.colorAlphaOr) : old);
+        return StoreLanes(at, write ? (c | p.colorAlphaOr) : old);
     }
     for (i32 i = 0; i < n; ++i) {
         if (!write[i]) continue;
@@ -190,6 +188,27 @@ FF_LANE void ShadeSpanBody(const PixelSetup& p, const Plane& pl, i32 y, i32 x0, 
     // test still need the alpha test to know whether their stencil changes.
     const bool earlyOut = !(p.stencil && p.alphaTest);
     const u32 keepLow = (1u << p.depthShift) - 1;
+    // Pixels to the end of the colour and depth rows' memory from x0.
+    const i32 colorRoom = p.colorPitch / static_cast<i32>(p.colorBytes) - x0;
+    const i32 depthRoom = p.depth ? p.depthPitch / static_cast<i32>(p.depthBytes) - x0 : 0;
+
+    // The stages read their arguments from fixed places: stage 0's current
+    // colour is the diffuse one, and a stage without texture reads white.
+    Lanes4 diffuse, tfactor, tex[kBlendStages], out[kBlendStages];
+    StageArgs colorArgs[kBlendStages], alphaArgs[kBlendStages];
+    for (int k = 0; k < 4; ++k) tfactor.c[k] = SplatF(p.tfactor[k]);
+    for (u32 i = 0; i < p.stageCount; ++i) {
+        const StageSetup& st = p.stage[i];
+        if (!st.textured)
+            for (int k = 0; k < 4; ++k) tex[i].c[k] = SplatF(1.0f);
+        const Lanes4* cur = i == 0 ? &diffuse : &out[i - 1];
+        const Lanes4* slot[4] = {&diffuse, cur, &tex[i], &tfactor};  // by D3DTA_ value
+        for (int a = 0; a < 3; ++a) {
+            colorArgs[i].arg[a] = slot[st.colorArg[a]];
+            alphaArgs[i].arg[a] = slot[st.alphaArg[a]];
+        }
+        colorArgs[i].cur = alphaArgs[i].cur = cur;
+    }
 
     for (i32 x = x0; x < x1; x += kLanes) {
         const i32 n = x1 - x < kLanes ? x1 - x : kLanes;
@@ -199,7 +218,7 @@ FF_LANE void ShadeSpanBody(const PixelSetup& p, const Plane& pl, i32 y, i32 x0, 
         vu8 raw = SplatU(0), zq = SplatU(0);
         u8* zp = depthRow ? depthRow + static_cast<std::ptrdiff_t>(x) * p.depthBytes : nullptr;
         if (zp) {
-            raw = LoadDepth(p, zp, n);
+            raw = LoadDepth(p, zp, n, x - x0 + kLanes <= depthRoom);
             if (p.stencil) {
                 const vu8 ref = SplatU(p.stencilRef & p.stencilMask & p.stencilMax);
                 stencilPass &= PassMask(p.stencilFunc, ref, raw & (p.stencilMask & p.stencilMax));
@@ -216,36 +235,27 @@ FF_LANE void ShadeSpanBody(const PixelSetup& p, const Plane& pl, i32 y, i32 x0, 
         }
         if (!earlyOut || Any(live)) {
             const vf8 w = 1.0f / (rowQzf[0] + g.dx.qzf[0] * fx);
-            Lanes4 diffuse;
-            for (int k = 0; k < 4; ++k) diffuse.c[k] = (rowCol[k] + g.dx.col[k] * fx) * w;
-
-            Lanes4 stageOut[2], tex, tfactor = Splat4(p.tfactor);
-            const Lanes4* cur = &diffuse;
             for (u32 i = 0; i < p.stageCount; ++i) {
                 const StageSetup& st = p.stage[i];
-                if (st.textured) {
-                    const u32 l = 2 * i;
-                    const vf8 u = (rowTex[l] + g.dx.tex[l] * fx) * w, v = (rowTex[l + 1] + g.dx.tex[l + 1] * fx) * w;
-                    vf8 lod = SplatF(0.0f);
-                    if (st.sampler.needLod) {
-                        const f32 du[2] = {g.dx.tex[l], g.dy.tex[l]}, dv[2] = {g.dx.tex[l + 1], g.dy.tex[l + 1]};
-                        const f32 dq[2] = {g.dx.qzf[0], g.dy.qzf[0]};
-                        lod = LevelOfDetail(u, v, w, du, dv, dq, st.sampler.size[0]);
-                    }
-                    tex = SampleLanes(st.sampler, u, v, lod);
-                } else {
-                    tex = Splat4(Splat(1.0f));
+                if (!st.textured) continue;
+                const u32 l = 2 * i;
+                const vf8 u = (rowTex[l] + g.dx.tex[l] * fx) * w, v = (rowTex[l + 1] + g.dx.tex[l + 1] * fx) * w;
+                vf8 lod = SplatF(0.0f);
+                if (st.sampler.needLod) {
+                    const f32 du[2] = {g.dx.tex[l], g.dy.tex[l]}, dv[2] = {g.dx.tex[l + 1], g.dy.tex[l + 1]};
+                    const f32 dq[2] = {g.dx.qzf[0], g.dy.qzf[0]};
+                    lod = LevelOfDetail(u, v, w, du, dv, dq, st.sampler.size[0]);
                 }
-                const Lanes4* slot[4] = {&diffuse, cur, &tex, &tfactor};  // by D3DTA_ value
-                Lanes4& out = stageOut[i & 1];
-                Combine(st.colorOp, *slot[st.colorArg[0]], *slot[st.colorArg[1]], *slot[st.colorArg[2]], tex, *cur,
-                        out, 0);
-                if (!st.sameAlpha)
-                    Combine(st.alphaOp, *slot[st.alphaArg[0]], *slot[st.alphaArg[1]], *slot[st.alphaArg[2]], tex,
-                            *cur, out, 3);
-                cur = &out;
+                tex[i] = SampleLanes(st.sampler, u, v, lod);
             }
-            Lanes4 color = Saturate4(*cur);
+            for (int k = 0; k < 4; ++k) diffuse.c[k] = (rowCol[k] + g.dx.col[k] * fx) * w;
+            for (u32 i = 0; i < p.stageCount; ++i) {
+                Combine(p.stage[i].colorOp, colorArgs[i], tex[i].c[3], out[i], 0, 3);
+                Combine(p.stage[i].alphaOp, alphaArgs[i], tex[i].c[3], out[i], 3, 4);
+            }
+            const Lanes4& result = p.stageCount ? out[p.stageCount - 1] : diffuse;
+            Lanes4 color;
+            for (int k = 0; k < 4; ++k) color.c[k] = Clamp01(result.c[k]);
 
             vi8 src[4];
             for (int k = 0; k < 4; ++k) src[k] = ToByte(color.c[k]);
@@ -278,7 +288,7 @@ FF_LANE void ShadeSpanBody(const PixelSetup& p, const Plane& pl, i32 y, i32 x0, 
                 }
                 u8* cp = colorRow + static_cast<std::ptrdiff_t>(x) * p.colorBytes;
                 if (p.blend) {
-                    const vu8 dst = LoadColor(p, cp, n);
+                    const vu8 dst = LoadColor(p, cp, n, x - x0 + kLanes <= colorRoom);
                     vi8 d[4], sf[4], df[4];
                     for (int k = 0; k < 4; ++k) d[k] = (vi8)((dst >> (8 * k)) & 255);
                     BlendFactor(p.srcBlend, src, d, sf);
@@ -286,14 +296,14 @@ FF_LANE void ShadeSpanBody(const PixelSetup& p, const Plane& pl, i32 y, i32 x0, 
                     for (int k = 0; k < 4; ++k) src[k] = MinI(Div255(src[k] * sf[k] + d[k] * df[k]), SplatI(255));
                 }
                 const vu8 packed = (vu8)src[0] | ((vu8)src[1] << 8) | ((vu8)src[2] << 16) | ((vu8)src[3] << 24);
-                StoreColor(p, cp, x, y, n, packed, live);
+                StoreColor(p, cp, x, y, n, x - x0 + kLanes <= colorRoom, packed, live);
                 if (zp && p.depthWrite) raw = (vu8)live ? ((zq << p.depthShift) | (raw & keepLow)) : raw;
             }
         } else {
             // Every pixel failed the stencil or the depth test.
             for (i32 i = 0; i < n; ++i) raw[i] = ApplyStencilOp(p, raw[i], !stencilPass[i] ? p.stencilFail : p.stencilZFail);
         }
-        if (zp && (p.depthWrite || p.stencil)) StoreDepth(p, zp, n, raw);
+        if (zp && (p.depthWrite || p.stencil)) StoreDepth(p, zp, n, x - x0 + kLanes <= depthRoom, raw);
     }
 }
 
