@@ -37,13 +37,15 @@ struct Crossing {
     }
 
     // To the next row; delta = dk + a * step.
-    void Step(const TriangleSetup::Edge& e, i64 delta) {
+    void StepLeft(const TriangleSetup::Edge& e, i64 delta) {
         x += e.step;
         g += delta;
-        if (e.a > 0 ? g >= e.a : g >= 0) {
-            x += e.a > 0 ? -1 : 1;
-            g -= e.a > 0 ? e.a : -e.a;
-        }
+        if (g >= e.a) --x, g -= e.a;
+    }
+    void StepRight(const TriangleSetup::Edge& e, i64 delta) {
+        x += e.step;
+        g += delta;
+        if (g >= 0) ++x, g += e.a;
     }
 };
 
@@ -94,18 +96,22 @@ bool SetupTriangle(const PixelSetup& p, const ScreenVertex& va, const ScreenVert
     // Edges in the order that makes the inside positive. A pixel centre on
     // an edge is inside when the edge is a left edge or a top one.
     if (area < 0) std::swap(v[1], v[2]);
+    TriangleSetup::Edge right[2];
+    t.lefts = t.rights = 0;
     for (int i = 0; i < 3; ++i) {
         const ScreenVertex& from = *v[i];
         const ScreenVertex& to = *v[(i + 1) % 3];
         const i64 dx = to.X - from.X, dy = to.Y - from.Y;
-        const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
-        TriangleSetup::Edge& e = t.edge[i];
+        if (dy == 0) continue;
+        const bool topLeft = dy < 0;
+        TriangleSetup::Edge& e = topLeft ? t.edge[t.lefts++] : right[t.rights++];
         e.a = -dy * kSubPixels;
         e.dk = dx * kSubPixels;
         e.k = dx * (static_cast<i64>(t.yStart) * kSubPixels - from.Y) + dy * from.X - (topLeft ? 0 : 1);
-        e.inverse = e.a != 0 ? 1.0 / static_cast<f64>(e.a) : 0.0;
-        e.step = e.a != 0 ? CrossingStep(e) : 0;
+        e.inverse = 1.0 / static_cast<f64>(e.a);
+        e.step = CrossingStep(e);
     }
+    for (i32 i = 0; i < t.rights; ++i) t.edge[t.lefts + i] = right[i];
 
     const f32 sub = 1.0f / kSubPixels;
     f32 x10 = static_cast<f32>(vb.X - va.X) * sub, y10 = static_cast<f32>(vb.Y - va.Y) * sub;
@@ -142,24 +148,21 @@ void RasterTriangle(const PixelSetup& p, const TriangleSetup& t, RowBand band) {
         const i32 y0 = std::max(t.yStart, strip * kStripRows), y1 = std::min(t.yEnd, (strip + 1) * kStripRows);
         Crossing cross[3];
         i64 delta[3];
-        for (int i = 0; i < 3; ++i) {
+        const i32 edges = t.lefts + t.rights;
+        for (i32 i = 0; i < edges; ++i) {
             const TriangleSetup::Edge& e = t.edge[i];
-            if (e.a == 0) continue;
             cross[i] = Crossing(e, e.k + e.dk * (y0 - t.yStart));
             delta[i] = e.dk + e.a * e.step;
         }
         for (i32 y = y0; y < y1; ++y) {
             i64 xs = p.x0, xe = p.x1;
-            for (int i = 0; i < 3; ++i) {
-                // A horizontal edge is the top or the bottom one, and the
-                // rows already stop at it.
-                const TriangleSetup::Edge& e = t.edge[i];
-                if (e.a == 0) continue;
-                if (e.a > 0)
-                    xs = std::max(xs, cross[i].x);
-                else
-                    xe = std::min(xe, cross[i].x);
-                cross[i].Step(e, delta[i]);
+            for (i32 i = 0; i < t.lefts; ++i) {
+                xs = std::max(xs, cross[i].x);
+                cross[i].StepLeft(t.edge[i], delta[i]);
+            }
+            for (i32 i = t.lefts; i < edges; ++i) {
+                xe = std::min(xe, cross[i].x);
+                cross[i].StepRight(t.edge[i], delta[i]);
             }
             if (xs < xe) {
                 const i32 x0 = static_cast<i32>(xs);

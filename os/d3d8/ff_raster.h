@@ -45,9 +45,12 @@ struct TriangleSetup {
     // crossing moves by step pixels, or one more.
     struct Edge {
         i64 k, dk, a;
-        f64 inverse;  // 1 / a, 0 for a horizontal edge
+        f64 inverse;  // 1 / a
         i64 step;
     } edge[3];
+    // Left edges (a > 0) come first, then right ones (a < 0); horizontal
+    // edges are left out, as the rows already stop at them.
+    i32 lefts, rights;
 };
 
 // False when the triangle is culled or covers no row of the scissor.

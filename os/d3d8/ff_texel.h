@@ -35,9 +35,15 @@ FF_LANE vu8 Lerp8(vu8 a, vu8 b, vi8 w) {
     return (((vu8)(lo >> 8)) & m) | ((((vu8)(hi >> 8)) & m) << 8);
 }
 
-// The texels of one level per lane of a wrap32 sampler.
-FF_LANE vu8 Fetch(const Sampler& s, vi8 level, vi8 x, vi8 y) {
+// The texels of a wrap32 sampler at (x, y) on one level per lane.
+FF_LANE vu8 Fetch(const Sampler& s, vi8 level, bool oneLevel, vi8 x, vi8 y) {
     vu8 t;
+    if (oneLevel) {
+        const Surface& l = s.level[level[0]];
+        const vi8 at = (y & static_cast<i32>(l.height - 1)) * l.pitch + (x & static_cast<i32>(l.width - 1)) * 4;
+        for (i32 i = 0; i < kLanes; ++i) t[i] = Load32(l.bits + at[i]);
+        return t | s.alphaOr;
+    }
     for (i32 i = 0; i < kLanes; ++i) {
         const Surface& l = s.level[level[i]];
         const u8* p = l.bits + static_cast<std::ptrdiff_t>(y[i] & static_cast<i32>(l.height - 1)) * l.pitch +
@@ -49,10 +55,16 @@ FF_LANE vu8 Fetch(const Sampler& s, vi8 level, vi8 x, vi8 y) {
 
 // Point or bilinear samples of a wrap32 sampler at one level per lane.
 FF_LANE vu8 SampleWrapped(const Sampler& s, vi8 level, vf8 u, vf8 v, bool linear) {
+    const bool oneLevel = All(level == level[0]);
     vf8 w, h;
-    for (i32 i = 0; i < kLanes; ++i) {
-        w[i] = s.size[level[i]][0];
-        h[i] = s.size[level[i]][1];
+    if (oneLevel) {
+        w = SplatF(s.size[level[0]][0]);
+        h = SplatF(s.size[level[0]][1]);
+    } else {
+        for (i32 i = 0; i < kLanes; ++i) {
+            w[i] = s.size[level[i]][0];
+            h[i] = s.size[level[i]][1];
+        }
     }
     const f32 lim = 1073741824.0f;
     const f32 centre = linear ? 0.5f : 0.0f;
@@ -60,10 +72,10 @@ FF_LANE vu8 SampleWrapped(const Sampler& s, vi8 level, vf8 u, vf8 v, bool linear
     vf8 fu = MinF(MaxF(u * w - centre, SplatF(-lim)), SplatF(lim));
     vf8 fv = MinF(MaxF(v * h - centre, SplatF(-lim)), SplatF(lim));
     vi8 ix = FloorI(fu), iy = FloorI(fv);
-    if (!linear) return Fetch(s, level, ix, iy);
+    if (!linear) return Fetch(s, level, oneLevel, ix, iy);
     vi8 wx = ToInt((fu - ToFloat(ix)) * 256.0f), wy = ToInt((fv - ToFloat(iy)) * 256.0f);
-    vu8 left = Lerp8(Fetch(s, level, ix, iy), Fetch(s, level, ix, iy + 1), wy);
-    vu8 right = Lerp8(Fetch(s, level, ix + 1, iy), Fetch(s, level, ix + 1, iy + 1), wy);
+    vu8 left = Lerp8(Fetch(s, level, oneLevel, ix, iy), Fetch(s, level, oneLevel, ix, iy + 1), wy);
+    vu8 right = Lerp8(Fetch(s, level, oneLevel, ix + 1, iy), Fetch(s, level, oneLevel, ix + 1, iy + 1), wy);
     return Lerp8(left, right, wx);
 }
 

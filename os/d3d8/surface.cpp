@@ -91,18 +91,38 @@ HRESULT Surface::UnlockRect() {
     return D3D_OK;
 }
 
+namespace {
+
+// Sets the masked bits of count words of type T; the loop vectorizes.
+template <class T>
+void FillWords(u8* row, size_t count, u32 value, u32 mask) {
+    const T keep = static_cast<T>(~mask), put = static_cast<T>(value & mask);
+    for (size_t i = 0; i < count; ++i) {
+        T w;
+        std::memcpy(&w, row + i * sizeof(T), sizeof(T));
+        w = static_cast<T>((w & keep) | put);
+        std::memcpy(row + i * sizeof(T), &w, sizeof(T));
+    }
+}
+
+}  // namespace
+
 void FillRect(Surface& surface, const RECT& rect, u32 value, u32 mask) {
     const UINT bytes = surface.BytesPerPixel();
     const u32 all = bytes == 4 ? 0xFFFFFFFFu : (1u << (8 * bytes)) - 1;
-    const size_t rowBytes = static_cast<size_t>(rect.right - rect.left) * bytes;
+    const size_t count = static_cast<size_t>(rect.right - rect.left), rowBytes = count * bytes;
     u8* first = surface.Bits() + static_cast<size_t>(rect.top) * surface.Pitch() + static_cast<size_t>(rect.left) * bytes;
     for (LONG y = rect.top; y < rect.bottom; ++y) {
         u8* row = first + static_cast<size_t>(y - rect.top) * surface.Pitch();
         if ((mask & all) == all && y > rect.top) {
-            std::memcpy(row, first, rowBytes);
-            continue;
+            std::memcpy(row, first, rowBytes);  // whole pixels: a copy of the first row
+        } else if (bytes == 4) {
+            FillWords<u32>(row, count, value, mask);
+        } else if (bytes == 2) {
+            FillWords<u16>(row, count, value, mask);
+        } else {
+            for (u8* p = row; p < row + rowBytes; p += bytes) StorePixel(p, bytes, (LoadPixel(p, bytes) & ~mask) | (value & mask));
         }
-        for (u8* p = row; p < row + rowBytes; p += bytes) StorePixel(p, bytes, (LoadPixel(p, bytes) & ~mask) | (value & mask));
     }
 }
 
