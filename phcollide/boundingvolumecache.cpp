@@ -191,7 +191,11 @@ bool BoundingVolumeCache::readBVData(phTriangleStore* geometry, InputStream& str
     if (!stream.getBuffer()->isGood()) return false;
     BVData read;
     bool ok = true;
-    if (present[MOPP]) ok = (read.data[MOPP] = readMopp(stream)) != nullptr;
+    if (present[MOPP]) {
+        MoppCode* code = readMopp(stream);
+        read.data[MOPP] = code;
+        ok = code && code->verify(geometry->getTriangleCount());
+    }
     if (ok && present[KDOP]) {
         KdopTreeHolder* tree = phNew<KdopTreeHolder>(MEMCLASS_BV_TREE);
         read.data[KDOP] = tree;

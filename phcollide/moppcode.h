@@ -22,6 +22,13 @@ public:
     Vector4 getOrigin() const;
     f32 getScale() const;
 
+    // Whether code read from outside can be walked: every instruction runs,
+    // no part is reached twice, the refinement stays within full resolution,
+    // every leaf names one of triangleCount triangles and the scale is a
+    // positive number. An opcode no machine runs is reported as
+    // "unknown command %i".
+    bool verify(u32 triangleCount) const;
+
 private:
     std::vector<u8> m_block;
 };
