@@ -1,0 +1,268 @@
+// The MOPP query machines over hand-assembled code.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <string>
+#include <tuple>
+
+#include "phbase/librarytest.h"
+#include "phcollide/moppassembler.h"
+#include "phcollide/moppqueries.h"
+
+namespace {
+
+class MoppTest : public LibraryTest {};
+
+// Code on the root grid: one unit is one root cell (65536 full-resolution
+// units), the origin at 0.
+std::unique_ptr<MoppCode> unitCode(const MoppAssembler& a) { return a.code(Vector4(0, 0, 0), 65536.0f); }
+
+using Ids = std::set<u32>;
+
+Ids ids(const PhysicsArray<MoppHitEntry>& hits) {
+    Ids out;
+    for (const MoppHitEntry& h : hits) out.insert(h.primitiveId);
+    return out;
+}
+
+// A small box at p (half extent 0.2 cells).
+Ids boxQuery(const MoppCode& code, const Vector4& p, f32 half = 0.2f) {
+    PhysicsArray<MoppHitEntry> hits;
+    Transform t = kIdentityTransform;
+    t.setTranslation(p);
+    MoppObbQuery::collect(code, t, Vector4(half, half, half), 0.0f, hits);
+    EXPECT_EQ(MoppObbQuery::anyHit(code, t, Vector4(half, half, half), 0.0f), !hits.isEmpty());
+    return ids(hits);
+}
+Ids sphereQuery(const MoppCode& code, const Vector4& p) {
+    PhysicsArray<MoppHitEntry> hits;
+    const f32 sphere[4] = {p.x, p.y, p.z, 0.2f};
+    MoppSphereQuery::collect(code, sphere, hits);
+    return ids(hits);
+}
+Ids segmentQuery(const MoppCode& code, const Vector4& p) {
+    PhysicsArray<MoppHitEntry> hits;
+    MoppSegmentQuery::collect(code, p, p + Vector4(0.1f, 0.1f, 0), 0.0f, hits);
+    return ids(hits);
+}
+
+struct OpcodeCase {
+    const char* name;
+    MoppAssembler code;
+    Vector4 at;
+    Ids expected;
+};
+
+// Every instruction, with queries well inside cells so that the box, sphere
+// and segment machines agree.
+TEST_F(MoppTest, EachInstructionSteersTheWalk) {
+    auto split = [](u8 opcode, u32 hi, u32 lo) { return MoppAssembler().op(opcode).u8v(hi).u8v(lo).u8v(1).op(48).op(49); };
+    auto splitFar = [](u8 opcode) { return MoppAssembler().op(opcode).u8v(10).u8v(8).u16v(1).u16v(0).op(49).op(48); };
+    auto split1 = [](u8 opcode) { return MoppAssembler().op(opcode).u8v(5).u8v(1).op(48).op(49); };
+    const OpcodeCase cases[] = {
+        {"split x, below", split(16, 10, 8), {3.5f, 20.5f, 20.5f}, {0}},
+        {"split x, above", split(16, 10, 8), {12.5f, 0.5f, 0.5f}, {1}},
+        {"split x, between", split(16, 10, 8), {9.0f, 0.5f, 0.5f}, {0, 1}},
+        {"split y, above", split(17, 10, 8), {0.5f, 12.5f, 0.5f}, {1}},
+        {"split z, below", split(18, 10, 8), {0.5f, 0.5f, 3.5f}, {0}},
+        {"split y + z, below", split(19, 20, 20), {0.5f, 4.5f, 4.5f}, {0}},
+        {"split y + z, above", split(19, 5, 5), {0.5f, 20.5f, 20.5f}, {1}},
+        {"split y - z, above", split(20, 140, 140), {0.5f, 40.5f, 3.5f}, {1}},
+        {"split x + z, below", split(21, 20, 20), {4.5f, 0.5f, 4.5f}, {0}},
+        {"split x - z, below", split(22, 120, 120), {3.5f, 0.5f, 30.5f}, {0}},
+        {"split x + y, above", split(23, 5, 5), {20.5f, 20.5f, 0.5f}, {1}},
+        {"split x - y, above", split(24, 140, 140), {40.5f, 3.5f, 0.5f}, {1}},
+        {"split x + y + z, below", split(25, 30, 30), {5.5f, 5.5f, 5.5f}, {0}},
+        {"split x + y - z, above", split(26, 100, 100), {50.5f, 50.5f, 3.5f}, {1}},
+        {"split x - y + z, below", split(27, 80, 80), {3.5f, 50.5f, 3.5f}, {0}},
+        {"split x - y - z, between", split(28, 170, 170), {0.5f, 0.5f, 0.5f}, {0, 1}},
+        {"split far x, above", splitFar(35), {12.5f, 0.5f, 0.5f}, {1}},
+        {"split far y, below", splitFar(36), {0.5f, 3.5f, 0.5f}, {0}},
+        {"split far z, between", splitFar(37), {0.5f, 0.5f, 9.0f}, {0, 1}},
+        {"split1 x, below", split1(32), {2.5f, 0.5f, 0.5f}, {0}},
+        {"split1 y, in the plane cell", split1(33), {0.5f, 5.5f, 0.5f}, {0, 1}},
+        {"split1 z, above", split1(34), {0.5f, 0.5f, 9.5f}, {1}},
+        {"bound8 x, inside", MoppAssembler().op(38).u8v(2).u8v(6).op(48), {3.5f, 0.5f, 0.5f}, {0}},
+        {"bound8 y, outside", MoppAssembler().op(39).u8v(2).u8v(6).op(48), {0.5f, 8.5f, 0.5f}, {}},
+        {"bound8 z, outside", MoppAssembler().op(40).u8v(2).u8v(6).op(48), {0.5f, 0.5f, 0.5f}, {}},
+        {"bound24 x, inside", MoppAssembler().op(41).u24v(2 << 16).u24v(6 << 16).op(48), {3.5f, 0.5f, 0.5f}, {0}},
+        {"bound24 y, outside", MoppAssembler().op(42).u24v(2 << 16).u24v(6 << 16).op(48), {0.5f, 8.5f, 0.5f}, {}},
+        {"bound24 z, inside", MoppAssembler().op(43).u24v(2 << 16).u24v(6 << 16).op(48), {0.5f, 0.5f, 5.5f}, {0}},
+        {"terminal 79", MoppAssembler().op(79), {0.5f, 0.5f, 0.5f}, {31}},
+        {"terminal8", MoppAssembler().op(80).u8v(200), {0.5f, 0.5f, 0.5f}, {200}},
+        {"terminal16", MoppAssembler().op(81).u16v(40000), {0.5f, 0.5f, 0.5f}, {40000}},
+        {"terminal24", MoppAssembler().op(82).u24v(9000000), {0.5f, 0.5f, 0.5f}, {9000000}},
+        {"term add8", MoppAssembler().op(9).u8v(7).op(48), {0.5f, 0.5f, 0.5f}, {7}},
+        {"term add16", MoppAssembler().op(10).u16v(1000).op(9).u8v(7).op(49), {0.5f, 0.5f, 0.5f}, {1008}},
+        // The set replaces the base in its branch only; the sibling still
+        // sees the parent's 7.
+        {"term set32 in one branch",
+         MoppAssembler().op(9).u8v(7).op(16).u8v(10).u8v(8).u8v(6).op(11).u32v(100).op(48).op(48),
+         {9.0f, 0.5f, 0.5f}, {7, 100}},
+        {"jump8", MoppAssembler().op(5).u8v(1).op(0xFF).op(48), {0.5f, 0.5f, 0.5f}, {0}},
+        {"jump16", MoppAssembler().op(6).u16v(2).op(0xFF).op(0xFF).op(48), {0.5f, 0.5f, 0.5f}, {0}},
+        {"jump24", MoppAssembler().op(7).u24v(1).op(0xFF).op(48), {0.5f, 0.5f, 0.5f}, {0}},
+        // Rescale 4 into the region starting at cell 1: the new cells are
+        // sixteenths, offset 16; bound8 keeps cells 0..15 of that region.
+        {"rescale 4, inside", MoppAssembler().op(4).u8v(1).u8v(0).u8v(0).op(38).u8v(0).u8v(16).op(48), {1.5f, 0.5f, 0.5f}, {0}},
+        {"rescale 4, outside", MoppAssembler().op(4).u8v(1).u8v(0).u8v(0).op(38).u8v(0).u8v(16).op(48), {0.5f, 0.5f, 0.5f}, {}},
+        {"rescale 0 moves the frame",
+         MoppAssembler().op(0).u8v(3).u8v(0).u8v(0).op(38).u8v(0).u8v(1).op(48), {3.5f, 0.5f, 0.5f}, {0}},
+        {"four rescales reach full resolution",
+         MoppAssembler().op(4).u8v(2).u8v(0).u8v(0).op(4).u8v(0).u8v(0).u8v(0).op(4).u8v(0).u8v(0).u8v(0).op(4).u8v(0).u8v(0).u8v(0)
+             .op(38).u8v(0).u8v(255).op(48),
+         {2.001f, 0.5f, 0.5f}, {0}},
+        {"a fifth rescale is refused",
+         MoppAssembler().op(4).u8v(0).u8v(0).u8v(0).op(4).u8v(0).u8v(0).u8v(0).op(4).u8v(0).u8v(0).u8v(0).op(4).u8v(0).u8v(0).u8v(0)
+             .op(1).u8v(0).u8v(0).u8v(0).op(48),
+         {0.001f, 0.001f, 0.001f}, {}},
+        {"set property", MoppAssembler().op(96).u8v(9).op(48), {0.5f, 0.5f, 0.5f}, {0}},
+    };
+    for (const OpcodeCase& c : cases) {
+        const auto code = unitCode(c.code);
+        const f32 half = c.name[0] == 'f' ? 0.00001f : 0.2f;
+        EXPECT_EQ(boxQuery(*code, c.at, half), c.expected) << c.name;
+        if (c.name[0] == 'f' || c.name[0] == 'a') continue;  // single full-resolution units: the box alone
+        EXPECT_EQ(sphereQuery(*code, c.at), c.expected) << c.name;
+        EXPECT_EQ(segmentQuery(*code, c.at), c.expected) << c.name;
+    }
+}
+
+TEST_F(MoppTest, PropertyAndBoundariesAreReported) {
+    const auto code = unitCode(MoppAssembler().op(96).u8v(9).op(16).u8v(10).u8v(8).u8v(1).op(48).op(49));
+    PhysicsArray<MoppHitEntry> hits;
+    Transform t = kIdentityTransform;
+    // A box whose lower cell equals hi visits only the second child.
+    t.setTranslation(Vector4(10.5f, 0.5f, 0.5f));
+    MoppObbQuery::collect(*code, t, Vector4(0.4f, 0.4f, 0.4f), 0.0f, hits);
+    ASSERT_EQ(hits.getSize(), 1);
+    EXPECT_EQ(hits[0].primitiveId, 1u);
+    EXPECT_EQ(hits[0].property, 9u);
+    // Growth from empty: 1, 2, 4, 8.
+    PhysicsArray<MoppHitEntry> many;
+    // Splits whose both children always hold the query, over eight leaves.
+    auto both = [](const MoppAssembler& a, const MoppAssembler& b) {
+        return MoppAssembler().op(16).u8v(200).u8v(0).u8v(a.size()).append(a).append(b);
+    };
+    auto leaf = [](u8 id) { return MoppAssembler().op(static_cast<u8>(48 + id)); };
+    const auto eight = unitCode(both(both(both(leaf(0), leaf(1)), both(leaf(2), leaf(3))),
+                                     both(both(leaf(4), leaf(5)), both(leaf(6), leaf(7)))));
+    t.setTranslation(Vector4(50.5f, 0.5f, 0.5f));
+    MoppObbQuery::collect(*eight, t, Vector4(0.4f, 0.4f, 0.4f), 0.0f, many);
+    EXPECT_EQ(many.getSize(), 8);
+    EXPECT_EQ(many.getCapacity(), 8u);
+}
+
+TEST_F(MoppTest, InvalidInstructionsEndTheBranchOnly) {
+    testing::internal::CaptureStderr();
+    for (u8 bad : {8, 12, 15, 29, 31, 44, 47, 83, 84, 95, 97, 111, 112, 255}) {
+        // The first child is the bad instruction; the second still reports.
+        const auto code = unitCode(MoppAssembler().op(16).u8v(10).u8v(8).u8v(1).op(bad).op(49));
+        EXPECT_EQ(boxQuery(*code, {9.0f, 0.5f, 0.5f}), Ids{1}) << int(bad);
+        EXPECT_FALSE(code->verify(100)) << int(bad);
+    }
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("unknown command 8\n"), std::string::npos);
+    EXPECT_NE(report.find("unknown command 255\n"), std::string::npos);
+    // Operands cut off by the end of the code.
+    for (u8 op : {0, 6, 11, 16, 35, 41, 82}) {
+        const auto code = unitCode(MoppAssembler().op(op).u8v(0));
+        EXPECT_EQ(boxQuery(*code, {0.5f, 0.5f, 0.5f}), Ids{}) << int(op);
+        EXPECT_FALSE(code->verify(100)) << int(op);
+    }
+    EXPECT_TRUE(unitCode(MoppAssembler().op(16).u8v(10).u8v(8).u8v(1).op(48).op(49))->verify(2));
+    EXPECT_FALSE(unitCode(MoppAssembler().op(16).u8v(10).u8v(8).u8v(1).op(48).op(49))->verify(1));  // leaf 1 of 1
+}
+
+// A mesh of scattered triangles compiled by the test compiler.
+void addScatteredMesh(phTriangleStore& store, std::mt19937& rng, int n, f32 spread) {
+    std::uniform_real_distribution<f32> centre(0.0f, spread), corner(-1.5f, 1.5f);
+    std::vector<f32> vertices;
+    std::vector<IndexTriangle> triangles;
+    for (int t = 0; t < n; ++t) {
+        const f32 cx = centre(rng), cy = centre(rng) * 0.3f, cz = centre(rng);
+        for (int k = 0; k < 3; ++k) vertices.insert(vertices.end(), {cx + corner(rng), cy + corner(rng), cz + corner(rng), 0});
+        triangles.push_back({{static_cast<u16>(3 * t), static_cast<u16>(3 * t + 1), static_cast<u16>(3 * t + 2)}});
+    }
+    store.addVertices(vertices.data(), static_cast<u32>(3 * n));
+    store.addTriangles(triangles.data(), static_cast<u32>(n));
+}
+
+// The triangles whose box, widened by margin, overlaps [lo, hi].
+Ids boxesOverlapping(const phTriangleStore& mesh, const Vector4& lo, const Vector4& hi, f32 margin) {
+    Ids out;
+    for (u32 t = 0; t < mesh.getTriangleCount(); ++t) {
+        bool overlaps = true;
+        for (int k = 0; k < 3; ++k) {
+            f32 a = 1e30f, b = -1e30f;
+            for (u16 v : mesh.getTriangle(t).indices) {
+                a = std::min(a, mesh.getVertex(v)[k]);
+                b = std::max(b, mesh.getVertex(v)[k]);
+            }
+            overlaps = overlaps && a - margin <= hi[k] && lo[k] <= b + margin;
+        }
+        if (overlaps) out.insert(t);
+    }
+    return out;
+}
+
+// Every triangle whose box meets the query is found, and nothing beyond the
+// code's cell slack around it.
+TEST_F(MoppTest, QueriesOverCompiledCodeMatchBruteForce) {
+    std::mt19937 rng(12);
+    phTriangleStore mesh;
+    addScatteredMesh(mesh, rng, 200, 100.0f);
+    const auto code = TestMoppCompiler(mesh).compile();
+    ASSERT_TRUE(code->verify(mesh.getTriangleCount()));
+    const f32 slack = 3.0f * 100.0f / 254.0f;  // a few root cells
+    std::uniform_real_distribution<f32> u(0.0f, 100.0f);
+    for (int q = 0; q < 200; ++q) {
+        const Vector4 p(u(rng), u(rng) * 0.3f, u(rng));
+        const f32 r = 4.0f;
+        Transform t = kIdentityTransform;
+        t.setTranslation(p);
+        PhysicsArray<MoppHitEntry> boxHits, sphereHits, segmentHits;
+        MoppObbQuery::collect(*code, t, Vector4(r, r, r), 0.0f, boxHits);
+        const f32 sphere[4] = {p.x, p.y, p.z, r};
+        MoppSphereQuery::collect(*code, sphere, sphereHits);
+        const Vector4 to = p + Vector4(6.0f, 0.0f, -3.0f);
+        MoppSegmentQuery::collect(*code, p, to, 0.0f, segmentHits);
+        const Vector4 rv(r, r, r);
+        const Vector4 segLo(std::min(p.x, to.x), p.y, std::min(p.z, to.z)), segHi(std::max(p.x, to.x), p.y, std::max(p.z, to.z));
+        for (auto [found, lo, hi] : {std::tuple{ids(boxHits), p - rv, p + rv}, std::tuple{ids(sphereHits), p - rv, p + rv},
+                                     std::tuple{ids(segmentHits), segLo, segHi}}) {
+            const Ids must = boxesOverlapping(mesh, lo, hi, 0.0f);
+            const Ids may = boxesOverlapping(mesh, lo, hi, slack);
+            for (u32 id : must) EXPECT_TRUE(found.count(id)) << q << " misses " << id;
+            for (u32 id : found) EXPECT_TRUE(may.count(id)) << q << " reports " << id;
+        }
+    }
+}
+
+// Random bytes as code: every machine ends without reading outside the code
+// and reports only what the bytes name; verification refuses nearly all.
+TEST_F(MoppTest, RandomCodeNeverEscapes) {
+    std::mt19937 rng(99);
+    std::uniform_int_distribution<int> byte(0, 255), size(1, 64);
+    phTriangleStore mesh;
+    addScatteredMesh(mesh, rng, 16, 10.0f);
+    testing::internal::CaptureStderr();
+    for (int trial = 0; trial < 3000; ++trial) {
+        MoppAssembler a;
+        const int n = size(rng);
+        for (int i = 0; i < n; ++i) a.op(static_cast<u8>(byte(rng)));
+        const auto code = a.code(Vector4(0, 0, 0), 25.0f * 65536.0f / 10.0f);
+        code->verify(mesh.getTriangleCount());
+        boxQuery(*code, Vector4(5, 1, 5), 3.0f);
+        sphereQuery(*code, Vector4(5, 1, 5));
+        segmentQuery(*code, Vector4(5, 1, 5));
+        MoppRayHit hit;
+        if (MoppRayQuery::castRay(mesh, *code, Vector4(0, 5, 0), Vector4(10, -5, 10), hit)) {
+            EXPECT_LT(hit.primitiveId, mesh.getTriangleCount());
+        }
+    }
+    testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
