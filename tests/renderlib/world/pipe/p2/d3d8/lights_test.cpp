@@ -18,7 +18,7 @@ class D3D8WorldLights : public D3D8Engine {
 protected:
     void AttachPlugins() override {
         ASSERT_EQ(WorldLibraryAttach(), 1);
-        ASSERT_EQ(D3D8LightsAttach(), 1);
+        ASSERT_EQ(D3D8LightsPluginAttach(), 1);
     }
     void SetUp() override {
         D3D8Engine::SetUp();
