@@ -117,7 +117,7 @@ void* Copy(void* destination, const void* source, i32 offset, i32) {
 
 }  // namespace
 
-i32 D3D8LightsPluginAttach() {
+i32 D3D8LightsAttach() {
     extensionOffset = LightRegisterPlugin(static_cast<i32>(sizeof(D3D8LightExtension)), WorldPipelineModuleId,
                                           Construct, Destruct, Copy);
     return extensionOffset >= 0 ? 1 : 0;

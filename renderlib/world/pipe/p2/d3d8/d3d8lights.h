@@ -16,7 +16,7 @@ struct D3D8LightExtension {
 };
 
 // Registers the extension on lights; 1 on success.
-i32 D3D8LightsPluginAttach();
+i32 D3D8LightsAttach();
 D3D8LightExtension* D3D8LightGetExtension(Light* light);
 
 // With the atomic pipeline: empty lists, the device's limit of active

@@ -16,10 +16,8 @@ constexpr f32 Pi = 3.14159265f;
 
 class D3D8WorldLights : public D3D8Engine {
 protected:
-    void AttachPlugins() override {
-        ASSERT_EQ(WorldLibraryAttach(), 1);
-        ASSERT_EQ(D3D8LightsPluginAttach(), 1);
-    }
+    // The world library attaches the light extension.
+    void AttachPlugins() override { ASSERT_EQ(WorldLibraryAttach(), 1); }
     void SetUp() override {
         D3D8Engine::SetUp();
         ASSERT_EQ(D3D8LightsOpen(), 1);
