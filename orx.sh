@@ -69,8 +69,8 @@ fuzz)
     configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
         -DORX_TESTS=OFF -DORX_FUZZ=ON
     cmake --build build-fuzz -j "$jobs" --target "fuzz_$name"
-    mkdir -p "build-fuzz/corpus-$name"
-    "build-fuzz/fuzz_$name" -max_total_time="$seconds" "build-fuzz/corpus-$name"
+    mkdir -p "$top/build-fuzz/corpus-$name"
+    "$top/build-fuzz/fuzz_$name" -max_total_time="$seconds" "$top/build-fuzz/corpus-$name"
     ;;
 *)
     echo "usage: ./orx.sh [test|bench|fuzz NAME SECONDS]" >&2

@@ -7,6 +7,8 @@
 # - *.metd font descriptions: metmake writes them as ".met" fonts with their
 #   page images at the same path in Data/ (Fonts/PC/PC_Font01.metd is
 #   "Fonts\PC\PC_Font01.met"), from the TrueType fonts of ORX_TRUETYPE_DIR.
+# - *.snd sound descriptions: soundmake writes them as wave files (".wav")
+#   at the same path, in Streams/ for music and in Data/ for the rest.
 # - Everything else (text tables, ...) is read through the data tree: copied
 #   into Data/ at the same path.
 set(ORX_DATA_DIR ${PROJECT_SOURCE_DIR}/data)
@@ -17,6 +19,19 @@ set(ORX_GAME_OUTPUTS)
 set(ORX_CONFIG_SOURCES)
 foreach(file IN LISTS ORX_DATA_FILES)
     if(file STREQUAL "README.md")
+        continue()
+    elseif(file MATCHES "\\.snd$")
+        string(REGEX REPLACE "\\.snd$" ".wav" wave ${file})
+        if(file MATCHES "^Streams/")
+            set(target ${ORX_GAME_DIR}/${wave})
+        else()
+            set(target ${ORX_GAME_DIR}/Data/${wave})
+        endif()
+        add_custom_command(
+            OUTPUT ${target}
+            COMMAND soundmake ${ORX_DATA_DIR}/${file} ${target}
+            DEPENDS soundmake ${ORX_DATA_DIR}/${file})
+        list(APPEND ORX_GAME_OUTPUTS ${target})
         continue()
     elseif(file STREQUAL "game.ver" OR file MATCHES "^Streams/")
         set(target ${ORX_GAME_DIR}/${file})
@@ -63,7 +78,7 @@ add_custom_command(
 add_custom_target(gamefolder ALL DEPENDS ${ORX_GAME_OUTPUTS} ${ORX_CONFIG_STAMP})
 
 # The engine's tests open the built game folder.
-foreach(test IN ITEMS test_engine_core test_tool_lwomake test_tool_metmake)
+foreach(test IN ITEMS test_engine_core test_engine_platform test_tool_lwomake test_tool_metmake)
     if(TARGET ${test})
         add_dependencies(${test} gamefolder)
     endif()

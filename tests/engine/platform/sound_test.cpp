@@ -1,0 +1,270 @@
+#include "engine/platform/sound.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+#include "base/endian.h"
+#include "engine/objects/framenode.h"
+#include "engine/platform/streamsound.h"
+#include "sound_fixture.h"
+
+namespace {
+
+std::vector<i16> Constant(u32 frames, i16 value) { return std::vector<i16>(frames, value); }
+
+std::vector<i16> Sine(u32 frames, f64 hertz, u32 rate = 44100) {
+    std::vector<i16> samples(frames);
+    for (u32 i = 0; i < frames; ++i) {
+        samples[i] = static_cast<i16>(std::lround(12000.0 * std::sin(2.0 * std::numbers::pi * hertz * i / rate)));
+    }
+    return samples;
+}
+
+// Rising zero crossings of the left channel.
+u32 Crossings(const std::vector<i16>& mix) {
+    u32 count = 0;
+    for (std::size_t i = 2; i < mix.size(); i += 2) count += mix[i - 2] < 0 && mix[i] >= 0;
+    return count;
+}
+
+TEST(SoundTable, GainsAndPansMapThroughTheAttenuationTable) {
+    // The table is built by Sound_Init; with no device the mapping still
+    // needs it, so build it once through a start on the null output.
+    setenv("ORX_AUDIO", "null", 1);
+    Sound_Init();
+    struct Case {
+        f32 gain;
+        i32 volume;
+    };
+    const Case volumes[] = {{1.0f, 0}, {0.0f, -9980}, {2.0f, 0}, {-1.0f, -9980}, {0.996f, 0}, {0.99f, -1}, {0.98f, -4}};
+    for (const Case& c : volumes) EXPECT_EQ(Sound_VolumeFromGain(c.gain), c.volume) << c.gain;
+    // 0.5 uses entry 127: 10240 / 2^((1 - 127/256) x 8) - 40.
+    EXPECT_EQ(Sound_VolumeFromGain(0.5f), -static_cast<i32>(10240.0 / std::pow(2.0, (1.0 - 127.0 / 256.0) * 8.0) - 40.0));
+    EXPECT_EQ(Sound_PanFromValue(0.0f), 0);
+    EXPECT_EQ(Sound_PanFromValue(1.0f), 9980);
+    EXPECT_EQ(Sound_PanFromValue(-1.0f), -9980);
+    Sound_Shutdown();
+}
+
+using Sounds = SoundTest;
+
+TEST_F(Sounds, LoadedSoundsAreSharedByPathAndFlags) {
+    WriteWave("Data/Sounds/Beep.wav", Constant(4410, 1000));
+    WriteWave("Streams/Beep.wav", Constant(4410, 1000));
+    Sound* a = Sound_Load("Sounds\\Beep.wav", 0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(Sound_Load("sounds\\BEEP.wav", 0), a);
+    Sound* streamed = Sound_Load("Streams\\Beep.wav", SOUND_LOAD_STREAMED);
+    ASSERT_NE(streamed, nullptr);
+    EXPECT_NE(streamed, a);
+    EXPECT_EQ(Sound_Load("Sounds\\Missing.wav", 0), nullptr);
+    Sound_Release(a);
+    Sound_Release(a);
+    Sound_Release(streamed);
+}
+
+TEST_F(Sounds, ADwfFileIsPreferred) {
+    WriteWave("Data/Sounds/Tone.wav", Constant(4410, 1000));
+    WriteWave("Data/Sounds/Tone.dwf", Constant(4410, -2000));
+    Sound* sound = Sound_Load("Sounds\\Tone.wav", 0);
+    ASSERT_NE(sound, nullptr);
+    Sound_Play(sound, nullptr);
+    const std::vector<i16> mix = Run(20);
+    EXPECT_EQ(mix[100], -2000);
+    Sound_Release(sound);
+}
+
+TEST_F(Sounds, AOneShotCopyPlaysOnceAndIsReleased) {
+    WriteWave("Data/Sounds/Beep.wav", Constant(2205, 3000));  // 50 ms
+    Sound* sound = Sound_Load("Sounds\\Beep.wav", 0);
+    ASSERT_NE(sound, nullptr);
+    Sound_SetVolume(sound, 1.0f);
+    ASSERT_EQ(Sound_Play(sound, nullptr), 1u);
+    const std::vector<i16> mix = Run(100);
+    EXPECT_EQ(mix[2 * 1000], 3000);
+    EXPECT_EQ(mix[2 * 1000 + 1], 3000);
+    EXPECT_EQ(mix[2 * 3000], 0);  // after 50 ms: silence
+    EXPECT_EQ(Sound_Update(0.0f), 0u);
+    Sound_Release(sound);
+}
+
+TEST_F(Sounds, ALoopedEngineSoundFollowsItsFrequency) {
+    WriteWave("Data/Sounds/Engine.wav", Sine(22050, 100.0, 22050), 22050);  // one second of 100 Hz
+    Sound* engine = Sound_Load("Sounds\\Engine.wav", 0);
+    ASSERT_NE(engine, nullptr);
+    Sound* loop = Sound_PlayLooped(engine, nullptr);
+    ASSERT_NE(loop, nullptr);
+    EXPECT_NEAR(Crossings(Run(1000)), 100u, 1u);
+    Sound_SetFrequency(loop, 44100);  // the revs double
+    EXPECT_NEAR(Crossings(Run(1000)), 200u, 1u);
+    EXPECT_EQ(Sound_Update(0.0f), 1u);
+    Sound_Release(loop);
+    Sound_Release(engine);
+}
+
+TEST_F(Sounds, APositionalSoundFollowsItsListener) {
+    WriteWave("Data/Sounds/Horn.wav", Constant(44100, 8000));
+    Sound* horn = Sound_Load("Sounds\\Horn.wav", 0);
+    FrameNode_Init();
+    FrameNode* root = FrameNode_Create(nullptr);
+    FrameNode* listener = FrameNode_Create(root);
+    FrameNode* emitter = FrameNode_Create(root);
+    Sound_SetListener(listener);
+    const Vector3d ahead{0, 0, 10};
+    FrameNode_SetPosition(emitter, &ahead);
+    Sound* copy = Sound_PlayLooped(horn, emitter);
+    ASSERT_NE(copy, nullptr);
+    std::vector<i16> mix = Run(40);
+    // 10 ahead: d = 10 x (3 - 1) = 20, gain 30 / 20 limited to 1, no pan.
+    EXPECT_EQ(mix[mix.size() - 2], 8000);
+    EXPECT_EQ(mix[mix.size() - 1], 8000);
+
+    // 60 to the right: pan 1.5 beyond 0.75 doubles the distance: gain
+    // 30 / 120, and the left channel is attenuated by the full pan.
+    const Vector3d right{60, 0, 0};
+    FrameNode_SetPosition(emitter, &right);
+    mix = Run(40);
+    LONG volume = 0, pan = 0;
+    copy->buffer->GetVolume(&volume);
+    copy->buffer->GetPan(&pan);
+    EXPECT_EQ(volume, Sound_VolumeFromGain(0.25f));
+    EXPECT_EQ(pan, 9980);
+    EXPECT_LT(std::abs(mix[mix.size() - 2]), 10);
+    EXPECT_GT(mix[mix.size() - 1], 100);
+
+    // A second listener right beside the emitter: no pan, its distance rules.
+    FrameNode* second = FrameNode_Create(root);
+    const Vector3d near{60, 0, -5};
+    FrameNode_SetPosition(second, &near);
+    Sound_SetListenerFrame(second, 1);
+    Run(20);
+    copy->buffer->GetPan(&pan);
+    copy->buffer->GetVolume(&volume);
+    EXPECT_EQ(pan, 0);
+    EXPECT_EQ(volume, 0);
+    Sound_SetListenerFrame(nullptr, 0);
+    Sound_SetListenerFrame(nullptr, 1);
+    Sound_Release(copy);
+    Sound_Release(horn);
+    FrameNode_Shutdown();
+}
+
+// A looping stream much shorter than half its buffer is refilled across the
+// buffer's halves and its end: the mix is the file repeated, sample for
+// sample.
+TEST_F(Sounds, ALoopingStreamPlaysOnWithoutAGap) {
+    std::vector<i16> tune(30000);
+    for (u32 i = 0; i < tune.size(); ++i) tune[i] = static_cast<i16>(i % 2000 - 1000);
+    WriteWave("Streams/Tune.wav", tune);
+    Sound* music = StreamSound_Load("Tune", 1);
+    ASSERT_NE(music, nullptr);
+    StreamSound_Play(music);
+    const std::vector<i16> mix = Run(12000, 100);
+    ASSERT_GT(mix.size(), 2u * 44100 * 11);
+    u32 wrong = 0;
+    for (std::size_t frame = 0; frame < mix.size() / 2; ++frame) wrong += mix[2 * frame] != tune[frame % tune.size()];
+    EXPECT_EQ(wrong, 0u);
+    StreamSound_Release(music);
+}
+
+TEST_F(Sounds, AStreamWithoutLoopingStopsAtItsEnd) {
+    WriteWave("Streams/Once.wav", Constant(44100 * 5, 700));  // longer than half the buffer
+    Sound* once = StreamSound_Load("Once", 0);
+    ASSERT_NE(once, nullptr);
+    StreamSound_Play(once);
+    const std::vector<i16> mix = Run(7000, 100);
+    EXPECT_EQ(mix[2 * (44100 * 5 - 10)], 700);
+    EXPECT_EQ(mix[2 * (44100 * 6)], 0);
+    DWORD status = 0;
+    once->buffer->GetStatus(&status);
+    EXPECT_EQ(status, 0u);
+    StreamSound_Release(once);
+}
+
+TEST_F(Sounds, StreamsAreFoundInTheParentsFolderToo) {
+    std::filesystem::create_directories("game");
+    WriteWave("Streams/Far.wav", Constant(4410, 1));
+    std::filesystem::current_path("game");
+    Sound* far = StreamSound_Load("Far", 0);
+    EXPECT_NE(far, nullptr);
+    EXPECT_EQ(StreamSound_Load("Nowhere", 0), nullptr);
+    StreamSound_Release(far);
+    std::filesystem::current_path("..");
+}
+
+TEST_F(Sounds, PausedSoundsKeepTheirPlace) {
+    WriteWave("Data/Sounds/Long.wav", Constant(44100, 500));
+    Sound* sound = Sound_Load("Sounds\\Long.wav", 0);
+    Sound* copy = Sound_PlayLooped(sound, nullptr);
+    Sound_PauseAll(1);
+    std::vector<i16> mix = Run(40);
+    EXPECT_EQ(mix[mix.size() - 1], 0);
+    Sound_StopAll(nullptr, nullptr);  // a looping copy is left alone
+    Sound_PauseAll(0);
+    mix = Run(40);
+    EXPECT_EQ(mix[mix.size() - 1], 500);
+    Sound_Release(copy);
+    Sound_Release(sound);
+}
+
+// Damaged and unplayable wave files are refused; nothing is cached.
+TEST_F(Sounds, RefusesDamagedWaveFiles) {
+    const std::string good = WaveFile_Bytes(Constant(100, 5), 22050, 1);
+    const auto patched = [&](std::size_t offset, u32 value, u32 width = 4) {
+        std::string bytes = good;
+        if (width == 4) LE_WriteU32(bytes.data() + offset, value);
+        else LE_WriteU16(bytes.data() + offset, static_cast<u16>(value));
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"cut header", good.substr(0, 10)},
+        {"not RIFF", "RIFX" + good.substr(4)},
+        {"not WAVE", good.substr(0, 8) + "WAVX" + good.substr(12)},
+        {"format chunk too short", patched(16, 12)},
+        {"no data chunk", good.substr(0, 36)},
+        {"zero block size", patched(32, 0, 2)},
+        {"zero byte rate", patched(28, 0)},
+        {"not PCM", patched(20, 2, 2)},
+        {"three channels", patched(22, 3, 2)},
+        {"empty data", patched(40, 0)},
+    };
+    for (const Case& c : cases) {
+        WriteFile("Data/Sounds/Bad.wav", c.bytes);
+        EXPECT_EQ(Sound_Load("Sounds\\Bad.wav", 0), nullptr) << c.what;
+        EXPECT_EQ(Sound_Load("Data\\Sounds\\Bad.wav", SOUND_LOAD_STREAMED), nullptr) << c.what;
+    }
+    // A data chunk longer than the file plays what the file holds.
+    WriteFile("Data/Sounds/Long.wav", patched(40, 1000000));
+    Sound* sound = Sound_Load("Sounds\\Long.wav", 0);
+    ASSERT_NE(sound, nullptr);
+    WAVEFORMATEX format{};
+    sound->buffer->GetFormat(&format, sizeof format, nullptr);
+    EXPECT_EQ(format.nSamplesPerSec, 22050u);
+    Sound_Release(sound);
+}
+
+TEST(SoundWithoutDevice, EveryCallIsANoOp) {
+    setenv("ORX_AUDIO", "none", 1);
+    Sound_Init();
+    EXPECT_EQ(Sound_IsAvailable(), 0u);
+    EXPECT_EQ(Sound_Load("Sounds\\Beep.wav", 0), nullptr);
+    EXPECT_EQ(Sound_Play(nullptr, nullptr), 0u);
+    EXPECT_EQ(Sound_PlayLooped(nullptr, nullptr), nullptr);
+    EXPECT_EQ(StreamSound_Load("Track1", 1), nullptr);
+    Sound_SetMasterVolume(0.5f);
+    Sound_PauseAll(1);
+    Sound_StopAll(nullptr, nullptr);
+    EXPECT_EQ(Sound_Update(0.1f), 0u);
+    Sound_Shutdown();
+    setenv("ORX_AUDIO", "null", 1);
+}
+
+}  // namespace
