@@ -52,4 +52,3 @@ void App_Quit() {
     std::_Exit(0);
 }
 
-void App_EnableSystemKeys(u32) {}

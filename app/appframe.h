@@ -46,8 +46,8 @@ void App_ResetFrameTimer();
 // stopped first when it runs); no shutdown list runs.
 [[noreturn]] void App_Quit();
 
-// Disables (0) or enables the keys that switch away from the program. The
-// platform has no system-wide keys to hold back: nothing changes.
+// Disables (0) or enables the keys that switch away from the program:
+// Control+Escape, Alt+Tab, Alt+Escape and the Windows keys.
 void App_EnableSystemKeys(u32 enable);
 
 // A full-screen logo for at least 0.25 s, faded in (and out with fadeOut);

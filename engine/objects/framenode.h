@@ -8,6 +8,7 @@
 
 struct BlockPool;
 struct GameObject;
+struct Matrix;
 struct Mesh;
 
 constexpr u32 FRAMENODE_NO_NAME = 0xFFFFFFFFu;
@@ -86,6 +87,9 @@ void FrameNode_GetMatrix(const FrameNode* node, Matrix4* out);
 void FrameNode_SetMatrix(FrameNode* node, const Matrix4* local);
 void FrameNode_SetMatrixDirty(FrameNode* node, const Matrix4* local);
 void FrameNode_GetWorldMatrix(FrameNode* node, Matrix4* out);
+// The world matrix, brought up to date, as a rendering matrix: its right, up,
+// at and position rows, the matrix marked changed.
+void FrameNode_GetWorldRenderMatrix(FrameNode* node, Matrix* out);
 // order != 0: in the node's own axes (S x local); 0: local x S, which scales
 // the translation too.
 void FrameNode_Scale(FrameNode* node, const Vector3d* scale, u32 order);

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/objects/framenode.h"
+#include "renderlib/src/plcore/matrix.h"
 
 namespace {
 
@@ -83,6 +84,17 @@ void FrameNode_GetWorldMatrix(FrameNode* node, Matrix4* out) {
     if (!node) return;
     FrameNode_UpdateWorld(node);
     Matrix4_Copy(out, &node->world);
+}
+
+void FrameNode_GetWorldRenderMatrix(FrameNode* node, Matrix* out) {
+    if (!node || !out) return;
+    FrameNode_UpdateWorld(node);
+    Vector3* rows[] = {&out->right, &out->up, &out->at, &out->pos};
+    for (int row = 0; row < 4; ++row) {
+        const Vector3d v = Matrix4_Row(&node->world, row);
+        *rows[row] = Vector3{v.x, v.y, v.z};
+    }
+    MatrixMarkChanged(out);
 }
 
 void FrameNode_Scale(FrameNode* node, const Vector3d* scale, u32 order) {

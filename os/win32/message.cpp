@@ -8,6 +8,7 @@
 
 #include "os/win32/errors.h"
 #include "os/win32/eventhook.h"
+#include "os/win32/hook.h"
 #include "os/win32/window.h"
 #include "os/win32/window_internal.h"
 
@@ -107,6 +108,7 @@ void TranslateKey(HWND hwnd, const SDL_KeyboardEvent& key) {
         lParam |= 1L << 30;
     }
     UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+    if (Os_KeyboardHooksSwallow(message, vk, g_altDown)) return;
     Post(hwnd, message, vk, lParam);
 }
 

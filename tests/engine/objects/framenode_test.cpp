@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/blockpool.h"
+#include "renderlib/src/plcore/matrix.h"
 
 namespace {
 
@@ -153,6 +154,30 @@ TEST_F(FrameNodes, WorldPlacementUnderATurnedParent) {
     Vector3d in{0, 0, 2}, out;
     FrameNode_TransformPoint(node, child, &out, &in);
     ExpectVec({-1, 0, 2}, out);
+}
+
+TEST_F(FrameNodes, WorldRenderMatrixIsTheWorldMatrixMarkedChanged) {
+    FrameNode* root = FrameNode_Create(nullptr);
+    FrameNode* parent = FrameNode_Create(root);
+    FrameNode* node = FrameNode_Create(parent);
+    Vector3d offset{1, 2, 3}, position{0, 0, 5};
+    FrameNode_SetPosition(parent, &offset);
+    FrameNode_SetRotation(node, &kZ, 0.5f);
+    FrameNode_SetPosition(node, &position);
+    Matrix out{};
+    out.flags = MatrixFlagIdentity | MatrixFlagOrthonormal | 0x40;
+    FrameNode_GetWorldRenderMatrix(node, &out);
+    Matrix4 world;
+    FrameNode_GetWorldMatrix(node, &world);
+    const Vector3* rows[] = {&out.right, &out.up, &out.at, &out.pos};
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(rows[row]->x, world.m[row][0]);
+        EXPECT_EQ(rows[row]->y, world.m[row][1]);
+        EXPECT_EQ(rows[row]->z, world.m[row][2]);
+    }
+    ExpectVec({1, 2, 8}, {out.pos.x, out.pos.y, out.pos.z});
+    EXPECT_EQ(out.flags, 0x40u);  // identity and orthonormal bits cleared, others kept
 }
 
 TEST_F(FrameNodes, ScaleAndRotateOrders) {
