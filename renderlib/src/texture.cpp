@@ -17,6 +17,7 @@ constexpr u8 TexDictionaryType = 6;
 constexpr u32 DefaultFilterAddressing = 0x1101;
 
 PluginRegistry textureRegistry = PluginRegistryMake(static_cast<i32>(sizeof(Texture)));
+PluginRegistry texDictRegistry = PluginRegistryMake(static_cast<i32>(sizeof(TexDictionary)));
 FreeList textureFreeListDescriptor;
 FreeList texDictFreeListDescriptor;
 i32 textureModuleOffset = -1;
@@ -175,14 +176,23 @@ i32 TextureRegisterPluginStream(i32 pluginID, PluginDataChunkReadCallBack readCB
 
 const PluginRegistry* TextureRegistry() { return &textureRegistry; }
 
+i32 TexDictionaryRegisterPlugin(i32 size, i32 pluginID, PluginObjectConstructor constructCB,
+                                PluginObjectDestructor destructCB, PluginObjectCopy copyCB) {
+    return PluginRegistryAddPlugin(&texDictRegistry, size, pluginID, constructCB, destructCB, copyCB);
+}
+
 TexDictionary* TexDictionaryCreate() {
     TextureGlobals* globals = TextureModuleGlobals();
     if (!globals) return nullptr;
     auto* dict = static_cast<TexDictionary*>(engineInstance->freeListAlloc(globals->texDictFreeList));
     if (!dict) return nullptr;
-    *dict = TexDictionary{};
+    std::memset(dict, 0, static_cast<std::size_t>(texDictRegistry.sizeOfStruct));
     dict->type = TexDictionaryType;
     LLLinkInitialize(&dict->texturesInDict);
+    if (!PluginRegistryInitObject(&texDictRegistry, dict)) {
+        engineInstance->freeListFree(globals->texDictFreeList, dict);
+        return nullptr;
+    }
     LLLinkAddAfter(&dict->lInInstance, &globals->texDictList);
     return dict;
 }
@@ -197,6 +207,7 @@ i32 TexDictionaryDestroy(TexDictionary* dict) {
         TexDictionaryRemoveTexture(texture);
         TextureDestroy(texture);
     }
+    PluginRegistryDeInitObject(&texDictRegistry, dict);
     LLLinkRemove(&dict->lInInstance);
     engineInstance->freeListFree(globals->texDictFreeList, dict);
     return 1;
@@ -264,7 +275,7 @@ void* TextureModuleOpen(void* instance, i32 offset, i32 /*size*/) {
         FreeListCreateAndPreallocate(textureRegistry.sizeOfStruct, TexturesPerBlock,
                                      static_cast<i32>(alignof(Texture)), 1, &textureFreeListDescriptor);
     globals->texDictFreeList =
-        FreeListCreateAndPreallocate(static_cast<i32>(sizeof(TexDictionary)), DictionariesPerBlock,
+        FreeListCreateAndPreallocate(texDictRegistry.sizeOfStruct, DictionariesPerBlock,
                                      static_cast<i32>(alignof(TexDictionary)), 1, &texDictFreeListDescriptor);
     ++textureModuleOpenCount;
     if (globals->textureFreeList && globals->texDictFreeList) globals->defaultTexDict = TexDictionaryCreate();

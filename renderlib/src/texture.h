@@ -97,6 +97,10 @@ i32 TextureRegisterPluginStream(i32 pluginID, PluginDataChunkReadCallBack readCB
 // The texture plug-in registry, for the chunk reader and writer.
 const PluginRegistry* TextureRegistry();
 
+// Dictionaries carry plug-in data too: constructors run at creation,
+// destructors at destruction. Refused (-1) once the engine is open.
+i32 TexDictionaryRegisterPlugin(i32 size, i32 pluginID, PluginObjectConstructor constructCB,
+                                PluginObjectDestructor destructCB, PluginObjectCopy copyCB);
 TexDictionary* TexDictionaryCreate();
 // Releases every texture in it.
 i32 TexDictionaryDestroy(TexDictionary* dict);

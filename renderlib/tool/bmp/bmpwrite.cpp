@@ -8,19 +8,20 @@
 
 namespace {
 
-constexpr u32 HeaderBytes = 54;  // file header and 40-byte info header
-constexpr u32 InfoHeaderSize = 40;
+constexpr bool KnownKind(i32 kind) { return kind == BMPHeaderKindInfo || kind == BMPHeaderKindCore; }
 
-// Bytes of a 24-bit row padded to a multiple of 4.
-u32 RowSize(i32 width) { return (24 * static_cast<u32>(width) + 31) / 32 * 4; }
+constexpr i32 Kind = BMPHeaderKindInfo;  // the writer's headers
+constexpr u32 HeaderBytes = 54;            // room for them: BMPHeaderSize(Kind)
+
+u32 RowSize(i32 width) { return BMPRowSize(Kind, width); }
 
 void MakeHeader(u8* header, const Image* image) {
     std::memset(header, 0, HeaderBytes);
     header[0] = 'B';
     header[1] = 'M';
-    LE_WriteU32(header + 2, HeaderBytes + RowSize(image->width) * static_cast<u32>(image->height));
-    LE_WriteU32(header + 10, HeaderBytes);
-    LE_WriteU32(header + 14, InfoHeaderSize);
+    LE_WriteU32(header + 2, BMPHeaderSize(Kind) + RowSize(image->width) * static_cast<u32>(image->height));
+    LE_WriteU32(header + 10, BMPHeaderSize(Kind));
+    LE_WriteU32(header + BMPFileHeaderSize(Kind), BMPInfoHeaderSize(Kind));
     LE_WriteI32(header + 18, image->width);
     LE_WriteI32(header + 22, image->height);
     LE_WriteU16(header + 26, 1);
@@ -58,6 +59,19 @@ bool WriteRows(Stream* stream, const Image* image) {
 }
 
 }  // namespace
+
+u32 BMPFileHeaderSize(i32 kind) { return KnownKind(kind) ? 14 : 0; }
+
+u32 BMPInfoHeaderSize(i32 kind) {
+    if (kind == BMPHeaderKindInfo) return 40;
+    return kind == BMPHeaderKindCore ? 12 : 0;
+}
+
+u32 BMPHeaderSize(i32 kind) { return BMPFileHeaderSize(kind) + BMPInfoHeaderSize(kind); }
+
+u32 BMPRowSize(i32 kind, i32 width) {
+    return KnownKind(kind) && width > 0 ? (24 * static_cast<u32>(width) + 31) / 32 * 4 : 0;
+}
 
 Image* BMPImageWrite(Image* image, const char* fileName) {
     if (!image || !fileName) {

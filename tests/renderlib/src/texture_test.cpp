@@ -303,3 +303,45 @@ TEST(TexturesClosed, OperationsFailCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr i32 DictPluginId = 0x7F02;
+i32 dictOffset = -1;
+int dictConstructed = 0;
+int dictDestroyed = 0;
+
+void* ConstructDict(void* object, i32 offset, i32) {
+    ++dictConstructed;
+    *reinterpret_cast<u32*>(static_cast<u8*>(object) + offset) = 0xD1C7u;
+    return object;
+}
+void* DestroyDict(void* object, i32 offset, i32) {
+    if (*reinterpret_cast<u32*>(static_cast<u8*>(object) + offset) == 0xD1C7u) ++dictDestroyed;
+    return object;
+}
+
+class DictionaryPlugins : public StartedEngine {
+protected:
+    void RegisterPlugins() override {
+        dictConstructed = dictDestroyed = 0;
+        dictOffset = TexDictionaryRegisterPlugin(4, DictPluginId, ConstructDict, DestroyDict, nullptr);
+        ASSERT_GE(dictOffset, static_cast<i32>(sizeof(TexDictionary)));
+    }
+};
+
+TEST_F(DictionaryPlugins, DictionariesRunTheirPluginsConstructorsAndDestructors) {
+    EXPECT_EQ(dictConstructed, 1);  // the default dictionary
+    TexDictionary* dict = TexDictionaryCreate();
+    ASSERT_NE(dict, nullptr);
+    EXPECT_EQ(dictConstructed, 2);
+    EXPECT_EQ(*reinterpret_cast<u32*>(reinterpret_cast<u8*>(dict) + dictOffset), 0xD1C7u);
+    EXPECT_EQ(TexDictionaryDestroy(dict), 1);
+    EXPECT_EQ(dictDestroyed, 1);
+    // The engine is open: no more plug-ins.
+    TakeError();
+    EXPECT_EQ(TexDictionaryRegisterPlugin(4, DictPluginId + 1, nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(TakeError(), (ErrorRecord{0, ErrPluginRefused}));
+}
+
+}  // namespace

@@ -305,6 +305,27 @@ Image* Sample32() {
     return image;
 }
 
+TEST(BitmapLayout, HeaderSizesByKind) {
+    struct Case {
+        i32 kind;
+        u32 file, info, total, row1, row5;
+    };
+    const Case cases[] = {
+        {BMPHeaderKindInfo, 14, 40, 54, 4, 16},
+        {BMPHeaderKindCore, 14, 12, 26, 4, 16},
+        {0, 0, 0, 0, 0, 0},
+        {3, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(BMPFileHeaderSize(c.kind), c.file);
+        EXPECT_EQ(BMPInfoHeaderSize(c.kind), c.info);
+        EXPECT_EQ(BMPHeaderSize(c.kind), c.total);
+        EXPECT_EQ(BMPRowSize(c.kind, 1), c.row1);
+        EXPECT_EQ(BMPRowSize(c.kind, 5), c.row5);
+    }
+}
+
 TEST_F(Bitmaps, WritesTwentyFourBitRowsBottomUp) {
     Image* image = Sample32();
     ASSERT_EQ(BMPImageWrite(image, "out.bmp"), image);
