@@ -87,6 +87,9 @@ enum : i32 {
     StdFuncCameraClear = 21,
     StdFuncRasterLockPalette = 23,
     StdFuncRasterUnlockPalette = 24,
+    StdFuncNativeTextureSize = 25,
+    StdFuncNativeTextureRead = 26,
+    StdFuncNativeTextureWrite = 27,
     StdFuncRasterNumLevels = 28,
 };
 

@@ -5,6 +5,7 @@
 #include "renderlib/driver/d3d8/d3d8rastercontext.h"
 #include "renderlib/driver/d3d8/d3d8rastercreate.h"
 #include "renderlib/driver/d3d8/d3d8rasterlock.h"
+#include "renderlib/driver/d3d8/d3d8texdic.h"
 #include "renderlib/src/device.h"
 #include "renderlib/src/raster.h"
 #include "renderlib/src/texture.h"
@@ -53,6 +54,15 @@ i32 LockPalette(void* out, void* inOut, i32 mode) {
     return D3D8RasterLockPalette(static_cast<u8**>(out), AsRaster(inOut), mode);
 }
 i32 UnlockPalette(void*, void* inOut, i32) { return D3D8RasterUnlockPalette(AsRaster(inOut)); }
+i32 NativeSize(void* out, void* inOut, i32) {
+    return D3D8NativeTextureSize(static_cast<i32*>(out), static_cast<const Texture*>(inOut));
+}
+i32 NativeRead(void* out, void* inOut, i32) {
+    return D3D8NativeTextureRead(static_cast<Stream*>(inOut), static_cast<Texture**>(out));
+}
+i32 NativeWrite(void* out, void* inOut, i32) {
+    return D3D8NativeTextureWrite(static_cast<Stream*>(out), static_cast<const Texture*>(inOut));
+}
 i32 MipLevels(void* out, void* inOut, i32) { return D3D8RasterGetMipLevels(static_cast<i32*>(out), AsRaster(inOut)); }
 
 struct Slot {
@@ -70,7 +80,8 @@ constexpr Slot slots[] = {
     {StdFuncRasterUnlock, Unlock},                   {17, RenderBlended},
     {StdFuncRasterRenderScaled, RenderScaled},       {StdFuncRasterRender, Render},
     {StdFuncRasterLockPalette, LockPalette},         {StdFuncRasterUnlockPalette, UnlockPalette},
-    {StdFuncRasterNumLevels, MipLevels},
+    {StdFuncNativeTextureSize, NativeSize},          {StdFuncNativeTextureRead, NativeRead},
+    {StdFuncNativeTextureWrite, NativeWrite},        {StdFuncRasterNumLevels, MipLevels},
 };
 
 }  // namespace

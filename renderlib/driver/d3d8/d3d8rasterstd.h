@@ -5,5 +5,5 @@
 
 struct DeviceStandardFunctions;
 
-// Fills slots 2-9, 11-19, 23, 24 and 28 of a table of `slots` entries.
+// Fills slots 2-9, 11-19 and 23-28 of a table of `slots` entries.
 void D3D8RasterFillStandardFunctions(DeviceStandardFunctions* table, i32 slots);

@@ -196,3 +196,25 @@ TEST_F(TextureFiles, TextureChunksReadTheNamedFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Until textures have a native form, the native-texture slots answer that
+// there is none.
+TEST_F(RasterTest, NativeTextureSlotsReportNoNativeForm) {
+    StartDriver();
+    Texture* texture = TextureCreate(MakeRaster(4, 4, RasterTypeTexture | RasterFormat565));
+    ASSERT_NE(texture, nullptr);
+    DeviceStandardFunction* slots = engineInstance->stdFunc.function;
+    i32 size = -1;
+    EXPECT_EQ(slots[StdFuncNativeTextureSize](&size, texture, 0), 0);
+    EXPECT_EQ(size, 0);
+    Texture* read = texture;
+    EXPECT_EQ(slots[StdFuncNativeTextureRead](&read, nullptr, 0), 0);
+    EXPECT_EQ(read, nullptr);
+    EXPECT_EQ(slots[StdFuncNativeTextureWrite](nullptr, texture, 0), 0);
+    texture->raster = nullptr;
+    TextureDestroy(texture);
+}
+
+}  // namespace

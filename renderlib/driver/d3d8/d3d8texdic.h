@@ -1,0 +1,13 @@
+#pragma once
+// Textures in the device's native form, as texture dictionary streams store
+// them: their size, writer and reader (standard-function slots 25-27).
+#include "base/types.h"
+
+struct Stream;
+struct Texture;
+
+// The bytes of the texture's native chunk, its header included.
+i32 D3D8NativeTextureSize(i32* size, const Texture* texture);
+i32 D3D8NativeTextureWrite(Stream* stream, const Texture* texture);
+// A texture made from the native chunk at the stream's position, into *texture.
+i32 D3D8NativeTextureRead(Stream* stream, Texture** texture);
