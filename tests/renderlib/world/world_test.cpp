@@ -3,6 +3,11 @@
 #include <cmath>
 #include <vector>
 
+#include "base/endian.h"
+#include "renderlib/src/pipe/p2/pipeline.h"
+#include "renderlib/src/plcore/chunk.h"
+#include "renderlib/src/plcore/memorybytes.h"
+#include "renderlib/src/plcore/pluginstream.h"
 #include "renderlib/world/atomic.h"
 #include "renderlib/world/geometry.h"
 #include "renderlib/world/light.h"
@@ -64,6 +69,28 @@ TEST_F(Worlds, BoxWorldHasOneEmptySector) {
     EXPECT_EQ(WorldFindSectorOwner(secondSector), second);
     WorldDestroy(second);
     EXPECT_EQ(WorldFindSectorOwner(secondSector), nullptr);
+}
+
+TEST_F(Worlds, SectorsCarryTheirMeshAndRightsInTheirExtension) {
+    Pipeline owner{};
+    owner.pluginId = 0x11D;
+    owner.pluginData = 9;
+    sector_->pipeline = &owner;
+    const std::vector<u8> bytes = MemoryStreamBytes(
+        [&](Stream* s) { ASSERT_TRUE(PluginRegistryWriteDataChunks(WorldSectorRegistry(), s, sector_)); });
+    // The extension: the empty mesh header (flags, meshes, indices) and the rights.
+    const u32 id = ChunkLibraryId(LibraryVersion, LibraryBuild);
+    const u32 expected[] = {ChunkExtension, 12 + 12 + 12 + 8, id, MeshHeaderPluginId, 12, id, 0, 0, 0,
+                            RightsPluginId, 8, id, 0x11D, 9};
+    ASSERT_EQ(bytes.size(), sizeof(expected));
+    for (std::size_t i = 0; i < 14; ++i) EXPECT_EQ(LE_ReadU32(&bytes[4 * i]), expected[i]) << i;
+
+    ByteStream in(bytes);
+    ASSERT_TRUE(PluginRegistryReadDataChunks(WorldSectorRegistry(), in.get(), sector_));
+    ASSERT_NE(sector_->mesh, nullptr);
+    EXPECT_NE(sector_->mesh, MeshHeaderGetEmpty());
+    EXPECT_EQ(sector_->mesh->numMeshes, 0);
+    sector_->pipeline = nullptr;
 }
 
 TEST_F(Worlds, AtomicsAreTiedAtTheirFramesSynchronisation) {
