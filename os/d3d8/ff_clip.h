@@ -15,6 +15,9 @@ constexpr u32 kClipPlanes = 7;
 constexpr u32 kMaxClipVertices = 16;
 
 constexpr u32 kAllPlanes = (1u << kClipPlanes) - 1;
+// Outcode bit of a vertex inside every plane that still has no screen
+// position (not a number).
+constexpr u32 kNoScreen = 0x80;
 constexpr u32 kDepthPlanes = 0x6;
 
 // Bit i set: the vertex is outside plane i of those in planes.

@@ -9,10 +9,6 @@ namespace ff {
 
 namespace {
 
-// Outcode bit of a vertex inside every plane that still has no screen
-// position (not a number).
-constexpr u32 kNoScreen = 0x80;
-
 bool OperationSupported(u32 op) {
     switch (op) {
         case D3DTOP_SELECTARG1:
@@ -117,12 +113,16 @@ void Pipeline::Process(const VertexStream& vs, u32 first, u32 count) {
         screen_.resize(count);
         outcodes_.resize(count);
     }
-    ProcessVertices(tnl_, vs.data + static_cast<std::size_t>(first) * vs.stride, vs.stride, count, vertices_.data());
-    for (u32 i = 0; i < count; ++i) {
-        u32 code = Outcode(vertices_[i], fvf_.pretransformed ? kAllPlanes & ~kDepthPlanes : kAllPlanes);
-        if (code == 0 && !ToScreen(pixels_, vertices_[i], screen_[i])) code = kNoScreen;
-        outcodes_[i] = static_cast<u8>(code);
-    }
+    constexpr u32 kVerticesToShare = 2048;
+    Share(count, kVerticesToShare, [&](u32 begin, u32 end) {
+        ProcessVertices(tnl_, vs.data + (static_cast<std::size_t>(first) + begin) * vs.stride, vs.stride, end - begin,
+                        vertices_.data() + begin);
+        for (u32 i = begin; i < end; ++i) {
+            u32 code = Outcode(vertices_[i], fvf_.pretransformed ? kAllPlanes & ~kDepthPlanes : kAllPlanes);
+            if (code == 0 && !ToScreen(pixels_, vertices_[i], screen_[i])) code = kNoScreen;
+            outcodes_[i] = static_cast<u8>(code);
+        }
+    });
 }
 
 bool Pipeline::Draw(const State& s, u32 fvf, u32 type, const VertexStream& vs, u32 startVertex, u32 primCount) {
@@ -132,7 +132,7 @@ bool Pipeline::Draw(const State& s, u32 fvf, u32 type, const VertexStream& vs, u
     if (!Prepare(s, fvf, vs)) return false;
     Process(vs, startVertex, static_cast<u32>(n));
     Assemble(type, static_cast<u32>(n), [](u32 i) { return i; });
-    DrawQueued();
+    DrawTriangles();
     return true;
 }
 
@@ -153,7 +153,7 @@ bool Pipeline::DrawIndexed(const State& s, u32 fvf, u32 type, const VertexStream
     if (!Prepare(s, fvf, vs)) return false;
     Process(vs, static_cast<u32>(first), static_cast<u32>(last - first + 1));
     Assemble(type, static_cast<u32>(n), [&](u32 i) { return ReadIndex(is, startIndex + i) - lo; });
-    DrawQueued();
+    DrawTriangles();
     return true;
 }
 
@@ -193,51 +193,8 @@ void Pipeline::Assemble(u32 type, u32 n, IndexOf indexOf) {
 }
 
 void Pipeline::Triangle(u32 i0, u32 i1, u32 i2) {
-    u32 c0 = outcodes_[i0], c1 = outcodes_[i1], c2 = outcodes_[i2];
-    if (c0 & c1 & c2) return;
-    if ((c0 | c1 | c2) == 0) {
-        if (pixels_.flat) {
-            v4f f = vertices_[i0].col;
-            Queue(WithColor(screen_[i0], f), WithColor(screen_[i1], f), WithColor(screen_[i2], f));
-        } else {
-            Queue(screen_[i0], screen_[i1], screen_[i2]);
-        }
-        return;
-    }
-    if ((c0 | c1 | c2) & kNoScreen) return;
-    Vtx in[3] = {vertices_[i0], vertices_[i1], vertices_[i2]};
-    Vtx out[kMaxClipVertices];
-    u32 n = ClipPolygon(in, 3, c0 | c1 | c2, out);
-    ScreenVertex sv[kMaxClipVertices];
-    for (u32 k = 0; k < n; ++k) {
-        if (!ToScreen(pixels_, out[k], sv[k])) return;
-        if (pixels_.flat) sv[k] = WithColor(sv[k], vertices_[i0].col);
-    }
-    for (u32 k = 1; k + 1 < n; ++k) Queue(sv[0], sv[k], sv[k + 1]);
-}
-
-void Pipeline::Queue(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
-    TriangleSetup t;
-    if (!SetupTriangle(pixels_, a, b, c, t)) return;
-    queuedRows_ += static_cast<u64>(t.yEnd - t.yStart);
-    queued_.push_back(t);
-}
-
-void Pipeline::DrawQueued() {
-    // Below this many rows in all, waking the threads costs more than it saves.
-    constexpr u64 kRowsToShare = 256;
-    auto draw = [this](RowBand band) {
-        for (const TriangleSetup& t : queued_) RasterTriangle(pixels_, t, band);
-    };
-    if (threads_ > 1 && queuedRows_ >= kRowsToShare) {
-        if (!workers_) workers_ = std::make_unique<Workers>(threads_);
-        const i32 count = static_cast<i32>(workers_->Count());
-        workers_->Run([&](u32 k) { draw(RowBand{static_cast<i32>(k), count}); });
-    } else {
-        draw(kAllRows);
-    }
-    queued_.clear();
-    queuedRows_ = 0;
+    const u32 corners[3] = {i0, i1, i2};
+    corners_.insert(corners_.end(), corners, corners + 3);
 }
 
 void Pipeline::Line(u32 i0, u32 i1) {

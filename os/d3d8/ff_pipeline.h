@@ -1,6 +1,7 @@
 #pragma once
 // The fixed-function pipeline's entry points: draws from a vertex stream,
 // with or without indices, and the check of the stage set-up.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,9 +41,10 @@ Validation Validate(const State& s);
 // Vertex count of primCount primitives of a type; 0 for an unknown type.
 u64 VerticesForPrimitives(u32 type, u32 primCount);
 
-// Triangles of a draw are set up first, then drawn by all threads, each
-// into its own rows; lines and points are drawn as they come. Every draw is
-// complete when its call returns.
+// The vertices of a draw are processed and its triangles set up by all
+// threads, each taking a share in order; then every thread draws all the
+// triangles into its own rows. Lines and points are drawn as they come.
+// Every draw is complete when its call returns.
 class Pipeline {
 public:
     explicit Pipeline(u32 threads = DefaultThreadCount()) : threads_(threads) {}
@@ -59,11 +61,18 @@ private:
     void Process(const VertexStream& vs, u32 first, u32 count);
     template <class IndexOf>
     void Assemble(u32 type, u32 vertexCount, IndexOf indexOf);
-    void Triangle(u32 i0, u32 i1, u32 i2);
+    void Triangle(u32 i0, u32 i1, u32 i2);  // records the triangle
     void Line(u32 i0, u32 i1);
     void Point(u32 i0);
-    void Queue(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
-    void DrawQueued();
+    // Triangles (ff_triangles.cpp): set-up of the recorded ones, clipping,
+    // drawing.
+    u8 SetUp(u32 triangle);
+    void Clip(u32 triangle);
+    void DrawTriangles();
+    // Runs job(begin, end) over 0 .. items, shared between the threads when
+    // there are at least minItems.
+    void Share(u32 items, u32 minItems, const std::function<void(u32, u32)>& job);
+    Workers& Pool();
 
     FvfLayout fvf_{};
     TnlSetup tnl_{};
@@ -72,8 +81,12 @@ private:
     std::vector<Vtx> vertices_;
     std::vector<ScreenVertex> screen_;  // of the vertices inside every plane
     std::vector<u8> outcodes_;          // kNoScreen marks a vertex without a screen position
-    std::vector<TriangleSetup> queued_;
-    u64 queuedRows_ = 0;
+    std::vector<u32> corners_;          // three vertex indices per recorded triangle
+    std::vector<TriangleSetup> slots_;  // the set-up of each recorded triangle
+    std::vector<u8> slotStates_;        // what became of each
+    std::vector<TriangleSetup> clipped_;  // the pieces of clipped triangles
+    std::vector<const TriangleSetup*> queued_;  // in drawing order
+    std::vector<std::vector<const TriangleSetup*>> bins_;  // of each thread's strips
     u32 threads_;
     std::unique_ptr<Workers> workers_;  // made for the first draw big enough to share
 };

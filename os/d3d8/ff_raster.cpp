@@ -24,8 +24,7 @@ struct Crossing {
     Crossing() = default;
     // Exact, from an estimate in floating point.
     Crossing(const TriangleSetup::Edge& e, i64 k) {
-        const f64 q = -static_cast<f64>(k) * e.inverse;
-        x = e.a > 0 ? static_cast<i64>(std::ceil(q)) : static_cast<i64>(std::floor(q)) + 1;
+        x = static_cast<i64>(-static_cast<f64>(k) * e.inverse);
         g = k + e.a * x;
         if (e.a > 0) {
             while (g < 0) ++x, g += e.a;
@@ -53,8 +52,7 @@ struct Crossing {
 // dk + a * step lies in 0 .. |a| - 1.
 i64 CrossingStep(const TriangleSetup::Edge& e) {
     const i64 span = e.a > 0 ? e.a : -e.a;
-    const f64 q = -static_cast<f64>(e.dk) * e.inverse;
-    i64 s = e.a > 0 ? static_cast<i64>(std::ceil(q)) : static_cast<i64>(std::floor(q));
+    i64 s = static_cast<i64>(-static_cast<f64>(e.dk) * e.inverse);
     i64 delta = e.dk + e.a * s;
     while (delta < 0) s += e.a > 0 ? 1 : -1, delta += span;
     while (delta >= span) s += e.a > 0 ? -1 : 1, delta -= span;
@@ -142,9 +140,8 @@ bool SetupTriangle(const PixelSetup& p, const ScreenVertex& va, const ScreenVert
 void RasterTriangle(const PixelSetup& p, const TriangleSetup& t, RowBand band) {
     const i32 count = band.count;
     // The band's first strip at or below the first row, then every count-th.
-    const i32 first = t.yStart / kStripRows;
-    for (i32 strip = first + ((band.index - first) % count + count) % count; strip * kStripRows < t.yEnd;
-         strip += count) {
+    const i32 first = t.yStart / kStripRows, behind = band.index - first % count;
+    for (i32 strip = first + (behind >= 0 ? behind : behind + count); strip * kStripRows < t.yEnd; strip += count) {
         const i32 y0 = std::max(t.yStart, strip * kStripRows), y1 = std::min(t.yEnd, (strip + 1) * kStripRows);
         Crossing cross[3];
         i64 delta[3];

@@ -30,7 +30,7 @@ inline ScreenVertex WithColor(ScreenVertex v, v4f color) {
 
 // The rows one drawer owns: strips of kStripRows rows, every count-th
 // strip starting with strip index.
-constexpr i32 kStripRows = 4;
+constexpr i32 kStripRows = 8;
 struct RowBand {
     i32 index, count;
 };

@@ -7,8 +7,10 @@ using namespace fftest;
 
 namespace {
 
-// 300 overlapping textured, depth-tested, half-transparent triangles over
-// a 160 x 120 target, in a fixed order.
+// 800 overlapping textured, depth-tested, half-transparent triangles over
+// a 160 x 120 target, in a fixed order; every 50th reaches past the guard
+// band and is clipped. Enough for the threads to share the vertices, the
+// set-up and the rows.
 void DrawScene(Canvas& c, const TestTexture& texture) {
     c.state.texture[0] = &texture.texture;
     c.state.tss[0][D3DTSS_MAGFILTER] = c.state.tss[0][D3DTSS_MINFILTER] = D3DTEXF_LINEAR;
@@ -23,13 +25,14 @@ void DrawScene(Canvas& c, const TestTexture& texture) {
         return range * static_cast<f32>(seed >> 8) / 16777216.0f;
     };
     std::vector<TlTexVertex> v;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 800; ++i) {
         const f32 x = next(160), y = next(120);
         for (int k = 0; k < 3; ++k)
             v.push_back(TlTexVertex{x + next(60) - 30, y + next(60) - 30, next(1), 0.5f + next(1),
                                     0x80000000u | (seed & 0xFFFFFF), next(4), next(4)});
+        if (i % 50 == 0) v.back().x = 40000.0f;
     }
-    ASSERT_TRUE(c.Draw(kScreenTexFvf, D3DPT_TRIANGLELIST, v, 300));
+    ASSERT_TRUE(c.Draw(kScreenTexFvf, D3DPT_TRIANGLELIST, v, 800));
 }
 
 }  // namespace

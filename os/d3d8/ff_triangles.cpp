@@ -1,0 +1,115 @@
+// The triangles of a draw: set up in parallel into one slot each, clipped
+// in order where they cross a plane, then drawn by every thread into its
+// own rows.
+#include "os/d3d8/ff_clip.h"
+#include "os/d3d8/ff_pipeline.h"
+
+namespace ff {
+
+namespace {
+
+enum : u8 { kCulled, kReady, kClipped };
+
+// Below these counts, waking the threads costs more than it saves.
+constexpr u32 kTrianglesToShare = 512;
+constexpr u64 kRowsToShare = 256;
+
+}  // namespace
+
+Workers& Pipeline::Pool() {
+    if (!workers_) workers_ = std::make_unique<Workers>(threads_);
+    return *workers_;
+}
+
+void Pipeline::Share(u32 items, u32 minItems, const std::function<void(u32, u32)>& job) {
+    if (threads_ <= 1 || items < minItems) {
+        job(0, items);
+        return;
+    }
+    const u64 n = Pool().Count();
+    workers_->Run([&](u32 k) { job(static_cast<u32>(items * k / n), static_cast<u32>(items * (k + 1) / n)); });
+}
+
+u8 Pipeline::SetUp(u32 triangle) {
+    const u32 i0 = corners_[3 * triangle], i1 = corners_[3 * triangle + 1], i2 = corners_[3 * triangle + 2];
+    const u32 c0 = outcodes_[i0], c1 = outcodes_[i1], c2 = outcodes_[i2];
+    if (c0 & c1 & c2) return kCulled;
+    if (c0 | c1 | c2) return (c0 | c1 | c2) & kNoScreen ? kCulled : kClipped;
+    TriangleSetup& t = slots_[triangle];
+    bool drawn;
+    if (pixels_.flat) {
+        const v4f f = vertices_[i0].col;
+        drawn = SetupTriangle(pixels_, WithColor(screen_[i0], f), WithColor(screen_[i1], f), WithColor(screen_[i2], f), t);
+    } else {
+        drawn = SetupTriangle(pixels_, screen_[i0], screen_[i1], screen_[i2], t);
+    }
+    return drawn ? kReady : kCulled;
+}
+
+void Pipeline::Clip(u32 triangle) {
+    const u32 i0 = corners_[3 * triangle], i1 = corners_[3 * triangle + 1], i2 = corners_[3 * triangle + 2];
+    Vtx in[3] = {vertices_[i0], vertices_[i1], vertices_[i2]};
+    Vtx out[kMaxClipVertices];
+    const u32 n = ClipPolygon(in, 3, outcodes_[i0] | outcodes_[i1] | outcodes_[i2], out);
+    ScreenVertex sv[kMaxClipVertices];
+    for (u32 k = 0; k < n; ++k) {
+        if (!ToScreen(pixels_, out[k], sv[k])) return;
+        if (pixels_.flat) sv[k] = WithColor(sv[k], vertices_[i0].col);
+    }
+    TriangleSetup t;
+    for (u32 k = 1; k + 1 < n; ++k)
+        if (SetupTriangle(pixels_, sv[0], sv[k], sv[k + 1], t)) clipped_.push_back(t);
+}
+
+void Pipeline::DrawTriangles() {
+    const u32 count = static_cast<u32>(corners_.size() / 3);
+    if (count == 0) return;
+    if (slots_.size() < count) {
+        slots_.resize(count);
+        slotStates_.resize(count);
+    }
+    Share(count, kTrianglesToShare, [this](u32 begin, u32 end) {
+        for (u32 i = begin; i < end; ++i) slotStates_[i] = SetUp(i);
+    });
+
+    // Clipped pieces, then every triangle in the order it came.
+    clipped_.clear();
+    std::vector<std::size_t> pieceEnds;
+    for (u32 i = 0; i < count; ++i)
+        if (slotStates_[i] == kClipped) {
+            Clip(i);
+            pieceEnds.push_back(clipped_.size());
+        }
+    queued_.clear();
+    u64 rows = 0;
+    std::size_t piece = 0, next = 0;
+    for (u32 i = 0; i < count; ++i) {
+        if (slotStates_[i] == kReady) queued_.push_back(&slots_[i]);
+        if (slotStates_[i] != kClipped) continue;
+        for (const std::size_t end = pieceEnds[next++]; piece < end; ++piece) queued_.push_back(&clipped_[piece]);
+    }
+    for (const TriangleSetup* t : queued_) rows += static_cast<u64>(t->yEnd - t->yStart);
+    corners_.clear();
+
+    if (threads_ <= 1 || rows < kRowsToShare) {
+        for (const TriangleSetup* t : queued_) RasterTriangle(pixels_, *t, kAllRows);
+        return;
+    }
+    // Each thread gets the triangles that touch its strips, in order.
+    const i32 bands = static_cast<i32>(Pool().Count());
+    bins_.resize(static_cast<std::size_t>(bands));
+    for (auto& bin : bins_) bin.clear();
+    for (const TriangleSetup* t : queued_) {
+        const i32 first = t->yStart / kStripRows, last = (t->yEnd - 1) / kStripRows;
+        if (last - first + 1 >= bands) {
+            for (auto& bin : bins_) bin.push_back(t);
+        } else {
+            for (i32 strip = first; strip <= last; ++strip) bins_[static_cast<std::size_t>(strip % bands)].push_back(t);
+        }
+    }
+    workers_->Run([&](u32 k) {
+        for (const TriangleSetup* t : bins_[k]) RasterTriangle(pixels_, *t, RowBand{static_cast<i32>(k), bands});
+    });
+}
+
+}  // namespace ff
