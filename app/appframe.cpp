@@ -5,7 +5,7 @@
 
 #include "adclient/admanager.h"
 #include "app/appstate.h"
-#include "app/engineflags.h"
+#include "engine/core/engineflags.h"
 #include "os/win32/timer.h"
 
 namespace {

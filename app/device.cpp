@@ -2,7 +2,7 @@
 
 #include "app/appframe.h"
 #include "app/blankwindow.h"
-#include "app/engineflags.h"
+#include "engine/core/engineflags.h"
 #include "base/format.h"
 #include "engine/core/cmdline.h"
 #include "engine/platform/input.h"

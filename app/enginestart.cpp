@@ -5,7 +5,7 @@
 #include "app/appframe.h"
 #include "app/appstate.h"
 #include "app/device.h"
-#include "app/engineflags.h"
+#include "engine/core/engineflags.h"
 #include "base/format.h"
 #include "engine/core/memory.h"
 #include "os/win32/msgbox.h"

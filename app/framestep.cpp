@@ -2,7 +2,7 @@
 
 #include "adclient/admanager.h"
 #include "app/appstate.h"
-#include "app/engineflags.h"
+#include "engine/core/engineflags.h"
 #include "app/process.h"
 #include "engine/assets/matanim.h"
 #include "engine/draw/camera.h"

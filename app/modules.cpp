@@ -4,7 +4,7 @@
 
 #include "adclient/admanager.h"
 #include "app/appstate.h"
-#include "app/engineflags.h"
+#include "engine/core/engineflags.h"
 #include "app/process.h"
 #include "base/crand.h"
 #include "engine/assets/lwobject.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/appframe.h"
-#include "app/engineflags.h"
+#include "engine/core/engineflags.h"
 #include "app/process.h"
 #include "app/resources.h"
 #include "app/winmain.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/engineflags.h"
+#include "engine/core/engineflags.h"
 
 namespace {
 

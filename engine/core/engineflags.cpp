@@ -1,4 +1,4 @@
-#include "app/engineflags.h"
+#include "engine/core/engineflags.h"
 
 #include <cstdio>
 #include <cstring>
