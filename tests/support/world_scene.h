@@ -4,6 +4,7 @@
 // +z into a world, textured geometry, lights, and frames read back from the
 // back buffer. The engine must be started on the driver with the world
 // library attached; Finish releases everything before it stops.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -128,7 +129,7 @@ public:
             geometry->triangles[2 * f + 1] = GeometryTriangle{{static_cast<u16>(4 * f), static_cast<u16>(4 * f + 2),
                                                                static_cast<u16>(4 * f + 3)}, 0};
         }
-        return Finished(geometry, texture, colour);
+        return Dress(geometry, texture, colour);
     }
 
     // A wavy n x n grid of quads (2 n^2 triangles) of edge 2 in the xy
@@ -154,7 +155,22 @@ public:
                 geometry->triangles[t++] = GeometryTriangle{{i, static_cast<u16>(i + 1), static_cast<u16>(up + 1)}, 0};
                 geometry->triangles[t++] = GeometryTriangle{{i, static_cast<u16>(up + 1), up}, 0};
             }
-        return Finished(geometry, texture, colour);
+        return Dress(geometry, texture, colour);
+    }
+
+    // The geometry's bounding sphere, one material of the texture and colour
+    // on every triangle, its mesh header; kept until Finish.
+    Geometry* Dress(Geometry* geometry, Texture* texture, RGBA colour) {
+        MorphTargetCalcBoundingSphere(&geometry->morphTarget[0], &geometry->morphTarget[0].boundingSphere);
+        Material* material = MaterialCreate();
+        MaterialSetTexture(material, texture);
+        material->color = colour;
+        for (i32 t = 0; t < geometry->numTriangles; ++t)
+            GeometryTriangleSetMaterial(geometry, &geometry->triangles[t], material);
+        MaterialDestroy(material);
+        GeometryUnlock(geometry);
+        geometries_.push_back(geometry);
+        return geometry;
     }
 
     // An atomic of the geometry in the world on a frame of its own.
@@ -165,6 +181,13 @@ public:
         WorldAddAtomic(world, atomic);
         atomics_.push_back(atomic);
         return atomic;
+    }
+
+    // Out of the world and destroyed.
+    void Remove(Atomic* atomic) {
+        WorldRemoveAtomic(world, atomic);
+        AtomicDestroy(atomic);
+        atomics_.erase(std::find(atomics_.begin(), atomics_.end(), atomic));
     }
 
     Light* AddLight(i32 type, RGBAReal colour, Frame* frame) {
@@ -225,19 +248,6 @@ private:
         image->Release();
         back->Release();
         return pixels;
-    }
-
-    Geometry* Finished(Geometry* geometry, Texture* texture, RGBA colour) {
-        MorphTargetCalcBoundingSphere(&geometry->morphTarget[0], &geometry->morphTarget[0].boundingSphere);
-        Material* material = MaterialCreate();
-        MaterialSetTexture(material, texture);
-        material->color = colour;
-        for (i32 t = 0; t < geometry->numTriangles; ++t)
-            GeometryTriangleSetMaterial(geometry, &geometry->triangles[t], material);
-        MaterialDestroy(material);
-        GeometryUnlock(geometry);
-        geometries_.push_back(geometry);
-        return geometry;
     }
 
     void* window_ = nullptr;

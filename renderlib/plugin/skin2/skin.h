@@ -28,8 +28,10 @@ struct SkinSplitData {
     i32 firstCount;
     i32 secondCount;
     u8* block;
-    u16* first;
-    u16* second;
+    // The two runs of 16-bit little-endian entries in the block; they follow
+    // the bone bytes, so they need not be aligned.
+    u8* first;
+    u8* second;
 };
 
 struct Skin {

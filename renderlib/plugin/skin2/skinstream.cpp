@@ -80,8 +80,8 @@ bool ReadSplit(BodyReader& reader, Skin* skin) {
     skin->split.block = static_cast<u8*>(engineInstance->memoryFuncs.alloc(bytes));
     if (!skin->split.block) return false;
     std::memcpy(skin->split.block, data, bytes);
-    skin->split.first = reinterpret_cast<u16*>(skin->split.block + skin->numBones);
-    skin->split.second = skin->split.first + skin->split.firstCount;
+    skin->split.first = skin->split.block + skin->numBones;
+    skin->split.second = skin->split.first + 2 * static_cast<std::size_t>(skin->split.firstCount);
     return true;
 }
 
