@@ -11,6 +11,7 @@
 #include "phcollide/convexhullbuilder.h"
 #include "phcollide/kdoptree.h"
 #include "phcollide/obbtree.h"
+#include "phcollide/terrainfixtures.h"
 #include "phcollide/convexfixtures.h"
 
 namespace {
@@ -40,23 +41,9 @@ void measureConvexPair(benchmark::State& state, bool keepSimplex) {
 void BM_ConvexDistanceFresh(benchmark::State& state) { measureConvexPair(state, false); }
 void BM_ConvexDistanceCachedSimplex(benchmark::State& state) { measureConvexPair(state, true); }
 
-// A 50,000-triangle height grid, like a track's ground.
+// A 50,000-triangle height grid, like a track's ground: 158 x 158 cells.
 void fillTrack(phTriangleStore& track) {
-    const int side = 159;  // 158 x 158 cells x 2 = 49,928 triangles
-    std::vector<f32> vertices;
-    for (int z = 0; z < side; ++z)
-        for (int x = 0; x < side; ++x)
-            vertices.insert(vertices.end(), {x * 2.0f, std::sin(x * 0.1f) * std::cos(z * 0.13f) * 3.0f, z * 2.0f, 0.0f});
-    std::vector<IndexTriangle> triangles;
-    for (int z = 0; z + 1 < side; ++z)
-        for (int x = 0; x + 1 < side; ++x) {
-            const u16 a = static_cast<u16>(z * side + x), b = static_cast<u16>(a + 1), c = static_cast<u16>(a + side),
-                      d = static_cast<u16>(c + 1);
-            triangles.push_back({{a, c, b}});
-            triangles.push_back({{b, c, d}});
-        }
-    track.addVertices(vertices.data(), static_cast<u32>(side * side));
-    track.addTriangles(triangles.data(), static_cast<u32>(triangles.size()));
+    addGridTerrain(track, 158, 2.0f, [](int x, int z) { return std::sin(x * 0.1f) * std::cos(z * 0.13f) * 3.0f; });
 }
 
 void BM_TrackTreeBuild(benchmark::State& state) {

@@ -36,9 +36,6 @@ GeometryPrimitive::~GeometryPrimitive() {
     if (connectivity) cache->releaseConnectivity(geometry);
 }
 
-// PLACEHOLDER: polygon ray casts arrive with the MOPP walks.
-bool GeometryPrimitive::castRay(RayQuery&) { return false; }
-
 Vector4& GeometryPrimitive::getWorldVertex(Vector4& out, u32 index) {
     updateWorldTransform();
     worldTransform.transformPoint(out, geometry->getVertex(index));

@@ -112,12 +112,12 @@ bool Primitive::missesWorldAabb(const RaySegment& segment) const {
     return false;
 }
 
-void Primitive::addRayHit(RayQuery& query, f32 distance, const Vector4& worldNormal) {
+bool Primitive::addRayHit(RayQuery& query, f32 distance, const Vector4& worldNormal, i32 triangleIndex) {
     RayHit hit;
     hit.distance = distance;
     hit.normal = worldNormal;
     hit.primitive = this;
     hit.friction = body ? body->friction : 0.0f;
-    hit.triangleIndex = -1;
-    query.addHit(hit);
+    hit.triangleIndex = triangleIndex;
+    return query.addHit(hit);
 }

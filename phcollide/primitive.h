@@ -56,6 +56,9 @@ public:
     void followBody();
     void translateLocal(const f32 offset[3]);
     void copyMassProperties(const Primitive& other);
+    // Gives the query a hit on this primitive, with the body's friction;
+    // true when the query took it.
+    bool addRayHit(RayQuery& query, f32 distance, const Vector4& worldNormal, i32 triangleIndex = -1);
 
     u32 typeCode;
     RigidBody* body;
@@ -90,6 +93,4 @@ protected:
     void setReferencePoint(const Vector4& worldPoint);
     // Whether the segment's box misses the world box.
     bool missesWorldAabb(const RaySegment& segment) const;
-    // Gives the query a hit on this primitive, with the body's friction.
-    void addRayHit(RayQuery& query, f32 distance, const Vector4& worldNormal);
 };

@@ -39,5 +39,16 @@ public:
     // shortened its segment).
     virtual bool addHit(const RayHit& hit) = 0;
 
+    // How polygon geometry with MOPP code is cast against.
+    enum CastMode : u32 { CAST_BY_LENGTH = 0, CAST_LONG = 1, CAST_SHORT = 2 };
+
     RaySegment segment;
+    // The length of the query's first segment: with CAST_BY_LENGTH, a ray
+    // longer than twice the world's shape tolerance takes the long cast.
+    f32 firstSegmentLength = 0.0f;
+    u32 castMode = CAST_BY_LENGTH;
+    // The cast ends after the first hit it hands over.
+    u8 stopAtFirstHit = 0;
+    // Set by the query when it needs no further candidates.
+    u8 finished = 0;
 };
