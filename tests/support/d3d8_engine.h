@@ -12,6 +12,7 @@
 #include "renderlib/driver/d3d8/d3d8raster.h"
 #include "renderlib/src/engine.h"
 #include "renderlib/src/plcore/error.h"
+#include "support/offscreen_video.h"
 
 class D3D8Engine : public ::testing::Test {
 protected:

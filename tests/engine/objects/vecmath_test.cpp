@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/objects/matrix.h"
 #include "engine/objects/scalar.h"
 #include "engine/objects/vector.h"
+#include "renderlib/plugin/random/random.h"
+#include "support/started_engine.h"
 
 namespace {
 
@@ -53,17 +56,57 @@ TEST(Scalar, ApproachLerpAndPow) {
     EXPECT_FLOAT_EQ(8.0f, Math_Pow(2, 3));
 }
 
-TEST(Scalar, RandomValuesStayOnTheirGrid) {
-    for (int i = 0; i < 100; ++i) {
-        f32 v = Math_RandomSigned();
+// The random plug-in's generator, on a started engine.
+class RandomValues : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Device& device = AcceptingDevice();
+        device = Device{};
+        device.gammaCorrection = 1.0f;
+        device.zBufferFar = 1.0f;
+        device.system = AcceptEveryRequest;
+        EngineSetDriver([]() -> Device* { return &AcceptingDevice(); }, nullptr);
+        static int window;
+        const EngineOpenParams params{&window};
+        ASSERT_EQ(EngineInit(nullptr, 0, 0), 1);
+        ASSERT_EQ(RandomPluginAttach(), 1);
+        ASSERT_EQ(EngineOpen(&params), 1);
+        ASSERT_EQ(EngineStart(), 1);
+    }
+    void TearDown() override {
+        EngineStop();
+        EngineClose();
+        EngineTerm();
+        EngineSetDriver(nullptr, nullptr);
+    }
+};
+
+TEST_F(RandomValues, StayOnTheirGridAndSpreadOverTheirRange) {
+    f32 lowest = 1.0f, highest = -1.0f, lowestInRange = 20.0f, highestInRange = 10.0f;
+    for (int i = 0; i < 200; ++i) {
+        const f32 v = Math_RandomSigned();
         EXPECT_GE(v, -1.0f);
         EXPECT_LE(v, 0.9999f + kEps);
-        f32 steps = (v + 1.0f) * 10000.0f;
+        const f32 steps = (v + 1.0f) * 10000.0f;
         EXPECT_NEAR(std::round(steps), steps, 1e-2f);
-        f32 r = Math_RandomRange(10, 20);
+        const f32 r = Math_RandomRange(10, 20);
         EXPECT_GE(r, 10.0f);
         EXPECT_LT(r, 20.0f);
+        lowest = std::min(lowest, v);
+        highest = std::max(highest, v);
+        lowestInRange = std::min(lowestInRange, r);
+        highestInRange = std::max(highestInRange, r);
     }
+    // 200 draws cover most of each range.
+    EXPECT_LT(lowest, -0.8f);
+    EXPECT_GT(highest, 0.8f);
+    EXPECT_LT(lowestInRange, 11.0f);
+    EXPECT_GT(highestInRange, 19.0f);
+    Vector3d a, b;
+    Vector3d_Random(&a);
+    Vector3d_Random(&b);
+    EXPECT_FALSE(a.x == a.y && a.y == a.z);
+    EXPECT_FALSE(a.x == b.x && a.y == b.y && a.z == b.z);
 }
 
 TEST(Vector, BasicOperations) {

@@ -11,6 +11,7 @@
 #include "os/d3d8/testhooks.h"
 #include "os/win32/message.h"
 #include "os/win32/window.h"
+#include "support/offscreen_video.h"
 
 class DeviceTest : public ::testing::Test {
 protected:

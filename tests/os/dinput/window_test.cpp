@@ -9,6 +9,7 @@
 #include "os/dinput/script_fixture.h"
 #include "os/win32/message.h"
 #include "os/win32/window.h"
+#include "support/offscreen_video.h"
 
 namespace {
 
@@ -27,7 +28,6 @@ void Pump() {
 }
 
 TEST(ScriptedWindow, ActivationAndButtonsBecomeMessages) {
-    setenv("ORX_VIDEO", "offscreen", 0);
     WNDCLASSA wc{};
     wc.lpfnWndProc = Record;
     wc.lpszClassName = "ScriptedInputWindow";

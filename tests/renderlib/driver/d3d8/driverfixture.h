@@ -13,6 +13,7 @@
 #include "renderlib/src/camera.h"
 #include "renderlib/src/engine.h"
 #include "renderlib/src/raster.h"
+#include "support/offscreen_video.h"
 
 class DriverTest : public ::testing::Test {
 protected:
