@@ -16,7 +16,6 @@ public:
     bool addHit(const RayHit& hit) override;
 
     f32 bestDistance = 0.0f;
-    bool finished = false;
     bool hit = false;
     f32 hitDistance = 0.0f;
     Vector4 hitNormal;
