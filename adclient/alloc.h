@@ -1,0 +1,29 @@
+#pragma once
+// Every allocation of the advertising client goes through three replaceable
+// functions, the C runtime's malloc, realloc and free unless a host
+// application sets others.
+#include <cstddef>
+
+struct AdcAllocHooks {
+    void* (*allocate)(std::size_t size);
+    void* (*resize)(void* block, std::size_t size);
+    void (*release)(void* block);
+};
+
+// Sets the hooks; null restores the C runtime's functions.
+void Adc_SetAllocHooks(const AdcAllocHooks* hooks);
+
+void* Adc_Alloc(std::size_t size);
+// Zero-filled count * size bytes; null when the product overflows.
+void* Adc_Calloc(std::size_t count, std::size_t size);
+void* Adc_Realloc(void* block, std::size_t size);
+void Adc_Free(void* block);
+// A heap copy of text; null for null text or a failed allocation.
+char* Adc_StrDup(const char* text);
+
+// Base of the client's classes: their objects live on the client's heap.
+// A failed allocation makes the new-expression give null.
+struct AdcHeapObject {
+    static void* operator new(std::size_t size) noexcept { return Adc_Alloc(size); }
+    static void operator delete(void* block) noexcept { Adc_Free(block); }
+};
