@@ -124,20 +124,21 @@ FF_LANE u32 ApplyStencilOp(const PixelSetup& p, u32 word, u32 op) {
     return (word & ~bits) | (StencilOp(op, word & p.stencilMax, p.stencilRef, p.stencilMax) & bits);
 }
 
-// The depth words of n pixels; lanes past n read as zero. room: eight
-// words fit in the row from here, so a group can be read and written
-// whole (the row belongs to this thread).
-FF_LANE vu8 LoadDepth(const PixelSetup& p, const u8* at, i32 n, bool room) {
+// The depth words of lanes lo <= i < hi; other lanes read as zero. room:
+// eight words fit in the row from here, so a group is read and written
+// whole (the row belongs to this thread), the same eight-aligned group
+// each time, so that reads find the last write in flight.
+FF_LANE vu8 LoadDepth(const PixelSetup& p, const u8* at, i32 lo, i32 hi, bool room) {
     if (p.depthBytes == 4 && room) return LoadLanes<vu8>(at);
     vu8 raw = SplatU(0);
-    for (i32 i = 0; i < n; ++i) raw[i] = p.depthBytes == 2 ? Load16(at + 2 * i) : Load32(at + 4 * i);
+    for (i32 i = lo; i < hi; ++i) raw[i] = p.depthBytes == 2 ? Load16(at + 2 * i) : Load32(at + 4 * i);
     return raw;
 }
 
-// Writes the first n words; with room, lanes past n hold what LoadDepth read.
-FF_LANE void StoreDepth(const PixelSetup& p, u8* at, i32 n, bool room, vu8 raw) {
+// Writes lanes lo <= i < hi; with room, the others hold what LoadDepth read.
+FF_LANE void StoreDepth(const PixelSetup& p, u8* at, i32 lo, i32 hi, bool room, vu8 raw) {
     if (p.depthBytes == 4 && room) return StoreLanes(at, raw);
-    for (i32 i = 0; i < n; ++i) p.depthBytes == 2 ? Store16(at + 2 * i, raw[i]) : Store32(at + 4 * i, raw[i]);
+    for (i32 i = lo; i < hi; ++i) p.depthBytes == 2 ? Store16(at + 2 * i, raw[i]) : Store32(at + 4 * i, raw[i]);
 }
 
 // Depth in 0..1 to the buffer's integer depth.
@@ -152,23 +153,23 @@ FF_LANE vu8 QuantizeDepth(const PixelSetup& p, vf8 z) {
     return (vu8)__builtin_convertvector(d, vi8);
 }
 
-// Colours of n pixels as A8R8G8B8 words; room as for LoadDepth.
-FF_LANE vu8 LoadColor(const PixelSetup& p, const u8* at, i32 n, bool room) {
+// Colours of lanes lo <= i < hi as A8R8G8B8 words; room as for LoadDepth.
+FF_LANE vu8 LoadColor(const PixelSetup& p, const u8* at, i32 lo, i32 hi, bool room) {
     if (p.colorBytes == 4 && room) return LoadLanes<vu8>(at) | p.colorAlphaOr;
     vu8 c = SplatU(0);
-    for (i32 i = 0; i < n; ++i)
+    for (i32 i = lo; i < hi; ++i)
         c[i] = p.colorBytes == 4 ? Load32(at + 4 * i) | p.colorAlphaOr : ReadArgb(at + p.colorBytes * i, p.colorFormat);
     return c;
 }
 
-// Writes the lanes of c where write is set; lanes past n are never set.
-FF_LANE void StoreColor(const PixelSetup& p, u8* at, i32 x, i32 y, i32 n, bool room, vu8 c, vi8 write) {
+// Writes the lanes of c where write is set, only ever lanes lo <= i < hi.
+FF_LANE void StoreColor(const PixelSetup& p, u8* at, i32 x, i32 y, i32 lo, i32 hi, bool room, vu8 c, vi8 write) {
     if (p.colorBytes == 4 && room) {
         if (All(write)) return StoreLanes(at, c | p.colorAlphaOr);
         const vu8 old = LoadLanes<vu8>(at);
         return StoreLanes(at, write ? (c | p.colorAlphaOr) : old);
     }
-    for (i32 i = 0; i < n; ++i) {
+    for (i32 i = lo; i < hi; ++i) {
         if (!write[i]) continue;
         if (p.colorBytes == 4)
             Store32(at + 4 * i, c[i] | p.colorAlphaOr);
@@ -188,9 +189,9 @@ FF_LANE void ShadeSpanBody(const PixelSetup& p, const Plane& pl, i32 y, i32 x0, 
     // test still need the alpha test to know whether their stencil changes.
     const bool earlyOut = !(p.stencil && p.alphaTest);
     const u32 keepLow = (1u << p.depthShift) - 1;
-    // Pixels to the end of the colour and depth rows' memory from x0.
-    const i32 colorRoom = p.colorPitch / static_cast<i32>(p.colorBytes) - x0;
-    const i32 depthRoom = p.depth ? p.depthPitch / static_cast<i32>(p.depthBytes) - x0 : 0;
+    // Pixels in the colour and depth rows' memory.
+    const i32 colorRowPixels = p.colorPitch / static_cast<i32>(p.colorBytes);
+    const i32 depthRowPixels = p.depth ? p.depthPitch / static_cast<i32>(p.depthBytes) : 0;
 
     // The stages read their arguments from fixed places: stage 0's current
     // colour is the diffuse one, and a stage without texture reads white.
@@ -210,15 +211,15 @@ FF_LANE void ShadeSpanBody(const PixelSetup& p, const Plane& pl, i32 y, i32 x0, 
         colorArgs[i].cur = alphaArgs[i].cur = cur;
     }
 
-    for (i32 x = x0; x < x1; x += kLanes) {
-        const i32 n = x1 - x < kLanes ? x1 - x : kLanes;
-        const vf8 fx = LaneIndex() + (fx0 + static_cast<f32>(x - x0));
-        const vi8 covered = LaneIndex() < static_cast<f32>(n);
+    for (i32 x = x0 & ~(kLanes - 1); x < x1; x += kLanes) {
+        const i32 lo = x0 > x ? x0 - x : 0, hi = x1 - x < kLanes ? x1 - x : kLanes;
+        const vf8 fx = fx0 + ToFloat(ToInt(LaneIndex()) + (x - x0));
+        const vi8 covered = (LaneIndex() >= static_cast<f32>(lo)) & (LaneIndex() < static_cast<f32>(hi));
         vi8 stencilPass = covered, depthPass = covered;
         vu8 raw = SplatU(0), zq = SplatU(0);
         u8* zp = depthRow ? depthRow + static_cast<std::ptrdiff_t>(x) * p.depthBytes : nullptr;
         if (zp) {
-            raw = LoadDepth(p, zp, n, x - x0 + kLanes <= depthRoom);
+            raw = LoadDepth(p, zp, lo, hi, x + kLanes <= depthRowPixels);
             if (p.stencil) {
                 const vu8 ref = SplatU(p.stencilRef & p.stencilMask & p.stencilMax);
                 stencilPass &= PassMask(p.stencilFunc, ref, raw & (p.stencilMask & p.stencilMax));
@@ -264,7 +265,7 @@ FF_LANE void ShadeSpanBody(const PixelSetup& p, const Plane& pl, i32 y, i32 x0, 
             if (p.stencil) {
                 // Stencil changes for every pixel that passed the alpha test.
                 const vi8 touched = covered & alphaPass;
-                for (i32 i = 0; i < n; ++i) {
+                for (i32 i = lo; i < hi; ++i) {
                     if (!touched[i]) continue;
                     raw[i] = ApplyStencilOp(
                         p, raw[i], !stencilPass[i] ? p.stencilFail : !depthPass[i] ? p.stencilZFail : p.stencilPass);
@@ -288,7 +289,7 @@ FF_LANE void ShadeSpanBody(const PixelSetup& p, const Plane& pl, i32 y, i32 x0, 
                 }
                 u8* cp = colorRow + static_cast<std::ptrdiff_t>(x) * p.colorBytes;
                 if (p.blend) {
-                    const vu8 dst = LoadColor(p, cp, n, x - x0 + kLanes <= colorRoom);
+                    const vu8 dst = LoadColor(p, cp, lo, hi, x + kLanes <= colorRowPixels);
                     vi8 d[4], sf[4], df[4];
                     for (int k = 0; k < 4; ++k) d[k] = (vi8)((dst >> (8 * k)) & 255);
                     BlendFactor(p.srcBlend, src, d, sf);
@@ -296,14 +297,14 @@ FF_LANE void ShadeSpanBody(const PixelSetup& p, const Plane& pl, i32 y, i32 x0, 
                     for (int k = 0; k < 4; ++k) src[k] = MinI(Div255(src[k] * sf[k] + d[k] * df[k]), SplatI(255));
                 }
                 const vu8 packed = (vu8)src[0] | ((vu8)src[1] << 8) | ((vu8)src[2] << 16) | ((vu8)src[3] << 24);
-                StoreColor(p, cp, x, y, n, x - x0 + kLanes <= colorRoom, packed, live);
+                StoreColor(p, cp, x, y, lo, hi, x + kLanes <= colorRowPixels, packed, live);
                 if (zp && p.depthWrite) raw = (vu8)live ? ((zq << p.depthShift) | (raw & keepLow)) : raw;
             }
         } else {
             // Every pixel failed the stencil or the depth test.
-            for (i32 i = 0; i < n; ++i) raw[i] = ApplyStencilOp(p, raw[i], !stencilPass[i] ? p.stencilFail : p.stencilZFail);
+            for (i32 i = lo; i < hi; ++i) raw[i] = ApplyStencilOp(p, raw[i], !stencilPass[i] ? p.stencilFail : p.stencilZFail);
         }
-        if (zp && (p.depthWrite || p.stencil)) StoreDepth(p, zp, n, x - x0 + kLanes <= depthRoom, raw);
+        if (zp && (p.depthWrite || p.stencil)) StoreDepth(p, zp, lo, hi, x + kLanes <= depthRowPixels, raw);
     }
 }
 

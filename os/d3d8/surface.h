@@ -1,6 +1,8 @@
 #pragma once
 // A surface: pixels in plain memory, rows pitch bytes apart.
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "base/types.h"
@@ -10,6 +12,20 @@
 namespace d3dref {
 
 class Texture;
+
+// Pixel memory starting on a cache line, so that the rasterizer's groups of
+// eight 32-bit pixels never straddle two lines.
+template <class T>
+struct LineAligned {
+    using value_type = T;
+    static constexpr std::align_val_t kAlignment{64};
+    LineAligned() = default;
+    template <class U>
+    LineAligned(const LineAligned<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kAlignment)); }
+    void deallocate(T* p, std::size_t) { ::operator delete(p, kAlignment); }
+    bool operator==(const LineAligned&) const { return true; }
+};
 
 class Surface final : public IDirect3DSurface8 {
 public:
@@ -64,7 +80,7 @@ private:
     INT m_pitch;
     bool m_lockable;
     bool m_locked = false;
-    std::vector<u8> m_pixels;
+    std::vector<u8, LineAligned<u8>> m_pixels;
 };
 
 // Sets each pixel of the rectangle (inside the surface) to value in the bits
