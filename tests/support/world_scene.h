@@ -199,7 +199,7 @@ public:
         return light;
     }
 
-    // One frame: cleared, every atomic drawn, read back into pixels when
+    // One frame: cleared, the world's sectors and every atomic drawn, read back into pixels when
     // given (0xRRGGBB from the top row), and shown. False when a draw failed.
     bool Render(std::vector<u32>* pixels = nullptr) {
         if (CameraBeginUpdate(camera) != camera) return false;
@@ -215,6 +215,7 @@ public:
             D3D8RenderStateSetEngine(16, 1);
         }
         bool drawn = true;
+        WorldForAllWorldSectors(world, DrawSector, &drawn);
         for (Atomic* atomic : atomics_) drawn = atomic->renderCallBack(atomic) && drawn;
         CameraEndUpdate(camera);
         if (pixels) *pixels = BackBuffer();
@@ -226,6 +227,12 @@ public:
     u32 fogColour = 0;  // 0xAARRGGBB of linear fog from the camera's fog plane; 0: none
 
 private:
+    static WorldSector* DrawSector(WorldSector* sector, void* drawn) {
+        World* owner = WorldFindSectorOwner(sector);
+        if (!owner->renderCallBack(sector)) *static_cast<bool*>(drawn) = false;
+        return sector;
+    }
+
     std::vector<u32> BackBuffer() const {
         IDirect3DDevice8* device = d3d8Driver.device;
         IDirect3DSurface8* back = nullptr;

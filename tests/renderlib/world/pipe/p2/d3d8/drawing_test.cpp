@@ -230,4 +230,64 @@ TEST_F(WorldDrawing, DefaultPipelinesComeBackAfterAReplacement) {
     EXPECT_EQ(WorldSectorRender(sector), sector);
 }
 
+// The world's one sector made a floor: a 2 x 2 grid of quads below the
+// camera, lit by the world's directional light and a green point light
+// tied to the sector; its vertices in the pool.
+TEST_F(WorldDrawing, AWorldSectorDrawsItsStaticGeometry) {
+    scene.AddLight(LightDirectional, {0.7f, 0.7f, 0.7f, 1}, WorldScene::Place(scene.NewFrame(), {0, 0, 0}, {1, 0, 0}, 60));
+    Light* green = scene.AddLight(LightPoint, {0.0f, 1.0f, 0.0f, 1}, WorldScene::Place(scene.NewFrame(), {1.5f, -1.0f, 0}));
+    LightSetRadius(green, 5.0f);
+    auto* sector = reinterpret_cast<WorldSector*>(WorldGetRootSector(scene.world));
+    World* world = scene.world;
+    world->formatFlags = GeometryPositions | GeometryNormals | GeometryTextured | GeometryLight;
+    Material* material = MaterialCreate();
+    MaterialSetTexture(material, scene.Checker(Orange, Cream));
+    MaterialListAppendMaterial(&world->matList, material);
+    MaterialDestroy(material);
+    constexpr int Side = 3;
+    auto alloc = [](std::size_t bytes) { return engineInstance->memoryFuncs.alloc(bytes); };
+    sector->vertices = static_cast<Vector3*>(alloc(sizeof(Vector3) * Side * Side));
+    sector->normals = static_cast<PackedNormal*>(alloc(sizeof(PackedNormal) * Side * Side));
+    sector->texCoords[0] = static_cast<TexCoords*>(alloc(sizeof(TexCoords) * Side * Side));
+    sector->polygons = static_cast<WorldSectorPolygon*>(alloc(sizeof(WorldSectorPolygon) * 8));
+    for (int z = 0; z < Side; ++z)
+        for (int x = 0; x < Side; ++x) {
+            const int i = z * Side + x;
+            sector->vertices[i] = Vector3{-3.0f + 3.0f * x, -1.5f, -2.0f + 4.0f * z};
+            sector->normals[i] = PackedNormal{0, 127, 0, 0};
+            sector->texCoords[0][i] = TexCoords{static_cast<f32>(x), static_cast<f32>(z)};
+        }
+    MeshHeader* header = MeshHeaderCreate(MeshHeaderTriList, 1, 24);
+    u16* indices = MeshHeaderGetIndices(header);
+    int n = 0;
+    for (int z = 0; z < Side - 1; ++z)
+        for (int x = 0; x < Side - 1; ++x) {
+            const auto i = static_cast<u16>(z * Side + x);
+            const u16 quad[6] = {i, static_cast<u16>(i + Side), static_cast<u16>(i + Side + 1), i,
+                                 static_cast<u16>(i + Side + 1), static_cast<u16>(i + 1)};
+            for (u16 v : quad) indices[n++] = v;
+            sector->polygons[n / 3 - 2] = WorldSectorPolygon{0, {quad[0], quad[1], quad[2]}};
+            sector->polygons[n / 3 - 1] = WorldSectorPolygon{0, {quad[3], quad[4], quad[5]}};
+        }
+    MeshHeaderGetMeshes(header)[0] = MeshEntry{indices, 24, world->matList.materials[0]};
+    sector->numVertices = Side * Side;
+    sector->numPolygons = 8;
+    MeshHeaderDestroy(sector->mesh);
+    sector->mesh = header;
+
+    std::vector<u32> pixels;
+    ASSERT_TRUE(scene.Render(&pixels));
+    ASSERT_NE(sector->repEntry, nullptr);
+    EXPECT_EQ(InstancedMeshes(InstancedData(sector->repEntry))[0].sharedPool, 1);
+    int enabled = 0;
+    for (DWORD i = 0; i < 8; ++i) {
+        BOOL on = FALSE;
+        enabled += d3d8Driver.device->GetLightEnable(i, &on) == D3D_OK && on;
+    }
+    EXPECT_EQ(enabled, 2) << "the directional and the point light";
+    EXPECT_EQ(At(pixels, FrameWidth / 2, 5), WorldScene::Background) << "above the floor";
+    EXPECT_NE(At(pixels, FrameWidth / 2, FrameHeight - 5), WorldScene::Background) << "the floor";
+    EXPECT_TRUE(MatchesGolden("lit_floor_sector", pixels, FrameWidth, FrameHeight, "renderlib/world"));
+}
+
 }  // namespace
