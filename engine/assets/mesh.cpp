@@ -8,3 +8,12 @@ void Mesh_Init() {}
 
 // PLACEHOLDER
 void Mesh_Shutdown() {}
+
+// PLACEHOLDER
+void Mesh_SetCullCamera(Camera*) {}
+
+// PLACEHOLDER
+void Mesh_BeginRenderList() {}
+
+// PLACEHOLDER: the list stays empty.
+void Mesh_FlushRenderList() {}

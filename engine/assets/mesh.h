@@ -13,3 +13,11 @@ u32 Mesh_RenderInstance(void* drawParams, void* camera, Mesh* mesh, FrameNode* n
 // frames; Shutdown frees every mesh and them.
 void Mesh_Init();
 void Mesh_Shutdown();
+
+struct Camera;
+// The culling planes from the camera's frustum, for the meshes drawn next.
+void Mesh_SetCullCamera(Camera* camera);
+// Empties the render list of transparent meshes.
+void Mesh_BeginRenderList();
+// Sorts the render list back to front and draws it.
+void Mesh_FlushRenderList();

@@ -1,10 +1,233 @@
 #include "engine/draw/font.h"
 
-// PLACEHOLDER
-void Font_Init(u32, u32) {}
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 
-// PLACEHOLDER
-void Font_Shutdown() {}
+#include "app/appframe.h"
+#include "engine/core/blockpool.h"
+#include "engine/core/filesys.h"
+#include "engine/draw/camera.h"
+#include "engine/draw/fontbox.h"
+#include "engine/draw/fontstroke.h"
+#include "renderlib/src/pipe/p2/immediate.h"
+#include "renderlib/tool/2d/toolkit2d.h"
 
-// PLACEHOLDER: no font.
-BitmapFont* Font_Load(const char*, const char*) { return nullptr; }
+namespace {
+
+constexpr f32 kPerWidth = 0.0015625f;      // 1 / 640
+constexpr f32 kPerHeight = 0.0020833334f;  // 1 / 480
+constexpr f32 kStrokeHeight = 10.0f;
+
+struct FontModule {
+    BlockPool* pool;
+    Brush2d* brush;
+    u32 scaling;
+    u32 screenWidth;
+    u32 screenHeight;
+};
+
+FontModule g_fonts = {};
+
+// Formatted text, cut to the limit.
+void Format(char (&out)[FONT_TEXT_CHARS + 1], const char* format, va_list args) {
+    if (std::vsnprintf(out, sizeof(out), format ? format : "", args) < 0) out[0] = '\0';
+}
+
+u32 PackedColour(const u8 rgba[4]) {
+    return static_cast<u32>(rgba[3]) << 24 | static_cast<u32>(rgba[0]) << 16 | static_cast<u32>(rgba[1]) << 8 | rgba[2];
+}
+
+f32 ScreenFactorX() { return g_fonts.scaling ? static_cast<f32>(g_fonts.screenWidth) * kPerWidth : 1.0f; }
+f32 ScreenFactorY() { return g_fonts.scaling ? static_cast<f32>(g_fonts.screenHeight) * kPerHeight : 1.0f; }
+
+void SetDrawStates() {
+    RenderStateSet(RenderStateVertexAlphaEnable, 1);
+    RenderStateSet(RenderStateSrcBlend, 5);
+    RenderStateSet(RenderStateDestBlend, 6);
+    RenderStateSet(RenderStateZWriteEnable, 0);
+    RenderStateSet(RenderStateZTestEnable, 0);
+    RenderStateSet(RenderStateTextureFilter, 2);
+}
+
+}  // namespace
+
+void Font_Init(u32 screenWidth, u32 screenHeight) {
+    if (!g_fonts.brush) g_fonts.brush = Brush2dCreate();
+    Font2dSetPath("");
+    if (!g_fonts.pool) g_fonts.pool = BlockPool_Create(sizeof(BitmapFont), 0);
+    g_fonts.scaling = 1;
+    g_fonts.screenWidth = screenWidth;
+    g_fonts.screenHeight = screenHeight;
+    StrokeFont_BuildGlyphs();
+}
+
+void Font_Shutdown() {
+    if (g_fonts.brush) Brush2dDestroy(g_fonts.brush);
+    if (g_fonts.pool) {
+        BlockPool_Iterate(
+            g_fonts.pool,
+            [](void* block, void*) -> u32 {
+                Font_Release(static_cast<BitmapFont*>(block));
+                return 0;
+            },
+            nullptr);
+        BlockPool_Release(g_fonts.pool);
+    }
+    g_fonts = FontModule{};
+}
+
+BlockPool* Font_GetPool() { return g_fonts.pool; }
+void Font_SetScreenScaling(u32 on) { g_fonts.scaling = on ? 1 : 0; }
+
+BitmapFont* Font_Load(const char* name, const char* folder) {
+    if (!g_fonts.pool) return nullptr;
+    auto* font = static_cast<BitmapFont*>(BlockPool_Alloc(g_fonts.pool));
+    if (!font) return nullptr;
+    char path[256];
+    std::snprintf(path, sizeof(path), folder && folder[0] ? "Fonts\\%s\\" : "Fonts\\", folder);
+    const char* resolved = Fs_ResolvePath(path, 1);
+    Font2dSetPath(resolved ? resolved : "");
+    Font_SetScale(font, 1.0f);
+    font->lineSpacing = 1.0f;
+    const u8 white[4] = {255, 255, 255, 255};
+    std::memcpy(font->colour, white, sizeof(white));
+    font->flags = 0;
+    if (name) {
+        font->font2d = Font2dRead(name);
+        if (!font->font2d) {
+            BlockPool_Free(g_fonts.pool, font);
+            return Font_Load(nullptr, nullptr);
+        }
+        std::snprintf(font->name, sizeof(font->name), "%s", name);
+        font->flags = FONT_MET;
+        return font;
+    }
+    font->strokeFont = StrokeFont_Create(kStrokeHeight, kStrokeHeight, 0xFFFFFFFFu);
+    if (!font->strokeFont) {
+        BlockPool_Free(g_fonts.pool, font);
+        return nullptr;
+    }
+    font->flags = FONT_STROKE;
+    return font;
+}
+
+void Font_Release(BitmapFont* font) {
+    if (!font || !g_fonts.pool) return;
+    if (font->font2d) Font2dDestroy(font->font2d);
+    if (font->strokeFont) StrokeFont_Destroy(font->strokeFont);
+    BlockPool_Free(g_fonts.pool, font);
+}
+
+void Font_Destroy(BitmapFont* font) { Font_Release(font); }
+
+void Font_SetScale(BitmapFont* font, f32 scale) {
+    if (!font) return;
+    const u32 width = App_GetScreenWidth();
+    font->scale = scale * static_cast<f32>(width) * kPerWidth;
+    if (width != g_fonts.screenWidth && width != 640) font->scale *= static_cast<f32>(g_fonts.screenWidth) * kPerWidth;
+}
+
+void Font_SetSpacing(BitmapFont* font, f32 lineSpacing) {
+    if (font) font->lineSpacing = lineSpacing;
+}
+
+void Font_SetColour(BitmapFont* font, const u8 rgba[4]) {
+    if (!font || !rgba) return;
+    std::memcpy(font->colour, rgba, 4);
+    if (font->strokeFont) StrokeFont_SetColour(font->strokeFont, PackedColour(font->colour));
+}
+
+void Font_SetAlpha(BitmapFont* font, f32 alpha) {
+    if (!font) return;
+    const u8 rgba[4] = {font->colour[0], font->colour[1], font->colour[2],
+                        static_cast<u8>(alpha > 0.0f ? (alpha < 1.0f ? alpha * 255.0f : 255.0f) : 0.0f)};
+    Font_SetColour(font, rgba);
+}
+
+void Font_SetCharGap(BitmapFont* font, f32 gap) {
+    if (font && font->font2d) Font2dSetIntergapSpacing(font->font2d, gap);
+}
+
+f32 Font_GetLineHeight(const BitmapFont* font) {
+    if (!font) return 0.0f;
+    if (font->font2d) return Font2dGetPixelHeight(font->font2d) * font->scale;
+    return kStrokeHeight * font->scale;
+}
+
+f32 FontBox_Width(const BitmapFont* font, const char* text) {
+    if (!font) return 0.0f;
+    if (font->font2d)
+        return Font2dGetStringWidth(font->font2d, text, Font2dGetPixelHeight(font->font2d)) * font->scale;
+    return static_cast<f32>(std::strlen(text)) * kStrokeHeight * font->scale;
+}
+
+f32 Font_GetTextWidth(const BitmapFont* font, const char* format, ...) {
+    char text[FONT_TEXT_CHARS + 1];
+    va_list args;
+    va_start(args, format);
+    Format(text, format, args);
+    va_end(args);
+    return FontBox_Width(font, text);
+}
+
+void Font_DrawText(BitmapFont* font, f32 x, f32 y, const char* text, u32 anchor) {
+    if (!font || !text || !Camera_IsUpdating()) return;
+    const f32 sx = ScreenFactorX(), sy = ScreenFactorY();
+    if (anchor == 1) {
+        if (x < 0.0f) x += 640.0f;
+        if (y < 0.0f) y += 480.0f;
+    }
+    SetDrawStates();
+    if (font->font2d) {
+        // The toolkit's y grows upwards.
+        Vector2 position = {sx * x, (480.0f - y) * sy};
+        const RGBA colour = {font->colour[0], font->colour[1], font->colour[2], font->colour[3]};
+        Brush2dSetRGBA(g_fonts.brush, &colour, &colour, &colour, &colour);
+        Font2dRenderString(font->font2d, text, Font2dGetPixelHeight(font->font2d) * font->scale, &position,
+                           g_fonts.brush);
+        return;
+    }
+    // The pen is scaled to the screen once, here; the glyph size already
+    // carries the screen factor in the scale.
+    const f32 size = kStrokeHeight * font->scale;
+    StrokeFont_SetSize(font->strokeFont, size, size);
+    RenderStateSet(RenderStateTextureRaster, 0);
+    StrokeFont_Draw(font->strokeFont, text, sx * x, sy * y);
+}
+
+void Font_Printf(BitmapFont* font, f32 x, f32 y, const char* format, ...) {
+    char text[FONT_TEXT_CHARS + 1];
+    va_list args;
+    va_start(args, format);
+    Format(text, format, args);
+    va_end(args);
+    Font_DrawText(font, x, y, text, 1);
+}
+
+void Font_PrintfCentred(BitmapFont* font, f32 y, const char* format, ...) {
+    char text[FONT_TEXT_CHARS + 1];
+    va_list args;
+    va_start(args, format);
+    Format(text, format, args);
+    va_end(args);
+    Font_DrawText(font, 320.0f - FontBox_Width(font, text) * 0.5f, y, text, 0);
+}
+
+void Font_PrintfRight(BitmapFont* font, f32 x, f32 y, const char* format, ...) {
+    char text[FONT_TEXT_CHARS + 1];
+    va_list args;
+    va_start(args, format);
+    Format(text, format, args);
+    va_end(args);
+    Font_DrawText(font, x - FontBox_Width(font, text), y, text, 0);
+}
+
+void Font_PrintfBox(BitmapFont* font, f32 x, f32 y, f32 width, f32 height, u32 centre, const char* format, ...) {
+    char text[FONT_TEXT_CHARS + 1];
+    va_list args;
+    va_start(args, format);
+    Format(text, format, args);
+    va_end(args);
+    FontBox_Draw(font, x, y, width, height, centre, text);
+}
