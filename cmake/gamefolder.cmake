@@ -9,6 +9,8 @@
 #   "Fonts\PC\PC_Font01.met"), from the TrueType fonts of ORX_TRUETYPE_DIR.
 # - *.snd sound descriptions: soundmake writes them as wave files (".wav")
 #   at the same path, in Streams/ for music and in Data/ for the rest.
+# - *.texd texture descriptions: texmake draws them as the image their name
+#   gives without ".texd" (Textures/Smoke.png.texd is "Textures\Smoke.png").
 # - Everything else (text tables, ...) is read through the data tree: copied
 #   into Data/ at the same path.
 set(ORX_DATA_DIR ${PROJECT_SOURCE_DIR}/data)
@@ -56,6 +58,15 @@ foreach(file IN LISTS ORX_DATA_FILES)
             DEPENDS metmake ${ORX_DATA_DIR}/${file})
         list(APPEND ORX_GAME_OUTPUTS ${target})
         continue()
+    elseif(file MATCHES "\\.texd$")
+        string(REGEX REPLACE "\\.texd$" "" image ${file})
+        set(target ${ORX_GAME_DIR}/Data/${image})
+        add_custom_command(
+            OUTPUT ${target}
+            COMMAND texmake ${ORX_DATA_DIR}/${file} ${target}
+            DEPENDS texmake ${ORX_DATA_DIR}/${file})
+        list(APPEND ORX_GAME_OUTPUTS ${target})
+        continue()
     else()
         set(target ${ORX_GAME_DIR}/Data/${file})
     endif()
@@ -78,7 +89,7 @@ add_custom_command(
 add_custom_target(gamefolder ALL DEPENDS ${ORX_GAME_OUTPUTS} ${ORX_CONFIG_STAMP})
 
 # The engine's tests open the built game folder.
-foreach(test IN ITEMS test_engine_core test_engine_platform test_tool_lwomake test_tool_metmake)
+foreach(test IN ITEMS test_engine_core test_engine_draw test_engine_platform test_tool_lwomake test_tool_metmake)
     if(TARGET ${test})
         add_dependencies(${test} gamefolder)
     endif()

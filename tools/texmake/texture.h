@@ -1,0 +1,43 @@
+#pragma once
+// Texture descriptions: the text from which texmake draws small images.
+//
+// One setting per line, a keyword and its values separated by blanks; '#'
+// starts a comment:
+//
+//   size WIDTH HEIGHT      the size of one frame in pixels (1 to 1024)
+//   frames N               frames stacked downwards in one strip (default 1)
+//   pattern NAME           disc: the colour fading out to the rim, a frame
+//                          larger than the one before; ring: a soft ring,
+//                          wider each frame; checker: squares of the two
+//                          colours; gradient: the colour at the top to the
+//                          background at the bottom
+//   colour R G B A         the pattern's colour (0 to 255 each)
+//   background R G B A     the colour around it (default 0 0 0 0)
+//   cells N                checker squares across (default 4)
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/types.h"
+
+struct TexDescription {
+    i32 width = 0;
+    i32 height = 0;
+    i32 frames = 1;
+    std::string pattern;
+    u8 colour[4] = {255, 255, 255, 255};
+    u8 background[4] = {0, 0, 0, 0};
+    i32 cells = 4;
+};
+
+// The reason and line of a refused description.
+struct TexError {
+    u32 line = 0;
+    std::string reason;
+};
+
+bool Tex_Parse(std::string_view text, TexDescription* description, TexError* error);
+// RGBA bytes, rows from the top, all frames; empty for an unknown pattern.
+std::vector<u8> Tex_Draw(const TexDescription& description);
+// PNG with alpha, or 24-bit BMP when the path ends in ".bmp".
+bool Tex_Write(const std::string& path, const std::vector<u8>& rgba, i32 width, i32 height);
