@@ -197,6 +197,7 @@ void Camera_Shutdown() {
     DestroyMainCamera();
     if (g_cameras.screenRaster) RasterDestroy(g_cameras.screenRaster);
     g_cameras.screenRaster = nullptr;
+    Light_LeaveWorld();
     if (g_cameras.world) WorldDestroy(g_cameras.world);
     g_cameras.world = nullptr;
     g_cameras.updating = 0;

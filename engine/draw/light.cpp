@@ -157,6 +157,17 @@ void Light_SetConeAngle(Light* light, f32 radians) {
 
 f32 Light_GetConeAngle(Light* light) { return light ? LightWorld_GetConeAngle(light->light) : 0.0f; }
 
+void Light_LeaveWorld() {
+    if (!g_lights.pool) return;
+    BlockPool_Iterate(
+        g_lights.pool,
+        [](void* block, void*) -> u32 {
+            LightWorld_SetInWorld(static_cast<Light*>(block)->light, nullptr, 0);
+            return 0;
+        },
+        nullptr);
+}
+
 void Light_UpdateAll() {
     if (!g_lights.pool) return;
     BlockPool_Iterate(

@@ -45,5 +45,8 @@ void Light_SetRadius(Light* light, f32 radius);
 f32 Light_GetRadius(Light* light);
 void Light_SetConeAngle(Light* light, f32 radians);
 f32 Light_GetConeAngle(Light* light);
+// Takes every light out of the rendering world before the world goes; the
+// lights keep their state.
+void Light_LeaveWorld();
 // Every light's rendering frame takes its node's world matrix.
 void Light_UpdateAll();

@@ -1,0 +1,76 @@
+#include "engine/draw/drawfixture.h"
+
+#include <filesystem>
+
+#include "engine/core/filesys.h"
+#include "engine/draw/app_fake.h"
+#include "engine/draw/camera.h"
+#include "engine/draw/font.h"
+#include "engine/draw/image.h"
+#include "engine/draw/light.h"
+#include "engine/draw/particle.h"
+#include "engine/draw/sprite3d.h"
+#include "engine/objects/framenode.h"
+#include "renderlib/driver/d3d8/d3d8driver.h"
+#include "renderlib/src/frame.h"
+#include "renderlib/src/imageformat.h"
+#include "renderlib/tool/2d/toolkit2d.h"
+#include "renderlib/tool/bmp/bmp.h"
+#include "renderlib/tool/png/png.h"
+#include "renderlib/world/world.h"
+
+void DrawTest::SetUp() {
+    DriverTest::SetUp();
+    window = MakeWindow(Width, Height);
+    g_fakeWindow = window;
+    g_fakeScreenWidth = Width;
+    g_fakeScreenHeight = Height;
+    g_fakeEngineFlags = 0;
+    ASSERT_EQ(EngineInit(nullptr, 0, 0x300000), 1);
+    ASSERT_EQ(WorldLibraryAttach(), 1);
+    const EngineOpenParams params{window};
+    ASSERT_EQ(EngineOpen(&params), 1);
+    ASSERT_EQ(EngineStart(), 1);
+    previousFolder = std::filesystem::current_path().string();
+    std::filesystem::current_path(ORX_BINARY_DIR "/game");
+    ImageRegisterFormat("bmp", BMPImageRead, BMPImageWrite);
+    ImageRegisterFormat("png", PNGImageRead, PNGImageWrite);
+    Fs_Init();
+    FrameNode_Init();
+    g_fakeRootFrame = FrameCreate();
+    Image_Init(Width, Height);
+    Light_Init();
+    Camera_Init(Width, Height);
+    Sprite3d_Init();
+    Particle_Init();
+    Device2dSetMetric(0.0f, 0.0f, Width, Height);
+    Font_Init(Width, Height);
+}
+
+void DrawTest::TearDown() {
+    Font_Shutdown();
+    Particle_Reset();
+    Sprite3d_Shutdown();
+    Light_Shutdown();
+    Camera_Shutdown();
+    Image_Shutdown();
+    FrameNode_Shutdown();
+    Toolkit2dClose();
+    FrameDestroyHierarchy(g_fakeRootFrame);
+    g_fakeRootFrame = nullptr;
+    Fs_Shutdown();
+    if (!previousFolder.empty()) std::filesystem::current_path(previousFolder);
+    DriverTest::TearDown();
+}
+
+void DrawTest::BeginFrame() {
+    Camera_BeginMain(1);
+    Camera_Clear(Camera_GetMainCamera(), 1, 1);
+}
+
+std::vector<u32> DrawTest::EndFrame() {
+    Camera_BeginMain(0);
+    d3d8Driver.device->EndScene();
+    d3d8Driver.inScene = false;
+    return BackBufferPixels();
+}

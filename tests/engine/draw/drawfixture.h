@@ -1,0 +1,27 @@
+#pragma once
+// The engine's drawing modules started on the Direct3D 8 driver over the
+// reference device with the world library attached: a 640 x 480 screen, the
+// built game folder as the current folder, and frames of the main camera
+// read back from the back buffer.
+#include <string>
+#include <vector>
+
+#include "renderlib/driver/d3d8/driverfixture.h"
+
+struct BitmapFont;
+
+class DrawTest : public DriverTest {
+protected:
+    static constexpr u32 Width = 640;
+    static constexpr u32 Height = 480;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // The main camera's update opened on a cleared frame.
+    void BeginFrame();
+    // The update closed; the frame's pixels (0xRRGGBB, rows from the top).
+    std::vector<u32> EndFrame();
+
+    std::string previousFolder;
+};
