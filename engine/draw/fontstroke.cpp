@@ -68,7 +68,7 @@ constexpr const char* kGlyphText[kGlyphs] = {
     "0820446088",  // W
     "0088 0880",  // X
     "0844 8844 4440",  // Y
-    "08888000",  // Z
+    "08880080",  // Z
 };
 
 struct Glyph {

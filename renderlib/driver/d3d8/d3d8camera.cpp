@@ -167,6 +167,9 @@ bool Begin(Camera* camera) {
     SetProjection(camera);
     SetRenderTarget(camera);
     SetViewport(raster);
+    // One scene holds every camera update of a frame (split-screen views,
+    // then the main camera) until the frame is shown.
+    if (driver.inScene) return true;
     if (D3D8Failed(driver.device->BeginScene())) return false;
     driver.inScene = true;
     return true;

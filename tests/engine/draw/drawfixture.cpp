@@ -12,6 +12,7 @@
 #include "engine/draw/sprite3d.h"
 #include "engine/objects/framenode.h"
 #include "renderlib/driver/d3d8/d3d8driver.h"
+#include "renderlib/driver/d3d8/golden.h"
 #include "renderlib/src/frame.h"
 #include "renderlib/src/imageformat.h"
 #include "renderlib/tool/2d/toolkit2d.h"
@@ -73,4 +74,12 @@ std::vector<u32> DrawTest::EndFrame() {
     d3d8Driver.device->EndScene();
     d3d8Driver.inScene = false;
     return BackBufferPixels();
+}
+
+::testing::AssertionResult DrawTest::MatchesGoldenImage(const std::string& name, const std::vector<u32>& pixels) {
+    const std::filesystem::path game = std::filesystem::current_path();
+    std::filesystem::current_path(previousFolder);
+    ::testing::AssertionResult result = MatchesGolden(name, pixels, Width, Height, "engine/draw");
+    std::filesystem::current_path(game);
+    return result;
 }

@@ -22,6 +22,9 @@ protected:
     void BeginFrame();
     // The update closed; the frame's pixels (0xRRGGBB, rows from the top).
     std::vector<u32> EndFrame();
+    // The frame against golden/engine/draw/<name>.png (found from the tests'
+    // folder).
+    ::testing::AssertionResult MatchesGoldenImage(const std::string& name, const std::vector<u32>& pixels);
 
     std::string previousFolder;
 };
