@@ -74,28 +74,43 @@ Line NextLine(const BitmapFont* font, const char* rest, f32 width, Work* work) {
 
 }  // namespace
 
-void FontBox_Draw(BitmapFont* font, f32 x, f32 y, f32 width, f32 height, u32 centre, const char* text) {
+void FontBox_Layout(const BitmapFont* font, f32 width, f32 height, const char* text, FontBoxLine emit, void* user) {
     if (!font || !text) return;
     Work work;
     const f32 step = Font_GetLineHeight(font) * font->lineSpacing;
     f32 lineIndex = 0.0f;
-    const auto draw = [&](const char* line) {
-        const f32 left = centre ? x + (width - FontBox_Width(font, line)) * 0.5f : x;
-        Font_DrawText(font, left, y + step * lineIndex, line, 0);
-    };
     const char* rest = text;
     while (*rest) {
-        if (FontBox_Width(font, rest) <= width && FindMarker(rest, std::strlen(rest)) == std::strlen(rest)) {
-            draw(rest);
+        const std::size_t length = std::strlen(rest);
+        if (FontBox_Width(font, rest) <= width && FindMarker(rest, length) == length) {
+            emit(rest, lineIndex, user);
             return;
         }
         if (height != 0.0f && step * lineIndex > height) return;
         const Line line = NextLine(font, rest, width, &work);
         std::memcpy(work.line, rest, line.length);
         work.line[line.length] = '\0';
-        draw(work.line);
+        emit(work.line, lineIndex, user);
         lineIndex += line.length ? 1.0f : 0.5f;
         rest += line.consumed;
         if (*rest == ' ') ++rest;
     }
+}
+
+void FontBox_Draw(BitmapFont* font, f32 x, f32 y, f32 width, f32 height, u32 centre, const char* text) {
+    struct Box {
+        BitmapFont* font;
+        f32 x, y, width, step;
+        u32 centre;
+    };
+    if (!font) return;
+    Box box = {font, x, y, width, Font_GetLineHeight(font) * font->lineSpacing, centre};
+    FontBox_Layout(
+        font, width, height, text,
+        [](const char* line, f32 lineIndex, void* user) {
+            const Box& b = *static_cast<const Box*>(user);
+            const f32 left = b.centre ? b.x + (b.width - FontBox_Width(b.font, line)) * 0.5f : b.x;
+            Font_DrawText(b.font, left, b.y + b.step * lineIndex, line, 0);
+        },
+        &box);
 }

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/blockpool.h"
+#include "engine/draw/app_fake.h"
+#include "engine/draw/drawfixture.h"
+#include "engine/draw/font.h"
+#include "engine/draw/fontbox.h"
+#include "renderlib/tool/2d/font2d.h"
+
+namespace {
+
+using FontTest = DrawTest;
+using Lines = std::vector<std::pair<std::string, f32>>;
+
+// The lines of a box: with the stroke font at scale 1 every character is 10
+// units wide and a line 10 high.
+Lines Layout(BitmapFont* font, f32 width, f32 height, const char* text) {
+    Lines lines;
+    FontBox_Layout(
+        font, width, height, text,
+        [](const char* line, f32 index, void* user) { static_cast<Lines*>(user)->emplace_back(line, index); },
+        &lines);
+    return lines;
+}
+
+TEST_F(FontTest, LineHeightAndTextWidthFollowTheFontKind) {
+    BitmapFont* stroke = Font_Load(nullptr, nullptr);
+    BitmapFont* met = Font_Load("PC_Font01", "PC");
+    ASSERT_EQ(stroke->flags, FONT_STROKE);
+    ASSERT_EQ(met->flags, FONT_MET);
+    EXPECT_FLOAT_EQ(Font_GetLineHeight(stroke), 10.0f);
+    EXPECT_FLOAT_EQ(Font_GetTextWidth(stroke, "%s %d", "abc", 12), 60.0f);
+    Font_SetScale(stroke, 2.0f);
+    EXPECT_FLOAT_EQ(Font_GetLineHeight(stroke), 20.0f);
+    EXPECT_FLOAT_EQ(Font_GetTextWidth(stroke, "abc"), 60.0f);
+
+    const f32 pixelHeight = Font2dGetPixelHeight(met->font2d);
+    EXPECT_GT(pixelHeight, 10.0f);
+    Font_SetScale(met, 1.5f);
+    EXPECT_FLOAT_EQ(Font_GetLineHeight(met), pixelHeight * 1.5f);
+    const f32 width = Font2dGetStringWidth(met->font2d, "Lap 2", pixelHeight);
+    EXPECT_FLOAT_EQ(Font_GetTextWidth(met, "Lap %d", 2), width * 1.5f);
+    // A negative gap between characters narrows the text.
+    Font_SetCharGap(met, -0.1f);
+    EXPECT_LT(Font_GetTextWidth(met, "Lap 2"), width * 1.5f);
+    Font_Release(met);
+    Font_Release(stroke);
+}
+
+TEST_F(FontTest, FormattedTextIsCutToItsLimit) {
+    BitmapFont* stroke = Font_Load(nullptr, nullptr);
+    const std::string longText(2000, 'x');
+    EXPECT_FLOAT_EQ(Font_GetTextWidth(stroke, "%s", longText.c_str()), 10.0f * FONT_TEXT_CHARS);
+    Font_Release(stroke);
+}
+
+TEST_F(FontTest, AFontThatCannotBeReadIsTheStrokeFont) {
+    BitmapFont* font = Font_Load("NoSuchFont", "PC");
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->flags, FONT_STROKE);
+    EXPECT_EQ(BlockPool_Count(Font_GetPool()), 1u);
+    Font_Release(font);
+}
+
+TEST_F(FontTest, TheScaleCarriesTheScreenWidthFactor) {
+    struct Case {
+        u32 initWidth, appWidth;
+        f32 scale;
+    };
+    for (const Case& c : {Case{640, 640, 1.0f}, Case{1024, 1024, 1.6f}, Case{1024, 800, 2.0f}, Case{1024, 640, 1.0f}}) {
+        Font_Init(c.initWidth, 480);
+        g_fakeScreenWidth = c.appWidth;
+        BitmapFont* font = Font_Load(nullptr, nullptr);
+        EXPECT_FLOAT_EQ(font->scale, c.scale) << c.initWidth << " " << c.appWidth;
+        Font_Release(font);
+    }
+}
+
+TEST_F(FontTest, AnchoredTextCountsFromTheRightAndBottom) {
+    BitmapFont* stroke = Font_Load(nullptr, nullptr);
+    BeginFrame();
+    Font_Printf(stroke, -50.0f, -20.0f, "9");
+    const std::vector<u32> pixels = EndFrame();
+    // The 9's top bar runs along row 460 from x = 590.
+    u32 lit = 0, outside = 0;
+    for (u32 y = 440; y < 480; ++y)
+        for (u32 x = 560; x < 640; ++x) {
+            const bool white = pixels[y * Width + x] == 0xFFFFFF;
+            const bool inGlyph = x >= 589 && x <= 597 && y >= 459 && y <= 467;
+            (inGlyph ? lit : outside) += white;
+        }
+    EXPECT_GT(lit, 10u);
+    EXPECT_EQ(outside, 0u);
+    Font_Release(stroke);
+}
+
+TEST_F(FontTest, WrappedBoxesBreakAtSpacesHyphensMarkersAndCharacters) {
+    BitmapFont* font = Font_Load(nullptr, nullptr);
+    struct Case {
+        const char* text;
+        f32 width;
+        Lines lines;
+    };
+    const Case cases[] = {
+        // The first two words with their space are 110 wide: the break
+        // comes after the first word and the space goes.
+        {"aaaaa bbbbb ccc", 100.0f, {{"aaaaa", 0.0f}, {"bbbbb ccc", 1.0f}}},
+        // The hyphen stays on the first line.
+        {"super-long-word", 100.0f, {{"super-", 0.0f}, {"long-word", 1.0f}}},
+        // Two markers in a row: an empty line counting half.
+        {"one\\n\\ntwo", 100.0f, {{"one", 0.0f}, {"", 1.0f}, {"two", 1.5f}}},
+        // A word wider than the box is cut at the last character that fits.
+        {"abcdefghijkl", 50.0f, {{"abcde", 0.0f}, {"fghij", 1.0f}, {"kl", 2.0f}}},
+        // A box narrower than one glyph still ends: a character a line.
+        {"ab c", 5.0f, {{"a", 0.0f}, {"b", 1.0f}, {"c", 2.0f}}},
+        {"fits", 100.0f, {{"fits", 0.0f}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Layout(font, c.width, 0.0f, c.text), c.lines) << c.text;
+    Font_Release(font);
+}
+
+TEST_F(FontTest, AWrappedBoxEndsAtItsHeightUnlessTheRestFitsOnOneLine) {
+    // Line height 12 at scale 1.2; after three lines 36 exceeds the height 30.
+    BitmapFont* font = Font_Load(nullptr, nullptr);
+    Font_SetScale(font, 1.2f);
+    const Lines three = {{"aa", 0.0f}, {"bb", 1.0f}, {"cc", 2.0f}};
+    EXPECT_EQ(Layout(font, 30.0f, 30.0f, "aa bb cc dd ee"), three);
+    Lines four = three;
+    four.emplace_back("dd", 3.0f);
+    EXPECT_EQ(Layout(font, 30.0f, 30.0f, "aa bb cc dd"), four);
+    Font_Release(font);
+}
+
+}  // namespace
