@@ -3,13 +3,12 @@
 #include <cmath>
 
 #include "app/appframe.h"
-#include "app/engineflags.h"
 #include "base/format.h"
 #include "engine/assets/mesh.h"
 #include "engine/core/blockpool.h"
+#include "engine/core/engineflags.h"
 #include "engine/draw/light.h"
 #include "engine/draw/quadbatch.h"
-#include "engine/draw/rendermatrix.h"
 #include "engine/draw/sprite3d.h"
 #include "engine/objects/framenode.h"
 #include "os/win32/message.h"
@@ -141,9 +140,7 @@ void UpdateViewWindow(ViewCamera* camera) {
 
 void PlaceAt(ViewCamera* camera, FrameNode* node) {
     if (!node) return;
-    Matrix4 world;
-    FrameNode_GetWorldMatrix(node, &world);
-    Draw_ToRenderMatrix(&camera->frame->modelling, &world);
+    FrameNode_GetWorldRenderMatrix(node, &camera->frame->modelling);
     FrameUpdateObjects(camera->frame);
 }
 
@@ -371,10 +368,8 @@ u32 Camera_ProjectPoint(ViewCamera* camera, FrameNode* node, FrameNode* placemen
     PlaceAt(camera, placement);
     Vector3 point = {offset[0], offset[1], offset[2] == 0.0f ? 0.1f : offset[2]};
     if (node) {
-        Matrix4 world;
         Matrix nodeMatrix;
-        FrameNode_GetWorldMatrix(node, &world);
-        Draw_ToRenderMatrix(&nodeMatrix, &world);
+        FrameNode_GetWorldRenderMatrix(node, &nodeMatrix);
         VectorTransformPoints(&point, &point, 1, &nodeMatrix);
     }
     // The view matrix of the camera's last placement maps a point to

@@ -4,7 +4,6 @@
 #include "engine/core/blockpool.h"
 #include "engine/draw/camera.h"
 #include "engine/draw/lightworld.h"
-#include "engine/draw/rendermatrix.h"
 #include "engine/objects/framenode.h"
 #include "renderlib/src/frame.h"
 
@@ -174,9 +173,7 @@ void Light_UpdateAll() {
         g_lights.pool,
         [](void* block, void*) -> u32 {
             auto* light = static_cast<Light*>(block);
-            Matrix4 world;
-            FrameNode_GetWorldMatrix(light->node, &world);
-            Draw_ToRenderMatrix(&light->frame->modelling, &world);
+            FrameNode_GetWorldRenderMatrix(light->node, &light->frame->modelling);
             FrameUpdateObjects(light->frame);
             return 0;
         },

@@ -1,7 +1,6 @@
 #pragma once
 // The application frame as the drawing tests see it: a screen whose size the
-// test sets (640 x 480 by default), the engine's root frame and the engine
-// flags the test chooses.
+// test sets (640 x 480 by default) and the engine's root frame.
 #include "base/types.h"
 
 struct Frame;
@@ -9,5 +8,4 @@ struct Frame;
 extern u32 g_fakeScreenWidth;
 extern u32 g_fakeScreenHeight;
 extern Frame* g_fakeRootFrame;
-extern u32 g_fakeEngineFlags;
 extern void* g_fakeWindow;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/core/engineflags.h"
 #include "engine/core/filesys.h"
 #include "engine/draw/app_fake.h"
 #include "engine/draw/camera.h"
@@ -26,7 +27,7 @@ void DrawTest::SetUp() {
     g_fakeWindow = window;
     g_fakeScreenWidth = Width;
     g_fakeScreenHeight = Height;
-    g_fakeEngineFlags = 0;
+    EngineFlags_Set(ENGINEFLAG_VIEWPORTEFFECTS, 0);
     ASSERT_EQ(EngineInit(nullptr, 0, 0x300000), 1);
     ASSERT_EQ(WorldLibraryAttach(), 1);
     const EngineOpenParams params{window};
