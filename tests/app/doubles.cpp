@@ -259,6 +259,8 @@ WRAP(void, _Z14Image_SetAlphaP9ImageQuadf, (ImageQuad * image, f32 a), (image, a
      "Image_SetAlpha " + std::to_string(a).substr(0, 4), (void)0)
 WRAP(u32, _Z10Image_DrawP9ImageQuadjPKfj, (ImageQuad * image, u32 a, const f32* r, u32 b), (image, a, r, b),
      "Image_Draw", 0)
+WRAP(void, _Z16Image_DrawScaledP9ImageQuadffj, (ImageQuad * image, f32 x, f32 y, u32 anchor), (image, x, y, anchor),
+     "Image_DrawScaled", (void)0)
 
 extern "C" u32 __real__Z15Input_IsPressedPK11InputDevicet(const InputDevice* device, u16 channel);
 extern "C" u32 __wrap__Z15Input_IsPressedPK11InputDevicet(const InputDevice* device, u16 channel) {

@@ -131,14 +131,15 @@ TEST_F(ProgramTest, WithoutADisplayTheProgramRunsOffScreen) {
     EXPECT_NE(Output().find("no display"), std::string::npos) << Output();
 }
 
-// The viewport effects ask for a camera larger than the window.
-TEST_F(ProgramTest, ViewportEffectsThatCannotBeHadStillShowFrames) {
+// The viewport effects draw into a square texture camera larger than the
+// window, shown scaled on the screen.
+TEST_F(ProgramTest, ViewportEffectsShowFramesThroughATextureCamera) {
     fs::create_directories(root_ / "Streams");
     std::ofstream(root_ / "Streams" / "Flags.cfg") << "+VEZUVO_FLAGS_VIEWPORTEFFECTS\n";
     const pid_t pid = Start({"ORX_MAX_FRAMES=3", "ORX_CAPTURE=" + (root_ / "frames").string()}, {"-quiet"});
     EXPECT_EQ(Wait(pid, std::chrono::seconds(60)), 0);
     EXPECT_EQ(Count(root_ / "frames"), 3u);
-    EXPECT_NE(Output().find("viewport effects"), std::string::npos) << Output();
+    EXPECT_EQ(Output().find("viewport effects"), std::string::npos) << Output();
 }
 
 TEST_F(ProgramTest, AnImpossibleVideoModeSaysWhy) {
