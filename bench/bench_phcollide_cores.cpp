@@ -1,7 +1,8 @@
 // Collision cores: the convex distance iteration between two hulls resting
 // near each other, starting afresh or from the simplex of the step before;
 // the bounding-volume trees of a 50,000-triangle track mesh and the hull of a
-// 2,000-point cloud.
+// 2,000-point cloud; a frame's wheel rays (4 rays x 8 karts) against that
+// mesh through each ray-cast path.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -9,9 +10,13 @@
 #include "phbase/system/basesystem.h"
 #include "phcollide/contactcore.h"
 #include "phcollide/convexhullbuilder.h"
+#include "phcollide/geometryprimitive.h"
 #include "phcollide/kdoptree.h"
+#include "phcollide/moppassembler.h"
+#include "phcollide/rayquery.h"
 #include "phcollide/obbtree.h"
 #include "phcollide/terrainfixtures.h"
+#include "phdynamics/world/rigidbody.h"
 #include "phcollide/convexfixtures.h"
 
 namespace {
@@ -79,7 +84,58 @@ void BM_ConvexHull2000(benchmark::State& state) {
     BaseSystem::quit();
 }
 
+// Keeps the nearest hit, as a wheel's query does.
+class WheelQuery : public RayQuery {
+public:
+    bool addHit(const RayHit& hit) override {
+        nearest = std::min(nearest, hit.distance);
+        return false;
+    }
+    f32 nearest = 1e30f;
+};
+
+// Path 0 long MOPP cast, 1 short MOPP cast, 2 k-DOP tree, 3 OBB tree, 4 all
+// triangles.
+void BM_WheelRays(benchmark::State& state) {
+    static const char* kNames[] = {"long MOPP", "short MOPP", "k-DOP tree", "OBB tree", "all triangles"};
+    const int path = static_cast<int>(state.range(0));
+    BaseSystem::init();
+    {
+        phTriangleStore track;
+        fillTrack(track);
+        const auto code = TestMoppCompiler(track).compile();
+        RigidBody* ground = phNew<RigidBody>(MEMCLASS_BODY);
+        if (path != 3) ground->makeFixed();
+        GeometryPrimitive primitive(ground, &track, kIdentityTransform, 0.0f, COLLIDABLE_GEOMETRIC);
+        primitive.updateWorldTransform();
+        if (path <= 1) primitive.mopp = code.get();
+        if (path == 2) primitive.acquireKdop();
+        if (path == 3) primitive.acquireObbTree();
+        std::vector<WheelQuery> wheels(32);
+        std::mt19937 rng(8);
+        std::uniform_real_distribution<f32> u(10.0f, 300.0f);
+        for (int kart = 0; kart < 8; ++kart) {
+            const f32 x = u(rng), z = u(rng);
+            for (int w = 0; w < 4; ++w) {
+                const f32 from[4] = {x + (w & 1) * 1.4f, 4.0f, z + (w >> 1) * 1.0f, 0.0f};
+                const f32 to[4] = {from[0], -4.0f, from[2], 0.0f};
+                WheelQuery& wheel = wheels[kart * 4 + w];
+                wheel.segment.set(from, to);
+                wheel.firstSegmentLength = wheel.segment.length;
+                wheel.castMode = path == 0 ? RayQuery::CAST_LONG : RayQuery::CAST_SHORT;
+            }
+        }
+        for (auto _ : state)
+            for (WheelQuery& wheel : wheels) benchmark::DoNotOptimize(primitive.castRay(wheel));
+        state.SetLabel(kNames[path]);
+        primitive.mopp = nullptr;
+        delete ground;
+    }
+    BaseSystem::quit();
+}
+
 BENCHMARK(BM_ConvexDistanceFresh);
+BENCHMARK(BM_WheelRays)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TrackTreeBuild)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvexHull2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvexDistanceCachedSimplex);
