@@ -290,4 +290,20 @@ TEST_F(WorldDrawing, AWorldSectorDrawsItsStaticGeometry) {
     EXPECT_TRUE(MatchesGolden("lit_floor_sector", pixels, FrameWidth, FrameHeight, "renderlib/world"));
 }
 
+// A lost device is reset on the next frame; the pooled vertices are
+// managed and survive it, so the frame after is the same.
+TEST_F(WorldDrawing, AfterADeviceLossTheSameFrameIsDrawn) {
+    LightTheScene();
+    scene.Add(scene.Cube(scene.Checker(Orange, Cream), {255, 255, 255, 255}, true), scene.NewFrame());
+    std::vector<u32> before;
+    ASSERT_TRUE(scene.Render(&before));
+    D3DRef_LoseDevice(d3d8Driver.device);
+    EXPECT_FALSE(scene.Render()) << "no frame while the device is lost";
+    D3DRef_RegainDevice(d3d8Driver.device);
+    scene.Render();
+    std::vector<u32> after;
+    ASSERT_TRUE(scene.Render(&after));
+    EXPECT_EQ(after, before);
+}
+
 }  // namespace
