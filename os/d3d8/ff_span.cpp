@@ -11,11 +11,19 @@ namespace ff {
 
 namespace {
 
-// Outcomes that pass (bit 0 less, bit 1 equal, bit 2 greater) of a against b.
-FF_LANE vi8 PassMask(u32 mask, vu8 a, vu8 b) {
+// Outcomes that pass (bit 0 less, bit 1 equal, bit 2 greater) of a against
+// b, both below 2^31.
+FF_LANE vi8 PassMask(u32 mask, vi8 a, vi8 b) {
     const vi8 lt = a < b, eq = a == b, gt = a > b;
     return (lt & -static_cast<i32>(mask & 1)) | (eq & -static_cast<i32>((mask >> 1) & 1)) |
            (gt & -static_cast<i32>((mask >> 2) & 1));
+}
+
+// The same for any 32-bit values: flipping the top bit orders them as
+// signed numbers.
+FF_LANE vi8 PassMaskWide(u32 mask, vu8 a, vu8 b) {
+    const vi8 top = SplatI(static_cast<i32>(0x80000000u));
+    return PassMask(mask, (vi8)a ^ top, (vi8)b ^ top);
 }
 
 // A stage's arguments 0, 1 and 2 and its current colour.
@@ -222,12 +230,13 @@ FF_LANE void ShadeSpanBody(const PixelSetup& p, const Plane& pl, i32 y, i32 x0, 
             raw = LoadDepth(p, zp, lo, hi, x + kLanes <= depthRowPixels);
             if (p.stencil) {
                 const vu8 ref = SplatU(p.stencilRef & p.stencilMask & p.stencilMax);
-                stencilPass &= PassMask(p.stencilFunc, ref, raw & (p.stencilMask & p.stencilMax));
+                stencilPass &= PassMask(p.stencilFunc, (vi8)ref, (vi8)(raw & (p.stencilMask & p.stencilMax)));
             }
             if (p.depthTest) {
                 const vf8 z = Clamp01(rowQzf[1] + g.dx.qzf[1] * fx);
                 zq = QuantizeDepth(p, z);
-                depthPass &= PassMask(p.depthMask, zq, raw >> p.depthShift);
+                depthPass &= p.depthShift == 0 && p.depthBytes == 4 ? PassMaskWide(p.depthMask, zq, raw)
+                                                                    : PassMask(p.depthMask, (vi8)zq, (vi8)(raw >> p.depthShift));
             }
         }
         vi8 live = covered & stencilPass & depthPass;
@@ -261,7 +270,7 @@ FF_LANE void ShadeSpanBody(const PixelSetup& p, const Plane& pl, i32 y, i32 x0, 
             vi8 src[4];
             for (int k = 0; k < 4; ++k) src[k] = ToByte(color.c[k]);
             vi8 alphaPass = covered;
-            if (p.alphaTest) alphaPass &= PassMask(p.alphaMask, (vu8)src[3], SplatU(p.alphaRef));
+            if (p.alphaTest) alphaPass &= PassMask(p.alphaMask, src[3], SplatI(static_cast<i32>(p.alphaRef)));
             if (p.stencil) {
                 // Stencil changes for every pixel that passed the alpha test.
                 const vi8 touched = covered & alphaPass;
