@@ -306,4 +306,42 @@ TEST_F(WorldDrawing, AfterADeviceLossTheSameFrameIsDrawn) {
     EXPECT_EQ(after, before);
 }
 
+// An atomic between two morph targets: its own vertex buffer (the device
+// transforms in hardware), positions halfway, then refilled when the
+// interpolator moves on.
+TEST_F(WorldDrawing, AMorphingAtomicFollowsItsInterpolator) {
+    Geometry* cube = scene.Cube(scene.Checker(Orange, Cream), {255, 255, 255, 255}, false);
+    ASSERT_EQ(GeometryAddMorphTarget(cube), 1);
+    for (i32 v = 0; v < cube->numVertices; ++v) {
+        const Vector3 p = cube->morphTarget[0].verts[v];
+        cube->morphTarget[1].verts[v] = Vector3{2 * p.x, 2 * p.y, 2 * p.z};
+        cube->morphTarget[1].normals[v] = cube->morphTarget[0].normals[v];
+    }
+    Atomic* atomic = scene.Add(cube, scene.NewFrame());
+    atomic->interpolator = Interpolator{AtomicInterpolatorDirtyInstance, 0, 1, 1.0f, 1.0f, 0.5f};
+    auto firstX = [&] {
+        InstancedMesh& mesh = InstancedMeshes(InstancedData(atomic->repEntry))[0];
+        BYTE* data = nullptr;
+        mesh.vertexBuffer->Lock(mesh.baseVertex * mesh.stride, mesh.stride, &data, D3DLOCK_READONLY);
+        f32 x = 0;
+        std::memcpy(&x, data, 4);
+        mesh.vertexBuffer->Unlock();
+        return x;
+    };
+    ASSERT_TRUE(scene.Render());
+    ASSERT_NE(atomic->repEntry, nullptr) << "the atomic's own instanced data";
+    EXPECT_EQ(cube->repEntry, nullptr);
+    EXPECT_EQ(InstancedMeshes(InstancedData(atomic->repEntry))[0].sharedPool, 0);
+    const f32 start = cube->morphTarget[0].verts[0].x;
+    EXPECT_FLOAT_EQ(firstX(), 1.5f * start);
+    EXPECT_EQ(atomic->interpolator.flags & AtomicInterpolatorDirtyInstance, 0u);
+
+    atomic->interpolator.position = 1.0f;
+    ASSERT_TRUE(scene.Render());
+    EXPECT_FLOAT_EQ(firstX(), 1.5f * start) << "nothing says the interpolator moved";
+    atomic->interpolator.flags |= AtomicInterpolatorDirtyInstance;
+    ASSERT_TRUE(scene.Render());
+    EXPECT_FLOAT_EQ(firstX(), 2.0f * start);
+}
+
 }  // namespace
