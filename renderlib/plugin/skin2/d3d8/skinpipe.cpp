@@ -166,6 +166,8 @@ i32 SkinNodeBody(PipelineNode* node, const PipelineNodeParam* params) {
     auto* atomic = static_cast<Atomic*>(params->data);
     Geometry* geometry = atomic->geometry;
     if (!geometry || geometry->numVertices == 0 || !geometry->mesh || geometry->mesh->numMeshes == 0) return 1;
+    // Nothing can be drawn without a Direct3D 8 device.
+    if (!d3d8Driver.device) return 0;
     // Failed buffers fail the node, as the world's atomic node does.
     InstancedMeshHeader* instanced = Instance(atomic, geometry);
     if (!instanced) return 0;

@@ -1,6 +1,7 @@
 #include "renderlib/world/pipe/p2/d3d8/d3d8allinone.h"
 
 #include "renderlib/driver/d3d8/d3d8devstate.h"
+#include "renderlib/driver/d3d8/d3d8driver.h"
 #include "renderlib/driver/d3d8/d3d8rendst.h"
 #include "renderlib/src/frame.h"
 #include "renderlib/src/plcore/resource.h"
@@ -15,6 +16,10 @@ namespace {
 AllInOneNodeData* NodeData(PipelineNode* node) { return static_cast<AllInOneNodeData*>(node->privateData); }
 
 bool HasMeshes(const MeshHeader* header) { return header && header->numMeshes > 0; }
+
+// Without a Direct3D 8 device (an engine on another driver) nothing can be
+// drawn: the node fails instead of reaching for the device.
+bool HasDevice() { return d3d8Driver.device != nullptr; }
 
 // The instanced data in *slot, current for the mesh header: kept and
 // refilled where something changed, or made anew. Null on failure.
@@ -39,6 +44,7 @@ i32 AtomicNodeBody(PipelineNode* node, const PipelineNodeParam* params) {
     auto* atomic = static_cast<Atomic*>(params->data);
     Geometry* geometry = atomic->geometry;
     if (!geometry || geometry->numVertices == 0 || !HasMeshes(geometry->mesh)) return 1;
+    if (!HasDevice()) return 0;
     const AllInOneNodeData& data = *NodeData(node);
     InstancedMeshHeader* instanced = nullptr;
     if (geometry->flags & GeometryNative) {
@@ -72,6 +78,7 @@ i32 SectorNodeBody(PipelineNode* node, const PipelineNodeParam* params) {
     auto* sector = static_cast<WorldSector*>(params->data);
     const World* world = WorldGetCurrent();
     if (!world || sector->numVertices == 0 || !HasMeshes(sector->mesh)) return 1;
+    if (!HasDevice()) return 0;
     const AllInOneNodeData& data = *NodeData(node);
     InstancedMeshHeader* instanced = nullptr;
     if (world->formatFlags & GeometryNative) {
