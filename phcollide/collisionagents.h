@@ -2,10 +2,15 @@
 // The collision agents of the narrowphase: each measures one pair of
 // collidables of its kind and appends what it finds to the detector's
 // result lists (penetrating pairs, phantom pairs, contact records).
+#include <vector>
+
 #include "phcollide/collisiondetector.h"
 #include "phcollide/support.h"
+#include "phcollide/trianglestore.h"
 
+struct Aabb;
 class GeometryPrimitive;
+class HeightfieldPrimitive;
 class Primitive;
 struct ContactSlot;
 
@@ -34,6 +39,13 @@ bool applyContactRule(CollisionDetector& detector, Primitive* a, Primitive* b, C
 void mergeContact(ContactSlot& slot, const ContactPoint& contact);
 // The pair's contact slot, set up afresh when it is new.
 ContactSlot& contactSlot(CollisionDetector& detector, Primitive* a, Primitive* b);
+// The heightfield's triangles under a world box, their vertices taken to the
+// world.
+void heightfieldTriangles(HeightfieldPrimitive* field, const Aabb& worldBox, std::vector<Vector4>& vertices,
+                          std::vector<IndexTriangle>& triangles);
+// The corners of one of those triangles; false when it names a vertex the
+// shape did not give.
+bool triangleCorners(const std::vector<Vector4>& vertices, const IndexTriangle& triangle, Vector4 corners[3]);
 // A convex polygon side as the support searches start on it: at the first
 // vertex of the geometry's first triangle.
 PolygonHandle polygonHandle(Primitive* primitive);

@@ -5,7 +5,6 @@
 #include "phcollide/collisionagents.h"
 #include "phcollide/contactcore.h"
 #include "phcollide/heightfieldprimitive.h"
-#include "phcollide/heightfieldshape.h"
 #include "phcollide/planeprimitive.h"
 #include "phcollide/sphereprimitive.h"
 
@@ -64,19 +63,13 @@ void sphereHeightfield(CollisionDetector& detector, Primitive* a, Primitive* b, 
     SpherePrimitive* sphere = static_cast<SpherePrimitive*>(a);
     HeightfieldPrimitive* field = static_cast<HeightfieldPrimitive*>(b);
     sphere->updateWorldTransform();
-    field->updateWorldTransform();
-    Aabb box = sphere->worldAabb;
-    box.transform(field->inverseWorldTransform);
     std::vector<Vector4> vertices;
     std::vector<IndexTriangle> triangles;
-    field->heightfield->collectTriangles(box, vertices, triangles);
-    for (Vector4& v : vertices) field->worldTransform.transformPointInPlace(v);
+    heightfieldTriangles(field, sphere->worldAabb, vertices, triangles);
     const Vector4 centre = sphere->worldTransform.getTranslation();
     for (const IndexTriangle& t : triangles) {
-        bool inRange = true;
-        for (u16 index : t.indices) inRange = inRange && index < vertices.size();
-        if (!inRange) continue;
-        const Vector4 corners[3] = {vertices[t.indices[0]], vertices[t.indices[1]], vertices[t.indices[2]]};
+        Vector4 corners[3];
+        if (!triangleCorners(vertices, t, corners)) continue;
         ContactPoint point;
         u8 feature = 0;
         const f32 d = ContactCore::sphereTriangle(corners, centre, sphere->radius, point, feature,

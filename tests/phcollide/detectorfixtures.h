@@ -9,6 +9,7 @@
 #include "phcollide/collisiondetector.h"
 #include "phcollide/primitivefixtures.h"
 #include "phcollide/sphereprimitive.h"
+#include "phcollide/trianglestore.h"
 #include "phdynamics/world/collisionevent.h"
 #include "phdynamics/world/collisionlistener.h"
 
@@ -80,4 +81,40 @@ protected:
 
     CollisionDetector* detector = nullptr;
     std::vector<RigidBody*> bodies;
+};
+
+// A detector whose agents are called pair by pair, with the meshes and
+// bodies of the pairs.
+class AgentTest : public DetectorTest {
+protected:
+    void TearDown() override {
+        DetectorTest::TearDown();
+        for (phTriangleStore* mesh : meshes) delete mesh;
+    }
+
+    RigidBody* keep(RigidBody* body) {
+        bodies.push_back(body);
+        return body;
+    }
+    // A body of one primitive at the given place, its world box up to date.
+    RigidBody* place(const PrimitiveDescriptor& d, const Vector4& at) {
+        RigidBody* body = keep(newBody());
+        body->createPrimitive(d);
+        placeBody(*body, at);
+        body->primitives[0]->updateAabb(kTolerance);
+        return body;
+    }
+
+    struct Found {
+        CollidablePairList penetrations;
+        CollidablePairList phantoms;
+        ContactListVector contacts;
+    };
+    // Dispatches the pair in the detector's order.
+    void dispatch(RigidBody* x, RigidBody* y, Found& found) {
+        const CollidablePair pair = orderedPair(sphereOf(x), sphereOf(y));
+        detector->narrowphaseDispatch(pair.first, pair.second, found.penetrations, found.phantoms, found.contacts);
+    }
+
+    std::vector<phTriangleStore*> meshes;
 };

@@ -44,17 +44,8 @@ public:
     void getMaterial(Primitive*, const Vector4&, i32, f32& frictionOut, f32&) override { frictionOut = 0.9f; }
 };
 
-class NarrowphaseTest : public DetectorTest {
+class NarrowphaseTest : public AgentTest {
 protected:
-    void TearDown() override {
-        DetectorTest::TearDown();
-        for (phTriangleStore* mesh : meshes) delete mesh;
-    }
-
-    RigidBody* keep(RigidBody* body) {
-        bodies.push_back(body);
-        return body;
-    }
     RigidBody* sphere(const Vector4& at) { return keep(newSphereBody(at, 0.5f)); }
     RigidBody* box(const Vector4& at, bool convex) {
         phTriangleStore* mesh = phNew<phTriangleStore>(MEMCLASS_GEOMETRY);
@@ -89,26 +80,6 @@ protected:
         d.mass = 1.0f;
         return place(d, at);
     }
-    RigidBody* place(const PrimitiveDescriptor& d, const Vector4& at) {
-        RigidBody* body = keep(newBody());
-        body->createPrimitive(d);
-        placeBody(*body, at);
-        body->primitives[0]->updateAabb(kTolerance);
-        return body;
-    }
-
-    struct Found {
-        CollidablePairList penetrations;
-        CollidablePairList phantoms;
-        ContactListVector contacts;
-    };
-    // Dispatches the pair in the detector's order.
-    void dispatch(RigidBody* x, RigidBody* y, Found& found) {
-        const CollidablePair pair = orderedPair(sphereOf(x), sphereOf(y));
-        detector->narrowphaseDispatch(pair.first, pair.second, found.penetrations, found.phantoms, found.contacts);
-    }
-
-    std::vector<phTriangleStore*> meshes;
     SlopeHeightfield flat{0.0f, Vector4(10, 5, 10)};
     TouchingShape touching;
 };

@@ -77,6 +77,23 @@ public:
         d.mass = mass;
         return add(d, position, kIdentityQuaternion);
     }
+    // Triangle geometry that the scene keeps; fixed when mass is 0.
+    RigidBody* addMesh(phTriangleStore* mesh, f32 mass, const Vector4& position,
+                       const Quaternion& rotation = kIdentityQuaternion) {
+        meshes.push_back(mesh);
+        PrimitiveDescriptor d;
+        d.type = PrimitiveDescriptor::GEOMETRY;
+        d.geometry = mesh;
+        d.mass = mass;
+        return add(d, position, rotation);
+    }
+    // A fixed heightfield answered by shape.
+    RigidBody* addHeightfield(HeightfieldShape* shape) {
+        PrimitiveDescriptor d;
+        d.type = PrimitiveDescriptor::HEIGHTFIELD;
+        d.heightfield = shape;
+        return add(d, Vector4(), kIdentityQuaternion);
+    }
     // The fixed half-space below the plane through point with the normal.
     RigidBody* addPlane(const Vector4& normal, const Vector4& point) {
         PrimitiveDescriptor::PlaneShape shape{{normal.x, normal.y, normal.z, 0.0f}, dot(normal, point)};
