@@ -1,6 +1,7 @@
 #include "renderlib/driver/d3d8/d3d8camera.h"
 
 #include "os/win32/window.h"
+#include "renderlib/driver/d3d8/d3d8camerawindow.h"
 #include "renderlib/driver/d3d8/d3d8devicecontrol.h"
 #include "renderlib/driver/d3d8/d3d8devstate.h"
 #include "renderlib/driver/d3d8/d3d8driver.h"
@@ -155,13 +156,24 @@ void CopyToCameraTexture(Raster* raster) {
     surface->Release();
 }
 
+// A camera raster on the device window follows its size; one on a window
+// of its own is made again when its window's size changed.
+bool CameraRasterReady(Camera* camera) {
+    if (TopRaster(camera->frameBuffer)->type != RasterTypeCamera) return true;
+    return D3D8RasterOwnWindow(camera->frameBuffer) ? D3D8CameraWindowReady(camera) : FollowWindow();
+}
+
 bool Begin(Camera* camera) {
     D3D8Driver& driver = d3d8Driver;
-    Raster* raster = camera->frameBuffer;
-    if (TopRaster(raster)->type == RasterTypeCamera && !FollowWindow()) return false;
+    if (!CameraRasterReady(camera)) return false;
     const HRESULT level = driver.device->TestCooperativeLevel();
     if (level == D3DERR_DEVICENOTRESET && !D3D8DeviceReset(true)) return false;
     if (level == D3DERR_DEVICELOST) return false;
+    // A reset drops the swap chains of other windows: this camera's is made
+    // again.
+    if (level == D3DERR_DEVICENOTRESET && D3D8RasterOwnWindow(camera->frameBuffer) && !D3D8CameraWindowReady(camera))
+        return false;
+    Raster* raster = camera->frameBuffer;
     // After any reset above: a reset forgets the transforms.
     SetViewTransform(camera);
     SetProjection(camera);
@@ -173,6 +185,32 @@ bool Begin(Camera* camera) {
     if (D3D8Failed(driver.device->BeginScene())) return false;
     driver.inScene = true;
     return true;
+}
+
+D3DCOLOR Argb(const RGBA* colour) {
+    return colour ? D3DCOLOR_ARGB(colour->alpha, colour->red, colour->green, colour->blue) : 0;
+}
+
+DWORD ClearFlags(i32 mode) {
+    DWORD flags = 0;
+    if (mode & CameraClearImage) flags |= D3DCLEAR_TARGET;
+    if (mode & CameraClearZ) flags |= D3DCLEAR_ZBUFFER;
+    if ((mode & (CameraClearZ | CameraClearStencil)) && d3d8Driver.hasStencil) flags |= D3DCLEAR_STENCIL;
+    return flags;
+}
+
+// Through the camera's own surfaces; outside the camera's update the
+// device's render target is set back afterwards.
+i32 ClearOnOwnWindow(Camera* camera, const RGBA* colour, i32 mode) {
+    D3D8Driver& driver = d3d8Driver;
+    if (!D3D8CameraWindowReady(camera)) return 0;
+    const bool updating = driver.currentCamera == camera;
+    if (!updating) SetRenderTarget(camera);
+    SetViewport(camera->frameBuffer);
+    const HRESULT result =
+        driver.device->Clear(0, nullptr, ClearFlags(mode), Argb(colour), 1.0f, driver.stencilClearValue);
+    if (!updating) driver.device->SetRenderTarget(driver.renderTarget, driver.depthStencil);
+    return D3D8Failed(result) ? 0 : 1;
 }
 
 }  // namespace
@@ -203,12 +241,11 @@ i32 D3D8CameraClear(void* out, void* inOut, i32 integer) {
     const auto* colour = static_cast<const RGBA*>(inOut);
     D3D8Driver& driver = d3d8Driver;
     RECT client;
-    if (!driver.device || !camera || !camera->frameBuffer || !ClientArea(&client)) return 0;
-    DWORD flags = 0;
-    if (integer & CameraClearImage) flags |= D3DCLEAR_TARGET;
-    if (integer & CameraClearZ) flags |= D3DCLEAR_ZBUFFER;
-    if ((integer & (CameraClearZ | CameraClearStencil)) && driver.hasStencil) flags |= D3DCLEAR_STENCIL;
-    const D3DCOLOR argb = colour ? D3DCOLOR_ARGB(colour->alpha, colour->red, colour->green, colour->blue) : 0;
+    if (!driver.device || !camera || !camera->frameBuffer) return 0;
+    if (D3D8RasterOwnWindow(camera->frameBuffer)) return ClearOnOwnWindow(camera, colour, integer);
+    if (!ClientArea(&client)) return 0;
+    DWORD flags = ClearFlags(integer);
+    const D3DCOLOR argb = Argb(colour);
     Raster* raster = camera->frameBuffer;
     if (TopRaster(raster)->type != RasterTypeCameraTexture) {
         SetViewport(raster);
@@ -230,7 +267,7 @@ i32 D3D8CameraClear(void* out, void* inOut, i32 integer) {
     return D3D8Failed(result) ? 0 : 1;
 }
 
-i32 D3D8RasterShowRaster(void* /*out*/, void* /*inOut*/, i32 integer) {
+i32 D3D8RasterShowRaster(void* out, void* /*inOut*/, i32 integer) {
     D3D8Driver& driver = d3d8Driver;
     if (!driver.device) return 0;
     if (driver.inScene) {
@@ -250,7 +287,11 @@ i32 D3D8RasterShowRaster(void* /*out*/, void* /*inOut*/, i32 integer) {
         present.SwapEffect = effect;
     }
     if (changed && !D3D8DeviceReset(false)) return 0;
-    const HRESULT result = driver.device->Present(nullptr, nullptr, nullptr, nullptr);
+    // A camera raster on a window of its own presents its swap chain.
+    Raster* raster = static_cast<Raster*>(out);
+    IDirect3DSwapChain8* chain = raster ? D3D8RasterGetExt(TopRaster(raster))->swapChain : nullptr;
+    const HRESULT result =
+        chain ? chain->Present(nullptr, nullptr, nullptr, nullptr) : driver.device->Present(nullptr, nullptr, nullptr, nullptr);
     if (result == D3DERR_DEVICELOST && driver.device->TestCooperativeLevel() == D3DERR_DEVICENOTRESET)
         D3D8DeviceReset(true);
     return D3D8Failed(result) ? 0 : 1;

@@ -7,14 +7,15 @@ namespace {
 i32 extOffset = -1;
 
 void* ExtConstruct(void* raster, i32 offset, i32 /*size*/) {
-    reinterpret_cast<D3D8RasterExt*>(static_cast<u8*>(raster) + offset)->ownSurface = nullptr;
+    auto* ext = reinterpret_cast<D3D8RasterExt*>(static_cast<u8*>(raster) + offset);
+    ext->ownSurface = nullptr;
+    ext->window = nullptr;
+    ext->swapChain = nullptr;
     return raster;
 }
 
 void* ExtDestruct(void* raster, i32 offset, i32 /*size*/) {
-    auto* ext = reinterpret_cast<D3D8RasterExt*>(static_cast<u8*>(raster) + offset);
-    if (ext->ownSurface) ext->ownSurface->Release();
-    ext->ownSurface = nullptr;
+    D3D8RasterReleaseOwnSurface(reinterpret_cast<D3D8RasterExt*>(static_cast<u8*>(raster) + offset));
     return raster;
 }
 
@@ -24,6 +25,13 @@ i32 D3D8RasterPluginAttach() {
     extOffset = RasterRegisterPlugin(static_cast<i32>(sizeof(D3D8RasterExt)), D3D8RasterPluginId, ExtConstruct,
                                      ExtDestruct, nullptr);
     return extOffset >= 0 ? 1 : 0;
+}
+
+void D3D8RasterReleaseOwnSurface(D3D8RasterExt* ext) {
+    if (ext->ownSurface) ext->ownSurface->Release();
+    if (ext->swapChain) ext->swapChain->Release();
+    ext->ownSurface = nullptr;
+    ext->swapChain = nullptr;
 }
 
 D3D8RasterExt* D3D8RasterGetExt(Raster* raster) {

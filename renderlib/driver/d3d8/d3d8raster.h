@@ -4,6 +4,7 @@
 // reset and made again after it.
 #include "base/types.h"
 #include "os/d3d8/d3d8.h"
+#include "os/win32/windef.h"
 
 struct Raster;
 
@@ -30,12 +31,18 @@ struct D3D8RasterExt {
     u32 compression;     // "DXT1" .. "DXT5", or 0
     // A camera raster's own surface, when it has one.
     IDirect3DSurface8* ownSurface;
+    // A camera raster on a window other than the device's: that window and
+    // the swap chain whose back buffer is the raster's own surface.
+    HWND window;
+    IDirect3DSwapChain8* swapChain;
 };
 
 // Registers the extension with the rasters (run by EngineInit).
 i32 D3D8RasterPluginAttach();
 // The raster's extension; null before the extension is registered.
 D3D8RasterExt* D3D8RasterGetExt(Raster* raster);
+// Releases a camera raster's own surface and swap chain (its window stays).
+void D3D8RasterReleaseOwnSurface(D3D8RasterExt* ext);
 
 // Device start and stop.
 i32 D3D8RasterListOpen();

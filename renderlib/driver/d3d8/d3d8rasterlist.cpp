@@ -57,8 +57,9 @@ void ReleaseRaster(Raster* raster) {
         ext->resource = nullptr;
         break;
     case RasterTypeCamera:
-        if (ext->ownSurface) ext->ownSurface->Release();
-        ext->ownSurface = nullptr;
+        // A swap chain of another window is made again at the camera's next
+        // update.
+        D3D8RasterReleaseOwnSurface(ext);
         break;
     case RasterTypeCameraTexture:
         if (ext->resource) ext->resource->Release();
