@@ -240,6 +240,39 @@ TEST_F(MoppTest, QueriesOverCompiledCodeMatchBruteForce) {
     }
 }
 
+// Two walls across the x axis at 1.2 and 1.8, under a refined split: the
+// ray walk clips at the split's planes, takes the nearer child first and
+// keeps the nearer wall whichever way it runs.
+TEST_F(MoppTest, RayWalkKeepsTheNearerHitThroughARefinedSplit) {
+    phTriangleStore walls;
+    const f32 v[] = {1.2f, -1, -1, 0, 1.2f, 3, -1, 0, 1.2f, -1, 3, 0, 1.8f, -1, -1, 0, 1.8f, 3, -1, 0, 1.8f, -1, 3, 0};
+    walls.addVertices(v, 6);
+    const IndexTriangle t[2] = {{{0, 1, 2}}, {{3, 4, 5}}};
+    walls.addTriangles(t, 2);
+    // Refine by 16 into the region of cell 1 (x from 1.0); split at
+    // sixteenth 8 (x = 1.5): below wall 0, above wall 1.
+    const auto code = unitCode(MoppAssembler().op(4).u8v(1).u8v(0).u8v(0).op(32).u8v(8).u8v(1).op(48).op(49));
+    struct Case {
+        const char* name;
+        Vector4 from, to;
+        u32 id;
+        f32 fraction;
+    } cases[] = {
+        {"along +x", {0, 0.5f, 0.5f}, {3, 0.5f, 0.5f}, 0, 0.4f},
+        {"along -x", {3, 0.5f, 0.5f}, {0, 0.5f, 0.5f}, 1, 0.4f},
+        {"starting between the walls", {1.5f, 0.5f, 0.5f}, {3, 0.5f, 0.5f}, 1, 0.2f},
+    };
+    for (const Case& c : cases) {
+        MoppRayHit hit;
+        ASSERT_TRUE(MoppRayQuery::castRay(walls, *code, c.from, c.to, hit)) << c.name;
+        EXPECT_EQ(hit.primitiveId, c.id) << c.name;
+        EXPECT_NEAR(hit.fraction, c.fraction, 1e-5f) << c.name;
+    }
+    // Ending exactly on a wall's plane is no crossing.
+    MoppRayHit none;
+    EXPECT_FALSE(MoppRayQuery::castRay(walls, *code, Vector4(0, 0.5f, 0.5f), Vector4(1.2f, 0.5f, 0.5f), none));
+}
+
 // Random bytes as code: every machine ends without reading outside the code
 // and reports only what the bytes name; verification refuses nearly all.
 TEST_F(MoppTest, RandomCodeNeverEscapes) {
