@@ -368,7 +368,7 @@ u32 Camera_ProjectPoint(ViewCamera* camera, FrameNode* node, FrameNode* placemen
     PlaceAt(camera, placement);
     Vector3 point = {offset[0], offset[1], offset[2] == 0.0f ? 0.1f : offset[2]};
     if (node) {
-        Matrix nodeMatrix;
+        Matrix nodeMatrix{};
         FrameNode_GetWorldRenderMatrix(node, &nodeMatrix);
         VectorTransformPoints(&point, &point, 1, &nodeMatrix);
     }

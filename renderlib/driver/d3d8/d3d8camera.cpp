@@ -6,6 +6,7 @@
 #include "renderlib/driver/d3d8/d3d8devstate.h"
 #include "renderlib/driver/d3d8/d3d8driver.h"
 #include "renderlib/driver/d3d8/d3d8raster.h"
+#include "renderlib/driver/d3d8/d3d8rendstshadow.h"
 #include "renderlib/src/camera.h"
 #include "renderlib/src/raster.h"
 
@@ -179,6 +180,8 @@ bool Begin(Camera* camera) {
     SetProjection(camera);
     SetRenderTarget(camera);
     SetViewport(raster);
+    // Linear fog runs from this camera's fog plane to its far plane.
+    D3D8WriteFogType(d3d8Shadow.fogType);
     // One scene holds every camera update of a frame (split-screen views,
     // then the main camera) until the frame is shown.
     if (driver.inScene) return true;
