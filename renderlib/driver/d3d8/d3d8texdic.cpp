@@ -15,3 +15,6 @@ i32 D3D8NativeTextureRead(Stream*, Texture** texture) {
     if (texture) *texture = nullptr;
     return 0;
 }
+
+// PLACEHOLDER (issue 29)
+i32 D3D8RasterIsCompressed(Raster*) { return 0; }

@@ -11,3 +11,7 @@ i32 D3D8NativeTextureSize(i32* size, const Texture* texture);
 i32 D3D8NativeTextureWrite(Stream* stream, const Texture* texture);
 // A texture made from the native chunk at the stream's position, into *texture.
 i32 D3D8NativeTextureRead(Stream* stream, Texture** texture);
+
+struct Raster;
+// 1 when the raster holds DXT-compressed blocks.
+i32 D3D8RasterIsCompressed(Raster* raster);
