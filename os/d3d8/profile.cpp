@@ -57,8 +57,8 @@ void FillCaps(const D3DRefProfile& p, D3DCAPS8* caps) {
     caps->TextureOpCaps = D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 |
                           D3DTEXOPCAPS_MODULATE | D3DTEXOPCAPS_ADD | D3DTEXOPCAPS_BLENDTEXTUREALPHA |
                           D3DTEXOPCAPS_MULTIPLYADD;
-    caps->MaxTextureBlendStages = 2;
-    caps->MaxSimultaneousTextures = 2;
+    caps->MaxTextureBlendStages = p.textureStages;
+    caps->MaxSimultaneousTextures = p.textureStages;
     caps->VertexProcessingCaps = D3DVTXPCAPS_TEXGEN | D3DVTXPCAPS_MATERIALSOURCE7 | D3DVTXPCAPS_DIRECTIONALLIGHTS |
                                  D3DVTXPCAPS_POSITIONALLIGHTS;
     caps->MaxActiveLights = 8;

@@ -16,6 +16,7 @@ struct D3DRefProfile {
     bool p8Textures = false;         // D3DFMT_P8 textures with D3DPTEXTURECAPS_ALPHAPALETTE
     bool canRenderWindowed = true;   // D3DCAPS2_CANRENDERWINDOWED
     DWORD maxAnisotropy = 1;
+    DWORD textureStages = 2;  // MaxTextureBlendStages and MaxSimultaneousTextures
     DWORD maxTextureSize = 2048;
     UINT videoMemoryBytes = 64u << 20;  // default-pool and resident managed resources share it
     std::vector<D3DFORMAT> textureFormats{D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5,
