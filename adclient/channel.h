@@ -19,3 +19,40 @@ CChannel* Channel_Create(const char* host, u16 port);
 void Channel_Destroy(CChannel* channel);
 // Gives the channel's connection its pump.
 void Channel_Pump(CChannel* channel);
+
+class CJob;
+struct HttpRequest;
+struct HttpResponse;
+
+// Exchange statuses.
+enum : u32 {
+    ADC_EXCHANGE_WORKING = 0,
+    ADC_EXCHANGE_ERROR = 1,
+    ADC_EXCHANGE_CONNECTING = 2,
+};
+
+constexpr u32 ADC_EXCHANGE_SCRATCH = 4096;
+
+// One request of a job over a channel and its response.
+struct ChannelExchange {
+    CJob* job;
+    HttpResponse* parser;
+    HttpRequest* request;  // kept until the exchange ends: the send reads it
+    bool requestSent;
+    u32 status;
+    u8 scratch[ADC_EXCHANGE_SCRATCH];
+    u8 connectedOnce;
+    CChannel* channel;
+};
+
+// Starts an exchange of job on channel with request (which it takes over);
+// false without memory.
+bool Exchange_Start(ChannelExchange* exchange, CJob* job, CChannel* channel, HttpRequest* request);
+// Drops the request and the parser and, when the exchange was under way,
+// the connection.
+void Exchange_Cancel(ChannelExchange* exchange);
+// Frees what the exchange holds.
+void Exchange_End(ChannelExchange* exchange);
+// Connects, sends and receives: ADC_EXCHANGE_WORKING (also when the
+// response is complete), _ERROR or _CONNECTING.
+u32 Channel_Update(ChannelExchange* exchange);

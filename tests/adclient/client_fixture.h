@@ -4,7 +4,10 @@
 // temporary folder, and test jobs.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "adclient/connection.h"
 #include "adclient/htmllog.h"
 #include "adclient/job.h"
+#include "adclient/winsockconnection.h"
 #include "os/win32/clock.h"
 #include "support/temp_folder.h"
 
@@ -39,6 +43,30 @@ public:
 
     static CNetConnection* Make() { return new FakeConnection; }
 };
+
+// The Winsock connection with port 80 swapped for the test server's port, so
+// that requests look as they do in the game.
+class PortSwapConnection : public CWinsockConnection {
+public:
+    static inline u16 serverPort = 0;
+    void Connect(const char* host, u16 port) override {
+        CWinsockConnection::Connect(host, port == 80 ? serverPort : port);
+    }
+    static CNetConnection* Make() { return new PortSwapConnection; }
+};
+
+// Calls pump until done() holds, at most maxPumps times and for 5 s of wall
+// time; between pumps the thread only yields.
+inline bool PumpUntil(const std::function<bool()>& done, const std::function<void()>& pump, int maxPumps = 200000) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < maxPumps; ++i) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5)) break;
+        pump();
+        std::this_thread::yield();
+    }
+    return done();
+}
 
 class ClientTest : public ::testing::Test, protected TempFolder {
 protected:

@@ -1,0 +1,47 @@
+#pragma once
+// A job that sends one HTTP request over one of the client's channels and
+// collects the response body before handing it to its parser.
+#include "adclient/body.h"
+#include "adclient/channel.h"
+#include "adclient/job.h"
+
+constexpr u32 ADC_BODY_CAPACITY = 1024;
+
+class CCommJob : public CJob {
+public:
+    // channelSlot is the client's slot for the channel (its channel may be
+    // replaced while the job waits); the body starts empty.
+    CCommJob(const char* name, i32 priority, CChannel** channelSlot, u32 method, const char* path);
+    ~CCommJob() override;
+
+    // Appends each piece to the response buffer; with the last one, the
+    // response is parsed.
+    i32 OnData(const u8* data, u32 length, bool last) override;
+    // Sends the request.
+    bool Start() override;
+    // Pumps the exchange.
+    bool Update() override;
+    void Cancel() override;
+
+    // The body of the request.
+    BodyWriter body{};
+    // The sent body (null and 0 when there is none).
+    const u8* SentBody() const { return sentBody_; }
+    u32 SentLength() const { return sentLength_; }
+
+protected:
+    // The whole response body has arrived; the job sets its state.
+    virtual void OnResponse(ByteBuffer* response);
+
+    ByteBuffer* response_ = nullptr;
+
+private:
+    bool BuildRequest();
+
+    CChannel** channelSlot_;
+    u32 method_;
+    char* path_;
+    const u8* sentBody_ = nullptr;
+    u32 sentLength_ = 0;
+    ChannelExchange exchange_{};
+};
