@@ -13,6 +13,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     libsdl2-dev zlib1g-dev libpng-dev libqhull-dev
     libfreetype-dev fonts-dejavu-core
+    libtomcrypt-dev libtommath-dev
 )
 
 install_packages() {
