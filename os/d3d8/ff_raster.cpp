@@ -14,40 +14,6 @@ constexpr i32 kSubPixels = 1 << kSubPixelBits;
 // The first pixel row or column at or after a sub-pixel position.
 inline i32 CeilToPixel(i32 sub) { return (sub + kSubPixels - 1) >> kSubPixelBits; }
 
-// Where an edge crosses a row: for a left edge (a > 0) the first pixel
-// inside, for a right edge (a < 0) the first one past the inside; g is the
-// edge function there. Left edges keep 0 <= g < a, right edges a <= g < 0,
-// so that stepping a row needs one correction at most.
-struct Crossing {
-    i64 x, g;
-
-    Crossing() = default;
-    // Exact, from an estimate in floating point.
-    Crossing(const TriangleSetup::Edge& e, i64 k) {
-        x = static_cast<i64>(-static_cast<f64>(k) * e.inverse);
-        g = k + e.a * x;
-        if (e.a > 0) {
-            while (g < 0) ++x, g += e.a;
-            while (g >= e.a) --x, g -= e.a;
-        } else {
-            while (g >= 0) ++x, g += e.a;
-            while (g < e.a) --x, g -= e.a;
-        }
-    }
-
-    // To the next row; delta = dk + a * step.
-    void StepLeft(const TriangleSetup::Edge& e, i64 delta) {
-        x += e.step;
-        g += delta;
-        if (g >= e.a) --x, g -= e.a;
-    }
-    void StepRight(const TriangleSetup::Edge& e, i64 delta) {
-        x += e.step;
-        g += delta;
-        if (g >= 0) ++x, g += e.a;
-    }
-};
-
 // The whole pixels a row moves an edge's crossing by, rounded so that
 // dk + a * step lies in 0 .. |a| - 1.
 i64 CrossingStep(const TriangleSetup::Edge& e) {
@@ -135,39 +101,6 @@ bool SetupTriangle(const PixelSetup& p, const ScreenVertex& va, const ScreenVert
     t.plane.at = Interp{va.a.qzf + g.dx.qzf * ox + g.dy.qzf * oy, va.a.col + g.dx.col * ox + g.dy.col * oy,
                         va.a.tex + g.dx.tex * ox + g.dy.tex * oy};
     return true;
-}
-
-void RasterTriangle(const PixelSetup& p, const TriangleSetup& t, RowBand band) {
-    const i32 count = band.count;
-    // The band's first strip at or below the first row, then every count-th.
-    const i32 first = t.yStart / kStripRows, behind = band.index - first % count;
-    for (i32 strip = first + (behind >= 0 ? behind : behind + count); strip * kStripRows < t.yEnd; strip += count) {
-        const i32 y0 = std::max(t.yStart, strip * kStripRows), y1 = std::min(t.yEnd, (strip + 1) * kStripRows);
-        Crossing cross[3];
-        i64 delta[3];
-        const i32 edges = t.lefts + t.rights;
-        for (i32 i = 0; i < edges; ++i) {
-            const TriangleSetup::Edge& e = t.edge[i];
-            cross[i] = Crossing(e, e.k + e.dk * (y0 - t.yStart));
-            delta[i] = e.dk + e.a * e.step;
-        }
-        for (i32 y = y0; y < y1; ++y) {
-            i64 xs = p.x0, xe = p.x1;
-            for (i32 i = 0; i < t.lefts; ++i) {
-                xs = std::max(xs, cross[i].x);
-                cross[i].StepLeft(t.edge[i], delta[i]);
-            }
-            for (i32 i = t.lefts; i < edges; ++i) {
-                xe = std::min(xe, cross[i].x);
-                cross[i].StepRight(t.edge[i], delta[i]);
-            }
-            if (xs < xe) {
-                const i32 x0 = static_cast<i32>(xs);
-                ShadeSpan(p, t.plane, y, x0, static_cast<i32>(xe), static_cast<f32>(x0) - t.plane.ox,
-                          static_cast<f32>(y) - t.plane.oy);
-            }
-        }
-    }
 }
 
 void RasterLine(const PixelSetup& p, const ScreenVertex& a, const ScreenVertex& b, bool lastPixel) {

@@ -2,7 +2,8 @@
 // depth tests, the texture stages, alpha test, fog, blending and the writes.
 // One body is compiled twice, for SSE2 and for AVX2, and the processor picks
 // one at start; both give the same bits.
-#include "os/d3d8/ff_pixel.h"
+#include "os/d3d8/ff_edges.h"
+#include "os/d3d8/ff_raster.h"
 #include "os/d3d8/ff_texel.h"
 
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -186,38 +187,58 @@ FF_LANE void StoreColor(const PixelSetup& p, u8* at, i32 x, i32 y, i32 lo, i32 h
     }
 }
 
-FF_LANE void ShadeSpanBody(const PixelSetup& p, const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx0, f32 fy) {
+// Shades rows of one draw. The stages read their arguments from fixed
+// places in the shader: stage 0's current colour is the diffuse one, and a
+// stage without texture reads white.
+class SpanShader {
+public:
+    FF_LANE explicit SpanShader(const PixelSetup& p)
+        : p_(p),
+          earlyOut_(!(p.stencil && p.alphaTest)),
+          colorRowPixels_(p.colorPitch / static_cast<i32>(p.colorBytes)),
+          depthRowPixels_(p.depth ? p.depthPitch / static_cast<i32>(p.depthBytes) : 0) {
+        for (int k = 0; k < 4; ++k) tfactor_.c[k] = SplatF(p.tfactor[k]);
+        for (u32 i = 0; i < p.stageCount; ++i) {
+            const StageSetup& st = p.stage[i];
+            if (!st.textured)
+                for (int k = 0; k < 4; ++k) tex_[i].c[k] = SplatF(1.0f);
+            const Lanes4* cur = i == 0 ? &diffuse_ : &out_[i - 1];
+            const Lanes4* slot[4] = {&diffuse_, cur, &tex_[i], &tfactor_};  // by D3DTA_ value
+            for (int a = 0; a < 3; ++a) {
+                colorArgs_[i].arg[a] = slot[st.colorArg[a]];
+                alphaArgs_[i].arg[a] = slot[st.alphaArg[a]];
+            }
+            colorArgs_[i].cur = alphaArgs_[i].cur = cur;
+        }
+    }
+    SpanShader(const SpanShader&) = delete;
+    SpanShader& operator=(const SpanShader&) = delete;
+
+    // Pixels x0 <= x < x1 of row y; the first is fx0 pixels right of and fy
+    // below the plane's origin.
+    FF_LANE void Row(const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx0, f32 fy);
+
+private:
+    const PixelSetup& p_;
+    // With both stencil and alpha test, pixels failing the depth or stencil
+    // test still need the alpha test to know whether their stencil changes.
+    const bool earlyOut_;
+    // Pixels in the colour and depth rows' memory.
+    const i32 colorRowPixels_, depthRowPixels_;
+    Lanes4 diffuse_, tfactor_, tex_[kBlendStages], out_[kBlendStages];
+    StageArgs colorArgs_[kBlendStages], alphaArgs_[kBlendStages];
+};
+
+FF_LANE void SpanShader::Row(const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx0, f32 fy) {
+    const PixelSetup& p = p_;
     // The row's values at fx = 0.
     const Gradients& g = pl.g;
     const v4f rowQzf = pl.at.qzf + g.dy.qzf * fy, rowCol = pl.at.col + g.dy.col * fy;
     const v4f rowTex = pl.at.tex + g.dy.tex * fy;
     u8* colorRow = p.color + static_cast<std::ptrdiff_t>(y) * p.colorPitch;
     u8* depthRow = p.depth ? p.depth + static_cast<std::ptrdiff_t>(y) * p.depthPitch : nullptr;
-    // With both stencil and alpha test, pixels failing the depth or stencil
-    // test still need the alpha test to know whether their stencil changes.
-    const bool earlyOut = !(p.stencil && p.alphaTest);
     const u32 keepLow = (1u << p.depthShift) - 1;
-    // Pixels in the colour and depth rows' memory.
-    const i32 colorRowPixels = p.colorPitch / static_cast<i32>(p.colorBytes);
-    const i32 depthRowPixels = p.depth ? p.depthPitch / static_cast<i32>(p.depthBytes) : 0;
-
-    // The stages read their arguments from fixed places: stage 0's current
-    // colour is the diffuse one, and a stage without texture reads white.
-    Lanes4 diffuse, tfactor, tex[kBlendStages], out[kBlendStages];
-    StageArgs colorArgs[kBlendStages], alphaArgs[kBlendStages];
-    for (int k = 0; k < 4; ++k) tfactor.c[k] = SplatF(p.tfactor[k]);
-    for (u32 i = 0; i < p.stageCount; ++i) {
-        const StageSetup& st = p.stage[i];
-        if (!st.textured)
-            for (int k = 0; k < 4; ++k) tex[i].c[k] = SplatF(1.0f);
-        const Lanes4* cur = i == 0 ? &diffuse : &out[i - 1];
-        const Lanes4* slot[4] = {&diffuse, cur, &tex[i], &tfactor};  // by D3DTA_ value
-        for (int a = 0; a < 3; ++a) {
-            colorArgs[i].arg[a] = slot[st.colorArg[a]];
-            alphaArgs[i].arg[a] = slot[st.alphaArg[a]];
-        }
-        colorArgs[i].cur = alphaArgs[i].cur = cur;
-    }
+    Lanes4 &diffuse = diffuse_, *tex = tex_, *out = out_;
 
     for (i32 x = x0 & ~(kLanes - 1); x < x1; x += kLanes) {
         const i32 lo = x0 > x ? x0 - x : 0, hi = x1 - x < kLanes ? x1 - x : kLanes;
@@ -227,7 +248,7 @@ FF_LANE void ShadeSpanBody(const PixelSetup& p, const Plane& pl, i32 y, i32 x0, 
         vu8 raw = SplatU(0), zq = SplatU(0);
         u8* zp = depthRow ? depthRow + static_cast<std::ptrdiff_t>(x) * p.depthBytes : nullptr;
         if (zp) {
-            raw = LoadDepth(p, zp, lo, hi, x + kLanes <= depthRowPixels);
+            raw = LoadDepth(p, zp, lo, hi, x + kLanes <= depthRowPixels_);
             if (p.stencil) {
                 const vu8 ref = SplatU(p.stencilRef & p.stencilMask & p.stencilMax);
                 stencilPass &= PassMask(p.stencilFunc, (vi8)ref, (vi8)(raw & (p.stencilMask & p.stencilMax)));
@@ -240,10 +261,10 @@ FF_LANE void ShadeSpanBody(const PixelSetup& p, const Plane& pl, i32 y, i32 x0, 
             }
         }
         vi8 live = covered & stencilPass & depthPass;
-        if (earlyOut && !Any(live)) {
+        if (earlyOut_ && !Any(live)) {
             if (!p.stencil) continue;
         }
-        if (!earlyOut || Any(live)) {
+        if (!earlyOut_ || Any(live)) {
             const vf8 w = 1.0f / (rowQzf[0] + g.dx.qzf[0] * fx);
             for (u32 i = 0; i < p.stageCount; ++i) {
                 const StageSetup& st = p.stage[i];
@@ -260,8 +281,8 @@ FF_LANE void ShadeSpanBody(const PixelSetup& p, const Plane& pl, i32 y, i32 x0, 
             }
             for (int k = 0; k < 4; ++k) diffuse.c[k] = (rowCol[k] + g.dx.col[k] * fx) * w;
             for (u32 i = 0; i < p.stageCount; ++i) {
-                Combine(p.stage[i].colorOp, colorArgs[i], tex[i].c[3], out[i], 0, 3);
-                Combine(p.stage[i].alphaOp, alphaArgs[i], tex[i].c[3], out[i], 3, 4);
+                Combine(p.stage[i].colorOp, colorArgs_[i], tex[i].c[3], out[i], 0, 3);
+                Combine(p.stage[i].alphaOp, alphaArgs_[i], tex[i].c[3], out[i], 3, 4);
             }
             const Lanes4& result = p.stageCount ? out[p.stageCount - 1] : diffuse;
             Lanes4 color;
@@ -298,7 +319,7 @@ FF_LANE void ShadeSpanBody(const PixelSetup& p, const Plane& pl, i32 y, i32 x0, 
                 }
                 u8* cp = colorRow + static_cast<std::ptrdiff_t>(x) * p.colorBytes;
                 if (p.blend) {
-                    const vu8 dst = LoadColor(p, cp, lo, hi, x + kLanes <= colorRowPixels);
+                    const vu8 dst = LoadColor(p, cp, lo, hi, x + kLanes <= colorRowPixels_);
                     vi8 d[4], sf[4], df[4];
                     for (int k = 0; k < 4; ++k) d[k] = (vi8)((dst >> (8 * k)) & 255);
                     BlendFactor(p.srcBlend, src, d, sf);
@@ -306,39 +327,56 @@ FF_LANE void ShadeSpanBody(const PixelSetup& p, const Plane& pl, i32 y, i32 x0, 
                     for (int k = 0; k < 4; ++k) src[k] = MinI(Div255(src[k] * sf[k] + d[k] * df[k]), SplatI(255));
                 }
                 const vu8 packed = (vu8)src[0] | ((vu8)src[1] << 8) | ((vu8)src[2] << 16) | ((vu8)src[3] << 24);
-                StoreColor(p, cp, x, y, lo, hi, x + kLanes <= colorRowPixels, packed, live);
+                StoreColor(p, cp, x, y, lo, hi, x + kLanes <= colorRowPixels_, packed, live);
                 if (zp && p.depthWrite) raw = (vu8)live ? ((zq << p.depthShift) | (raw & keepLow)) : raw;
             }
         } else {
             // Every pixel failed the stencil or the depth test.
             for (i32 i = lo; i < hi; ++i) raw[i] = ApplyStencilOp(p, raw[i], !stencilPass[i] ? p.stencilFail : p.stencilZFail);
         }
-        if (zp && (p.depthWrite || p.stencil)) StoreDepth(p, zp, lo, hi, x + kLanes <= depthRowPixels, raw);
+        if (zp && (p.depthWrite || p.stencil)) StoreDepth(p, zp, lo, hi, x + kLanes <= depthRowPixels_, raw);
     }
 }
 
+FF_LANE void SpanBody(const PixelSetup& p, const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx0, f32 fy) {
+    SpanShader(p).Row(pl, y, x0, x1, fx0, fy);
+}
+
+FF_LANE void TriangleBody(const PixelSetup& p, const TriangleSetup& t, RowBand band) {
+    SpanShader shader(p);
+    WalkRows(p, t, band, [&](i32 y, i32 x0, i32 x1) __attribute__((always_inline)) {
+        shader.Row(t.plane, y, x0, x1, static_cast<f32>(x0) - t.plane.ox, static_cast<f32>(y) - t.plane.oy);
+    });
+}
+
 void ShadeSpanSse2(const PixelSetup& p, const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx0, f32 fy) {
-    ShadeSpanBody(p, pl, y, x0, x1, fx0, fy);
+    SpanBody(p, pl, y, x0, x1, fx0, fy);
 }
 
 __attribute__((target("avx2"))) void ShadeSpanAvx2(const PixelSetup& p, const Plane& pl, i32 y, i32 x0, i32 x1,
                                                    f32 fx0, f32 fy) {
-    ShadeSpanBody(p, pl, y, x0, x1, fx0, fy);
+    SpanBody(p, pl, y, x0, x1, fx0, fy);
 }
 
-using SpanFunction = void (*)(const PixelSetup&, const Plane&, i32, i32, i32, f32, f32);
+void RasterTriangleSse2(const PixelSetup& p, const TriangleSetup& t, RowBand band) { TriangleBody(p, t, band); }
 
-SpanFunction ChooseSpanFunction() {
+__attribute__((target("avx2"))) void RasterTriangleAvx2(const PixelSetup& p, const TriangleSetup& t, RowBand band) {
+    TriangleBody(p, t, band);
+}
+
+const bool kAvx2 = [] {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? ShadeSpanAvx2 : ShadeSpanSse2;
-}
-
-const SpanFunction kShadeSpan = ChooseSpanFunction();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
 
 }  // namespace
 
 void ShadeSpan(const PixelSetup& p, const Plane& plane, i32 y, i32 x0, i32 x1, f32 fx0, f32 fy) {
-    kShadeSpan(p, plane, y, x0, x1, fx0, fy);
+    (kAvx2 ? ShadeSpanAvx2 : ShadeSpanSse2)(p, plane, y, x0, x1, fx0, fy);
+}
+
+void RasterTriangle(const PixelSetup& p, const TriangleSetup& t, RowBand band) {
+    (kAvx2 ? RasterTriangleAvx2 : RasterTriangleSse2)(p, t, band);
 }
 
 }  // namespace ff
