@@ -9,11 +9,11 @@ void Mesh_Init() {}
 // PLACEHOLDER
 void Mesh_Shutdown() {}
 
-// PLACEHOLDER
+// PLACEHOLDER (issue 39)
 void Mesh_SetCullCamera(Camera*) {}
 
-// PLACEHOLDER
+// PLACEHOLDER (issue 39)
 void Mesh_BeginRenderList() {}
 
-// PLACEHOLDER: the list stays empty.
+// PLACEHOLDER (issue 39): the list stays empty.
 void Mesh_FlushRenderList() {}
