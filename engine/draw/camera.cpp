@@ -116,9 +116,11 @@ bool MakeCameras(u32 width, u32 height) {
         return true;
     }
     char text[192];
-    if ((width != screenWidth || height != screenHeight) && MakeMainCamera(screenWidth, screenHeight, RasterTypeCamera)) {
-        Fmt_Print(text, sizeof(text), "No %u x %u camera for the viewport effects: they are off, the picture is %u x %u.",
-                  width, height, screenWidth, screenHeight);
+    if ((width != screenWidth || height != screenHeight) &&
+        MakeMainCamera(screenWidth, screenHeight, RasterTypeCamera)) {
+        Fmt_Print(text, sizeof(text),
+                  "No %u x %u camera for the viewport effects: they are off, the picture is %u x %u.", width, height,
+                  screenWidth, screenHeight);
         MessageBoxA(App_GetWindow(), text, "Cameras", MB_ICONWARNING);
         return true;
     }

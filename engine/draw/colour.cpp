@@ -1,23 +1,20 @@
 #include "engine/draw/colour.h"
 
-namespace {
-
-u32 UnitToByte(f32 value) {
-    if (!(value > 0.0f)) return 0;
-    if (value > 1.0f) value = 1.0f;
-    return static_cast<u32>(value * 255.0f);
-}
-
-}  // namespace
-
 Colour Colour_MakeARGB(u8 a, u8 r, u8 g, u8 b) {
     return (static_cast<u32>(a) << 24) | (static_cast<u32>(r) << 16) | (static_cast<u32>(g) << 8) | b;
 }
 
 Colour Colour_MakeRGB(u8 r, u8 g, u8 b) { return Colour_MakeARGB(0xFF, r, g, b); }
 
+u8 Colour_ByteFromUnit(f32 value) {
+    if (!(value > 0.0f)) return 0;
+    if (value > 1.0f) value = 1.0f;
+    return static_cast<u8>(value * 255.0f);
+}
+
 Colour Colour_FromFloats(f32 a, f32 r, f32 g, f32 b) {
-    return (UnitToByte(a) << 24) | (UnitToByte(r) << 16) | (UnitToByte(g) << 8) | UnitToByte(b);
+    return Colour_MakeARGB(Colour_ByteFromUnit(a), Colour_ByteFromUnit(r), Colour_ByteFromUnit(g),
+                           Colour_ByteFromUnit(b));
 }
 
 Colour Colour_FromRGB(f32 r, f32 g, f32 b) { return Colour_FromFloats(1.0f, r, g, b); }

@@ -8,6 +8,7 @@
 #include "engine/core/blockpool.h"
 #include "engine/core/filesys.h"
 #include "engine/draw/camera.h"
+#include "engine/draw/colour.h"
 #include "engine/draw/fontbox.h"
 #include "engine/draw/fontstroke.h"
 #include "renderlib/src/pipe/p2/immediate.h"
@@ -32,10 +33,6 @@ FontModule g_fonts = {};
 // Formatted text, cut to the limit.
 void Format(char (&out)[FONT_TEXT_CHARS + 1], const char* format, va_list args) {
     if (std::vsnprintf(out, sizeof(out), format ? format : "", args) < 0) out[0] = '\0';
-}
-
-u32 PackedColour(const u8 rgba[4]) {
-    return static_cast<u32>(rgba[3]) << 24 | static_cast<u32>(rgba[0]) << 16 | static_cast<u32>(rgba[1]) << 8 | rgba[2];
 }
 
 f32 ScreenFactorX() { return g_fonts.scaling ? static_cast<f32>(g_fonts.screenWidth) * kPerWidth : 1.0f; }
@@ -135,13 +132,12 @@ void Font_SetSpacing(BitmapFont* font, f32 lineSpacing) {
 void Font_SetColour(BitmapFont* font, const u8 rgba[4]) {
     if (!font || !rgba) return;
     std::memcpy(font->colour, rgba, 4);
-    if (font->strokeFont) StrokeFont_SetColour(font->strokeFont, PackedColour(font->colour));
+    if (font->strokeFont) StrokeFont_SetColour(font->strokeFont, Colour_MakeARGB(rgba[3], rgba[0], rgba[1], rgba[2]));
 }
 
 void Font_SetAlpha(BitmapFont* font, f32 alpha) {
     if (!font) return;
-    const u8 rgba[4] = {font->colour[0], font->colour[1], font->colour[2],
-                        static_cast<u8>(alpha > 0.0f ? (alpha < 1.0f ? alpha * 255.0f : 255.0f) : 0.0f)};
+    const u8 rgba[4] = {font->colour[0], font->colour[1], font->colour[2], Colour_ByteFromUnit(alpha)};
     Font_SetColour(font, rgba);
 }
 
@@ -157,8 +153,7 @@ f32 Font_GetLineHeight(const BitmapFont* font) {
 
 f32 FontBox_Width(const BitmapFont* font, const char* text) {
     if (!font) return 0.0f;
-    if (font->font2d)
-        return Font2dGetStringWidth(font->font2d, text, Font2dGetPixelHeight(font->font2d)) * font->scale;
+    if (font->font2d) return Font2dGetStringWidth(font->font2d, text, Font2dGetPixelHeight(font->font2d)) * font->scale;
     return static_cast<f32>(std::strlen(text)) * kStrokeHeight * font->scale;
 }
 

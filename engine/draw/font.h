@@ -22,8 +22,8 @@ struct BitmapFont {
     char name[FONT_NAME_CHARS];
     Font2d* font2d;
     StrokeFont* strokeFont;
-    f32 scale;  // already times the screen-width factor
-    u8 colour[4];  // red, green, blue, alpha
+    f32 scale;        // already times the screen-width factor
+    u8 colour[4];     // red, green, blue, alpha
     f32 lineSpacing;  // factor on the line height in a wrapped box
 };
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr f32 kPerWidth = 0.0015625f;    // 1 / 640
+constexpr f32 kPerWidth = 0.0015625f;      // 1 / 640
 constexpr f32 kPerHeight = 0.0020833334f;  // 1 / 480
 
 struct ImageModule {
@@ -141,11 +141,6 @@ void FreeRecord(ImageQuad* image) {
     BlockPool_Free(g_images.pool, image);
 }
 
-u8 UnitByte(f32 value) {
-    if (!(value > 0.0f)) return 0;
-    return static_cast<u8>((value < 1.0f ? value : 1.0f) * 255.0f);
-}
-
 }  // namespace
 
 void Image_Init(u32 screenWidth, u32 screenHeight) {
@@ -241,7 +236,8 @@ u32 Image_Draw(ImageQuad* image, u32, const f32* rect, u32) {
     } else if (g_images.scaling) {
         DrawFrame(image, 0, 0.0f, 0.0f, 640.0f, 480.0f);
     } else {
-        DrawFrame(image, 0, 0.0f, 0.0f, static_cast<f32>(g_images.screenWidth), static_cast<f32>(g_images.screenHeight));
+        DrawFrame(image, 0, 0.0f, 0.0f, static_cast<f32>(g_images.screenWidth),
+                  static_cast<f32>(g_images.screenHeight));
     }
     return 1;
 }
@@ -260,19 +256,19 @@ void Image_DrawScaled(ImageQuad* image, f32 x, f32 y, u32 anchor) {
 
 void Image_SetColour(ImageQuad* image, f32 r, f32 g, f32 b, f32 a) {
     if (!image) return;
-    image->colour = image->centreColour = Colour_MakeARGB(UnitByte(a), UnitByte(r), UnitByte(g), UnitByte(b));
+    image->colour = image->centreColour = Colour_MakeARGB(Colour_ByteFromUnit(a), Colour_ByteFromUnit(r), Colour_ByteFromUnit(g), Colour_ByteFromUnit(b));
 }
 
 void Image_SetColour2(ImageQuad* image, f32 r, f32 g, f32 b, f32 a) {
-    if (image) image->centreColour = Colour_MakeARGB(UnitByte(a), UnitByte(r), UnitByte(g), UnitByte(b));
+    if (image) image->centreColour = Colour_MakeARGB(Colour_ByteFromUnit(a), Colour_ByteFromUnit(r), Colour_ByteFromUnit(g), Colour_ByteFromUnit(b));
 }
 
 void Image_SetAlpha(ImageQuad* image, f32 alpha) {
     if (!image) return;
-    image->colour = (image->colour & 0x00FFFFFFu) | static_cast<u32>(UnitByte(alpha)) << 24;
+    image->colour = (image->colour & 0x00FFFFFFu) | static_cast<u32>(Colour_ByteFromUnit(alpha)) << 24;
     image->centreColour = image->colour;
 }
 
 void Image_SetColour2Alpha(ImageQuad* image, f32 alpha) {
-    if (image) image->centreColour = (image->colour & 0x00FFFFFFu) | static_cast<u32>(UnitByte(alpha)) << 24;
+    if (image) image->centreColour = (image->colour & 0x00FFFFFFu) | static_cast<u32>(Colour_ByteFromUnit(alpha)) << 24;
 }

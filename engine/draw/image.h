@@ -18,9 +18,9 @@ constexpr u32 IMAGE_MAX_FRAMES = 16;
 
 enum : u8 {
     IMAGE_LOADED = 1,
-    IMAGE_PLAIN = 4,     // a coloured rectangle without a raster
-    IMAGE_BMP = 8,       // the raster is 32 bits deep
-    IMAGE_FILTERED = 16, // shows another raster through a filter
+    IMAGE_PLAIN = 4,      // a coloured rectangle without a raster
+    IMAGE_BMP = 8,        // the raster is 32 bits deep
+    IMAGE_FILTERED = 16,  // shows another raster through a filter
 };
 
 enum : u32 {
@@ -42,8 +42,8 @@ struct ImageQuad {
     u8 frameCount;
     u32 width;  // pixels
     u32 height;
-    Colour colour;        // the corners
-    Colour centreColour;  // the centre
+    Colour colour;             // the corners
+    Colour centreColour;       // the centre
     const ViewCamera* source;  // a filter image's viewport
     u32 filterWidth;
     u32 filterHeight;

@@ -11,9 +11,9 @@
 struct Light {
     u32 on;
     u32 type;
-    LightHandle* light;  // the rendering light
-    Frame* frame;        // its rendering frame, under the root frame
-    FrameNode* node;     // the engine node that places it
+    LightHandle* light;           // the rendering light
+    Frame* frame;                 // its rendering frame, under the root frame
+    FrameNode* node;              // the engine node that places it
     f32 red, green, blue, alpha;  // base colour 0..1
     f32 intensity;
     f32 multiplier;

@@ -1,6 +1,7 @@
 #include "engine/draw/particle.h"
 
 #include "engine/core/blockpool.h"
+#include "engine/draw/colour.h"
 #include "engine/draw/quadbatch.h"
 #include "engine/draw/sprite3d.h"
 #include "engine/objects/framenode.h"
@@ -18,11 +19,6 @@ struct ParticleModule {
 };
 
 ParticleModule g_particles = {};
-
-u8 UnitByte(f32 value) {
-    if (!(value > 0.0f)) return 0;
-    return static_cast<u8>((value < 1.0f ? value : 1.0f) * 255.0f);
-}
 
 void SetFlag(Particle* p, u32 flag, bool on) {
     if (on)
@@ -50,11 +46,13 @@ void Draw(Particle* p) {
     if (p->flags & PARTICLE_SPRITE) {
         static constexpr f32 kUp[3] = {0.0f, 1.0f, 0.0f};
         Sprite3d_Draw(nullptr, p->texture, at, colour, kUp, p->angle, p->size, p->animFrame);
-    } else if ((p->flags & (PARTICLE_STREAK | PARTICLE_STREAK_VELOCITY)) == (PARTICLE_STREAK | PARTICLE_STREAK_VELOCITY)) {
+    } else if ((p->flags & (PARTICLE_STREAK | PARTICLE_STREAK_VELOCITY)) ==
+               (PARTICLE_STREAK | PARTICLE_STREAK_VELOCITY)) {
         const f32 end[3] = {at[0] + p->velocity[0] * p->size[0], at[1] + p->velocity[1] * p->size[0],
                             at[2] + p->velocity[2] * p->size[0]};
         const f32 width[2] = {p->size[1], p->size[1]};
-        QuadBatch_AddLine(nullptr, p->texture, at, end, width, colour[0], colour[1], colour[2], colour[3], p->animFrame);
+        QuadBatch_AddLine(nullptr, p->texture, at, end, width, colour[0], colour[1], colour[2], colour[3],
+                          p->animFrame);
     } else {
         // Camera 0: particles show in every view.
         QuadBatch_AddQuad(nullptr, p->texture, at, colour[0], colour[1], colour[2], colour[3], p->angle, p->size,
@@ -124,10 +122,10 @@ Particle* Particle_Create(FrameNode* frame, const Sprite3d* texture, const f32 p
     }
     p->size[0] = size[0];
     p->size[1] = size[1];
-    p->colour[0] = UnitByte(r);
-    p->colour[1] = UnitByte(g);
-    p->colour[2] = UnitByte(b);
-    p->colour[3] = UnitByte(a);
+    p->colour[0] = Colour_ByteFromUnit(r);
+    p->colour[1] = Colour_ByteFromUnit(g);
+    p->colour[2] = Colour_ByteFromUnit(b);
+    p->colour[3] = Colour_ByteFromUnit(a);
     p->lifetime = p->remaining = lifetime;
     p->flags = PARTICLE_FADE_ALPHA;
     ++g_particles.live;

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "engine/draw/camera.h"
+#include "engine/draw/colour.h"
 #include "engine/draw/sprite3d.h"
 #include "renderlib/src/camera.h"
 #include "renderlib/src/frame.h"
@@ -46,8 +47,8 @@ Batch g_batch = {};
 bool SameGroup(const Quad& a, const Quad& b) {
     const Sprite3d* m = a.material;
     const Sprite3d* n = b.material;
-    return a.camera == b.camera && m->raster == n->raster && m->srcBlend == n->srcBlend &&
-           m->dstBlend == n->dstBlend && m->zWrite == n->zWrite && m->zTest == n->zTest && m->cullMode == n->cullMode;
+    return a.camera == b.camera && m->raster == n->raster && m->srcBlend == n->srcBlend && m->dstBlend == n->dstBlend &&
+           m->zWrite == n->zWrite && m->zTest == n->zTest && m->cullMode == n->cullMode;
 }
 
 bool GroupBefore(const Quad& a, const Quad& b) {
@@ -101,15 +102,6 @@ Quad* Begin(const ViewCamera* camera, const Sprite3d* material, u32 colour, u32 
     FillVertices(static_cast<u32>(slot), material, colour, frame);
     *slotOut = slot;
     return quad;
-}
-
-u32 Pack(u8 r, u8 g, u8 b, u8 a) {
-    return static_cast<u32>(a) << 24 | static_cast<u32>(r) << 16 | static_cast<u32>(g) << 8 | b;
-}
-
-u8 UnitByte(f32 value) {
-    if (!(value > 0.0f)) return 0;
-    return static_cast<u8>(std::min(value, 1.0f) * 255.0f);
 }
 
 Vector3 Add(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
@@ -210,7 +202,7 @@ u32 QuadBatch_GetCount() { return g_batch.count; }
 void QuadBatch_AddQuad(const ViewCamera* camera, const Sprite3d* material, const f32 position[3], u8 r, u8 g, u8 b,
                        u8 a, f32 angle, const f32 size[2], u32 frame) {
     i32 slot;
-    Quad* quad = Begin(camera, material, Pack(r, g, b, a), frame, kFacing, &slot);
+    Quad* quad = Begin(camera, material, Colour_MakeARGB(a, r, g, b), frame, kFacing, &slot);
     if (!quad) return;
     quad->centre = {position[0], position[1], position[2]};
     const f32 c = std::cos(angle), s = std::sin(angle);
@@ -222,8 +214,8 @@ void QuadBatch_AddQuad(const ViewCamera* camera, const Sprite3d* material, const
     quad->corners[3] = {rx - ux, ry - uy, 0.0f};
 }
 
-void QuadBatch_AddStreak(const ViewCamera* camera, const Sprite3d* material, const f32 position[3],
-                         const f32 axis[3], f32 angle, f32 r, f32 g, f32 b, f32 a, const f32 size[2], u32 frame) {
+void QuadBatch_AddStreak(const ViewCamera* camera, const Sprite3d* material, const f32 position[3], const f32 axis[3],
+                         f32 angle, f32 r, f32 g, f32 b, f32 a, const f32 size[2], u32 frame) {
     Vector3 up = {axis[0], axis[1], axis[2]};
     const f32 length = Length(up);
     if (!(length > 0.0f)) return;
@@ -235,7 +227,8 @@ void QuadBatch_AddStreak(const ViewCamera* camera, const Sprite3d* material, con
     const Vector3 third = Cross(up, side);
     const Vector3 right = Add(Scale(side, std::cos(angle)), Scale(third, std::sin(angle)));
     i32 slot;
-    Quad* quad = Begin(camera, material, Pack(UnitByte(r), UnitByte(g), UnitByte(b), UnitByte(a)), frame, kCorners, &slot);
+    Quad* quad =
+        Begin(camera, material, Colour_FromFloats(a, r, g, b), frame, kCorners, &slot);
     if (!quad) return;
     const Vector3 centre = {position[0], position[1], position[2]};
     const Vector3 h = Scale(up, 0.5f * size[1]), w = Scale(right, 0.5f * size[0]);
@@ -250,7 +243,7 @@ void QuadBatch_AddLine(const ViewCamera* camera, const Sprite3d* material, const
                        const f32 width[2], u8 r, u8 g, u8 bl, u8 al, u32 frame) {
     if (a[0] == b[0] && a[1] == b[1] && a[2] == b[2]) return;
     i32 slot;
-    Quad* quad = Begin(camera, material, Pack(r, g, bl, al), frame, kLine, &slot);
+    Quad* quad = Begin(camera, material, Colour_MakeARGB(al, r, g, bl), frame, kLine, &slot);
     if (!quad) return;
     quad->corners[0] = {a[0], a[1], a[2]};
     quad->corners[1] = {b[0], b[1], b[2]};
@@ -292,8 +285,12 @@ void QuadBatch_Draw(const ViewCamera* camera) {
             if (!quad.camera || quad.camera == camera) ApplyMaterial(quad.material);
         }
         const u16 base = static_cast<u16>(4 * s);
-        const u16 six[6] = {base, static_cast<u16>(base + 1), static_cast<u16>(base + 2),
-                            static_cast<u16>(base + 1), static_cast<u16>(base + 3), static_cast<u16>(base + 2)};
+        const u16 six[6] = {base,
+                            static_cast<u16>(base + 1),
+                            static_cast<u16>(base + 2),
+                            static_cast<u16>(base + 1),
+                            static_cast<u16>(base + 3),
+                            static_cast<u16>(base + 2)};
         std::copy(six, six + 6, q.indices + gathered);
         gathered += 6;
     }

@@ -30,8 +30,8 @@ void QuadBatch_AddQuad(const ViewCamera* camera, const Sprite3d* material, const
                        u8 a, f32 angle, const f32 size[2], u32 frame);
 // A quad in the plane of the axis, rotated by angle about it, its corners
 // fixed in the world when added; colour components 0..1.
-void QuadBatch_AddStreak(const ViewCamera* camera, const Sprite3d* material, const f32 position[3],
-                         const f32 axis[3], f32 angle, f32 r, f32 g, f32 b, f32 a, const f32 size[2], u32 frame);
+void QuadBatch_AddStreak(const ViewCamera* camera, const Sprite3d* material, const f32 position[3], const f32 axis[3],
+                         f32 angle, f32 r, f32 g, f32 b, f32 a, const f32 size[2], u32 frame);
 // A quad between two points, width[0] wide at a and width[1] at b, turned to
 // the camera. Coincident points add nothing.
 void QuadBatch_AddLine(const ViewCamera* camera, const Sprite3d* material, const f32 a[3], const f32 b[3],

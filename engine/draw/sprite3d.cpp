@@ -6,6 +6,7 @@
 
 #include "engine/core/blockpool.h"
 #include "engine/core/filesys.h"
+#include "engine/draw/colour.h"
 #include "engine/draw/quadbatch.h"
 #include "renderlib/src/imageformat.h"
 #include "renderlib/src/pipe/p2/immediate.h"
@@ -61,7 +62,8 @@ bool Matches(const DrawList& list, const void* word, const Sprite3d* s) {
 
 DrawList* ListFor(const void* word, const Sprite3d* s) {
     for (u32 i = 0; i < g_sprites.listCount; ++i)
-        if (Matches(g_sprites.lists[i], word, s)) return g_sprites.lists[i].quads < SPRITE3D_MAX_QUADS ? &g_sprites.lists[i] : nullptr;
+        if (Matches(g_sprites.lists[i], word, s))
+            return g_sprites.lists[i].quads < SPRITE3D_MAX_QUADS ? &g_sprites.lists[i] : nullptr;
     if (g_sprites.listCount == SPRITE3D_MAX_LISTS) return nullptr;
     DrawList& list = g_sprites.lists[g_sprites.listCount++];
     list.word = word;
@@ -116,7 +118,8 @@ Sprite3d* Sprite3d_LoadSprite(const char* textureName, const char* maskName, i32
     char name[kPathChars] = "", mask[kPathChars] = "";
     const char* resolved = Fs_ResolvePath(textureName, 0);
     if (resolved) std::strncpy(name, resolved, kPathChars - 1);
-    if (maskName && maskName[0] && (resolved = Fs_ResolvePath(maskName, 0))) std::strncpy(mask, resolved, kPathChars - 1);
+    if (maskName && maskName[0] && (resolved = Fs_ResolvePath(maskName, 0)))
+        std::strncpy(mask, resolved, kPathChars - 1);
     Texture* texture = name[0] ? TextureRead(name, mask[0] ? mask : nullptr) : nullptr;
     // A frame height of 0 or less would divide by zero: such a strip is refused.
     if (!texture || !texture->raster || frameHeight <= 0 || texture->raster->height % frameHeight != 0) {
@@ -186,8 +189,7 @@ void Sprite3d_Draw(const void* frameWord, const Sprite3d* sprite, const f32 posi
     static constexpr f32 kCornerY[4] = {0.5f, 0.5f, -0.5f, -0.5f};
     static constexpr f32 kU[4] = {0.01f, 0.99f, 0.01f, 0.99f};
     static constexpr f32 kV[4] = {0.01f, 0.01f, 0.99f, 0.99f};
-    const u32 colour = static_cast<u32>(rgba[3]) << 24 | static_cast<u32>(rgba[0]) << 16 |
-                       static_cast<u32>(rgba[1]) << 8 | rgba[2];
+    const Colour colour = Colour_MakeARGB(rgba[3], rgba[0], rgba[1], rgba[2]);
     const u32 first = 4 * list->quads;
     for (u32 i = 0; i < 4; ++i) {
         const f32 x0 = kCornerX[i] * size[0], y0 = kCornerY[i] * size[1];
@@ -202,8 +204,12 @@ void Sprite3d_Draw(const void* frameWord, const Sprite3d* sprite, const f32 posi
     }
     u16* index = &list->indices[6 * list->quads];
     const u16 b = static_cast<u16>(first);
-    const u16 six[6] = {b, static_cast<u16>(b + 1), static_cast<u16>(b + 2),
-                        static_cast<u16>(b + 1), static_cast<u16>(b + 3), static_cast<u16>(b + 2)};
+    const u16 six[6] = {b,
+                        static_cast<u16>(b + 1),
+                        static_cast<u16>(b + 2),
+                        static_cast<u16>(b + 1),
+                        static_cast<u16>(b + 3),
+                        static_cast<u16>(b + 2)};
     std::memcpy(index, six, sizeof(six));
     ++list->quads;
     ++g_sprites.quadCount;

@@ -85,7 +85,8 @@ TEST_F(EffectsTest, QuadsSpritesAndLinesMatchTheGoldenImage) {
     const f32 green[4] = {80, 255, 120, 255}, cyan[4] = {60, 200, 255, 255};
     for (int i = 0; i < 4; ++i)
         LineBuffer_AddLine(lines, corners[i], corners[(i + 1) % 4], green, cyan, LINEBUFFER_DEPTH_TESTED);
-    const f32 a[3] = {-0.5f, -0.5f, 0.0f}, b[3] = {0.5f, 0.5f, 0.0f}, c[3] = {-0.5f, 0.5f, 0.0f}, d[3] = {0.5f, -0.5f, 0.0f};
+    const f32 a[3] = {-0.5f, -0.5f, 0.0f}, b[3] = {0.5f, 0.5f, 0.0f}, c[3] = {-0.5f, 0.5f, 0.0f},
+              d[3] = {0.5f, -0.5f, 0.0f};
     LineBuffer_AddLine(lines, a, b, nullptr, nullptr, 0);
     LineBuffer_AddLine(lines, c, d, nullptr, nullptr, 0);
     Camera_SetPostRenderCallback(view, DrawLines, lines);
@@ -104,12 +105,12 @@ TEST_F(EffectsTest, ParticlesMatchTheGoldenImage) {
             const f32 angle = 0.618f * n * 6.2831853f;
             const bool isSmoke = n % 2 == 0;
             const f32 at[3] = {isSmoke ? 2.5f : -2.0f, -2.6f, 0.0f};
-            const f32 velocity[3] = {std::cos(angle) * (isSmoke ? 0.8f : 1.5f), isSmoke ? 1.4f : 4.0f + 0.5f * k / 10.0f,
-                                     std::sin(angle)};
+            const f32 velocity[3] = {std::cos(angle) * (isSmoke ? 0.8f : 1.5f),
+                                     isSmoke ? 1.4f : 4.0f + 0.5f * k / 10.0f, std::sin(angle)};
             const f32 size[2] = {isSmoke ? 0.4f : 0.2f, isSmoke ? 0.4f : 0.2f};
-            Particle* p = Particle_Create(nullptr, isSmoke ? smoke : spark, at, velocity, size, 1.0f,
-                                          isSmoke ? 0.85f : 0.8f, isSmoke ? 0.9f : 0.3f, isSmoke ? 0.35f : 1.0f,
-                                          2.2f + 0.1f * (n % 7));
+            Particle* p =
+                Particle_Create(nullptr, isSmoke ? smoke : spark, at, velocity, size, 1.0f, isSmoke ? 0.85f : 0.8f,
+                                isSmoke ? 0.9f : 0.3f, isSmoke ? 0.35f : 1.0f, 2.2f + 0.1f * (n % 7));
             ASSERT_NE(p, nullptr) << n;
             if (isSmoke) {
                 Particle_SetGrowth(p, 0.3f);

@@ -22,8 +22,7 @@ Lines Layout(BitmapFont* font, f32 width, f32 height, const char* text) {
     Lines lines;
     FontBox_Layout(
         font, width, height, text,
-        [](const char* line, f32 index, void* user) { static_cast<Lines*>(user)->emplace_back(line, index); },
-        &lines);
+        [](const char* line, f32 index, void* user) { static_cast<Lines*>(user)->emplace_back(line, index); }, &lines);
     return lines;
 }
 

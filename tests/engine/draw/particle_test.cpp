@@ -80,10 +80,13 @@ TEST_F(ParticleTest, AHeightCallbackAtTheGroundSkipsTheFrameAndKeepsTheLife) {
     Particle* p = Particle_Create(nullptr, &material, origin, falling, size, 1, 1, 1, 1, 2.0f);
     static u32 calls;
     calls = 0;
-    Particle_SetHeightCallback(p, -0.5f, [](Particle*, f32, f32 height, f32, void*) -> u32 {
-        ++calls;
-        return height == -0.5f ? 1u : 0u;
-    }, nullptr);
+    Particle_SetHeightCallback(
+        p, -0.5f,
+        [](Particle*, f32, f32 height, f32, void*) -> u32 {
+            ++calls;
+            return height == -0.5f ? 1u : 0u;
+        },
+        nullptr);
     Particle_UpdateAll(0.25f);  // above the ground: drawn and aged
     EXPECT_EQ(calls, 0u);
     EXPECT_EQ(QuadBatch_GetCount(), 1u);
@@ -101,7 +104,8 @@ TEST_F(ParticleTest, AHeightCallbackAtTheGroundSkipsTheFrameAndKeepsTheLife) {
 
 TEST_F(ParticleTest, AnUpdateCallbackCanEndTheStep) {
     Particle* p = Make(1.0f);
-    Particle_SetUpdateCallback(p, [](Particle*, void* user) -> u32 { return *static_cast<u32*>(user); }, nullptr);
+    Particle_SetUpdateCallback(
+        p, [](Particle*, void* user) -> u32 { return *static_cast<u32*>(user); }, nullptr);
     u32 stop = 1;
     p->updateUser = &stop;
     Particle_UpdateAll(0.5f);

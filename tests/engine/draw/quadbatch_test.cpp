@@ -93,7 +93,8 @@ TEST_F(QuadBatchTest, EachGroupOfStatesIsOneCallInKeyOrder) {
     Sprite3d* materials[4] = {smoke, spark, flash, added};
     const f32 ahead[3] = {0.0f, 0.0f, 5.0f};
     for (int n = 1; n <= 4; ++n)
-        for (int m = n - 1; m < 4; ++m) QuadBatch_AddQuad(nullptr, materials[m], ahead, 255, 255, 255, 255, 0.0f, unit, 0);
+        for (int m = n - 1; m < 4; ++m)
+            QuadBatch_AddQuad(nullptr, materials[m], ahead, 255, 255, 255, 255, 0.0f, unit, 0);
     // Material m has m + 1 quads; the groups come sorted by texture, then
     // by blend.
     std::sort(std::begin(materials), std::end(materials), [](const Sprite3d* a, const Sprite3d* b) {

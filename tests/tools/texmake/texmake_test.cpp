@@ -7,9 +7,10 @@ namespace {
 TEST(Texmake, DescriptionsAreReadOrRefusedWithTheirLine) {
     TexDescription d;
     TexError error;
-    ASSERT_TRUE(Tex_Parse("# a strip\nsize 8 4\nframes 2\npattern checker  # squares\ncells 2\n"
-                          "colour 255 0 0 255\n",
-                          &d, &error));
+    ASSERT_TRUE(
+        Tex_Parse("# a strip\nsize 8 4\nframes 2\npattern checker  # squares\ncells 2\n"
+                  "colour 255 0 0 255\n",
+                  &d, &error));
     EXPECT_EQ(d.width, 8);
     EXPECT_EQ(d.height, 4);
     EXPECT_EQ(d.frames, 2);
