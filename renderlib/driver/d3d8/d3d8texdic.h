@@ -3,6 +3,7 @@
 // them: their size, writer and reader (standard-function slots 25-27).
 #include "base/types.h"
 
+struct Raster;
 struct Stream;
 struct Texture;
 
@@ -12,6 +13,9 @@ i32 D3D8NativeTextureWrite(Stream* stream, const Texture* texture);
 // A texture made from the native chunk at the stream's position, into *texture.
 i32 D3D8NativeTextureRead(Stream* stream, Texture** texture);
 
-struct Raster;
 // 1 when the raster holds DXT-compressed blocks.
 i32 D3D8RasterIsCompressed(Raster* raster);
+// Reads of textures stored in a format this device does not have (DXT
+// blocks without DXT textures among them) convert the pixels when this is
+// on; otherwise they fail. Off at start.
+void D3D8NativeTextureSetConversion(i32 enable);

@@ -199,17 +199,27 @@ TEST_F(TextureFiles, TextureChunksReadTheNamedFiles) {
 
 namespace {
 
-// Until textures have a native form, the native-texture slots answer that
-// there is none.
-TEST_F(RasterTest, NativeTextureSlotsReportNoNativeForm) {
+// The native-texture slots write a texture in the device's form and read it
+// back; without a stream they fail.
+TEST_F(RasterTest, NativeTextureSlotsWriteAndReadTheDevicesForm) {
     StartDriver();
     Texture* texture = TextureCreate(MakeRaster(4, 4, RasterTypeTexture | RasterFormat565));
     ASSERT_NE(texture, nullptr);
     DeviceStandardFunction* slots = engineInstance->stdFunc.function;
     i32 size = -1;
-    EXPECT_EQ(slots[StdFuncNativeTextureSize](&size, texture, 0), 0);
-    EXPECT_EQ(size, 0);
-    Texture* read = texture;
+    EXPECT_EQ(slots[StdFuncNativeTextureSize](&size, texture, 0), 1);
+    EXPECT_EQ(size, 12 + 88 + 4 + 4 * 4 * 2);
+    const std::vector<u8> bytes =
+        MemoryStreamBytes([&](Stream* s) { ASSERT_EQ(slots[StdFuncNativeTextureWrite](s, texture, 0), 1); });
+    EXPECT_EQ(bytes.size(), static_cast<std::size_t>(size));
+    MemoryBlock block{const_cast<u8*>(bytes.data()), bytes.size()};
+    Stream* stream = StreamOpen(StreamTypeMemory, StreamAccessRead, &block);
+    Texture* read = nullptr;
+    EXPECT_EQ(slots[StdFuncNativeTextureRead](&read, stream, 0), 1);
+    StreamClose(stream, nullptr);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->raster->width, 4);
+    TextureDestroy(read);
     EXPECT_EQ(slots[StdFuncNativeTextureRead](&read, nullptr, 0), 0);
     EXPECT_EQ(read, nullptr);
     EXPECT_EQ(slots[StdFuncNativeTextureWrite](nullptr, texture, 0), 0);
