@@ -82,9 +82,10 @@ struct Plane {
     f32 ox, oy;
 };
 
-// Shades pixels x0 <= x < x1 of row y of a primitive. The first pixel is
-// fx0 pixels right of and fy below the plane's origin, each further one a
-// pixel right of the last.
+// Shades pixels x0 <= x < x1 of row y of a line or point (ff_span.cpp;
+// triangles go through RasterTriangle). The first pixel is fx0 pixels right
+// of and fy below the plane's origin, each further one a pixel right of the
+// last.
 void ShadeSpan(const PixelSetup& p, const Plane& plane, i32 y, i32 x0, i32 x1, f32 fx0, f32 fy);
 
 }  // namespace ff

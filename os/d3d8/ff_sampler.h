@@ -29,14 +29,6 @@ struct Sampler {
 // or a format the pipeline does not read.
 bool PrepareSampler(const Texture& tex, const u32* tss, Sampler& out);
 
-// log2 of x > 0, with a linear mantissa: monotonic and exact at powers of 2.
-inline f32 FastLog2(f32 x) {
-    u32 bits;
-    __builtin_memcpy(&bits, &x, 4);
-    f32 e = static_cast<f32>(static_cast<i32>(bits >> 23) - 127);
-    return e + FloatFromBits((bits & 0x007FFFFFu) | 0x3F800000u) - 1.0f;
-}
-
 namespace detail {
 
 inline i32 WrapIndex(i32 i, i32 n) {
