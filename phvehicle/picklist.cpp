@@ -29,16 +29,21 @@ void PickList::addWorldPrimitives(Subspace& world, bool onlyFixed) {
         for (i32 b = 0; b < system->getRigidBodyCount(); ++b) {
             RigidBody* body = system->getBody(b);
             if (onlyFixed && !body->isFixed()) continue;
-            for (i32 p = 0; p < body->getPrimitiveCount(); ++p) {
-                Primitive* primitive = body->getPrimitive(p);
-                bool held = false;
-                for (Primitive* known : m_primitives) held = held || known == primitive;
-                if (held) continue;
-                if (!primitive->hasOwner(this)) primitive->addOwnerLink(this, 0);
-                m_primitives.pushBack(primitive);
-            }
+            for (i32 p = 0; p < body->getPrimitiveCount(); ++p) addPrimitive(body->getPrimitive(p));
         }
     }
+}
+
+void PickList::addPrimitive(Primitive* primitive) {
+    if (m_primitives.contains(primitive)) return;
+    if (!primitive->hasOwner(this)) primitive->addOwnerLink(this, 0);
+    m_primitives.pushBack(primitive);
+}
+
+void PickList::removePrimitive(Primitive* primitive) {
+    primitive->removeOwnerLinks(this);
+    const i32 i = m_primitives.indexOf(primitive);
+    if (i >= 0) m_primitives.removeAtSwap(i);
 }
 
 bool PickList::castRay(RayQuery& query) {
@@ -69,13 +74,6 @@ bool PickList::castRays(VehicleRayCollector& collector) {
 bool PickList::isFiltered(const Primitive*) { return false; }
 
 int PickList::childEvent(PhysicsObject* child, u32, int event) {
-    if (event != PHYSICS_EVENT_REMOVED) return 0;
-    child->removeOwnerLinks(this);
-    for (i32 i = 0; i < m_primitives.getSize(); ++i) {
-        if (m_primitives[i] != child) continue;
-        m_primitives[i] = m_primitives.back();
-        m_primitives.popBack();
-        break;
-    }
+    if (event == PHYSICS_EVENT_REMOVED) removePrimitive(static_cast<Primitive*>(child));
     return 0;
 }

@@ -22,6 +22,10 @@ public:
     // type 1; with onlyFixed, of fixed bodies only) that the list does not
     // hold yet.
     void addWorldPrimitives(Subspace& world, bool onlyFixed);
+    // Appends the primitive, with an owner link, unless the list holds it.
+    void addPrimitive(Primitive* primitive);
+    // Drops the primitive and its owner link; the last one takes its place.
+    void removePrimitive(Primitive* primitive);
 
     // Casts the query through each primitive whose box meets the query's;
     // stops after a primitive once the query says it is finished. True when

@@ -57,8 +57,8 @@ public:
     void setPinned(bool pinned) override;
     void collectPrimitives(PhysicsArray<Primitive*>& list) override;
     void interpolate(f32 t) override;
-    // A copy with zero velocities, cleared accumulators, no owners and
-    // clones of every primitive.
+    // A copy with zero velocities, cleared accumulators, no owners, in no
+    // system, and clones of every primitive.
     virtual RigidBody* clone() const;
 
     // Mass 0 (or not a number) makes the body fixed; a fixed body keeps mass 0.

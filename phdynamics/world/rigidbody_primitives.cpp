@@ -50,6 +50,8 @@ Primitive* RigidBody::createPrimitive(const PrimitiveDescriptor& d) {
 RigidBody* RigidBody::clone() const {
     RigidBody* copy = phNew<RigidBody>(MEMCLASS_BODY);
     copy->copyEntityFields(*this);
+    // The copy is in no system's lists until it is added to one.
+    copy->system = nullptr;
     copy->position = position;
     copy->rotation = rotation;
     copy->inverseMass = inverseMass;

@@ -8,6 +8,7 @@
 #include "phcollide/shapecallback.h"
 #include "phcollide/userprimitive.h"
 #include "phdynamics/world/rigidbody.h"
+#include "phdynamics/world/simulationsystem.h"
 
 namespace {
 
@@ -478,6 +479,20 @@ TEST(RigidBody, CloneCopiesShapeNotMotion) {
     EXPECT_EQ(copy->getOwnerLinkCount(), 0);
     delete copy;
     delete body;
+}
+
+TEST(RigidBody, ACloneOfABodyInASystemJoinsItWhenAdded) {
+    SimulationSystem* system = phNew<SimulationSystem>(MEMCLASS_BODY);
+    Body* body = newBody();
+    attachBox(*body, Vector4(1, 2, 3), 2.0f);
+    system->addRigidBody(body);
+    RigidBody* copy = body->clone();
+    EXPECT_EQ(copy->system, nullptr);
+    system->addRigidBody(copy);
+    EXPECT_EQ(system->getRigidBodyCount(), 2);
+    delete copy;
+    delete body;
+    delete system;
 }
 
 }  // namespace
