@@ -1,0 +1,52 @@
+#pragma once
+// What the mesh module's files share.
+#include "engine/assets/mesh.h"
+
+struct Camera;
+struct FrameNode;
+struct LwoObject;
+
+struct MeshRenderEntry {
+    Mesh* mesh;
+    FrameNode* node;
+    f32 depth;
+};
+
+struct MeshModule {
+    BlockPool* pool;
+    void* cache;  // ResourceCache of loaded meshes by name
+    Frame* drawFrame;
+    Frame* envFrame;
+    FrameNode* envNode;
+    f32 envCoefficient;
+    u32 loadFlag;
+    u32 sequences;
+    u32 texDictionaries;
+    Camera* cullCamera;
+    MeshRenderEntry renderList[MESH_RENDER_LIST_CAPACITY];
+    u32 renderCount;
+};
+
+MeshModule& Mesh_Module();
+
+// Render flags from a name's "&" prefix ("&AR_Name": letters up to '_').
+u16 Mesh_PrefixFlags(const char* name);
+
+// The mesh cache files: the atomic ("dff") and each material's surface text
+// ("M00", "M01" ...). Load gives null when there is no sound, current cache
+// file; Save writes the files through temporaries renamed into place.
+Mesh* Mesh_LoadDFF(const char* name, const char* objectPath);
+void Mesh_SaveDFF(Mesh* mesh, const char* name);
+
+// A loaded object made into a mesh: geometry, materials, textures and
+// surface texts.
+Mesh* Mesh_ConvertLwo(LwoObject* object, const char* name);
+
+// A new record from the pool, fade and alpha 1, no atomic.
+Mesh* Mesh_NewRecord(const char* name);
+// The material record shared by a mesh and its instances.
+MeshMaterialRecord* Mesh_NewMaterialRecord(u32 materialCount);
+void Mesh_SetSurfaceText(MeshMaterialRecord* record, u32 material, const char* text);
+void Mesh_FreeMaterialRecord(MeshMaterialRecord* record);
+// The atomic joins the rendering world of the cameras.
+void Mesh_AddToWorld(Mesh* mesh);

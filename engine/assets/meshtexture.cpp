@@ -1,0 +1,131 @@
+#include "engine/assets/meshtexture.h"
+
+#include <cstring>
+
+#include "base/format.h"
+#include "engine/assets/matanim.h"
+#include "engine/assets/mesh.h"
+#include "engine/core/datacache.h"
+#include "engine/core/engineflags.h"
+#include "engine/core/filesys.h"
+#include "renderlib/plugin/anisot/anisot.h"
+#include "renderlib/src/imageformat.h"
+#include "renderlib/src/plcore/osintf.h"
+#include "renderlib/src/texture.h"
+#include "renderlib/src/textureread.h"
+
+namespace {
+
+constexpr u32 kPathCapacity = 260;
+constexpr const char* kExtensions[] = {"png", "bmp"};
+
+struct Reading {
+    const char* objectFolder = nullptr;
+    u16 renderFlags = 0;
+    TextureReadCallBack previous = nullptr;
+} reading;
+
+const char* FileName(const char* path) {
+    const char* name = path;
+    for (const char* c = path; *c; ++c)
+        if (*c == '\\' || *c == '/') name = c + 1;
+    return name;
+}
+
+// name.extension in the data cache, as a name of the data tree.
+void CachePath(char (&out)[kPathCapacity], const char* name, const char* extension) {
+    Cache_MakePath(out, sizeof out, name, 0, "%s", extension);
+}
+
+bool CopyFile(const char* from, const char* to) {
+    void* in = Fs_Open(from, "rb");
+    if (!in) return false;
+    void* out = Fs_Open(to, "wb");
+    const OsFileInterface* files = OsGetFileInterface();
+    bool ok = out != nullptr;
+    char buffer[16384];
+    for (std::size_t got; ok && (got = Fs_Read(buffer, 1, sizeof buffer, in)) > 0;) {
+        ok = files->write(buffer, 1, got, out) == got;
+    }
+    Fs_Close(in);
+    if (out) Fs_Close(out);
+    return ok;
+}
+
+// A texture of the object's folder goes into the data cache with its mask,
+// unless it is there already.
+void CopyIntoCache(const char* name, const char* extension) {
+    if (!reading.objectFolder) return;
+    char cached[kPathCapacity], source[kPathCapacity];
+    CachePath(cached, name, extension);
+    Fmt_Print(source, sizeof source, "%s%s%s.%s", reading.objectFolder, *reading.objectFolder ? "\\" : "", name,
+              extension);
+    if (!Fs_FileExists(cached)) CopyFile(source, cached);
+    char maskName[kPathCapacity];
+    Fmt_Print(maskName, sizeof maskName, "%s_Mask", name);
+    CachePath(cached, maskName, extension);
+    Fmt_Print(source, sizeof source, "%s%s%s_Mask.%s", reading.objectFolder, *reading.objectFolder ? "\\" : "",
+              name, extension);
+    if (!Fs_FileExists(cached) && Fs_FileExists(source)) CopyFile(source, cached);
+}
+
+// The texture-read function while meshes load: the name is found in the
+// data cache, as PNG or BMP, with its mask when there is one.
+Texture* ReadFromCache(const char* requested, const char*) {
+    const char* name = Mesh_SwapTextureName(requested);
+    for (const char* extension : kExtensions) {
+        CopyIntoCache(name, extension);
+        char cached[kPathCapacity];
+        CachePath(cached, name, extension);
+        if (!Fs_FileExists(cached)) continue;
+        char maskName[kPathCapacity], mask[kPathCapacity];
+        Fmt_Print(maskName, sizeof maskName, "%s_Mask", name);
+        CachePath(mask, maskName, extension);
+        const bool hasMask = Fs_FileExists(mask) != 0;
+        // The default reader adds the extension itself, found along the
+        // image path: the resolved names go without it.
+        char resolved[kPathCapacity], resolvedMask[kPathCapacity];
+        Fmt_Copy(resolved, Fs_ResolvePath(cached, 0));
+        Fmt_Copy(resolvedMask, Fs_ResolvePath(mask, 0));
+        resolved[std::strlen(resolved) - std::strlen(extension) - 1] = '\0';
+        resolvedMask[std::strlen(resolvedMask) - std::strlen(extension) - 1] = '\0';
+        Texture* texture = TextureDefaultRead(resolved, hasMask ? resolvedMask : nullptr);
+        if (!texture) return nullptr;
+        TextureSetName(texture, requested);
+        if (hasMask) TextureSetMaskName(texture, maskName);
+        if ((reading.renderFlags & MESH_ANISOTROPIC) && EngineFlags_Test(ENGINEFLAG_ANISOTROPIC)) {
+            AnisotTextureSetAnisotropy(texture, AnisotGetMaxAnisotropy());
+        }
+        return texture;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void MeshTexture_Begin(const char* objectFolder, u16 renderFlags) {
+    reading.objectFolder = objectFolder;
+    reading.renderFlags = renderFlags;
+    reading.previous = TextureGetReadCallBack();
+    TextureSetReadCallBack(ReadFromCache);
+    TextureSetMipmapping((renderFlags & MESH_MIPMAPS) ? 1 : 0);
+    ImageSetPath("");
+}
+
+void MeshTexture_End() {
+    if (reading.previous) TextureSetReadCallBack(reading.previous);
+    TextureSetMipmapping(0);
+    reading = Reading{};
+}
+
+void MeshTexture_Name(char* out, u32 capacity, const char* fileName) {
+    Fmt_Copy(out, capacity, FileName(fileName));
+    if (char* dot = std::strrchr(out, '.')) *dot = '\0';
+}
+
+Texture* MeshTexture_Read(const char* fileName) {
+    char name[TextureNameLength];
+    MeshTexture_Name(name, sizeof name, fileName);
+    if (!*name) return nullptr;
+    return TextureRead(name, nullptr);
+}

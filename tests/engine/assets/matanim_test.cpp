@@ -1,0 +1,117 @@
+#include "engine/assets/matanim.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/assets/meshtexture.h"
+#include "engine/core/config.h"
+#include "mesh_fixture.h"
+#include "renderlib/src/texture.h"
+#include "renderlib/world/material.h"
+#include "tools/cfbc/compile.h"
+
+namespace {
+
+// A material flipping through three textures listed in "Tests\Water.seq",
+// with the sequence's settings in "Tests\Water.cfg".
+class MatAnimTest : public MeshTest {
+protected:
+    void SetUp() override {
+        MeshTest::SetUp();
+        WriteBmp("Data/Tests/w0.bmp", 0xFF0000);
+        WriteBmp("Data/Tests/w1.bmp", 0x00FF00);
+        WriteBmp("Data/Tests/w2.bmp", 0x0000FF);
+        WriteFile("Data/Tests/Water.seq", "w0\nw1\n\nw2.bmp\n");  // the empty line repeats w1
+        Cfg_Init();
+        material = MaterialCreate();
+    }
+    void TearDown() override {
+        MaterialDestroy(material);
+        MeshTest::TearDown();
+    }
+    void Settings(const std::string& text) {
+        WriteFile("source.cfg", text);
+        std::string error;
+        ASSERT_TRUE(Cfbc_Compile("source.cfg", "Tests\\Water.cfg", ".", &error)) << error;
+    }
+    MatAnim* StartSequence() {
+        MeshTexture_Begin("Tests", 0);
+        MatAnim_SetupMaterial(nullptr, material, "SEQ:Tests\\Water.seq#ENV:0.50|chrome.bmp");
+        MeshTexture_End();
+        return MatAnim_Find("Tests\\Water.seq_00");
+    }
+    std::string Shown() const { return material->texture ? material->texture->name : "<none>"; }
+
+    Material* material = nullptr;
+};
+
+TEST_F(MatAnimTest, FramesStepByTime) {
+    Settings("SQT\n    TIME = 0.5\n    FRAMES = 0120\n");
+    MatAnim* anim = StartSequence();
+    ASSERT_NE(anim, nullptr);
+    EXPECT_EQ(anim->slotCount, 4u);
+    const char* expected[] = {"w0", "w1", "w1", "w0", "w0", "w1", "w1", "w0"};
+    for (const char* name : expected) {
+        EXPECT_EQ(Shown(), name);
+        MatAnim_UpdateAll(0.25f);
+        MatAnim_UpdateAll(0.25f);
+    }
+    // The game sets frames directly too, and reads their texture names.
+    char frameName[64] = "";
+    MatAnim_GetFrameName(anim, 3, frameName, sizeof frameName);
+    EXPECT_STREQ(frameName, "w2.bmp");
+    EXPECT_EQ(Shown(), "w2");
+}
+
+TEST_F(MatAnimTest, WideFramesTakeTwoDigits) {
+    Settings("SQT\n    TIME = 1\n    FRAMESWIDE = 0300\n");
+    MatAnim* anim = StartSequence();
+    ASSERT_NE(anim, nullptr);
+    // Frame 0 at the start, then "00", "03" (the end returns to the first
+    // pair), "00".
+    for (const char* name : {"w0", "w0", "w2", "w0"}) {
+        EXPECT_EQ(Shown(), name);
+        MatAnim_UpdateAll(1.0f);
+    }
+}
+
+TEST_F(MatAnimTest, WithoutFramesOnlyTheGameMovesIt) {
+    MatAnim* anim = StartSequence();
+    ASSERT_NE(anim, nullptr);
+    MatAnim_UpdateAll(10.0f);
+    EXPECT_EQ(Shown(), "w0");
+    MatAnim_SetFrame(anim, 1);
+    EXPECT_EQ(Shown(), "w1");
+}
+
+TEST_F(MatAnimTest, RecordsAreFoundByNameOrPrefix) {
+    ASSERT_NE(StartSequence(), nullptr);
+    EXPECT_NE(MatAnim_Find("tests\\WATER.SEQ_00"), nullptr);
+    EXPECT_NE(MatAnim_Find("tests\\water*"), nullptr);
+    EXPECT_EQ(MatAnim_Find("tests\\water"), nullptr);
+    // A second sequence of the same file gets the next number.
+    Material* other = MaterialCreate();
+    MeshTexture_Begin("Tests", 0);
+    MatAnim_SetupMaterial(nullptr, other, "SEQ:Tests\\Water.seq");
+    MeshTexture_End();
+    EXPECT_NE(MatAnim_Find("Tests\\Water.seq_01"), nullptr);
+    MatAnim_Release(other);
+    EXPECT_EQ(MatAnim_Find("Tests\\Water.seq_01"), nullptr);
+    MaterialDestroy(other);
+}
+
+TEST(TextureSwaps, AtMost64AreKept) {
+    Mesh_ClearTextureSwaps();
+    for (u32 i = 0; i < MATANIM_MAX_SWAPS + 1; ++i) {
+        Mesh_AddTextureSwap(("from" + std::to_string(i)).c_str(), ("to" + std::to_string(i)).c_str());
+    }
+    EXPECT_STREQ(Mesh_SwapTextureName("FROM63"), "to63");
+    EXPECT_STREQ(Mesh_SwapTextureName("from64"), "from64");  // the 65th was not stored
+    Mesh_AddTextureSwap("From1", "again");  // the same name is replaced
+    EXPECT_STREQ(Mesh_SwapTextureName("from1"), "again");
+    Mesh_ClearTextureSwaps();
+    EXPECT_STREQ(Mesh_SwapTextureName("from1"), "from1");
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+#include "engine/assets/mesh.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/assets/meshload.h"
+#include "engine/objects/framenode.h"
+#include "mesh_fixture.h"
+#include "renderlib/world/atomic.h"
+#include "renderlib/world/geometry.h"
+#include "renderlib/world/material.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+i32 Triangles(const Mesh* mesh) { return GeometryGetNumTriangles(AtomicGetGeometry(mesh->atomic)); }
+i32 Materials(const Mesh* mesh) { return GeometryGetNumMaterials(AtomicGetGeometry(mesh->atomic)); }
+
+TEST_F(MeshTest, AnObjectBecomesAMeshSharedByItsInstances) {
+    Mesh* box = Mesh_Load("Models\\Box.lwo", 0);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->fromCache, 0u);
+    EXPECT_EQ(Triangles(box), 12);  // six faces of two triangles
+    EXPECT_GE(Materials(box), 1);
+    EXPECT_TRUE(fs::exists(CacheFile("Models\\Box", "dff")));
+
+    Mesh* again = Mesh_Load("models\\box", 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->source, box);
+    EXPECT_EQ(again->atomic, box->atomic);
+
+    Mesh* uncached = Mesh_Load("Models\\Box.lwo", MESH_LOAD_UNCACHED);
+    ASSERT_NE(uncached, nullptr);
+    EXPECT_NE(uncached->atomic, box->atomic);
+
+    // The loaded mesh can go first: its instance keeps the shared atomic.
+    Mesh_Destroy(box);
+    Mesh* third = Mesh_Load("Models\\Box.lwo", 0);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->atomic, again->atomic);
+    Mesh_Destroy(again);
+    Mesh_Destroy(third);
+    Mesh_Destroy(uncached);
+    EXPECT_EQ(Mesh_PoolCount(), 0u);
+    EXPECT_EQ(Mesh_Load("Models\\Missing.lwo", 0), nullptr);
+}
+
+TEST_F(MeshTest, ALaterRunReadsTheMeshCache) {
+    Mesh* cone = Mesh_Load("Models\\Cone.lwo", 0);
+    ASSERT_NE(cone, nullptr);
+    const i32 triangles = Triangles(cone), materials = Materials(cone);
+    const RGBA colour = GeometryGetMaterial(AtomicGetGeometry(cone->atomic), 0)->color;
+    Restart();
+    Mesh* cached = Mesh_Load("Models\\Cone.lwo", 0);
+    ASSERT_NE(cached, nullptr);
+    EXPECT_EQ(cached->fromCache, 1u);
+    EXPECT_EQ(Triangles(cached), triangles);
+    EXPECT_EQ(Materials(cached), materials);
+    const RGBA back = GeometryGetMaterial(AtomicGetGeometry(cached->atomic), 0)->color;
+    EXPECT_EQ(std::memcmp(&back, &colour, sizeof back), 0);
+}
+
+// A cache file that is cut, damaged or older than its object is rebuilt
+// from the object, and the next run reads the rebuilt file.
+TEST_F(MeshTest, AStaleOrDamagedCacheFileIsRebuilt) {
+    ASSERT_NE(Mesh_Load("Models\\Box.lwo", 0), nullptr);
+    const std::string dff = CacheFile("Models\\Box", "dff");
+    const auto whole = fs::file_size(dff);
+    struct Case {
+        const char* what;
+        void (*damage)(const std::string& dff, std::uintmax_t size);
+    };
+    const Case cases[] = {
+        {"cut in half", [](const std::string& f, std::uintmax_t size) { fs::resize_file(f, size / 2); }},
+        {"garbage", [](const std::string& f, std::uintmax_t size) { std::ofstream(f) << std::string(size, 'x'); }},
+        {"empty", [](const std::string& f, std::uintmax_t) { fs::resize_file(f, 0); }},
+        {"older than the object",
+         [](const std::string&, std::uintmax_t) {
+             fs::last_write_time("Data/Models/Box.lwo", fs::file_time_type::clock::now() + std::chrono::hours(1));
+         }},
+    };
+    for (const Case& c : cases) {
+        Restart();
+        c.damage(dff, whole);
+        Mesh* rebuilt = Mesh_Load("Models\\Box.lwo", 0);
+        ASSERT_NE(rebuilt, nullptr) << c.what;
+        EXPECT_EQ(rebuilt->fromCache, 0u) << c.what;
+        EXPECT_EQ(Triangles(rebuilt), 12) << c.what;
+        fs::last_write_time("Data/Models/Box.lwo", fs::last_write_time(dff) - std::chrono::hours(2));
+        Restart();
+        Mesh* read = Mesh_Load("Models\\Box.lwo", 0);
+        ASSERT_NE(read, nullptr) << c.what;
+        EXPECT_EQ(read->fromCache, 1u) << c.what;
+    }
+}
+
+TEST_F(MeshTest, NamesGiveRenderFlags) {
+    struct Case {
+        const char* name;
+        u16 flags;
+        bool transparent;
+    };
+    const Case cases[] = {
+        {"Models\\A_Glow.lwo", MESH_ADDITIVE, true},
+        {"Models\\S_Shade.lwo", MESH_MULTIPLICATIVE, true},
+        {"Models\\T_Glass_ZT.lwo", MESH_ALPHA_BLEND | MESH_NO_DEPTH_TEST, true},
+        {"Models\\Plain_ZW.lwo", MESH_NO_DEPTH_WRITE, false},
+        {"Models\\&AT_Both.lwo", MESH_ADDITIVE, true},  // "A" wins over "T"
+        {"Models\\&RW_Deep.lwo", MESH_NO_DEPTH_TEST | MESH_NO_DEPTH_WRITE, false},
+    };
+    Mesh_SetLoadFlag(1);
+    for (const Case& c : cases) {
+        std::string file = std::string(c.name).substr(7);
+        CopyModel("Models/Box.lwo", "Models/" + file);
+        Mesh* mesh = Mesh_Load(c.name, 0);
+        ASSERT_NE(mesh, nullptr) << c.name;
+        const bool fogged = !(c.flags & (MESH_ADDITIVE | MESH_MULTIPLICATIVE));
+        EXPECT_EQ(mesh->renderFlags, c.flags | (fogged ? MESH_FOG : 0)) << c.name;
+        EXPECT_EQ((mesh->state & MESH_TRANSPARENT) != 0, c.transparent) << c.name;
+        if (c.transparent) EXPECT_EQ(GeometryGetMaterial(AtomicGetGeometry(mesh->atomic), 0)->color.alpha, 254) << c.name;
+    }
+    Mesh_SetLoadFlag(0);
+}
+
+TEST_F(MeshTest, TheRenderListHoldsAtMost1280Meshes) {
+    CopyModel("Models/Box.lwo", "Models/T_Box.lwo");
+    Mesh* glass = Mesh_Load("Models\\T_Box.lwo", 0);
+    ASSERT_NE(glass, nullptr);
+    FrameNode_Init();
+    FrameNode* root = FrameNode_Create(nullptr);
+    Mesh_BeginRenderList();
+    for (u32 i = 0; i < MESH_RENDER_LIST_CAPACITY + 1; ++i) {
+        FrameNode* node = FrameNode_Create(root);
+        EXPECT_EQ(Mesh_RenderInstance(nullptr, nullptr, glass, node), 1u);
+    }
+    EXPECT_EQ(Mesh_GetRenderListCount(), MESH_RENDER_LIST_CAPACITY);
+    Mesh_BeginRenderList();
+    EXPECT_EQ(Mesh_GetRenderListCount(), 0u);
+    FrameNode_Shutdown();
+}
+
+TEST(MeshPaths, FileNamesComeAfterTheLastSeparator) {
+    struct Case {
+        const char* path;
+        const char* name;
+    };
+    const Case cases[] = {{"a\\b\\c.lwo", "c.lwo"}, {"a/b.lwo", "b.lwo"}, {"plain", "plain"}, {"dir\\", ""}};
+    for (const Case& c : cases) {
+        char out[32];
+        Path_GetFileName(out, sizeof out, c.path);
+        EXPECT_STREQ(out, c.name) << c.path;
+    }
+}
+
+}  // namespace
