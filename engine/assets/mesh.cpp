@@ -10,12 +10,11 @@
 #include "engine/assets/rescache.h"
 #include "engine/core/blockpool.h"
 #include "engine/core/engineflags.h"
-#include "engine/draw/camera.h"
 #include "engine/objects/framenode.h"
 #include "renderlib/plugin/matfx/matfx.h"
 #include "renderlib/src/frame.h"
+#include "renderlib/world/atomic.h"
 #include "renderlib/world/geometry.h"
-#include "renderlib/world/worldobj.h"
 
 namespace {
 
@@ -104,10 +103,6 @@ void Mesh_SetEnvMapTexture(Mesh* instance, Texture* texture) {
             return material;
         },
         texture);
-}
-
-void Mesh_AddToWorld(Mesh* mesh) {
-    if (World* world = Camera_GetWorld()) WorldAddAtomic(world, mesh->atomic);
 }
 
 void Path_GetFileName(char* out, u32 capacity, const char* path) {

@@ -48,5 +48,3 @@ Mesh* Mesh_NewRecord(const char* name);
 MeshMaterialRecord* Mesh_NewMaterialRecord(u32 materialCount);
 void Mesh_SetSurfaceText(MeshMaterialRecord* record, u32 material, const char* text);
 void Mesh_FreeMaterialRecord(MeshMaterialRecord* record);
-// The atomic joins the rendering world of the cameras.
-void Mesh_AddToWorld(Mesh* mesh);

@@ -57,7 +57,6 @@ Mesh* Mesh_LoadDFF(const char* name, const char* objectPath) {
     mesh->atomic = atomic;
     mesh->matAnim = record;
     mesh->fromCache = 1;
-    Mesh_AddToWorld(mesh);
     for (i32 i = 0; i < materials; ++i) {
         MaterialPath(path, name, static_cast<u32>(i));
         void* file = Fs_Open(path, "r");

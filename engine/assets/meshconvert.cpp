@@ -279,8 +279,7 @@ Mesh* Mesh_ConvertLwo(LwoObject* object, const char* name) {
             AtomicSetGeometry(atomic, geometry, 0);
             mesh->atomic = atomic;
             mesh->matAnim = record;
-            Mesh_AddToWorld(mesh);
-        } else {
+                } else {
             if (atomic) AtomicDestroy(atomic);
             Mesh_FreeMaterialRecord(record);
         }

@@ -13,6 +13,7 @@
 #include "renderlib/world/atomic.h"
 #include "renderlib/world/geometry.h"
 #include "renderlib/world/material.h"
+#include "renderlib/world/worldobj.h"
 
 namespace {
 
@@ -115,6 +116,11 @@ u32 Mesh_RenderInstance(void* drawParams, void* camera, Mesh* mesh, FrameNode* n
     const bool noCulling = drawParams && *static_cast<u32*>(drawParams) != 0;
     if (!noCulling && module.cullCamera && OutsideFrustum(module.cullCamera, sphere)) return 0;
     auto* view = static_cast<Camera*>(camera);
+    // The atomic joins the camera's world when it is first drawn there, so
+    // the world's lights reach it.
+    if (view && !AtomicGetWorld(mesh->atomic)) {
+        if (World* world = CameraGetWorld(view)) WorldAddAtomic(world, mesh->atomic);
+    }
     if (mesh->distanceCull && view && view->object.frame) {
         const Matrix* m = FrameGetLTM(view->object.frame);
         const f32 dx = sphere->center.x - m->pos.x, dy = sphere->center.y - m->pos.y, dz = sphere->center.z - m->pos.z;
