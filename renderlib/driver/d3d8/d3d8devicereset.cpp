@@ -64,5 +64,6 @@ i32 D3D8DeviceReset(bool afterNotReset) {
     if (!D3D8LightsRestore()) return 0;
     if (!D3D8Im2DOpen()) return 0;
     if (im3DIndexBuffer.restore && !im3DIndexBuffer.restore()) return 0;
+    ++driver.resetCount;
     return D3D8SharedVertexBuffersCreate();
 }

@@ -65,6 +65,10 @@ struct D3D8Driver {
 
     // The scene's ambient light (red, green, blue), set by the lights.
     f32 ambientColour[3];
+
+    // Device resets so far: dynamic buffers made again after one hold
+    // nothing until their owners fill them anew.
+    u32 resetCount;
 };
 
 extern D3D8Driver d3d8Driver;

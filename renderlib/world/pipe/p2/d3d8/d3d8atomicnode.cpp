@@ -133,8 +133,12 @@ bool Fill(Atomic* atomic, InstancedMesh* mesh, u32 components, const std::vector
     }
     mesh->vertexBuffer->Unlock();
     if (colours) mesh->vertexAlpha = alphas != 0xFF ? 1 : 0;
+    mesh->fillReset = d3d8Driver.resetCount;
     return true;
 }
+
+// A buffer of its own made again by a device reset since it was filled.
+bool Emptied(const InstancedMesh& mesh) { return !mesh.sharedPool && mesh.fillReset != d3d8Driver.resetCount; }
 
 bool OwnBuffer(const Atomic* atomic) {
     return atomic->geometry->numMorphTargets >= 2 && D3D8HasHardwareTnL() &&
@@ -200,11 +204,15 @@ i32 D3D8AtomicReinstance(void* object, InstancedMeshHeader* instanced, const Mes
     auto* atomic = static_cast<Atomic*>(object);
     const Geometry* geometry = atomic->geometry;
     if (geometry->numMorphTargets == 1) return D3D8ReinstanceMeshes(atomic, instanced, meshHeader, perMesh);
-    if (!(atomic->interpolator.flags & AtomicInterpolatorDirtyInstance) && !geometry->lockedSinceLastInst) return 1;
-    // Morphing: positions and normals follow the interpolator, the rest
-    // what was changed.
-    const u32 components = FillPositions | FillNormals | ChangedComponents(geometry->lockedSinceLastInst);
     InstancedMesh* meshes = InstancedMeshes(instanced);
+    bool emptied = false;
+    for (u16 i = 0; i < instanced->numMeshes; ++i) emptied = emptied || Emptied(meshes[i]);
+    const bool moved = (atomic->interpolator.flags & AtomicInterpolatorDirtyInstance) || geometry->lockedSinceLastInst;
+    if (!moved && !emptied) return 1;
+    // Morphing: positions and normals follow the interpolator, the rest
+    // what was changed; an emptied buffer gets everything.
+    const u32 components = emptied ? FillAll
+                                   : FillPositions | FillNormals | ChangedComponents(geometry->lockedSinceLastInst);
     for (u16 i = 0; i < instanced->numMeshes; ++i)
         if (meshes[i].numVertices > 0 && !Fill(atomic, &meshes[i], components, {}, !meshes[i].sharedPool)) return 0;
     return 1;

@@ -28,6 +28,7 @@ struct InstancedMesh {
     u8 sharedPool;   // the vertex space comes from the vertex-buffer pool
     u8 compacted;    // the vertices were renumbered in order of first use
     u32 meshIndex;   // of the mesh in its mesh header
+    u32 fillReset;   // the driver's reset count when a buffer of its own was filled
 };
 
 // Aligned so that the meshes after it are.

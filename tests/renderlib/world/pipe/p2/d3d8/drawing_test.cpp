@@ -342,6 +342,13 @@ TEST_F(WorldDrawing, AMorphingAtomicFollowsItsInterpolator) {
     atomic->interpolator.flags |= AtomicInterpolatorDirtyInstance;
     ASSERT_TRUE(scene.Render());
     EXPECT_FLOAT_EQ(firstX(), 2.0f * start);
+
+    // A device reset makes the buffer again, empty: it is filled anew.
+    D3DRef_LoseDevice(d3d8Driver.device);
+    D3DRef_RegainDevice(d3d8Driver.device);
+    scene.Render();
+    ASSERT_TRUE(scene.Render());
+    EXPECT_FLOAT_EQ(firstX(), 2.0f * start);
 }
 
 }  // namespace
