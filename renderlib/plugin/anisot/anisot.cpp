@@ -17,6 +17,18 @@ i32 textureOffset = -1;
 u8& Anisotropy(void* texture, i32 offset) { return static_cast<u8*>(texture)[offset]; }
 u8 Anisotropy(const void* texture, i32 offset) { return static_cast<const u8*>(texture)[offset]; }
 
+// The driver reads the byte only while an engine with the plug-in runs: a
+// later engine without it has no such byte in its textures.
+void* Open(void* instance, i32, i32) {
+    D3D8SetTextureAnisotropyOffset(textureOffset);
+    return instance;
+}
+
+void* Close(void* instance, i32, i32) {
+    D3D8SetTextureAnisotropyOffset(0);
+    return instance;
+}
+
 void* Construct(void* texture, i32 offset, i32) {
     Anisotropy(texture, offset) = 1;
     return texture;
@@ -51,12 +63,10 @@ i32 Size(const void* texture, i32 offset, i32) {
 }  // namespace
 
 i32 AnisotPluginAttach() {
-    if (EngineRegisterPlugin(0, AnisotPluginId, nullptr, nullptr) < 0) return 0;
+    if (EngineRegisterPlugin(0, AnisotPluginId, Open, Close) < 0) return 0;
     textureOffset = TextureRegisterPlugin(1, AnisotPluginId, Construct, nullptr, Copy);
     if (textureOffset < 0) return 0;
-    if (TextureRegisterPluginStream(AnisotPluginId, Read, Write, Size) < 0) return 0;
-    D3D8SetTextureAnisotropyOffset(textureOffset);
-    return 1;
+    return TextureRegisterPluginStream(AnisotPluginId, Read, Write, Size) < 0 ? 0 : 1;
 }
 
 i8 AnisotGetMaxAnisotropy() { return static_cast<i8>(D3D8GetCaps()->MaxAnisotropy); }
