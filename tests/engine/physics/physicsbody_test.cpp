@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/physics/physicsfixture.h"
+#include "phdynamics/world/physicssystem.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ TEST_F(PhysicsTest, TheStepCopiesPosesToFrameNodes) {
 }
 
 TEST_F(PhysicsTest, BodiesAreCreatedMovedFrozenAndDestroyedWithThePoolsEmptyAfter) {
-    addFloor();
+    PhysicsBody* floor = addFloor();
     PhysicsBody* ball = addBall(0, 2, 0);
     PhysicsBody* copy = Physics_CloneBody(world, ball);
     ASSERT_NE(copy, nullptr);
@@ -103,6 +104,10 @@ TEST_F(PhysicsTest, BodiesAreCreatedMovedFrozenAndDestroyedWithThePoolsEmptyAfte
     EXPECT_EQ(BlockPool_Count(world->bodies), 1u);
     EXPECT_EQ(BlockPool_Count(world->simulatedBodies), 1u) << "a destroyed body leaves the simulated list";
     run(0.1f);
+    Physics_DestroyBody(world, floor);
+    EXPECT_EQ(BlockPool_Count(world->bodies), 0u);
+    EXPECT_EQ(BlockPool_Count(world->simulatedBodies), 0u);
+    EXPECT_EQ(world->scene->systems[0]->getRigidBodyCount(), 0);
 }
 
 TEST_F(PhysicsTest, ABodyIsSimulatedOnceHoweverOftenItIsSwitchedOn) {
