@@ -137,6 +137,32 @@ TEST_P(MatFXPipeline, ADualTexturedCube) {
                               "renderlib/plugin/matfx"));
 }
 
+// The checker cube embossed by saw-tooth ridges of a bump texture: the base is
+// darkened by the ridges' height, then brightened by the height one texel
+// towards the light, so the faces keep their checker, a little lighter on
+// each ridge's rising flank, with a dark band where each ridge drops (two
+// across a face). Both passes draw the same triangles.
+TEST_P(MatFXPipeline, ABumpMappedCube) {
+    Material* material = EffectsCube();
+    Texture* ridges = scene.Checker(0, 0);
+    u8* pixels = RasterLock(ridges->raster, 0, RasterLockWrite);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const u32 height = static_cast<u32>(x % 4) * 85;
+            const u32 texel = 0xFF000000u | height << 16 | height << 8 | height;
+            std::memcpy(pixels + y * ridges->raster->stride + x * 4, &texel, 4);
+        }
+    RasterUnlock(ridges->raster);
+    ASSERT_TRUE(MatFXMaterialSetEffects(material, MatFXEffectBumpMap));
+    ASSERT_TRUE(MatFXMaterialSetBumpTexture(material, ridges));
+    ASSERT_TRUE(MatFXMaterialSetBumpCoefficient(material, 1.0f));
+    ASSERT_TRUE(MatFXMaterialSetBumpFrame(material, WorldScene::Place(scene.NewFrame(), {-3, 3, -4})));
+    std::size_t draws = 0;
+    const std::vector<u32> bumped = Render(&draws);
+    EXPECT_EQ(draws, 2u);
+    EXPECT_TRUE(MatchesGolden("bump", bumped, FrameWidth, FrameHeight, "renderlib/plugin/matfx"));
+}
+
 // Strengths above 1 add the environment fully (they saturate, not wrap).
 TEST_P(MatFXPipeline, ACoefficientAboveOneSaturates) {
     Material* material = EffectsCube();
