@@ -223,7 +223,10 @@ ViewCamera* Camera_Create(i32 x, i32 y, i32 w, i32 h, f32 nearPlane, f32 farPlan
                              static_cast<i32>(std::lround(static_cast<f32>(y) * g_cameras.scaleY)),
                              static_cast<i32>(std::lround(static_cast<f32>(w) * g_cameras.scaleX)),
                              static_cast<i32>(std::lround(static_cast<f32>(h) * g_cameras.scaleY))};
-    if (rect.w <= 0 || rect.h <= 0 || rect.w > 0xFFFF || rect.h > 0xFFFF) return nullptr;
+    // A viewport must lie within the main rasters it is cut from.
+    if (rect.x < 0 || rect.y < 0 || rect.w <= 0 || rect.h <= 0 || rect.x + rect.w > main.colourRaster->width ||
+        rect.y + rect.h > main.colourRaster->height)
+        return nullptr;
     auto* camera = static_cast<ViewCamera*>(BlockPool_Alloc(g_cameras.pool));
     if (!camera) return nullptr;
     camera->camera = CameraCreate();

@@ -53,7 +53,8 @@ u32 Camera_IsUpdating();
 
 // x, y, w, h as fractions of the screen.
 ViewCamera* Camera_CreateScaled(f32 x, f32 y, f32 w, f32 h, f32 nearPlane, f32 farPlane);
-// x, y, w, h in screen pixels; null when a part cannot be made.
+// x, y, w, h in screen pixels; null for a rectangle that is empty or leaves
+// the screen, or when a part cannot be made.
 ViewCamera* Camera_Create(i32 x, i32 y, i32 w, i32 h, f32 nearPlane, f32 farPlane);
 void Camera_Destroy(ViewCamera* camera);
 void Camera_DestroyAndClear(ViewCamera** slot);

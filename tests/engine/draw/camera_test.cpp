@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/blockpool.h"
 #include "engine/core/engineflags.h"
 #include "engine/draw/camera.h"
 #include "engine/draw/drawfixture.h"
@@ -27,6 +28,18 @@ TEST_F(CameraTest, ALowerHalfViewportKeepsTheFieldOfViewOfItsAspect) {
     EXPECT_EQ(lower->clearColour.green, 96);
     Camera_Destroy(lower);
     Camera_Destroy(wide);
+}
+
+TEST_F(CameraTest, AViewportOutsideTheScreenIsRefused) {
+    struct Case {
+        i32 x, y, w, h;
+    };
+    for (const Case& c : {Case{0, 0, 0, 240}, Case{-1, 0, 320, 240}, Case{400, 0, 320, 240}, Case{0, 300, 320, 240}})
+        EXPECT_EQ(Camera_Create(c.x, c.y, c.w, c.h, 0.5f, 100.0f), nullptr) << c.x << " " << c.y;
+    EXPECT_EQ(BlockPool_Count(Camera_GetPool()), 0u);
+    ViewCamera* whole = Camera_Create(0, 0, 640, 480, 0.5f, 100.0f);
+    EXPECT_NE(whole, nullptr);
+    Camera_Destroy(whole);
 }
 
 TEST_F(CameraTest, ANegativeAspectMirrorsTheView) {
