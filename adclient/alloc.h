@@ -3,6 +3,7 @@
 // functions, the C runtime's malloc, realloc and free unless a host
 // application sets others.
 #include <cstddef>
+#include <new>
 
 struct AdcAllocHooks {
     void* (*allocate)(std::size_t size);
@@ -26,4 +27,24 @@ char* Adc_StrDup(const char* text);
 struct AdcHeapObject {
     static void* operator new(std::size_t size) noexcept { return Adc_Alloc(size); }
     static void operator delete(void* block) noexcept { Adc_Free(block); }
+};
+
+// An allocator for the standard containers a client routine uses for its
+// temporaries, so that they too come from the hooks.
+template <typename T>
+struct AdcAllocator {
+    using value_type = T;
+    AdcAllocator() = default;
+    template <typename U>
+    AdcAllocator(const AdcAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        void* block = n <= static_cast<std::size_t>(-1) / sizeof(T) ? Adc_Alloc(n * sizeof(T)) : nullptr;
+        if (!block) throw std::bad_alloc();
+        return static_cast<T*>(block);
+    }
+    void deallocate(T* block, std::size_t) noexcept { Adc_Free(block); }
+    template <typename U>
+    bool operator==(const AdcAllocator<U>&) const noexcept {
+        return true;
+    }
 };

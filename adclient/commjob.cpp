@@ -36,6 +36,7 @@ bool CCommJob::BuildRequest() {
 
 bool CCommJob::Start() {
     if (!channelSlot_ || !*channelSlot_ || !(*channelSlot_)->connection) return true;
+    WriteBody();
     if (!BuildRequest()) {
         AdLog_Log(4, "%s: Unable to send request to server\n", name);
         Fail(ADC_JOB_NETWORK_ERROR);
@@ -63,5 +64,7 @@ i32 CCommJob::OnData(const u8* data, u32 length, bool last) {
     if (last) OnResponse(response_);
     return 0;
 }
+
+void CCommJob::WriteBody() {}
 
 void CCommJob::OnResponse(ByteBuffer*) { state = ADC_JOB_SUCCEEDED; }

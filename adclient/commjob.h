@@ -30,6 +30,9 @@ public:
     u32 SentLength() const { return sentLength_; }
 
 protected:
+    // Writes the request body when the job starts (ids and times are those
+    // of that moment).
+    virtual void WriteBody();
     // The whole response body has arrived; the job sets its state.
     virtual void OnResponse(ByteBuffer* response);
 

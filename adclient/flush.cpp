@@ -1,8 +1,21 @@
+#include "adclient/htmllog.h"
+#include "adclient/objects.h"
+#include "adclient/serverjobs.h"
+#include "adclient/session.h"
 #include "adclient/state.h"
 
-// PLACEHOLDER: issue 67 builds the flush; without a zone, an opened session
-// and an impression channel nothing is sent.
+// Closes every running impression and uploads the records of each element.
 u32 ADC_Flush() {
     if (!client.initialised) return Adc_Result(ADC_RESULT_NOT_INITIALISED);
-    return Adc_Result(ADC_RESULT_UNCLASSIFIED);
+    if (!client.zone || !client.session || !client.session->opened || !client.impressionChannel)
+        return Adc_Result(ADC_RESULT_UNCLASSIFIED);
+    AdLog_Log(2, "-----Starting Flush-----\n");
+    for (MediaObject* object = Objects_First(); object; object = object->next) {
+        if (object->type != ADC_TYPE_INVENTORY_ELEMENT) continue;
+        auto* element = static_cast<CInventoryElement*>(object);
+        element->CloseImpression();
+        if (element->block->count) Job_UploadImpression(element);
+    }
+    client.zone->pendingStatus = ADC_STATUS_OBJECT_READY;
+    return Adc_Result(ADC_RESULT_SUCCESS);
 }

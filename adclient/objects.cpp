@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "adclient/adclient.h"
+#include "os/win32/timer.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ void CCrex::ReleaseMedia() {
 
 CInventoryElement::CInventoryElement() : MediaObject(ADC_TYPE_INVENTORY_ELEMENT) {
     block = static_cast<ImpressionBlock*>(Adc_Calloc(1, sizeof(ImpressionBlock)));
+    if (block) block->lastTick = GetTickCount();
 }
 
 CInventoryElement::~CInventoryElement() {

@@ -87,8 +87,9 @@ public:
     void Update(CCrex* crex, const struct ADC_ImpressionRecord& record);
     // The impression step of every pump.
     void PumpImpressions();
-    // Closes the running impression into a record.
-    void CloseImpression();
+    // Closes the running impression into a record; false when the record
+    // was refused because the block is full.
+    bool CloseImpression();
 
     u16 crexCount = 0;
     u32* crexReferences = nullptr;
