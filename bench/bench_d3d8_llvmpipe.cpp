@@ -1,11 +1,12 @@
 // The reference device side by side with Mesa's llvmpipe (through OSMesa)
 // on the same scenes at 640 x 480: frames per second of each, the ratio of
-// the device to llvmpipe with one rasterizer thread and with its default
-// threads, and how far the two pictures differ.
+// the device to llvmpipe on one thread and with its default threads, and
+// how far the two pictures differ.
 //
 // The device runs with its default threads and with ORX_THREADS=1.
 // llvmpipe reads LP_NUM_THREADS once per process, so its one-thread run
-// happens in a child process started before any OpenGL call.
+// (LP_NUM_THREADS=0: everything on the calling thread, as the device with
+// ORX_THREADS=1) happens in a child process started before any OpenGL call.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,7 +64,7 @@ void LlvmpipeFrames(benchmark::State& state, const Scene* scene) {
     SetFps(state);
 }
 
-// Frames per second of llvmpipe with one rasterizer thread for each scene,
+// Frames per second of llvmpipe on one thread for each scene,
 // measured in a child process; zeros when it fails.
 std::vector<double> LlvmpipeOneThread() {
     std::vector<double> fps(AllScenes().size(), 0.0);
@@ -72,7 +73,7 @@ std::vector<double> LlvmpipeOneThread() {
     const pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
-        setenv("LP_NUM_THREADS", "1", 1);
+        setenv("LP_NUM_THREADS", "0", 1);
         for (const Scene& scene : AllScenes()) {
             double rate = 0.0;
             if (Gl().Ready()) {
