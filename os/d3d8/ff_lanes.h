@@ -62,7 +62,8 @@ FF_LANE vi8 FloorI(vf8 v) {
 // 0..1 to 0..255, rounded to nearest; not a number gives 0.
 FF_LANE vi8 ToByte(vf8 v) { return ToInt(Clamp01(v) * 255.0f + 0.5f); }
 
-// round(x / 255) for 0 <= x <= 65535.
+// round(x / 255) for 0 <= x <= 65535; above that, still more than 255
+// up to 2 * 255 * 255.
 FF_LANE vi8 Div255(vi8 x) { return (x * 257 + 32896) >> 16; }
 
 // log2 of x > 0 with a linear mantissa: monotonic and exact at powers of 2.

@@ -261,10 +261,9 @@ FF_LANE void SpanShader::Row(const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx0, f3
             }
         }
         vi8 live = covered & stencilPass & depthPass;
-        if (earlyOut_ && !Any(live)) {
-            if (!p.stencil) continue;
-        }
-        if (!earlyOut_ || Any(live)) {
+        const bool anyLive = Any(live);
+        if (!anyLive && earlyOut_ && !p.stencil) continue;
+        if (anyLive || !earlyOut_) {
             const vf8 w = 1.0f / (rowQzf[0] + g.dx.qzf[0] * fx);
             for (u32 i = 0; i < p.stageCount; ++i) {
                 const StageSetup& st = p.stage[i];
