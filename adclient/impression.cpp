@@ -70,9 +70,9 @@ void CInventoryElement::Update(CCrex* crex, const ADC_ImpressionRecord& record) 
 void CInventoryElement::PumpImpressions() {
     ImpressionAccumulator& a = impression;
     const u32 c = a.current, p = a.previous;
-    bool started = false, rotationDue = false;
+    bool started = false, rotationDue = false, blockFull = false;
     if (c != p && p < ADC_IMPRESSION_NONE) {
-        CloseImpression();
+        blockFull = !CloseImpression();
         StartImpression(a);
         started = true;
     } else if (c == p && p < ADC_IMPRESSION_NONE) {
@@ -90,7 +90,7 @@ void CInventoryElement::PumpImpressions() {
     const u32 now = GetTickCount();
     block->reportingTime += static_cast<u32>(now - static_cast<u32>(block->lastTick));
     block->lastTick = now;
-    bool flushDue = block->reportingTime >= kFlushAfter;
+    bool flushDue = blockFull || block->reportingTime >= kFlushAfter;
     if (rotationDue || flushDue || !(c == p || c == ADC_IMPRESSION_NONE || started)) {
         if (!CloseImpression()) flushDue = true;
         if (rotationDue) {
