@@ -163,6 +163,27 @@ TEST_P(MatFXPipeline, ABumpMappedCube) {
     EXPECT_TRUE(MatchesGolden("bump", bumped, FrameWidth, FrameHeight, "renderlib/plugin/matfx"));
 }
 
+// The base coordinates scaled by 2 and moved a quarter across: each face
+// shows the checker twice over in both directions (squares half the size),
+// shifted by one square, in one draw.
+TEST_P(MatFXPipeline, ACoordinateTransformRepeatsTheTexture) {
+    Material* material = EffectsCube();
+    Matrix twice;
+    MatrixSetIdentity(&twice);
+    const Vector3 scale{2, 2, 1};
+    const Vector3 shift{0.25f, 0, 0};
+    MatrixScale(&twice, &scale, CombineReplace);
+    MatrixTranslate(&twice, &shift, CombinePostConcat);
+    ASSERT_TRUE(MatFXMaterialSetEffects(material, MatFXEffectUvTransform));
+    ASSERT_TRUE(MatFXMaterialSetUvTransformMatrices(material, &twice, nullptr));
+    std::size_t draws = 0;
+    const std::vector<u32> repeated = Render(&draws);
+    EXPECT_EQ(draws, 1u);
+    EXPECT_TRUE(MatchesGolden("uv_transform", repeated, FrameWidth, FrameHeight, "renderlib/plugin/matfx"));
+    MatFXMaterialSetEffects(material, MatFXEffectNull);
+    EXPECT_GT(Differing(Render(&draws), repeated), FrameWidth * FrameHeight / 20);
+}
+
 // Strengths above 1 add the environment fully (they saturate, not wrap).
 TEST_P(MatFXPipeline, ACoefficientAboveOneSaturates) {
     Material* material = EffectsCube();
