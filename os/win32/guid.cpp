@@ -44,9 +44,9 @@ HRESULT CoCreateGuid(GUID* guid) {
     for (BYTE& b : bytes) b = static_cast<BYTE>(source());
     bytes[6] = static_cast<BYTE>((bytes[6] & 0x0F) | 0x40);  // version 4
     bytes[8] = static_cast<BYTE>((bytes[8] & 0x3F) | 0x80);
-    std::memcpy(&guid->Data1, bytes, 4);
-    std::memcpy(&guid->Data2, bytes + 4, 2);
-    std::memcpy(&guid->Data3, bytes + 6, 2);
+    guid->Data1 = (DWORD(bytes[0]) << 24) | (DWORD(bytes[1]) << 16) | (DWORD(bytes[2]) << 8) | bytes[3];
+    guid->Data2 = static_cast<WORD>((bytes[4] << 8) | bytes[5]);
+    guid->Data3 = static_cast<WORD>((bytes[6] << 8) | bytes[7]);
     std::memcpy(guid->Data4, bytes + 8, 8);
     return S_OK;
 }
