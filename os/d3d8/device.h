@@ -166,6 +166,9 @@ private:
     Device(IDirect3D8* d3d, const D3DRefProfile& profile, HWND focusWindow, DWORD behaviorFlags);
     ~Device();
 
+    // The checks of a texture of `copies` equal images (6 for a cube).
+    HRESULT CheckTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                         size_t copies) const;
     HRESULT BuildSwapChain(const SwapSetup& setup);
     void ReleaseSwapChain();
     void ReleaseBindings();

@@ -27,10 +27,8 @@ bool ValidBufferUsage(DWORD usage, D3DPOOL pool) {
 
 }  // namespace
 
-HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                              IDirect3DTexture8** texture) {
-    if (!texture) return D3DERR_INVALIDCALL;
-    *texture = nullptr;
+HRESULT Device::CheckTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                             size_t copies) const {
     if (width == 0 || height == 0 || !IsPool(pool)) return D3DERR_INVALIDCALL;
     if (width > m_caps.MaxTextureWidth || height > m_caps.MaxTextureHeight) return D3DERR_INVALIDCALL;
     if ((m_caps.TextureCaps & D3DPTEXTURECAPS_POW2) && (!IsPowerOfTwo(width) || !IsPowerOfTwo(height)))
@@ -44,15 +42,28 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
     }
     const UINT chain = Texture::LevelsFor(width, height);
     if (levels > chain) return D3DERR_INVALIDCALL;
-    if (!Fits(pool, Texture::BytesFor(width, height, levels ? levels : chain, format))) return D3DERR_OUTOFVIDEOMEMORY;
+    if (!Fits(pool, copies * Texture::BytesFor(width, height, levels ? levels : chain, format)))
+        return D3DERR_OUTOFVIDEOMEMORY;
+    return D3D_OK;
+}
+
+HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DTexture8** texture) {
+    if (!texture) return D3DERR_INVALIDCALL;
+    *texture = nullptr;
+    if (HRESULT hr = CheckTexture(width, height, levels, usage, format, pool, 1); FAILED(hr)) return hr;
     *texture = new Texture(*this, width, height, levels, usage, format, pool);
     return D3D_OK;
 }
 
-HRESULT Device::CreateCubeTexture(UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DCubeTexture8** texture) {
-    // The device has no cube maps (no D3DPTEXTURECAPS_CUBEMAP).
-    if (texture) *texture = nullptr;
-    return D3DERR_INVALIDCALL;
+HRESULT Device::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                  IDirect3DCubeTexture8** texture) {
+    if (!texture) return D3DERR_INVALIDCALL;
+    *texture = nullptr;
+    if (!(m_caps.TextureCaps & D3DPTEXTURECAPS_CUBEMAP)) return D3DERR_INVALIDCALL;
+    if (HRESULT hr = CheckTexture(edge, edge, levels, usage, format, pool, CubeTexture::kFaces); FAILED(hr)) return hr;
+    *texture = new CubeTexture(*this, edge, levels, usage, format, pool);
+    return D3D_OK;
 }
 
 HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,

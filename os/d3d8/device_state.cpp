@@ -94,9 +94,10 @@ HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
     if (stage >= kStageCount) return D3DERR_INVALIDCALL;
     if (texture) {
         // Textures are sampled from video memory or managed copies, never from system memory.
-        Texture* t = static_cast<Texture*>(texture);
-        if (t->GetResource().GetOwner() != this || t->GetResource().GetPool() == D3DPOOL_SYSTEMMEM)
-            return D3DERR_INVALIDCALL;
+        const Resource& r = texture->GetType() == D3DRTYPE_CUBETEXTURE
+                                ? static_cast<CubeTexture*>(texture)->GetResource()
+                                : static_cast<Texture*>(texture)->GetResource();
+        if (r.GetOwner() != this || r.GetPool() == D3DPOOL_SYSTEMMEM) return D3DERR_INVALIDCALL;
         texture->AddRef();
     }
     if (m_textures[stage]) m_textures[stage]->Release();

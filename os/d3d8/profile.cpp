@@ -38,7 +38,8 @@ void FillCaps(const D3DRefProfile& p, D3DCAPS8* caps) {
     caps->TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_MIPMAP |
                         (p.pow2Textures ? D3DPTEXTURECAPS_POW2 : 0) |
                         (p.squareOnlyTextures ? D3DPTEXTURECAPS_SQUAREONLY : 0) |
-                        (p.p8Textures ? D3DPTEXTURECAPS_ALPHAPALETTE : 0);
+                        (p.p8Textures ? D3DPTEXTURECAPS_ALPHAPALETTE : 0) |
+                        (p.cubeTextures ? D3DPTEXTURECAPS_CUBEMAP : 0);
     caps->TextureFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MIPFPOINT |
                               D3DPTFILTERCAPS_MIPFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR |
                               (p.maxAnisotropy > 1 ? D3DPTFILTERCAPS_MINFANISOTROPIC | D3DPTFILTERCAPS_MAGFANISOTROPIC
@@ -51,6 +52,7 @@ void FillCaps(const D3DRefProfile& p, D3DCAPS8* caps) {
     caps->MaxTextureRepeat = 8192;
     caps->MaxTextureAspectRatio = p.maxTextureSize;
     caps->MaxAnisotropy = p.maxAnisotropy;
+    caps->CubeTextureFilterCaps = p.cubeTextures ? caps->TextureFilterCaps : 0;
     caps->MaxVertexW = 1.0e10f;
     caps->StencilCaps = 0xFF;  // every stencil operation
     caps->FVFCaps = 8;

@@ -15,6 +15,7 @@ struct D3DRefProfile {
     bool tableFog = false;           // D3DPRASTERCAPS_FOGTABLE and WFOG
     bool p8Textures = false;         // D3DFMT_P8 textures with D3DPTEXTURECAPS_ALPHAPALETTE
     bool canRenderWindowed = true;   // D3DCAPS2_CANRENDERWINDOWED
+    bool cubeTextures = false;       // D3DPTEXTURECAPS_CUBEMAP: cube textures made and locked, not yet sampled
     DWORD maxAnisotropy = 1;
     DWORD textureStages = 2;  // MaxTextureBlendStages and MaxSimultaneousTextures
     DWORD maxTextureSize = 2048;

@@ -67,4 +67,29 @@ HRESULT Texture::UnlockRect(UINT level) {
     return s ? s->UnlockRect() : D3DERR_INVALIDCALL;
 }
 
+CubeTexture::CubeTexture(Device& device, UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool) {
+    for (Texture*& face : m_faces) face = new Texture(device, edge, edge, levels, usage, format, pool);
+}
+
+CubeTexture::~CubeTexture() {
+    for (Texture* face : m_faces) face->Release();
+}
+
+HRESULT CubeTexture::QueryInterface(REFIID iid, void** object) {
+    return QueryFor(this, iid, object,
+                    {&IID_IDirect3DResource8, &IID_IDirect3DBaseTexture8, &IID_IDirect3DCubeTexture8});
+}
+
+ULONG CubeTexture::AddRef() { return ++m_refs; }
+
+ULONG CubeTexture::Release() {
+    const ULONG refs = --m_refs;
+    if (refs == 0) delete this;
+    return refs;
+}
+
+HRESULT CubeTexture::GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface8** surface) {
+    return face < kFaces ? m_faces[face]->GetSurfaceLevel(level, surface) : D3DERR_INVALIDCALL;
+}
+
 }  // namespace d3dref

@@ -39,4 +39,29 @@ private:
     std::unique_ptr<Resource> m_resource;
 };
 
+// A cube texture: six faces, each a texture of its own (so a face's level
+// surfaces count their references with that face), held by the cube.
+class CubeTexture final : public IDirect3DCubeTexture8 {
+public:
+    static constexpr UINT kFaces = 6;
+
+    CubeTexture(Device& device, UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+    ~CubeTexture();
+
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT GetDevice(IDirect3DDevice8** device) override { return m_faces[0]->GetDevice(device); }
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_CUBETEXTURE; }
+    DWORD GetLevelCount() override { return m_faces[0]->GetLevelCount(); }
+    HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override { return m_faces[0]->GetLevelDesc(level, desc); }
+    HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface8** surface) override;
+
+    Resource& GetResource() { return m_faces[0]->GetResource(); }
+
+private:
+    ULONG m_refs = 1;
+    Texture* m_faces[kFaces];
+};
+
 }  // namespace d3dref

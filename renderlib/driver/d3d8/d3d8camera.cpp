@@ -6,6 +6,7 @@
 #include "renderlib/driver/d3d8/d3d8devstate.h"
 #include "renderlib/driver/d3d8/d3d8driver.h"
 #include "renderlib/driver/d3d8/d3d8raster.h"
+#include "renderlib/driver/d3d8/d3d8rastersurface.h"
 #include "renderlib/driver/d3d8/d3d8rendstshadow.h"
 #include "renderlib/src/camera.h"
 #include "renderlib/src/raster.h"
@@ -109,18 +110,9 @@ IDirect3DSurface8* DepthSurface(Raster* zBuffer) {
     return ext && ext->resource ? static_cast<IDirect3DSurface8*>(ext->resource) : nullptr;
 }
 
-IDirect3DTexture8* CameraTexture(Raster* top) {
-    const D3D8RasterExt* ext = D3D8RasterGetExt(top);
-    return ext && ext->resource ? static_cast<IDirect3DTexture8*>(ext->resource) : nullptr;
-}
-
-// Level 0 of a camera texture, with a reference; null when it has none.
-IDirect3DSurface8* CameraTextureSurface(Raster* top) {
-    IDirect3DTexture8* texture = CameraTexture(top);
-    IDirect3DSurface8* surface = nullptr;
-    if (!texture || D3D8Failed(texture->GetSurfaceLevel(0, &surface))) return nullptr;
-    return surface;
-}
+// Level 0 (of the selected face) of a camera texture, with a reference;
+// null when it has none.
+IDirect3DSurface8* CameraTextureSurface(Raster* top) { return D3D8RasterLevelSurface(top, 0); }
 
 bool IsRenderTarget(IDirect3DSurface8* surface) {
     D3DSURFACE_DESC desc{};

@@ -12,6 +12,7 @@
 #include "renderlib/driver/d3d8/d3d8rasterformat.h"
 #include "renderlib/driver/d3d8/d3d8rasterlist.h"
 #include "renderlib/driver/d3d8/d3d8rasterlock.h"
+#include "renderlib/driver/d3d8/d3d8rastersurface.h"
 #include "renderlib/driver/d3d8/d3d8rendst.h"
 #include "renderlib/driver/d3d8/d3d8videomode.h"
 #include "renderlib/src/plcore/error.h"
@@ -115,6 +116,26 @@ HRESULT WithDiscardRetry(Create create) {
     return result;
 }
 
+// A plain texture of the raster's size, or a cube texture whose faces are
+// its width square.
+HRESULT CreateTextureResource(Raster* raster, DWORD usage, D3DFORMAT d3dFormat, D3DPOOL pool) {
+    IDirect3DDevice8* device = d3d8Driver.device;
+    const UINT levels = Levels(FormatWord(raster));
+    D3D8RasterExt* ext = D3D8RasterGetExt(raster);
+    HRESULT result;
+    if (ext->cubeMap) {
+        IDirect3DCubeTexture8* cube = nullptr;
+        result = device->CreateCubeTexture(Size(raster->width), levels, usage, d3dFormat, pool, &cube);
+        ext->resource = cube;
+    } else {
+        IDirect3DTexture8* texture = nullptr;
+        result = device->CreateTexture(Size(raster->width), Size(raster->height), levels, usage, d3dFormat, pool,
+                                       &texture);
+        ext->resource = texture;
+    }
+    return result;
+}
+
 i32 CreateTexture(Raster* raster) {
     const i32 format = FormatWord(raster);
     D3D8RasterExt* ext = D3D8RasterGetExt(raster);
@@ -126,14 +147,12 @@ i32 CreateTexture(Raster* raster) {
         if (!ext->palette) return 0;
     }
     D3D8TextureAdjustSize(&raster->width, &raster->height, raster->type | format);
-    IDirect3DTexture8* texture = nullptr;
-    if (D3D8Failed(d3d8Driver.device->CreateTexture(Size(raster->width), Size(raster->height), Levels(format), 0,
-                                                    D3D8RasterD3DFormat(format), D3DPOOL_MANAGED, &texture))) {
+    if (ext->cubeMap) raster->height = raster->width;
+    if (D3D8Failed(CreateTextureResource(raster, 0, D3D8RasterD3DFormat(format), D3DPOOL_MANAGED))) {
         if (ext->palette) D3D8PaletteDestroy(ext->palette);
         ext->palette = nullptr;
         return DeviceError("Failed to create texture.");
     }
-    ext->resource = texture;
     return 1;
 }
 
@@ -178,11 +197,13 @@ void LeaveTargets(Raster* raster, const D3D8RasterExt* ext) {
     IDirect3DSurface8* depth = nullptr;
     if (!D3D8Failed(device->GetRenderTarget(&target))) target->Release();
     if (!D3D8Failed(device->GetDepthStencilSurface(&depth))) depth->Release();
-    IDirect3DSurface8* level = nullptr;
-    if (raster->type == RasterTypeCameraTexture &&
-        !D3D8Failed(static_cast<IDirect3DTexture8*>(ext->resource)->GetSurfaceLevel(0, &level))) {
-        level->Release();
-        if (level == target) device->SetRenderTarget(d3d8Driver.renderTarget, depth);
+    if (raster->type == RasterTypeCameraTexture) {
+        // Any face of a cube map may be the target.
+        for (UINT face = 0; face < (ext->cubeMap ? 6u : 1u); ++face) {
+            IDirect3DSurface8* level = D3D8RasterFaceSurface(raster, face, 0);
+            if (level) level->Release();
+            if (level && level == target) device->SetRenderTarget(d3d8Driver.renderTarget, depth);
+        }
     }
     if (raster->type == RasterTypeZBuffer && ext->resource == depth && !ext->sharesDeviceDepth)
         device->SetRenderTarget(nullptr, d3d8Driver.depthStencil);
@@ -193,24 +214,39 @@ void LeaveTargets(Raster* raster, const D3D8RasterExt* ext) {
 i32 D3D8RasterCreateCameraTexture(Raster* raster) {
     const i32 format = FormatWord(raster);
     if (format & PaletteBits) return DeviceError("RASTERTYPECAMERATEXTURE can not be palletized.");
-    IDirect3DDevice8* device = d3d8Driver.device;
-    const UINT width = Size(raster->width);
-    const UINT height = Size(raster->height);
-    IDirect3DTexture8* texture = nullptr;
     const HRESULT result = WithDiscardRetry([&] {
-        return device->CreateTexture(width, height, Levels(format), D3DUSAGE_RENDERTARGET,
-                                     D3D8RasterD3DFormat(format), D3DPOOL_DEFAULT, &texture);
+        return CreateTextureResource(raster, D3DUSAGE_RENDERTARGET, D3D8RasterD3DFormat(format), D3DPOOL_DEFAULT);
     });
     if (result == D3DERR_OUTOFVIDEOMEMORY) return DeviceError("Out of video memory. Failed to create raster.");
     if (D3D8Failed(result)) {
         const D3DFORMAT display = d3d8Driver.currentMode.format;
-        if (D3D8Failed(device->CreateTexture(width, height, Levels(format), 0, display, D3DPOOL_DEFAULT, &texture)))
+        if (D3D8Failed(CreateTextureResource(raster, 0, display, D3DPOOL_DEFAULT)))
             return DeviceError("Failed to create raster.");
         raster->format = static_cast<u8>((format & FlagBits) >> 8 | D3D8FormatToRasterFormat(display) >> 8);
         raster->depth = d3d8Driver.currentMode.depth;
     }
-    D3D8RasterGetExt(raster)->resource = texture;
     return 1;
+}
+
+Raster* D3D8RasterCreateCubeMap(i32 edge, i32 format) {
+    const i32 type = format & RasterTypeMask;
+    const bool textureType = type == RasterTypeNormal || type == RasterTypeTexture || type == RasterTypeCameraTexture;
+    if (edge <= 0 || !textureType || !d3d8Driver.device || !(d3d8Driver.caps.TextureCaps & D3DPTEXTURECAPS_CUBEMAP)) {
+        Refuse();
+        return nullptr;
+    }
+    // Made without a resource, then given six faces.
+    Raster* raster = RasterCreate(edge, edge, 0, format | RasterDontAllocate);
+    if (!raster) return nullptr;
+    D3D8RasterGetExt(raster)->cubeMap = 1;
+    raster->flags &= static_cast<u8>(~RasterDontAllocate);
+    if (!(type == RasterTypeCameraTexture ? D3D8RasterCreateCameraTexture(raster) : CreateTexture(raster))) {
+        RasterDestroy(raster);
+        return nullptr;
+    }
+    raster->originalWidth = raster->width;
+    raster->originalHeight = raster->height;
+    return raster;
 }
 
 i32 D3D8RasterCreateZBuffer(Raster* raster) {

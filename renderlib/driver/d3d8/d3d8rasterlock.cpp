@@ -26,10 +26,6 @@ i32 Fail(i32 code) {
     return 0;
 }
 
-IDirect3DTexture8* TextureOf(Raster* top) {
-    return static_cast<IDirect3DTexture8*>(D3D8RasterGetExt(top)->resource);
-}
-
 i32 Shifted(i32 value, UINT level) { return value >> level > 0 ? value >> level : 1; }
 
 // The raster's area of its top raster's level.
@@ -43,11 +39,7 @@ RECT LevelArea(const Raster* raster, UINT level) {
 // of a camera texture, with a reference; null when there is none.
 IDirect3DSurface8* CameraSurface(Raster* top, UINT level) {
     IDirect3DSurface8* surface = nullptr;
-    if (top->type == RasterTypeCameraTexture) {
-        IDirect3DTexture8* texture = TextureOf(top);
-        if (!texture || D3D8Failed(texture->GetSurfaceLevel(level, &surface))) return nullptr;
-        return surface;
-    }
+    if (top->type == RasterTypeCameraTexture) return D3D8RasterLevelSurface(top, level);
     if (IDirect3DSurface8* own = D3D8RasterGetExt(top)->ownSurface) {
         own->AddRef();
         return own;
@@ -57,11 +49,8 @@ IDirect3DSurface8* CameraSurface(Raster* top, UINT level) {
 }
 
 bool LockTexture(Raster* raster, Raster* top, D3D8RasterExt* ext, UINT level, DWORD flags) {
-    IDirect3DTexture8* texture = TextureOf(top);
-    if (!texture || D3D8Failed(texture->GetSurfaceLevel(level, &ext->lockSurface))) {
-        ext->lockSurface = nullptr;
-        return false;
-    }
+    ext->lockSurface = D3D8RasterLevelSurface(top, level);
+    if (!ext->lockSurface) return false;
     const RECT area = LevelArea(raster, level);
     if (D3D8Failed(ext->lockSurface->LockRect(&ext->lockedRect, raster == top ? nullptr : &area, flags))) {
         ext->lockSurface->Release();
@@ -183,7 +172,7 @@ i32 D3D8RasterGetMipLevels(i32* count, Raster* raster) {
         *count = 1;
         return 1;
     }
-    if (IDirect3DTexture8* texture = TextureOf(top)) {
+    if (IDirect3DBaseTexture8* texture = D3D8RasterTexture(top)) {
         *count = static_cast<i32>(texture->GetLevelCount());
         return 1;
     }

@@ -75,6 +75,8 @@ TEST_F(ObjectTest, ProfileSwitchesChangeWhatIsReported) {
          D3DPTEXTURECAPS_ALPHAPALETTE, true},
         {"not windowed", [](D3DRefProfile& p) { p.canRenderWindowed = false; }, &D3DCAPS8::Caps2,
          D3DCAPS2_CANRENDERWINDOWED, false},
+        {"cube maps", [](D3DRefProfile& p) { p.cubeTextures = true; }, &D3DCAPS8::TextureCaps,
+         D3DPTEXTURECAPS_CUBEMAP, true},
     };
     for (const Case& c : cases) {
         D3DRef_ResetProfile();

@@ -78,6 +78,61 @@ TEST_F(ResourceTest, TextureCreationFollowsTheCaps) {
     }
 }
 
+TEST_F(ResourceTest, ACubeTextureHasSixFacesOfItsOwn) {
+    CreateWindowed();
+    IDirect3DCubeTexture8* cube = reinterpret_cast<IDirect3DCubeTexture8*>(1);
+    // Only a device with cube maps makes them.
+    EXPECT_EQ(m_device->CreateCubeTexture(8, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube), D3DERR_INVALIDCALL);
+    EXPECT_EQ(cube, nullptr);
+    m_device->Release();
+    m_device = nullptr;
+    D3DRef_Profile().cubeTextures = true;
+    CreateWindowed();
+    EXPECT_EQ(m_device->CreateCubeTexture(8, 5, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube), D3DERR_INVALIDCALL);
+    ASSERT_EQ(m_device->CreateCubeTexture(8, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube), D3D_OK);
+    EXPECT_EQ(cube->GetType(), D3DRTYPE_CUBETEXTURE);
+    EXPECT_EQ(cube->GetLevelCount(), 4u);
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(cube->GetLevelDesc(1, &desc), D3D_OK);
+    EXPECT_EQ(desc.Width, 4u);
+    // Each face keeps what is written into it.
+    for (DWORD face = 0; face < 6; ++face) {
+        IDirect3DSurface8* surface = nullptr;
+        ASSERT_EQ(cube->GetCubeMapSurface(static_cast<D3DCUBEMAP_FACES>(face), 2, &surface), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(surface->LockRect(&locked, nullptr, 0), D3D_OK);
+        static_cast<u32*>(locked.pBits)[0] = 0x100 + face;
+        surface->UnlockRect();
+        surface->Release();
+    }
+    for (DWORD face = 0; face < 6; ++face) {
+        IDirect3DSurface8* surface = nullptr;
+        ASSERT_EQ(cube->GetCubeMapSurface(static_cast<D3DCUBEMAP_FACES>(face), 2, &surface), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        EXPECT_EQ(static_cast<const u32*>(locked.pBits)[0], 0x100 + face);
+        surface->UnlockRect();
+        surface->Release();
+    }
+    IDirect3DSurface8* none = nullptr;
+    EXPECT_EQ(cube->GetCubeMapSurface(static_cast<D3DCUBEMAP_FACES>(6), 0, &none), D3DERR_INVALIDCALL);
+    EXPECT_EQ(cube->GetCubeMapSurface(D3DCUBEMAP_FACE_POSITIVE_X, 4, &none), D3DERR_INVALIDCALL);
+    // A stage takes it (it samples as no texture for now).
+    EXPECT_EQ(m_device->SetTexture(0, cube), D3D_OK);
+    EXPECT_EQ(m_device->SetTexture(0, nullptr), D3D_OK);
+    EXPECT_EQ(cube->Release(), 0u);
+
+    // Render-target cube maps live in video memory.
+    ASSERT_EQ(m_device->CreateCubeTexture(16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &cube),
+              D3D_OK);
+    IDirect3DSurface8* face = nullptr;
+    ASSERT_EQ(cube->GetCubeMapSurface(D3DCUBEMAP_FACE_NEGATIVE_Z, 0, &face), D3D_OK);
+    ASSERT_EQ(face->GetDesc(&desc), D3D_OK);
+    EXPECT_EQ(desc.Usage, static_cast<DWORD>(D3DUSAGE_RENDERTARGET));
+    face->Release();
+    EXPECT_EQ(cube->Release(), 0u);
+}
+
 TEST_F(ResourceTest, OnlySystemAndManagedSurfacesLock) {
     CreateWindowed();
     IDirect3DTexture8* managed = nullptr;
