@@ -12,6 +12,11 @@ struct MeshRenderEntry {
     f32 depth;
 };
 
+struct MeshCullPlane {
+    f32 normal[3];  // facing out of the frustum
+    f32 distance;
+};
+
 struct MeshModule {
     BlockPool* pool;
     void* cache;  // ResourceCache of loaded meshes by name
@@ -23,6 +28,7 @@ struct MeshModule {
     u32 sequences;
     u32 texDictionaries;
     Camera* cullCamera;
+    MeshCullPlane cullPlanes[6];
     MeshRenderEntry renderList[MESH_RENDER_LIST_CAPACITY];
     u32 renderCount;
 };

@@ -210,9 +210,11 @@ void AddPolygons(const LwoObject* object, Builder& builder) {
 
 Geometry* MakeGeometry(const Builder& builder, bool textured, bool prelit,
                        const std::vector<SurfaceMaterial>& materials) {
-    u32 flags = GeometryPositions | GeometryNormals | GeometryLight | GeometryModulateMaterialColor;
+    // Vertex colours are the object's own lighting: such a geometry is not
+    // lit again, which would wash its colours out to white.
+    u32 flags = GeometryPositions | GeometryNormals | GeometryModulateMaterialColor;
     if (textured) flags |= GeometryTextured;
-    if (prelit) flags |= GeometryPrelit;
+    flags |= prelit ? GeometryPrelit : GeometryLight;
     Geometry* geometry = GeometryCreate(static_cast<i32>(builder.vertices.size()),
                                         static_cast<i32>(builder.triangles.size()), flags);
     if (!geometry) return nullptr;

@@ -87,13 +87,29 @@ void Draw(Mesh* mesh, FrameNode* node) {
     if (mesh->atomic->renderCallBack) mesh->atomic->renderCallBack(mesh->atomic);
 }
 
-bool OutsideFrustum(const Camera* camera, const Sphere* sphere) {
-    for (const FrustumPlane& plane : camera->frustumPlanes) {
-        const f32 d = plane.normal.x * sphere->center.x + plane.normal.y * sphere->center.y +
-                      plane.normal.z * sphere->center.z - plane.distance;
+bool OutsideFrustum(const MeshCullPlane (&planes)[6], const Sphere* sphere) {
+    for (const MeshCullPlane& plane : planes) {
+        const f32 d = plane.normal[0] * sphere->center.x + plane.normal[1] * sphere->center.y +
+                      plane.normal[2] * sphere->center.z - plane.distance;
         if (d > sphere->radius) return true;
     }
     return false;
+}
+
+// The plane through three corners, facing away from the frustum's centre
+// whatever the handedness of the camera's frame.
+MeshCullPlane PlaneThrough(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& centre) {
+    const f32 u[3] = {b.x - a.x, b.y - a.y, b.z - a.z}, v[3] = {c.x - a.x, c.y - a.y, c.z - a.z};
+    f32 n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    const f32 length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (length > 0.0f)
+        for (f32& x : n) x /= length;
+    f32 distance = n[0] * a.x + n[1] * a.y + n[2] * a.z;
+    if (n[0] * centre.x + n[1] * centre.y + n[2] * centre.z > distance) {
+        for (f32& x : n) x = -x;
+        distance = -distance;
+    }
+    return MeshCullPlane{{n[0], n[1], n[2]}, distance};
 }
 
 // Distance along the camera's view direction.
@@ -106,7 +122,18 @@ f32 ViewDepth(Camera* camera, const Sphere* sphere) {
 
 }  // namespace
 
-void Mesh_SetCullCamera(Camera* camera) { Mesh_Module().cullCamera = camera; }
+void Mesh_SetCullCamera(Camera* camera) {
+    MeshModule& module = Mesh_Module();
+    module.cullCamera = camera;
+    if (!camera) return;
+    // Corners 0-3 go round the near plane, 4-7 round the far plane.
+    const Vector3* c = camera->frustumCorners;
+    Vector3 centre{0.0f, 0.0f, 0.0f};
+    for (i32 i = 0; i < 8; ++i) centre = Vector3{centre.x + c[i].x / 8, centre.y + c[i].y / 8, centre.z + c[i].z / 8};
+    module.cullPlanes[0] = PlaneThrough(c[0], c[1], c[2], centre);
+    module.cullPlanes[1] = PlaneThrough(c[4], c[5], c[6], centre);
+    for (i32 i = 0; i < 4; ++i) module.cullPlanes[2 + i] = PlaneThrough(c[i], c[(i + 1) % 4], c[4 + i], centre);
+}
 
 u32 Mesh_RenderInstance(void* drawParams, void* camera, Mesh* mesh, FrameNode* node) {
     if (!mesh || !mesh->atomic || !node) return 1;
@@ -114,7 +141,7 @@ u32 Mesh_RenderInstance(void* drawParams, void* camera, Mesh* mesh, FrameNode* n
     PlaceAtomic(mesh, node);
     const Sphere* sphere = AtomicGetWorldBoundingSphere(mesh->atomic);
     const bool noCulling = drawParams && *static_cast<u32*>(drawParams) != 0;
-    if (!noCulling && module.cullCamera && OutsideFrustum(module.cullCamera, sphere)) return 0;
+    if (!noCulling && module.cullCamera && OutsideFrustum(module.cullPlanes, sphere)) return 0;
     auto* view = static_cast<Camera*>(camera);
     // The atomic joins the camera's world when it is first drawn there, so
     // the world's lights reach it.
