@@ -1,5 +1,10 @@
-// Drawing with several threads gives the same pixels as one.
+// Drawing with several threads gives the same pixels as one; ORX_THREADS
+// picks their count.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
 
 #include "os/d3d8/ff_canvas.h"
 
@@ -53,4 +58,28 @@ TEST(FfThreads, FramesAreTheSameBitForBitWithAnyThreadCount) {
         EXPECT_TRUE(c.color == color) << threads << " threads";
         EXPECT_TRUE(c.depth == depth) << threads << " threads";
     }
+}
+
+TEST(FfThreads, OrxThreadsSetsTheCountWithinItsRange) {
+    const char* before = std::getenv("ORX_THREADS");
+    const std::string saved = before ? before : "";
+    const u32 cores = std::thread::hardware_concurrency() ? std::thread::hardware_concurrency() : 1;
+    const u32 fallback = cores < kMaxThreads ? cores : kMaxThreads;
+    struct Case {
+        const char* value;  // null: unset
+        u32 want;
+    };
+    const Case cases[] = {{nullptr, fallback}, {"1", 1}, {"8", 8}, {"64", 64}, {"0", fallback},
+                          {"65", fallback},    {"-2", fallback}, {"4x", fallback}, {"", fallback}};
+    for (const Case& k : cases) {
+        if (k.value)
+            setenv("ORX_THREADS", k.value, 1);
+        else
+            unsetenv("ORX_THREADS");
+        EXPECT_EQ(DefaultThreadCount(), k.want) << (k.value ? k.value : "unset");
+    }
+    if (before)
+        setenv("ORX_THREADS", saved.c_str(), 1);
+    else
+        unsetenv("ORX_THREADS");
 }
