@@ -100,7 +100,10 @@ u32 ADC_GetMediaData(u32 crexId, const u8** data, u32* size) {
     *data = crex->media;
     *size = crex->mediaLength;
     crex->handedOut = true;
-    if (crex->status == ADC_STATUS_NEXT_BINARY_CHUNK) crex->pendingStatus = ADC_STATUS_OBJECT_PENDING;
+    // A piece taken: pending again, unless the download finished meanwhile
+    // (its status must not be lost).
+    if (crex->status == ADC_STATUS_NEXT_BINARY_CHUNK && crex->pendingStatus == ADC_STATUS_NEXT_BINARY_CHUNK)
+        crex->pendingStatus = ADC_STATUS_OBJECT_PENDING;
     // The caller copies the bytes before the next pump, which releases them.
     if (crex->status == ADC_STATUS_OBJECT_READY) Job_ReleaseBuffer(crex->id);
     return Adc_Result(ADC_RESULT_SUCCESS);
