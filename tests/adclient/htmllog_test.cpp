@@ -51,6 +51,26 @@ TEST_F(HtmlLogTest, EscapingWritesEntities) {
     EXPECT_GT(escaped.size(), 9000u);
 }
 
+TEST_F(HtmlLogTest, NamesCanCarryTheTimeAndFilesBeAppended) {
+    AdLog_Close();
+    ASSERT_EQ(AdLog_Open("stamped", ADC_LOG_TIMESTAMP_NAME), 0u);
+    AdLog_Close();
+    int stamped = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(root_)) {
+        const std::string name = entry.path().filename().string();
+        // "stamped_YYYYMMDD_HHMM_.html"
+        if (name.rfind("stamped_", 0) == 0 && name.size() == std::string("stamped_20060101_0000_.html").size()) ++stamped;
+    }
+    EXPECT_EQ(stamped, 1);
+    ASSERT_EQ(AdLog_Open("client", ADC_LOG_APPEND), 0u);
+    AdLog_Log(2, "appended");
+    EXPECT_TRUE(Logged("FileName"));
+    EXPECT_TRUE(Logged("appended"));
+    EXPECT_EQ(AdLog_Open(std::string(300, 'n').c_str(), 0), 1u);  // already open
+    AdLog_Close();
+    EXPECT_EQ(AdLog_Open(std::string(300, 'n').c_str(), 0), 1u);  // a name that would be cut
+}
+
 TEST_F(HtmlLogTest, AClosedLogWritesNothing) {
     AdLog_Close();
     EXPECT_EQ(AdLog_Log(2, "late"), 1u);

@@ -158,6 +158,21 @@ TEST_F(NetworkTest, AConnectionClosesAfterTenSecondsWithoutTraffic) {
     connection->Destroy();
 }
 
+TEST_F(NetworkTest, ASecondSendWhileOneIsPendingIsRefused) {
+    LoopbackServer server([](const ServerRequest&) { return ServerReply{"", false, true}; });
+    ASSERT_TRUE(StartServer(server));
+    CNetConnection* connection = PortSwapConnection::Make();
+    connection->Connect("127.0.0.1", 80);
+    ASSERT_TRUE(PumpUntil([&] { return (connection->Flags() & ADC_CONN_CONNECTED) != 0; }, [&] { connection->Pump(); }));
+    // More than the socket takes at once, so the send stays pending.
+    const std::vector<u8> big(64u << 20, 'x');
+    connection->Send(big.data(), static_cast<u32>(big.size()));
+    ASSERT_TRUE(connection->Flags() & ADC_CONN_SEND_PENDING);
+    connection->Send(big.data(), 1);
+    EXPECT_EQ(connection->Error(), ADC_CONN_ERROR_SEND_PENDING);
+    connection->Destroy();
+}
+
 TEST_F(NetworkTest, DestroyDuringAConnectClosesEverything) {
     // A name starts a resolver thread; the connection goes at once.
     for (const char* host : {"localhost", "127.0.0.1"}) {
