@@ -4,10 +4,16 @@
 
 #include <string>
 
+#include "engine/assets/mesh.h"
+#include "engine/assets/meshload.h"
 #include "engine/assets/meshtexture.h"
+#include "engine/core/engineflags.h"
 #include "engine/core/config.h"
 #include "mesh_fixture.h"
+#include "renderlib/plugin/matfx/matfx.h"
 #include "renderlib/src/texture.h"
+#include "renderlib/world/atomic.h"
+#include "renderlib/world/geometry.h"
 #include "renderlib/world/material.h"
 #include "tools/cfbc/compile.h"
 
@@ -99,6 +105,33 @@ TEST_F(MatAnimTest, RecordsAreFoundByNameOrPrefix) {
     MatAnim_Release(other);
     EXPECT_EQ(MatAnim_Find("Tests\\Water.seq_01"), nullptr);
     MaterialDestroy(other);
+}
+
+// "ENV:" gives a converted mesh's material an environment map with its
+// coefficient; the game can swap the map's texture later.
+TEST_F(MatAnimTest, EnvironmentMapsGoOnConvertedMaterials) {
+    EngineFlags_Set(ENGINEFLAG_MATERIALEFFECTS, 1);
+    WriteBmp("Data/Tests/chrome.bmp", 0xC0C0D0);
+    WriteBmp("Data/Tests/gold.bmp", 0xD0A020);
+    Mesh* box = Mesh_Load("Models\\Box.lwo", 0);
+    ASSERT_NE(box, nullptr);
+    Material* boxMaterial = GeometryGetMaterial(AtomicGetGeometry(box->atomic), 0);
+    MeshTexture_Begin("Tests", 0);
+    MatAnim_SetupMaterial(box, boxMaterial, "ENV:0.75|chrome.bmp");
+    Texture* gold = MeshTexture_Read("gold.bmp");
+    MeshTexture_End();
+    EXPECT_EQ(MatFXMaterialGetEffects(boxMaterial), MatFXEffectEnvMap);
+    ASSERT_NE(MatFXMaterialGetEnvMapTexture(boxMaterial), nullptr);
+    EXPECT_STREQ(MatFXMaterialGetEnvMapTexture(boxMaterial)->name, "chrome");
+    EXPECT_EQ(box->matAnim->envTextureCount, 1u);
+    Mesh_SetEnvMapTexture(box, gold);
+    EXPECT_STREQ(MatFXMaterialGetEnvMapTexture(boxMaterial)->name, "gold");
+    TextureDestroy(gold);
+    // Without material effects the text asks for nothing.
+    EngineFlags_Set(ENGINEFLAG_MATERIALEFFECTS, 0);
+    MatAnim_SetupMaterial(box, material, "ENV:0.75|chrome.bmp");
+    EXPECT_EQ(MatFXMaterialGetEffects(material), MatFXEffectNull);
+    Mesh_Destroy(box);
 }
 
 TEST(TextureSwaps, AtMost64AreKept) {
