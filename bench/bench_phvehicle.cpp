@@ -1,9 +1,14 @@
-// Eight sample karts driving in circles on a flat plane: one world step of
-// 0.04 s in two substeps, as the game clamps its frames, with every kart's
-// wheel rays, components and axle friction.
+// Eight sample karts driving in circles: one world step of 0.04 s in two
+// substeps, as the game clamps its frames, with every kart's wheel rays,
+// components and axle friction; on a flat plane, and on a 50,000-triangle
+// rolling track mesh whose rays go through its k-DOP tree.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <vector>
+
+#include "phcollide/geometryprimitive.h"
+#include "phcollide/trianglefixtures.h"
 
 #include "phdynamics/world/deactivationaction.h"
 #include "phdynamics/world/rigidbody.h"
@@ -14,7 +19,9 @@
 
 namespace {
 
-void BM_EightKartsOnAPlane(benchmark::State& state) {
+f32 rollingTrack(f32 x, f32 z) { return std::sin(x * 0.05f) * std::cos(z * 0.065f) * 3.0f; }
+
+void eightKarts(benchmark::State& state, bool mesh) {
     Subspace* world = phNew<Subspace>(MEMCLASS_WORLD, nullptr);
     world->setGravity(Vector4(0.0f, -9.81f, 0.0f));
     world->getDeactivationAction()->setPeriods(INFINITY, INFINITY);
@@ -25,11 +32,19 @@ void BM_EightKartsOnAPlane(benchmark::State& state) {
 
     RigidBody* ground = phNew<RigidBody>(MEMCLASS_BODY);
     PrimitiveDescriptor::PlaneShape plane = {{0.0f, 1.0f, 0.0f, 0.0f}, 0.0f};
+    phTriangleStore* track = phNew<phTriangleStore>(MEMCLASS_GEOMETRY);
     PrimitiveDescriptor descriptor;
-    descriptor.type = PrimitiveDescriptor::PLANE;
-    descriptor.plane = &plane;
+    if (mesh) {
+        // 158 x 158 cells x 2 = 49,928 triangles around the karts' circles.
+        addHeightGrid(*track, 158, 158, 2.0f, -20.0f, -150.0f, rollingTrack);
+        descriptor.geometry = track;
+    } else {
+        descriptor.type = PrimitiveDescriptor::PLANE;
+        descriptor.plane = &plane;
+    }
     PrimitiveRaycastHandler handler;
     handler.primitives.push_back(ground->createPrimitive(descriptor));
+    if (mesh) static_cast<GeometryPrimitive*>(handler.primitives[0])->acquireKdop();
 
     std::vector<VehicleInstance*> karts;
     std::vector<VehicleAction*> actions;
@@ -42,7 +57,8 @@ void BM_EightKartsOnAPlane(benchmark::State& state) {
         sphere.radius = 0.8f;
         sphere.mass = 200.0f;
         chassis->createPrimitive(sphere);
-        const f32 p[3] = {static_cast<f32>(i) * 30.0f, 0.6f, 0.0f};
+        const f32 x = static_cast<f32>(i) * 30.0f;
+        const f32 p[3] = {x, (mesh ? rollingTrack(x, 0.0f) : 0.0f) + 0.6f, 0.0f};
         chassis->setPositionAndRotation(p, kIdentityQuaternion);
         system->addRigidBody(chassis);
         chassisBodies.push_back(chassis);
@@ -72,9 +88,15 @@ void BM_EightKartsOnAPlane(benchmark::State& state) {
     for (VehicleInstance* kart : karts) delete kart;
     for (RigidBody* body : chassisBodies) delete body;
     delete ground;
+    delete track;
     delete system;
     delete world;
 }
+
+void BM_EightKartsOnAPlane(benchmark::State& state) { eightKarts(state, false); }
 BENCHMARK(BM_EightKartsOnAPlane);
+
+void BM_EightKartsOnATrackMesh(benchmark::State& state) { eightKarts(state, true); }
+BENCHMARK(BM_EightKartsOnATrackMesh);
 
 }  // namespace
