@@ -11,6 +11,12 @@
 #   at the same path, in Streams/ for music and in Data/ for the rest.
 # - *.texd texture descriptions: texmake draws them as the image their name
 #   gives without ".texd" (Textures/Smoke.png.texd is "Textures\Smoke.png").
+# - Tracks/NAME/NAME.track track descriptions: trackmake writes the track's
+#   object, scene and theme images into Data/Tracks/NAME, and its track
+#   configuration ("Tracks\NAME\NAME.cfg") and object description
+#   ("Tracks\Objects\NAME.cfg") as text that cfbc compiles. The themes under
+#   Tracks/Themes are read by trackmake only; the pictures from above kept
+#   beside the descriptions (NAME_TopView.png) are for readers.
 # - Everything else (text tables, ...) is read through the data tree: copied
 #   into Data/ at the same path.
 set(ORX_DATA_DIR ${PROJECT_SOURCE_DIR}/data)
@@ -19,8 +25,23 @@ file(GLOB_RECURSE ORX_DATA_FILES CONFIGURE_DEPENDS RELATIVE ${ORX_DATA_DIR} ${OR
 
 set(ORX_GAME_OUTPUTS)
 set(ORX_CONFIG_SOURCES)
+set(ORX_TRACK_CONFIGS ${PROJECT_BINARY_DIR}/track-configs)
+file(GLOB_RECURSE ORX_THEME_FILES CONFIGURE_DEPENDS ${ORX_DATA_DIR}/Tracks/Themes/*)
 foreach(file IN LISTS ORX_DATA_FILES)
-    if(file STREQUAL "README.md")
+    if(file STREQUAL "README.md" OR file MATCHES "^Tracks/Themes/" OR file MATCHES "_TopView\\.png$")
+        continue()
+    elseif(file MATCHES "^Tracks/([^/]+)/([^/]+)\\.track$")
+        set(name ${CMAKE_MATCH_2})
+        set(folder ${ORX_GAME_DIR}/Data/Tracks/${name})
+        set(stamp ${PROJECT_BINARY_DIR}/gamefolder-track-${name}.stamp)
+        add_custom_command(
+            OUTPUT ${folder}/${name}.lwo ${folder}/${name}.lws ${stamp}
+            COMMAND trackmake ${ORX_DATA_DIR}/${file} ${ORX_DATA_DIR}/Tracks/Themes ${ORX_GAME_DIR}/Data
+                    ${ORX_TRACK_CONFIGS}
+            COMMAND cfbc ${ORX_GAME_DIR} ${ORX_TRACK_CONFIGS} Tracks/${name}/${name}.cfg Tracks/Objects/${name}.cfg
+            COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+            DEPENDS trackmake cfbc ${ORX_DATA_DIR}/${file} ${ORX_THEME_FILES})
+        list(APPEND ORX_GAME_OUTPUTS ${folder}/${name}.lwo ${folder}/${name}.lws ${stamp})
         continue()
     elseif(file MATCHES "\\.snd$")
         string(REGEX REPLACE "\\.snd$" ".wav" wave ${file})

@@ -15,8 +15,42 @@ bool ReadColour(std::istringstream& values, u8 out[4]) {
     return true;
 }
 
-// How much of the pattern's colour a pixel takes (0..1), at (x, y) of a
-// frame of frames.
+// A lattice value from 0 to 1 that repeats every `period` cells.
+f32 Lattice(i32 x, i32 y, i32 periodX, i32 periodY, u32 seed) {
+    u32 h = static_cast<u32>((x % periodX + periodX) % periodX) * 0x8DA6B343u ^
+            static_cast<u32>((y % periodY + periodY) % periodY) * 0xD8163841u ^ seed * 0xCB1AB31Fu;
+    h ^= h >> 13;
+    h *= 0x5BD1E995u;
+    h ^= h >> 15;
+    return static_cast<f32>(h & 0xFFFF) / 65535.0f;
+}
+
+// Smoothly interpolated lattice values at (u, v) in cells.
+f32 ValueNoise(f32 u, f32 v, i32 periodX, i32 periodY, u32 seed) {
+    const i32 x = static_cast<i32>(std::floor(u)), y = static_cast<i32>(std::floor(v));
+    const f32 fx = u - static_cast<f32>(x), fy = v - static_cast<f32>(y);
+    const f32 sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+    const f32 top = std::lerp(Lattice(x, y, periodX, periodY, seed), Lattice(x + 1, y, periodX, periodY, seed), sx);
+    const f32 bottom =
+        std::lerp(Lattice(x, y + 1, periodX, periodY, seed), Lattice(x + 1, y + 1, periodX, periodY, seed), sx);
+    return std::lerp(top, bottom, sy);
+}
+
+// Four octaves of tiling noise, stretched so that both colours show.
+f32 Noise(const TexDescription& d, i32 x, i32 y) {
+    const i32 cellsX = std::max(1, d.cells);
+    const i32 cellsY = std::max(1, static_cast<i32>(std::lround(static_cast<f32>(cellsX) * d.height / d.width)));
+    f32 sum = 0, weight = 0.5f;
+    for (i32 octave = 0, scale = 1; octave < 4; ++octave, scale *= 2, weight *= 0.5f) {
+        const f32 u = (static_cast<f32>(x) + 0.5f) / static_cast<f32>(d.width) * static_cast<f32>(cellsX * scale);
+        const f32 v = (static_cast<f32>(y) + 0.5f) / static_cast<f32>(d.height) * static_cast<f32>(cellsY * scale);
+        sum += weight * ValueNoise(u, v, cellsX * scale, cellsY * scale, d.seed + static_cast<u32>(octave));
+    }
+    return std::clamp((sum / 0.9375f - 0.5f) * 1.8f + 0.5f, 0.0f, 1.0f);
+}
+
+// How much of the second colour a pixel takes (0..1), at (x, y) of a frame
+// of frames: the pattern's colour, or the logo's for paint.
 f32 Cover(const TexDescription& d, i32 x, i32 y, i32 frame) {
     const f32 cx = (static_cast<f32>(x) + 0.5f) / static_cast<f32>(d.width) * 2.0f - 1.0f;
     const f32 cy = (static_cast<f32>(y) + 0.5f) / static_cast<f32>(d.height) * 2.0f - 1.0f;
@@ -30,6 +64,18 @@ f32 Cover(const TexDescription& d, i32 x, i32 y, i32 frame) {
     if (d.pattern == "checker") {
         const i32 cell = std::max(1, d.width / std::max(1, d.cells));
         return ((x / cell + y / cell + frame) % 2) ? 1.0f : 0.0f;
+    }
+    if (d.pattern == "noise") return Noise(d, x, y);
+    if (d.pattern == "stripes") {
+        const i32 along = d.down ? y : x, size = d.down ? d.height : d.width;
+        return (along * std::max(1, d.cells) / size) % 2 ? 0.0f : 1.0f;
+    }
+    if (d.pattern == "paint") {
+        // A roundel (a ring around a dot) between two bands across.
+        const f32 band = std::fabs(std::fabs(cy) - 0.8f) < 0.08f ? 1.0f : 0.0f;
+        const f32 ring = std::clamp((0.06f - std::fabs(r - 0.42f)) * 40.0f, 0.0f, 1.0f);
+        const f32 dot = std::clamp((0.22f - r) * 40.0f, 0.0f, 1.0f);
+        return std::max({band, ring, dot});
     }
     return 1.0f - static_cast<f32>(y) / static_cast<f32>(std::max(1, d.height - 1));  // gradient
 }
@@ -59,13 +105,22 @@ bool Tex_Parse(std::string_view text, TexDescription* d, TexError* error) {
             if (!(values >> d->frames) || d->frames < 1 || d->frames > 64) return fail("frames runs from 1 to 64");
         } else if (key == "pattern") {
             values >> d->pattern;
-            if (d->pattern != "disc" && d->pattern != "ring" && d->pattern != "checker" && d->pattern != "gradient")
-                return fail("pattern is disc, ring, checker or gradient");
-        } else if (key == "colour" || key == "background") {
-            if (!ReadColour(values, key == "colour" ? d->colour : d->background))
+            static constexpr std::string_view kPatterns[] = {"disc",  "ring",    "checker", "gradient",
+                                                             "noise", "stripes", "paint"};
+            if (std::find(std::begin(kPatterns), std::end(kPatterns), d->pattern) == std::end(kPatterns))
+                return fail("pattern is disc, ring, checker, gradient, noise, stripes or paint");
+        } else if (key == "colour" || key == "background" || key == "logo") {
+            if (!ReadColour(values, key == "colour" ? d->colour : key == "logo" ? d->logo : d->background))
                 return fail("a colour is four values from 0 to 255");
         } else if (key == "cells") {
-            if (!(values >> d->cells) || d->cells < 1) return fail("cells is a positive count");
+            if (!(values >> d->cells) || d->cells < 1 || d->cells > 1024) return fail("cells runs from 1 to 1024");
+        } else if (key == "direction") {
+            std::string direction;
+            values >> direction;
+            if (direction != "across" && direction != "down") return fail("direction is across or down");
+            d->down = direction == "down";
+        } else if (key == "seed") {
+            if (!(values >> d->seed)) return fail("seed is a number");
         } else {
             return fail("unknown keyword");
         }
@@ -82,8 +137,11 @@ std::vector<u8> Tex_Draw(const TexDescription& d) {
         for (i32 y = 0; y < d.height; ++y)
             for (i32 x = 0; x < d.width; ++x, p += 4) {
                 const f32 t = Cover(d, x, y, frame);
-                for (int i = 0; i < 4; ++i)
-                    p[i] = static_cast<u8>(std::lround(d.background[i] + (d.colour[i] - d.background[i]) * t));
+                // Paint is the colour under its logo; the others blend from
+                // the background to the colour.
+                const u8* from = d.pattern == "paint" ? d.colour : d.background;
+                const u8* to = d.pattern == "paint" ? d.logo : d.colour;
+                for (int i = 0; i < 4; ++i) p[i] = static_cast<u8>(std::lround(from[i] + (to[i] - from[i]) * t));
             }
     return rgba;
 }

@@ -28,6 +28,9 @@ struct TexDescription {
     u8 colour[4] = {255, 255, 255, 255};
     u8 background[4] = {0, 0, 0, 0};
     i32 cells = 4;
+    bool down = false;
+    u32 seed = 1;
+    u8 logo[4] = {255, 255, 255, 255};
 };
 
 // The reason and line of a refused description.

@@ -1,0 +1,101 @@
+#include "tools/trackmake/description.h"
+
+#include <functional>
+#include <sstream>
+
+namespace {
+
+// Calls `setting` for each line with a keyword; stops at the first refusal
+// and fills `error` with its line.
+bool ForEachSetting(std::string_view text, TrackError* error,
+                    const std::function<const char*(const std::string&, std::istringstream&)>& setting) {
+    std::istringstream lines{std::string(text)};
+    std::string line;
+    u32 number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        std::istringstream values(line.substr(0, line.find('#')));
+        std::string key;
+        if (!(values >> key)) continue;
+        if (const char* reason = setting(key, values)) {
+            error->line = number;
+            error->reason = reason;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadPositive(std::istringstream& values, f32* out) { return (values >> *out) && *out > 0; }
+
+}  // namespace
+
+bool Track_Parse(std::string_view text, TrackDescription* track, TrackError* error) {
+    const bool read = ForEachSetting(text, error, [&](const std::string& key, std::istringstream& values) -> const char* {
+        if (key == "theme") {
+            if (!(values >> track->theme)) return "theme needs a name";
+        } else if (key == "time") {
+            if (!ReadPositive(values, &track->time)) return "time is a positive number of seconds";
+        } else if (key == "point") {
+            TrackPoint p;
+            if (!(values >> p.x >> p.z >> p.width) || p.width < 4 || p.width > 60)
+                return "a point needs X, Z and a width from 4 to 60";
+            std::string word;
+            f32* optional[] = {&p.elevation, &p.banking};
+            u32 numbers = 0;
+            while (values >> word) {
+                if (word == "bridge") {
+                    p.bridge = true;
+                    continue;
+                }
+                std::size_t used = 0;
+                try {
+                    if (numbers == 2) return "a point has at most an elevation and a banking";
+                    *optional[numbers++] = std::stof(word, &used);
+                } catch (...) {
+                    used = 0;
+                }
+                if (used != word.size()) return "a point's elevation and banking are numbers";
+            }
+            if (p.elevation < 0 || p.elevation > 50) return "elevation runs from 0 to 50";
+            if (p.banking < -30 || p.banking > 30) return "banking runs from -30 to 30 degrees";
+            track->points.push_back(p);
+        } else {
+            return "unknown keyword";
+        }
+        return nullptr;
+    });
+    if (!read) return false;
+    if (track->theme.empty() || track->points.size() < 4) {
+        error->line = 0;
+        error->reason = track->theme.empty() ? "no theme" : "a track needs at least four points";
+        return false;
+    }
+    return true;
+}
+
+bool Theme_Parse(std::string_view text, ThemeDescription* theme, TrackError* error) {
+    const bool read = ForEachSetting(text, error, [&](const std::string& key, std::istringstream& values) -> const char* {
+        if (key == "sky") {
+            if (!(values >> theme->sky)) return "sky needs an object";
+        } else if (key == "fog") {
+            for (i32& c : theme->fog)
+                if (!(values >> c) || c < 0 || c > 255) return "fog is three values from 0 to 255";
+        } else if (key == "fogstart") {
+            if (!ReadPositive(values, &theme->fogStart)) return "fogstart is a positive distance";
+        } else if (key == "farclip") {
+            if (!ReadPositive(values, &theme->farClip)) return "farclip is a positive distance";
+        } else if (key == "prop") {
+            if (!(values >> theme->prop)) return "prop needs a description name";
+        } else {
+            return "unknown keyword";
+        }
+        return nullptr;
+    });
+    if (read && theme->sky.empty()) {
+        error->line = 0;
+        error->reason = "no sky";
+        return false;
+    }
+    return read;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// Track and theme descriptions: the text from which trackmake builds a track.
+//
+// One setting per line, a keyword and its values separated by blanks; '#'
+// starts a comment. A track description (NAME.track):
+//
+//   theme NAME             the theme (a folder of the themes folder)
+//   time SECONDS           the target time of a race on the track
+//   point X Z WIDTH [ELEVATION [BANKING]] [bridge]
+//                          a control point of the closed centre line, in
+//                          driving order: position on the ground, road width,
+//                          height of the road above the ground (default 0)
+//                          and its roll in degrees (default 0; positive lifts
+//                          the right edge). "bridge": the road here is a deck
+//                          that other roads may pass under.
+//
+// A theme description (THEMES/NAME/NAME.theme), beside the texture
+// descriptions of its surfaces (NAMERoad.png.texd, NAMEKerb.png.texd,
+// NAMEVerge.png.texd, NAMEWall.png.texd, NAMEGround.png.texd,
+// NAMEStart.png.texd):
+//
+//   sky PATH               the sky dome's object (logical name)
+//   fog R G B              the fog colour (0 to 255 each)
+//   fogstart DISTANCE      where the fog begins
+//   farclip DISTANCE       the far clip of the player cameras
+//   prop NAME              the object description set beside sharp corners
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/types.h"
+
+struct TrackPoint {
+    f32 x = 0, z = 0, width = 0, elevation = 0, banking = 0;
+    bool bridge = false;
+};
+
+struct TrackDescription {
+    std::string theme;
+    f32 time = 0;
+    std::vector<TrackPoint> points;
+};
+
+struct ThemeDescription {
+    std::string sky;
+    i32 fog[3] = {0, 0, 0};
+    f32 fogStart = 5;
+    f32 farClip = 1000;
+    std::string prop;
+};
+
+// The reason and line of a refused description.
+struct TrackError {
+    u32 line = 0;
+    std::string reason;
+};
+
+// The surfaces of a track, in the order of the theme's textures.
+inline constexpr const char* kTrackSurfaces[] = {"Road", "Kerb", "Verge", "Wall", "Ground", "Start"};
+
+bool Track_Parse(std::string_view text, TrackDescription* track, TrackError* error);
+bool Theme_Parse(std::string_view text, ThemeDescription* theme, TrackError* error);

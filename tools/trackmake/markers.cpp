@@ -1,0 +1,106 @@
+#include "tools/trackmake/markers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "tools/trackmake/trackmesh.h"
+
+namespace {
+
+constexpr f32 kPi = std::numbers::pi_v<f32>;
+
+// The section nearest to `distance` along the loop.
+const TrackSection& Near(const std::vector<TrackSection>& sections, f32 distance) {
+    const f32 length = sections.back().distance;
+    const f32 wrapped = std::fmod(std::fmod(distance, length) + length, length);
+    const std::size_t steps = sections.size() - 1;
+    return sections[static_cast<std::size_t>(std::lround(wrapped / length * static_cast<f32>(steps))) % steps];
+}
+
+// The heading change over the `ahead` units after `distance`, signed
+// positive to the right, and its size summed turn by turn.
+void TurnAhead(const std::vector<TrackSection>& sections, f32 distance, f32 ahead, f32* sum, f32* size) {
+    const f32 step = sections.back().distance / static_cast<f32>(sections.size() - 1);
+    *sum = *size = 0;
+    for (f32 d = 0; d < ahead; d += step) {
+        const f32 turn = Near(sections, distance + d).turn;
+        *sum += turn;
+        *size += std::fabs(turn);
+    }
+}
+
+TrackMarker Place(const std::string& name, const TrackSection& s, f32 lateral, f32 lift) {
+    return {name,
+            {s.centre[0] + s.right[0] * lateral, s.centre[1] + s.right[1] * lateral + lift,
+             s.centre[2] + s.right[2] * lateral},
+            std::atan2(s.forward[0], s.forward[2]) * 180 / kPi};
+}
+
+std::string Number(f32 value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", static_cast<double>(value));
+    return text;
+}
+
+}  // namespace
+
+TrackMarkers Track_Markers(const std::vector<TrackSection>& sections, const std::string& prop) {
+    TrackMarkers m;
+    const f32 length = sections.back().distance;
+    // Two columns behind the line, staggered.
+    for (u32 n = 0; n < kStartPlaces; ++n) {
+        const TrackSection& s = Near(sections, -6.0f - 3.5f * static_cast<f32>(n));
+        m.starts.push_back(Place("__TruckPosition" + std::to_string(n), s, (n % 2 ? 1.0f : -1.0f) * s.width / 4, 0.5f));
+    }
+    // The racing line down the middle: a corner ahead slows the drivers in
+    // proportion to how far it turns, from further away the sharper it is.
+    const u32 waypoints = std::clamp(static_cast<u32>(std::lround(length / 12)), 8u, kMaxWaypoints);
+    for (u32 i = 0; i < waypoints; ++i) {
+        const f32 distance = length * static_cast<f32>(i) / static_cast<f32>(waypoints);
+        const TrackSection& s = Near(sections, distance);
+        f32 sum, size;
+        TurnAhead(sections, distance, 40, &sum, &size);
+        const f32 sharpness = std::clamp(size / (kPi / 2), 0.0f, 1.0f);
+        const f32 cornerSpeed = std::clamp(1.0f - 0.65f * sharpness, 0.3f, 1.0f);
+        const f32 cornerDistance = 5 + 35 * sharpness;
+        m.waypoints.push_back(Place("__Waypoint" + std::to_string(i) + "_" + Number(s.width) + "_" +
+                                        Number(cornerDistance) + "_" + Number(cornerSpeed) + "_1",
+                                    s, 0, 0));
+    }
+    // Cameras high beside the walls, on alternate sides.
+    const u32 cameras = std::clamp(static_cast<u32>(std::lround(length / 90)), 6u, 24u);
+    for (u32 i = 0; i < cameras; ++i) {
+        const TrackSection& s = Near(sections, length * (static_cast<f32>(i) + 0.5f) / static_cast<f32>(cameras));
+        const f32 side = i % 2 ? 1.0f : -1.0f;
+        m.cameras.push_back(
+            Place("__Fixed_Camera" + std::to_string(i), s, side * (Track_WallOffset(s) + kWallThickness + 4), 5));
+    }
+    // Rows of three pick-ups across the road.
+    for (const f32 share : {0.3f, 0.55f, 0.8f}) {
+        const TrackSection& s = Near(sections, length * share);
+        for (const f32 across : {-0.25f, 0.0f, 0.25f}) m.pickups.push_back(Place("pickup", s, across * s.width, 0.6f));
+    }
+    // Props on the inside verge of each sharp corner, at most one corner in
+    // every 60 units.
+    if (prop.empty()) return m;
+    f32 lastCorner = -1e9f;
+    const f32 step = length / static_cast<f32>(sections.size() - 1);
+    for (f32 d = 0; d < length; d += step) {
+        f32 sum, size, before, after, ignored;
+        TurnAhead(sections, d - 15, 30, &sum, &size);
+        TurnAhead(sections, d - 15 - step, 30, &before, &ignored);
+        TurnAhead(sections, d - 15 + step, 30, &after, &ignored);
+        const bool peak = std::fabs(sum) >= std::fabs(before) && std::fabs(sum) > std::fabs(after);
+        if (!peak || std::fabs(sum) < 0.6f || d - lastCorner < 60) continue;
+        lastCorner = d;
+        for (const f32 along : {-6.0f, 0.0f, 6.0f}) {
+            const TrackSection& s = Near(sections, d + along);
+            if (s.bridge) continue;
+            const f32 inside = sum > 0 ? 1.0f : -1.0f;  // a right turn's inside is on the right
+            m.props.push_back(Place(prop, s, inside * (s.width / 2 + kKerbWidth + kVergeWidth / 2), 0));
+        }
+    }
+    return m;
+}

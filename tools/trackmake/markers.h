@@ -1,0 +1,27 @@
+#pragma once
+// The markers of a track's scene: start places behind the line, the racing
+// line with corner values from the curvature, fixed camera points beside the
+// road, pick-ups across it and props beside sharp corners.
+#include <string>
+#include <vector>
+
+#include "base/types.h"
+#include "tools/trackmake/centreline.h"
+
+struct TrackMarker {
+    std::string name;  // the scene item's name
+    f32 position[3];
+    f32 heading;  // degrees about the vertical, 0 facing +z
+};
+
+struct TrackMarkers {
+    std::vector<TrackMarker> starts, waypoints, cameras, pickups, props;
+};
+
+// The limits of the race's marker tables.
+inline constexpr u32 kStartPlaces = 8;
+inline constexpr u32 kMaxWaypoints = 150;
+inline constexpr u32 kMaxCameras = 100;
+
+// `prop` names the object description set beside corners (none when empty).
+TrackMarkers Track_Markers(const std::vector<TrackSection>& sections, const std::string& prop);

@@ -1,0 +1,157 @@
+#include "tools/trackmake/trackmesh.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+using Vec = std::array<f32, 3>;
+
+constexpr f32 kGroundHeight = -0.05f;
+constexpr f32 kDeckDepth = 1.2f;
+constexpr f32 kGroundMargin = 80.0f;
+constexpr u32 kRoad = 0, kKerb = 1, kVerge = 2, kWall = 3, kGround = 4, kStart = 5;
+
+Vec Across(const TrackSection& s, f32 offset, f32 lift = 0) {
+    return {s.centre[0] + s.right[0] * offset, s.centre[1] + s.right[1] * offset + lift,
+            s.centre[2] + s.right[2] * offset};
+}
+
+class Builder {
+public:
+    explicit Builder(LwodObject* object) : layer_(object->layers.emplace_back()) {
+        layer_.number = 0;
+        layer_.maps.push_back({"TXUV", "uv", {}});
+    }
+
+    u32 Point(const Vec& p, f32 u, f32 v) {
+        const u32 index = static_cast<u32>(layer_.points.size() / 3);
+        layer_.points.insert(layer_.points.end(), p.begin(), p.end());
+        layer_.maps[0].entries.push_back({index, -1, {u, v, 0, 0}});
+        return index;
+    }
+
+    // A quad whose front faces along `facing`.
+    void Quad(u32 surface, std::array<u32, 4> corners, const Vec& facing) {
+        const Vec a = At(corners[0]), b = At(corners[1]), c = At(corners[2]);
+        const Vec e1{b[0] - a[0], b[1] - a[1], b[2] - a[2]}, e2{c[0] - b[0], c[1] - b[1], c[2] - b[2]};
+        const Vec n{e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+        if (n[0] * facing[0] + n[1] * facing[1] + n[2] * facing[2] < 0) std::reverse(corners.begin(), corners.end());
+        layer_.polygons.push_back({surface, {corners.begin(), corners.end()}});
+    }
+
+private:
+    Vec At(u32 point) const {
+        return {layer_.points[point * 3], layer_.points[point * 3 + 1], layer_.points[point * 3 + 2]};
+    }
+    LwodLayer& layer_;
+};
+
+// One strip along the whole track: per section the two edges that `edges`
+// gives with their u values; v runs with the distance over `repeat`.
+template <typename Edges>
+void Strip(Builder& b, const std::vector<TrackSection>& sections, u32 surface, f32 repeat, const Edges& edges,
+           const auto& facing) {
+    std::vector<std::array<u32, 2>> rows;
+    for (const TrackSection& s : sections) {
+        const auto [from, to, uFrom, uTo] = edges(s);
+        const f32 v = s.distance / repeat;
+        rows.push_back({b.Point(from, uFrom, v), b.Point(to, uTo, v)});
+    }
+    for (std::size_t k = 0; k + 1 < rows.size(); ++k) {
+        const Vec f = facing(sections[k], sections[k + 1]);
+        if (f[0] == 0 && f[1] == 0 && f[2] == 0) continue;
+        b.Quad(surface, {rows[k][0], rows[k][1], rows[k + 1][1], rows[k + 1][0]}, f);
+    }
+}
+
+struct Edge {
+    Vec from, to;
+    f32 uFrom, uTo;
+};
+
+}  // namespace
+
+f32 Track_WallOffset(const TrackSection& s) {
+    return s.width / 2 + kKerbWidth + (s.bridge ? kBridgeVergeWidth : kVergeWidth);
+}
+
+LwodObject Track_Mesh(const std::vector<TrackSection>& sections, const std::string& theme) {
+    LwodObject object;
+    for (const char* name : kTrackSurfaces) {
+        LwodSurface& surface = object.surfaces.emplace_back();
+        surface.name = name;
+        std::fill(std::begin(surface.colour), std::end(surface.colour), 1.0f);
+        surface.images.push_back({"COLR", theme + name + ".png", "uv"});
+    }
+    Builder b(&object);
+    const auto up = [](const TrackSection&, const TrackSection&) { return Vec{0, 1, 0}; };
+    Strip(b, sections, kRoad, 12, [](const TrackSection& s) {
+        return Edge{Across(s, -s.width / 2), Across(s, s.width / 2), 0, 1};
+    }, up);
+    for (const f32 side : {-1.0f, 1.0f}) {
+        Strip(b, sections, kKerb, 3, [side](const TrackSection& s) {
+            return Edge{Across(s, side * s.width / 2, 0.02f), Across(s, side * (s.width / 2 + kKerbWidth), 0.02f), 0, 1};
+        }, up);
+        Strip(b, sections, kVerge, 5, [side](const TrackSection& s) {
+            const f32 inner = s.width / 2 + kKerbWidth, outer = Track_WallOffset(s);
+            return Edge{Across(s, side * inner), Across(s, side * outer), 0, (outer - inner) / 5};
+        }, up);
+        // The wall: its inner face, its top and its outer face down to the
+        // ground, or to the deck's underside on a bridge.
+        const auto inward = [side](const TrackSection& s, const TrackSection&) {
+            return Vec{-side * s.right[0], 0, -side * s.right[2]};
+        };
+        const auto outward = [side](const TrackSection& s, const TrackSection&) {
+            return Vec{side * s.right[0], 0, side * s.right[2]};
+        };
+        Strip(b, sections, kWall, 4, [side](const TrackSection& s) {
+            const f32 at = side * Track_WallOffset(s);
+            return Edge{Across(s, at), Across(s, at, kWallHeight), 0, kWallHeight / 2};
+        }, inward);
+        Strip(b, sections, kWall, 4, [side](const TrackSection& s) {
+            const f32 at = side * Track_WallOffset(s);
+            return Edge{Across(s, at, kWallHeight), Across(s, at + side * kWallThickness, kWallHeight), 0,
+                        kWallThickness / 2};
+        }, up);
+        Strip(b, sections, kWall, 4, [side](const TrackSection& s) {
+            const Vec top = Across(s, side * (Track_WallOffset(s) + kWallThickness), kWallHeight);
+            const f32 bottom = s.bridge ? s.centre[1] - kDeckDepth : kGroundHeight;
+            return Edge{top, {top[0], bottom, top[2]}, 0, (top[1] - bottom) / 2};
+        }, outward);
+    }
+    // The deck's underside wherever a bridge begins, goes on or ends.
+    Strip(b, sections, kWall, 4, [](const TrackSection& s) {
+        const f32 at = Track_WallOffset(s) + kWallThickness;
+        const f32 bottom = s.bridge ? s.centre[1] - kDeckDepth : kGroundHeight;
+        const Vec left = Across(s, -at), right = Across(s, at);
+        return Edge{{left[0], bottom, left[2]}, {right[0], bottom, right[2]}, 0, at};
+    }, [](const TrackSection& s, const TrackSection& next) {
+        return (s.bridge || next.bridge) ? Vec{0, -1, 0} : Vec{0, 0, 0};
+    });
+    // The start line across the road at the first section.
+    const TrackSection& start = sections.front();
+    std::array<u32, 4> line;
+    for (u32 corner = 0; corner < 4; ++corner) {
+        const f32 side = corner == 0 || corner == 3 ? -1.0f : 1.0f, along = corner < 2 ? -1.0f : 1.0f;
+        Vec p = Across(start, side * start.width / 2, 0.03f);
+        for (int i = 0; i < 3; ++i) p[static_cast<std::size_t>(i)] += start.forward[i] * along;
+        line[corner] = b.Point(p, side < 0 ? 0 : start.width / 8, along < 0 ? 0 : 1);
+    }
+    b.Quad(kStart, line, {0, 1, 0});
+    // The ground under it all.
+    f32 low[2] = {1e9f, 1e9f}, high[2] = {-1e9f, -1e9f};
+    for (const TrackSection& s : sections)
+        for (int i = 0; i < 2; ++i) {
+            low[i] = std::min(low[i], s.centre[i * 2]);
+            high[i] = std::max(high[i], s.centre[i * 2]);
+        }
+    std::array<u32, 4> ground;
+    for (u32 corner = 0; corner < 4; ++corner) {
+        const f32 x = (corner == 0 || corner == 3 ? low[0] : high[0]) + (corner == 0 || corner == 3 ? -1 : 1) * kGroundMargin;
+        const f32 z = (corner < 2 ? low[1] : high[1]) + (corner < 2 ? -1 : 1) * kGroundMargin;
+        ground[corner] = b.Point({x, kGroundHeight, z}, x / 10, z / 10);
+    }
+    b.Quad(kGround, ground, {0, 1, 0});
+    return object;
+}

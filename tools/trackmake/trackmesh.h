@@ -1,0 +1,26 @@
+#pragma once
+// The track's object: road with its uv map running along it, kerbs, verges,
+// walls (parapets on bridges, with the deck's underside), the ground and the
+// start line, one surface each, textured with the theme's images.
+#include <string>
+#include <vector>
+
+#include "base/types.h"
+#include "tools/lwomake/description.h"
+#include "tools/trackmake/centreline.h"
+
+// Widths across the road's edge, and the walls' size.
+inline constexpr f32 kKerbWidth = 1.5f;
+inline constexpr f32 kVergeWidth = 5.0f;
+inline constexpr f32 kBridgeVergeWidth = 0.6f;
+inline constexpr f32 kWallHeight = 1.1f;
+inline constexpr f32 kWallThickness = 0.6f;
+
+// From the road's edge to the outer face of the widest walls.
+inline constexpr f32 kShoulder = kKerbWidth + kVergeWidth + kWallThickness;
+
+// From the middle of the road to the inner face of a section's walls.
+f32 Track_WallOffset(const TrackSection& section);
+
+// `theme` names the images: "<theme>Road.png" and so on.
+LwodObject Track_Mesh(const std::vector<TrackSection>& sections, const std::string& theme);

@@ -1,0 +1,46 @@
+#include "tools/trackmake/tracktext.h"
+
+#include <cstdio>
+
+namespace {
+
+void Item(std::string* out, const std::string& line, const f32 position[3], f32 heading) {
+    char motion[160];
+    std::snprintf(motion, sizeof motion, "  %.3f %.3f %.3f %.2f 0 0 1 1 1\r\n", static_cast<double>(position[0]),
+                  static_cast<double>(position[1]), static_cast<double>(position[2]), static_cast<double>(heading));
+    *out += line + "\r\nShowObject 6 3\r\nObjectMotion (unnamed)\r\n  9\r\n  1\r\n" + motion +
+            "  0 0 0 0 0\r\nEndBehavior 1\r\n\r\n";
+}
+
+}  // namespace
+
+std::string Track_Folder(const std::string& name) { return "Tracks\\" + name; }
+
+std::string Track_SceneText(const std::string& name, const TrackMarkers& markers) {
+    std::string out =
+        "LWSC\r\n1\r\n\r\nFirstFrame 1\r\nLastFrame 60\r\nFrameStep 1\r\nPreviewFirstFrame 0\r\n"
+        "PreviewLastFrame 60\r\nPreviewFrameStep 1\r\nFramesPerSecond 30\r\n\r\n";
+    const f32 origin[3] = {0, 0, 0};
+    Item(&out, "LoadObject " + Track_Folder(name) + "\\" + name + ".lwo", origin, 0);
+    for (const auto* list : {&markers.starts, &markers.waypoints, &markers.cameras, &markers.pickups, &markers.props})
+        for (const TrackMarker& m : *list) Item(&out, "AddNullObject " + m.name, m.position, m.heading);
+    return out;
+}
+
+std::string Track_ConfigText(const std::string& name, const TrackDescription& track, const ThemeDescription& theme) {
+    char values[512];
+    std::snprintf(values, sizeof values,
+                  "    NearClipDistance = 0.5\n    FarClipDistance = %g\n    TrackTime = %g\n    Gravity = -9.81\n"
+                  "    FogColourRGB = %d,%d,%d\n    FogStart = %g\n",
+                  static_cast<double>(theme.farClip), static_cast<double>(track.time), theme.fog[0], theme.fog[1],
+                  theme.fog[2], static_cast<double>(theme.fogStart));
+    return "# The " + name + " track, written by trackmake.\nTrackConfig\n    MapFilename = " + Track_Folder(name) +
+           "\\" + name + ".lws\n    ConfigRoot = " + kTrackConfigRoot + "\n    SkyDome = " + theme.sky + "\n" + values;
+}
+
+std::string Track_ObjectText(const std::string& name) {
+    const std::string model = Track_Folder(name) + "\\" + name + ".lwo";
+    return "# The " + name + " track's road, walls and ground: a fixed concave body.\nObject\n    Description\n"
+           "        Name = " + name + "\n        VisualModel = " + model + "\n        PhysicalModel = " + model +
+           "\n        Concave = TRUE\n        Mass = 0\n        Friction = 1\n";
+}

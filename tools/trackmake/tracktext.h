@@ -1,0 +1,18 @@
+#pragma once
+// The texts trackmake writes for a track: its LightWave scene (CR LF line
+// ends), its track configuration and the object description of its mesh.
+#include <string>
+
+#include "base/types.h"
+#include "tools/trackmake/description.h"
+#include "tools/trackmake/markers.h"
+
+// The logical names of a track called `name`.
+std::string Track_Folder(const std::string& name);        // "Tracks\NAME"
+inline constexpr const char* kTrackConfigRoot = "Tracks\\Objects";
+
+// The scene: the track's object, then every marker as a null object.
+std::string Track_SceneText(const std::string& name, const TrackMarkers& markers);
+std::string Track_ConfigText(const std::string& name, const TrackDescription& track, const ThemeDescription& theme);
+// The description "<config root>\NAME.cfg" that the scene's track node makes.
+std::string Track_ObjectText(const std::string& name);
