@@ -65,7 +65,9 @@ TrackMarkers Track_Markers(const std::vector<TrackSection>& sections, const std:
         const f32 sharpness = std::clamp(size / (kPi / 2), 0.0f, 1.0f);
         const f32 cornerSpeed = std::clamp(1.0f - 0.65f * sharpness, 0.3f, 1.0f);
         const f32 cornerDistance = 5 + 35 * sharpness;
-        m.waypoints.push_back(Place("__Waypoint" + std::to_string(i) + "_" + Number(s.width) + "_" +
+        // The usable width: the road seen from above, less a margin.
+        const f32 usable = s.width * std::hypot(s.right[0], s.right[2]) - 1;
+        m.waypoints.push_back(Place("__Waypoint" + std::to_string(i) + "_" + Number(usable) + "_" +
                                         Number(cornerDistance) + "_" + Number(cornerSpeed) + "_1",
                                     s, 0, 0));
     }

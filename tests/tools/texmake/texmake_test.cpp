@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "tools/texmake/texture.h"
 
 namespace {
@@ -21,9 +24,10 @@ TEST(Texmake, DescriptionsAreReadOrRefusedWithTheirLine) {
         const char* text;
         u32 line;
     };
-    for (const Case& c : {Case{"size 8 4\npattern stripes\n", 2}, Case{"size 0 4\n", 1}, Case{"size 8 4\n", 1},
+    for (const Case& c : {Case{"size 8 4\npattern plaid\n", 2}, Case{"size 0 4\n", 1}, Case{"size 8 4\n", 1},
                           Case{"pattern disc\ncolour 1 2 3\n", 2}, Case{"size 8 8\npattern disc\nshade 3\n", 3},
-                          Case{"pattern disc\n", 1}}) {
+                          Case{"pattern disc\n", 1}, Case{"size 8 8\npattern stripes\ndirection up\n", 3},
+                          Case{"size 8 8\npattern paint\nlogo 1 2 3\n", 3}, Case{"size 8 8\ncells 0\n", 2}}) {
         TexDescription refused;
         EXPECT_FALSE(Tex_Parse(c.text, &refused, &error)) << c.text;
         EXPECT_EQ(error.line, c.line) << c.text;
@@ -42,6 +46,43 @@ TEST(Texmake, PatternsFillEveryFrameOfTheStrip) {
     EXPECT_GT(alpha(8, 8), 200);
     EXPECT_EQ(alpha(0, 0), 0);
     EXPECT_GT(alpha(8, 16 + 13), alpha(8, 13));
+}
+
+TEST(Texmake, NoiseTilesStripesAlternateAndPaintCarriesItsLogo) {
+    const auto draw = [](const char* text) {
+        TexDescription d;
+        TexError error;
+        EXPECT_TRUE(Tex_Parse(text, &d, &error)) << error.reason;
+        return Tex_Draw(d);
+    };
+    const auto red = [](const std::vector<u8>& rgba, int width, int x, int y) {
+        return static_cast<int>(rgba[(static_cast<std::size_t>(y) * width + x) * 4]);
+    };
+    // Noise: both colours show, and the right edge runs on into the left
+    // one (the image repeats without a seam), as the bottom into the top.
+    const std::vector<u8> noise = draw("size 64 64\npattern noise\ncells 4\ncolour 255 0 0 255\nbackground 0 0 0 255\n");
+    int low = 255, high = 0, seam = 0, inside = 0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            low = std::min(low, red(noise, 64, x, y));
+            high = std::max(high, red(noise, 64, x, y));
+        }
+        seam = std::max(seam, std::abs(red(noise, 64, 63, y) - red(noise, 64, 0, y)));
+        seam = std::max(seam, std::abs(red(noise, 64, y, 63) - red(noise, 64, y, 0)));
+        inside = std::max(inside, std::abs(red(noise, 64, 31, y) - red(noise, 64, 32, y)));
+    }
+    EXPECT_LT(low, 60);
+    EXPECT_GT(high, 200);
+    EXPECT_LE(seam, inside + 8);
+    // Stripes down: two bands of the colour and two of the background
+    // follow each other from the top.
+    const std::vector<u8> stripes =
+        draw("size 4 8\npattern stripes\ndirection down\ncells 4\ncolour 255 0 0 255\nbackground 0 0 0 255\n");
+    for (int y = 0; y < 8; ++y) EXPECT_EQ(red(stripes, 4, 3, y), (y / 2) % 2 ? 0 : 255) << y;
+    // Paint: the colour at the corner, the logo in the middle.
+    const std::vector<u8> paint = draw("size 32 32\npattern paint\ncolour 200 0 0 255\nlogo 10 0 0 255\n");
+    EXPECT_EQ(red(paint, 32, 0, 0), 200);
+    EXPECT_EQ(red(paint, 32, 16, 16), 10);
 }
 
 }  // namespace

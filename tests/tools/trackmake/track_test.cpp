@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "tools/trackmake/centreline.h"
+#include "tools/trackmake/markers.h"
+#include "tools/trackmake/trackmesh.h"
+#include "tools/trackmake/tracktext.h"
+
+namespace {
+
+// An oval: two 200-unit straights joined by bends of radius about 50, the
+// start halfway down the first straight.
+TrackDescription Oval(f32 banking = 0) {
+    TrackDescription track;
+    track.theme = "Meadow";
+    track.time = 60;
+    for (const auto& [x, z, bank] : {std::tuple{100.f, 0.f, 0.f}, {200.f, 0.f, 0.f}, {250.f, 50.f, banking},
+                                      {200.f, 100.f, 0.f}, {100.f, 100.f, 0.f}, {0.f, 100.f, 0.f},
+                                      {-50.f, 50.f, banking}, {0.f, 0.f, 0.f}})
+        track.points.push_back({x, z, 12, 0, bank, false});
+    return track;
+}
+
+f32 Part(const std::string& name, int piece) {
+    std::size_t at = 0;
+    for (int i = 0; i < piece; ++i) at = name.find('_', at) + 1;
+    return std::stof(name.substr(at));
+}
+
+}  // namespace
+
+TEST(TrackSections, TheLoopClosesAtTheStartAndBankedRoadStaysAboveTheGround) {
+    const std::vector<TrackSection> sections = Track_Sections(Oval(), 4, kShoulder);
+    const TrackSection& first = sections.front();
+    const TrackSection& last = sections.back();
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(first.centre[i], last.centre[i]);
+    // Two straights and two half circles of radius about 50.
+    EXPECT_NEAR(last.distance, 400 + 2 * 3.14159f * 50, 40);
+    for (std::size_t k = 1; k < sections.size(); ++k)
+        EXPECT_NEAR(sections[k].distance - sections[k - 1].distance, 4, 0.5f);
+    // The start faces along the first straight (+x), its right side to -z.
+    EXPECT_NEAR(first.forward[0], 1, 1e-3f);
+    EXPECT_NEAR(first.right[2], -1, 1e-3f);
+
+    // Rolled 20 degrees, the lower edge's shoulder still clears the ground.
+    for (const TrackSection& s : Track_Sections(Oval(20), 4, kShoulder)) {
+        for (const f32 side : {-1.0f, 1.0f})
+            EXPECT_GE(s.centre[1] + s.right[1] * side * (s.width / 2 + kShoulder), -1e-3f);
+    }
+}
+
+TEST(TrackMarkers, CornersSlowTheRacingLineAndMarkersGoInTheScene) {
+    const std::vector<TrackSection> sections = Track_Sections(Oval(), 4, kShoulder);
+    const TrackMarkers m = Track_Markers(sections, "Cone");
+    // The first waypoint lies on a straight: about full corner speed; the
+    // slowest one lies before a bend, where the line turns most.
+    EXPECT_GT(Part(m.waypoints.front().name, 5), 0.95f);
+    const auto slowest = std::min_element(m.waypoints.begin(), m.waypoints.end(), [](const auto& a, const auto& b) {
+        return Part(a.name, 5) < Part(b.name, 5);
+    });
+    EXPECT_LT(Part(slowest->name, 5), 0.6f);
+    EXPECT_GT(Part(slowest->name, 4), 20.0f);
+    // Cones beside both bends, on their inside.
+    ASSERT_FALSE(m.props.empty());
+    for (const TrackMarker& cone : m.props) {
+        EXPECT_EQ(cone.name, "Cone");
+        EXPECT_TRUE(cone.position[0] > 180 || cone.position[0] < 20) << cone.position[0];
+        EXPECT_TRUE(cone.position[2] > 10 && cone.position[2] < 90) << cone.position[2];
+    }
+
+    const std::string scene = Track_SceneText("Oval", m);
+    EXPECT_EQ(scene.rfind("LWSC\r\n1\r\n", 0), 0u);
+    for (std::size_t at = scene.find('\n'); at != std::string::npos; at = scene.find('\n', at + 1))
+        ASSERT_EQ(scene[at - 1], '\r') << "at " << at;
+    EXPECT_NE(scene.find("LoadObject Tracks\\Oval\\Oval.lwo\r\n"), std::string::npos);
+    for (const auto* list : {&m.starts, &m.waypoints, &m.cameras, &m.pickups, &m.props})
+        for (const TrackMarker& marker : *list)
+            EXPECT_NE(scene.find("AddNullObject " + marker.name + "\r\n"), std::string::npos) << marker.name;
+    const std::string config = Track_ConfigText("Oval", Oval(), ThemeDescription{"Models\\Sky\\Day.lwo", {1, 2, 3}, 40, 900, ""});
+    for (const char* line : {"TrackConfig\n", "    MapFilename = Tracks\\Oval\\Oval.lws\n",
+                             "    ConfigRoot = Tracks\\Objects\n", "    SkyDome = Models\\Sky\\Day.lwo\n",
+                             "    FogColourRGB = 1,2,3\n", "    TrackTime = 60\n"})
+        EXPECT_NE(config.find(line), std::string::npos) << line;
+}
