@@ -12,7 +12,8 @@
 #include "phcollide/convexhullbuilder.h"
 #include "phcollide/geometryprimitive.h"
 #include "phcollide/kdoptree.h"
-#include "phcollide/moppassembler.h"
+#include "phcollide/moppcode.h"
+#include "phcollide/moppcompiler.h"
 #include "phcollide/rayquery.h"
 #include "phcollide/obbtree.h"
 #include "phcollide/terrainfixtures.h"
@@ -70,6 +71,52 @@ void BM_TrackTreeBuild(benchmark::State& state) {
     BaseSystem::quit();
 }
 
+// A rolling grid of cells 2 units wide, each cut along one diagonal (two
+// triangles) or along both (four overlapping triangles).
+void fillGrid(phTriangleStore& track, int side, int perCell) {
+    std::vector<f32> v;
+    for (int j = 0; j <= side; ++j)
+        for (int i = 0; i <= side; ++i)
+            v.insert(v.end(), {i * 2.0f, std::sin(i * 0.1f) * std::cos(j * 0.13f) * 3.0f, j * 2.0f, 0.0f});
+    std::vector<IndexTriangle> t;
+    for (int j = 0; j < side; ++j)
+        for (int i = 0; i < side; ++i) {
+            const u16 a = static_cast<u16>(j * (side + 1) + i), b = static_cast<u16>(a + 1);
+            const u16 c = static_cast<u16>(a + side + 1), d = static_cast<u16>(c + 1);
+            t.push_back({{a, c, b}});
+            t.push_back({{b, c, d}});
+            if (perCell == 4) {
+                t.push_back({{a, d, b}});
+                t.push_back({{a, c, d}});
+            }
+        }
+    track.addVertices(v.data(), static_cast<u32>(v.size() / 4));
+    track.addTriangles(t.data(), static_cast<u32>(t.size()));
+}
+
+// Compiling a 50,000-triangle track (158 x 158 cells of two) and a
+// 200,000-triangle one (223 x 223 cells of four). The time grows a little
+// faster than the triangle count (here about 0.23 s and 1.0 s: four times
+// the triangles, four and a half times the time): each tree level sorts its
+// sets along up to thirteen directions, n log n per level over log n
+// levels.
+void BM_MoppCompile(benchmark::State& state) {
+    BaseSystem::init();
+    {
+        phTriangleStore track;
+        fillGrid(track, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+        u32 size = 0;
+        for (auto _ : state) {
+            const std::unique_ptr<MoppCode> code(MoppCompiler().compile(track));
+            size = code->getTotalSize();
+            benchmark::DoNotOptimize(size);
+        }
+        state.counters["triangles"] = track.getTriangleCount();
+        state.counters["code bytes"] = size;
+    }
+    BaseSystem::quit();
+}
+
 void BM_ConvexHull2000(benchmark::State& state) {
     BaseSystem::init();
     std::mt19937 rng(3);
@@ -103,7 +150,7 @@ void BM_WheelRays(benchmark::State& state) {
     {
         phTriangleStore track;
         fillTrack(track);
-        const auto code = TestMoppCompiler(track).compile();
+        const auto code = std::unique_ptr<MoppCode>(MoppCompiler().compile(track));
         RigidBody* ground = phNew<RigidBody>(MEMCLASS_BODY);
         if (path != 3) ground->makeFixed();
         GeometryPrimitive primitive(ground, &track, kIdentityTransform, 0.0f, COLLIDABLE_GEOMETRIC);
@@ -137,6 +184,7 @@ void BM_WheelRays(benchmark::State& state) {
 BENCHMARK(BM_ConvexDistanceFresh);
 BENCHMARK(BM_WheelRays)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TrackTreeBuild)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoppCompile)->Args({158, 2})->Args({223, 4})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvexHull2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvexDistanceCachedSimplex);
 

@@ -10,6 +10,7 @@
 #include "phbase/system/singletonregistry.h"
 #include "phcollide/kdoptree.h"
 #include "phcollide/moppcode.h"
+#include "phcollide/moppcompiler.h"
 #include "phcollide/obb.h"
 #include "phcollide/obbfitter.h"
 #include "phcollide/obbtree.h"
@@ -140,9 +141,17 @@ void BoundingVolumeCache::release(phTriangleStore* geometry, Kind kind) {
     m_data.erase(geometry);
 }
 
-// PLACEHOLDER (issue 43): the MOPP compiler; until it exists no code is made.
+// Compiled also when the geometry already has data of other kinds: fixed
+// geometry without MOPP code would give convex shapes no contacts.
 void BoundingVolumeCache::buildMopp(phTriangleStore* geometry) {
-    build(geometry, MOPP, [](const phTriangleStore&) -> PhysicsRoot* { return nullptr; });
+    build(geometry, MOPP, [this](const phTriangleStore& g) -> PhysicsRoot* {
+        MoppCompilerParams params(0);
+        params.split.activeCap = 50;
+        params.split.window = 5;
+        params.code.leafSlack = m_parameters.values[2];
+        std::copy_n(m_parameters.vector, 3, params.code.thin);
+        return MoppCompiler(params).compile(g);
+    });
 }
 MoppCode* BoundingVolumeCache::acquireMopp(phTriangleStore* g) { return static_cast<MoppCode*>(acquire(g, MOPP)); }
 void BoundingVolumeCache::releaseMopp(phTriangleStore* g) { release(g, MOPP); }

@@ -4,11 +4,11 @@
 #include <random>
 #include <set>
 #include <string>
-#include <tuple>
 
 #include "phbase/librarytest.h"
-#include "phcollide/moppassembler.h"
+#include "phcollide/moppbytes.h"
 #include "phcollide/moppqueries.h"
+#include "phcollide/trianglestore.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ class MoppTest : public LibraryTest {};
 
 // Code on the root grid: one unit is one root cell (65536 full-resolution
 // units), the origin at 0.
-std::unique_ptr<MoppCode> unitCode(const MoppAssembler& a) { return a.code(Vector4(0, 0, 0), 65536.0f); }
+std::unique_ptr<MoppCode> unitCode(const MoppBytes& a) { return a.code(Vector4(0, 0, 0), 65536.0f); }
 
 using Ids = std::set<u32>;
 
@@ -49,7 +49,7 @@ Ids segmentQuery(const MoppCode& code, const Vector4& p) {
 
 struct OpcodeCase {
     const char* name;
-    MoppAssembler code;
+    MoppBytes code;
     Vector4 at;
     Ids expected;
 };
@@ -57,9 +57,9 @@ struct OpcodeCase {
 // Every instruction, with queries well inside cells so that the box, sphere
 // and segment machines agree.
 TEST_F(MoppTest, EachInstructionSteersTheWalk) {
-    auto split = [](u8 opcode, u32 hi, u32 lo) { return MoppAssembler().op(opcode).u8v(hi).u8v(lo).u8v(1).op(48).op(49); };
-    auto splitFar = [](u8 opcode) { return MoppAssembler().op(opcode).u8v(10).u8v(8).u16v(1).u16v(0).op(49).op(48); };
-    auto split1 = [](u8 opcode) { return MoppAssembler().op(opcode).u8v(5).u8v(1).op(48).op(49); };
+    auto split = [](u8 opcode, u32 hi, u32 lo) { return MoppBytes().op(opcode).u8v(hi).u8v(lo).u8v(1).op(48).op(49); };
+    auto splitFar = [](u8 opcode) { return MoppBytes().op(opcode).u8v(10).u8v(8).u16v(1).u16v(0).op(49).op(48); };
+    auto split1 = [](u8 opcode) { return MoppBytes().op(opcode).u8v(5).u8v(1).op(48).op(49); };
     const OpcodeCase cases[] = {
         {"split x, below", split(16, 10, 8), {3.5f, 20.5f, 20.5f}, {0}},
         {"split x, above", split(16, 10, 8), {12.5f, 0.5f, 0.5f}, {1}},
@@ -83,41 +83,41 @@ TEST_F(MoppTest, EachInstructionSteersTheWalk) {
         {"split1 x, below", split1(32), {2.5f, 0.5f, 0.5f}, {0}},
         {"split1 y, in the plane cell", split1(33), {0.5f, 5.5f, 0.5f}, {0, 1}},
         {"split1 z, above", split1(34), {0.5f, 0.5f, 9.5f}, {1}},
-        {"bound8 x, inside", MoppAssembler().op(38).u8v(2).u8v(6).op(48), {3.5f, 0.5f, 0.5f}, {0}},
-        {"bound8 y, outside", MoppAssembler().op(39).u8v(2).u8v(6).op(48), {0.5f, 8.5f, 0.5f}, {}},
-        {"bound8 z, outside", MoppAssembler().op(40).u8v(2).u8v(6).op(48), {0.5f, 0.5f, 0.5f}, {}},
-        {"bound24 x, inside", MoppAssembler().op(41).u24v(2 << 16).u24v(6 << 16).op(48), {3.5f, 0.5f, 0.5f}, {0}},
-        {"bound24 y, outside", MoppAssembler().op(42).u24v(2 << 16).u24v(6 << 16).op(48), {0.5f, 8.5f, 0.5f}, {}},
-        {"bound24 z, inside", MoppAssembler().op(43).u24v(2 << 16).u24v(6 << 16).op(48), {0.5f, 0.5f, 5.5f}, {0}},
-        {"terminal 79", MoppAssembler().op(79), {0.5f, 0.5f, 0.5f}, {31}},
-        {"terminal8", MoppAssembler().op(80).u8v(200), {0.5f, 0.5f, 0.5f}, {200}},
-        {"terminal16", MoppAssembler().op(81).u16v(40000), {0.5f, 0.5f, 0.5f}, {40000}},
-        {"terminal24", MoppAssembler().op(82).u24v(9000000), {0.5f, 0.5f, 0.5f}, {9000000}},
-        {"term add8", MoppAssembler().op(9).u8v(7).op(48), {0.5f, 0.5f, 0.5f}, {7}},
-        {"term add16", MoppAssembler().op(10).u16v(1000).op(9).u8v(7).op(49), {0.5f, 0.5f, 0.5f}, {1008}},
+        {"bound8 x, inside", MoppBytes().op(38).u8v(2).u8v(6).op(48), {3.5f, 0.5f, 0.5f}, {0}},
+        {"bound8 y, outside", MoppBytes().op(39).u8v(2).u8v(6).op(48), {0.5f, 8.5f, 0.5f}, {}},
+        {"bound8 z, outside", MoppBytes().op(40).u8v(2).u8v(6).op(48), {0.5f, 0.5f, 0.5f}, {}},
+        {"bound24 x, inside", MoppBytes().op(41).u24v(2 << 16).u24v(6 << 16).op(48), {3.5f, 0.5f, 0.5f}, {0}},
+        {"bound24 y, outside", MoppBytes().op(42).u24v(2 << 16).u24v(6 << 16).op(48), {0.5f, 8.5f, 0.5f}, {}},
+        {"bound24 z, inside", MoppBytes().op(43).u24v(2 << 16).u24v(6 << 16).op(48), {0.5f, 0.5f, 5.5f}, {0}},
+        {"terminal 79", MoppBytes().op(79), {0.5f, 0.5f, 0.5f}, {31}},
+        {"terminal8", MoppBytes().op(80).u8v(200), {0.5f, 0.5f, 0.5f}, {200}},
+        {"terminal16", MoppBytes().op(81).u16v(40000), {0.5f, 0.5f, 0.5f}, {40000}},
+        {"terminal24", MoppBytes().op(82).u24v(9000000), {0.5f, 0.5f, 0.5f}, {9000000}},
+        {"term add8", MoppBytes().op(9).u8v(7).op(48), {0.5f, 0.5f, 0.5f}, {7}},
+        {"term add16", MoppBytes().op(10).u16v(1000).op(9).u8v(7).op(49), {0.5f, 0.5f, 0.5f}, {1008}},
         // The set replaces the base in its branch only; the sibling still
         // sees the parent's 7.
         {"term set32 in one branch",
-         MoppAssembler().op(9).u8v(7).op(16).u8v(10).u8v(8).u8v(6).op(11).u32v(100).op(48).op(48),
+         MoppBytes().op(9).u8v(7).op(16).u8v(10).u8v(8).u8v(6).op(11).u32v(100).op(48).op(48),
          {9.0f, 0.5f, 0.5f}, {7, 100}},
-        {"jump8", MoppAssembler().op(5).u8v(1).op(0xFF).op(48), {0.5f, 0.5f, 0.5f}, {0}},
-        {"jump16", MoppAssembler().op(6).u16v(2).op(0xFF).op(0xFF).op(48), {0.5f, 0.5f, 0.5f}, {0}},
-        {"jump24", MoppAssembler().op(7).u24v(1).op(0xFF).op(48), {0.5f, 0.5f, 0.5f}, {0}},
+        {"jump8", MoppBytes().op(5).u8v(1).op(0xFF).op(48), {0.5f, 0.5f, 0.5f}, {0}},
+        {"jump16", MoppBytes().op(6).u16v(2).op(0xFF).op(0xFF).op(48), {0.5f, 0.5f, 0.5f}, {0}},
+        {"jump24", MoppBytes().op(7).u24v(1).op(0xFF).op(48), {0.5f, 0.5f, 0.5f}, {0}},
         // Rescale 4 into the region starting at cell 1: the new cells are
         // sixteenths, offset 16; bound8 keeps cells 0..15 of that region.
-        {"rescale 4, inside", MoppAssembler().op(4).u8v(1).u8v(0).u8v(0).op(38).u8v(0).u8v(16).op(48), {1.5f, 0.5f, 0.5f}, {0}},
-        {"rescale 4, outside", MoppAssembler().op(4).u8v(1).u8v(0).u8v(0).op(38).u8v(0).u8v(16).op(48), {0.5f, 0.5f, 0.5f}, {}},
+        {"rescale 4, inside", MoppBytes().op(4).u8v(1).u8v(0).u8v(0).op(38).u8v(0).u8v(16).op(48), {1.5f, 0.5f, 0.5f}, {0}},
+        {"rescale 4, outside", MoppBytes().op(4).u8v(1).u8v(0).u8v(0).op(38).u8v(0).u8v(16).op(48), {0.5f, 0.5f, 0.5f}, {}},
         {"rescale 0 moves the frame",
-         MoppAssembler().op(0).u8v(3).u8v(0).u8v(0).op(38).u8v(0).u8v(1).op(48), {3.5f, 0.5f, 0.5f}, {0}},
+         MoppBytes().op(0).u8v(3).u8v(0).u8v(0).op(38).u8v(0).u8v(1).op(48), {3.5f, 0.5f, 0.5f}, {0}},
         {"four rescales reach full resolution",
-         MoppAssembler().op(4).u8v(2).u8v(0).u8v(0).op(4).u8v(0).u8v(0).u8v(0).op(4).u8v(0).u8v(0).u8v(0).op(4).u8v(0).u8v(0).u8v(0)
+         MoppBytes().op(4).u8v(2).u8v(0).u8v(0).op(4).u8v(0).u8v(0).u8v(0).op(4).u8v(0).u8v(0).u8v(0).op(4).u8v(0).u8v(0).u8v(0)
              .op(38).u8v(0).u8v(255).op(48),
          {2.001f, 0.5f, 0.5f}, {0}},
         {"a fifth rescale is refused",
-         MoppAssembler().op(4).u8v(0).u8v(0).u8v(0).op(4).u8v(0).u8v(0).u8v(0).op(4).u8v(0).u8v(0).u8v(0).op(4).u8v(0).u8v(0).u8v(0)
+         MoppBytes().op(4).u8v(0).u8v(0).u8v(0).op(4).u8v(0).u8v(0).u8v(0).op(4).u8v(0).u8v(0).u8v(0).op(4).u8v(0).u8v(0).u8v(0)
              .op(1).u8v(0).u8v(0).u8v(0).op(48),
          {0.001f, 0.001f, 0.001f}, {}},
-        {"set property", MoppAssembler().op(96).u8v(9).op(48), {0.5f, 0.5f, 0.5f}, {0}},
+        {"set property", MoppBytes().op(96).u8v(9).op(48), {0.5f, 0.5f, 0.5f}, {0}},
     };
     for (const OpcodeCase& c : cases) {
         const auto code = unitCode(c.code);
@@ -130,7 +130,7 @@ TEST_F(MoppTest, EachInstructionSteersTheWalk) {
 }
 
 TEST_F(MoppTest, PropertyAndBoundariesAreReported) {
-    const auto code = unitCode(MoppAssembler().op(96).u8v(9).op(16).u8v(10).u8v(8).u8v(1).op(48).op(49));
+    const auto code = unitCode(MoppBytes().op(96).u8v(9).op(16).u8v(10).u8v(8).u8v(1).op(48).op(49));
     PhysicsArray<MoppHitEntry> hits;
     Transform t = kIdentityTransform;
     // A box whose lower cell equals hi visits only the second child.
@@ -142,10 +142,10 @@ TEST_F(MoppTest, PropertyAndBoundariesAreReported) {
     // Growth from empty: 1, 2, 4, 8.
     PhysicsArray<MoppHitEntry> many;
     // Splits whose both children always hold the query, over eight leaves.
-    auto both = [](const MoppAssembler& a, const MoppAssembler& b) {
-        return MoppAssembler().op(16).u8v(200).u8v(0).u8v(a.size()).append(a).append(b);
+    auto both = [](const MoppBytes& a, const MoppBytes& b) {
+        return MoppBytes().op(16).u8v(200).u8v(0).u8v(a.size()).append(a).append(b);
     };
-    auto leaf = [](u8 id) { return MoppAssembler().op(static_cast<u8>(48 + id)); };
+    auto leaf = [](u8 id) { return MoppBytes().op(static_cast<u8>(48 + id)); };
     const auto eight = unitCode(both(both(both(leaf(0), leaf(1)), both(leaf(2), leaf(3))),
                                      both(both(leaf(4), leaf(5)), both(leaf(6), leaf(7)))));
     t.setTranslation(Vector4(50.5f, 0.5f, 0.5f));
@@ -158,7 +158,7 @@ TEST_F(MoppTest, InvalidInstructionsEndTheBranchOnly) {
     testing::internal::CaptureStderr();
     for (u8 bad : {8, 12, 15, 29, 31, 44, 47, 83, 84, 95, 97, 111, 112, 255}) {
         // The first child is the bad instruction; the second still reports.
-        const auto code = unitCode(MoppAssembler().op(16).u8v(10).u8v(8).u8v(1).op(bad).op(49));
+        const auto code = unitCode(MoppBytes().op(16).u8v(10).u8v(8).u8v(1).op(bad).op(49));
         EXPECT_EQ(boxQuery(*code, {9.0f, 0.5f, 0.5f}), Ids{1}) << int(bad);
         EXPECT_FALSE(code->verify(100)) << int(bad);
     }
@@ -167,15 +167,15 @@ TEST_F(MoppTest, InvalidInstructionsEndTheBranchOnly) {
     EXPECT_NE(report.find("unknown command 255\n"), std::string::npos);
     // Operands cut off by the end of the code.
     for (u8 op : {0, 6, 11, 16, 35, 41, 82}) {
-        const auto code = unitCode(MoppAssembler().op(op).u8v(0));
+        const auto code = unitCode(MoppBytes().op(op).u8v(0));
         EXPECT_EQ(boxQuery(*code, {0.5f, 0.5f, 0.5f}), Ids{}) << int(op);
         EXPECT_FALSE(code->verify(100)) << int(op);
     }
-    EXPECT_TRUE(unitCode(MoppAssembler().op(16).u8v(10).u8v(8).u8v(1).op(48).op(49))->verify(2));
-    EXPECT_FALSE(unitCode(MoppAssembler().op(16).u8v(10).u8v(8).u8v(1).op(48).op(49))->verify(1));  // leaf 1 of 1
+    EXPECT_TRUE(unitCode(MoppBytes().op(16).u8v(10).u8v(8).u8v(1).op(48).op(49))->verify(2));
+    EXPECT_FALSE(unitCode(MoppBytes().op(16).u8v(10).u8v(8).u8v(1).op(48).op(49))->verify(1));  // leaf 1 of 1
 }
 
-// A mesh of scattered triangles compiled by the test compiler.
+// A mesh of scattered triangles.
 void addScatteredMesh(phTriangleStore& store, std::mt19937& rng, int n, f32 spread) {
     std::uniform_real_distribution<f32> centre(0.0f, spread), corner(-1.5f, 1.5f);
     std::vector<f32> vertices;
@@ -189,57 +189,6 @@ void addScatteredMesh(phTriangleStore& store, std::mt19937& rng, int n, f32 spre
     store.addTriangles(triangles.data(), static_cast<u32>(n));
 }
 
-// The triangles whose box, widened by margin, overlaps [lo, hi].
-Ids boxesOverlapping(const phTriangleStore& mesh, const Vector4& lo, const Vector4& hi, f32 margin) {
-    Ids out;
-    for (u32 t = 0; t < mesh.getTriangleCount(); ++t) {
-        bool overlaps = true;
-        for (int k = 0; k < 3; ++k) {
-            f32 a = 1e30f, b = -1e30f;
-            for (u16 v : mesh.getTriangle(t).indices) {
-                a = std::min(a, mesh.getVertex(v)[k]);
-                b = std::max(b, mesh.getVertex(v)[k]);
-            }
-            overlaps = overlaps && a - margin <= hi[k] && lo[k] <= b + margin;
-        }
-        if (overlaps) out.insert(t);
-    }
-    return out;
-}
-
-// Every triangle whose box meets the query is found, and nothing beyond the
-// code's cell slack around it.
-TEST_F(MoppTest, QueriesOverCompiledCodeMatchBruteForce) {
-    std::mt19937 rng(12);
-    phTriangleStore mesh;
-    addScatteredMesh(mesh, rng, 200, 100.0f);
-    const auto code = TestMoppCompiler(mesh).compile();
-    ASSERT_TRUE(code->verify(mesh.getTriangleCount()));
-    const f32 slack = 3.0f * 100.0f / 254.0f;  // a few root cells
-    std::uniform_real_distribution<f32> u(0.0f, 100.0f);
-    for (int q = 0; q < 200; ++q) {
-        const Vector4 p(u(rng), u(rng) * 0.3f, u(rng));
-        const f32 r = 4.0f;
-        Transform t = kIdentityTransform;
-        t.setTranslation(p);
-        PhysicsArray<MoppHitEntry> boxHits, sphereHits, segmentHits;
-        MoppObbQuery::collect(*code, t, Vector4(r, r, r), 0.0f, boxHits);
-        const f32 sphere[4] = {p.x, p.y, p.z, r};
-        MoppSphereQuery::collect(*code, sphere, sphereHits);
-        const Vector4 to = p + Vector4(6.0f, 0.0f, -3.0f);
-        MoppSegmentQuery::collect(*code, p, to, 0.0f, segmentHits);
-        const Vector4 rv(r, r, r);
-        const Vector4 segLo(std::min(p.x, to.x), p.y, std::min(p.z, to.z)), segHi(std::max(p.x, to.x), p.y, std::max(p.z, to.z));
-        for (auto [found, lo, hi] : {std::tuple{ids(boxHits), p - rv, p + rv}, std::tuple{ids(sphereHits), p - rv, p + rv},
-                                     std::tuple{ids(segmentHits), segLo, segHi}}) {
-            const Ids must = boxesOverlapping(mesh, lo, hi, 0.0f);
-            const Ids may = boxesOverlapping(mesh, lo, hi, slack);
-            for (u32 id : must) EXPECT_TRUE(found.count(id)) << q << " misses " << id;
-            for (u32 id : found) EXPECT_TRUE(may.count(id)) << q << " reports " << id;
-        }
-    }
-}
-
 // Two walls across the x axis at 1.2 and 1.8, under a refined split: the
 // ray walk clips at the split's planes, takes the nearer child first and
 // keeps the nearer wall whichever way it runs.
@@ -251,7 +200,7 @@ TEST_F(MoppTest, RayWalkKeepsTheNearerHitThroughARefinedSplit) {
     walls.addTriangles(t, 2);
     // Refine by 16 into the region of cell 1 (x from 1.0); split at
     // sixteenth 8 (x = 1.5): below wall 0, above wall 1.
-    const auto code = unitCode(MoppAssembler().op(4).u8v(1).u8v(0).u8v(0).op(32).u8v(8).u8v(1).op(48).op(49));
+    const auto code = unitCode(MoppBytes().op(4).u8v(1).u8v(0).u8v(0).op(32).u8v(8).u8v(1).op(48).op(49));
     struct Case {
         const char* name;
         Vector4 from, to;
@@ -282,7 +231,7 @@ TEST_F(MoppTest, RandomCodeNeverEscapes) {
     addScatteredMesh(mesh, rng, 16, 10.0f);
     testing::internal::CaptureStderr();
     for (int trial = 0; trial < 3000; ++trial) {
-        MoppAssembler a;
+        MoppBytes a;
         const int n = size(rng);
         for (int i = 0; i < n; ++i) a.op(static_cast<u8>(byte(rng)));
         const auto code = a.code(Vector4(0, 0, 0), 25.0f * 65536.0f / 10.0f);

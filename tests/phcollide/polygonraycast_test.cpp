@@ -7,7 +7,8 @@
 
 #include "phbase/librarytest.h"
 #include "phcollide/geometryprimitive.h"
-#include "phcollide/moppassembler.h"
+#include "phcollide/moppcode.h"
+#include "phcollide/moppcompiler.h"
 #include "phcollide/primitivefixtures.h"
 #include "phcollide/terrainfixtures.h"
 #include "phcollide/trianglestore.h"
@@ -89,7 +90,7 @@ TEST_F(PolygonRayCastTest, EveryPathFindsTheFirstHitOfBruteForce) {
     std::uniform_real_distribution<f32> u(0.0f, 1.0f);
     phTriangleStore terrain;
     addTerrain(terrain, rng, 12, 2.0f);
-    const auto code = TestMoppCompiler(terrain).compile();
+    const auto code = std::unique_ptr<MoppCode>(MoppCompiler().compile(terrain));
     const struct {
         const char* name;
         Path path;
@@ -146,7 +147,7 @@ TEST_F(PolygonRayCastTest, ModeWordAndThreshold) {
     layers.addVertices(v, 8);
     const IndexTriangle t[4] = {{{0, 1, 2}}, {{2, 1, 3}}, {{4, 5, 6}}, {{6, 5, 7}}};
     layers.addTriangles(t, 4);
-    const auto code = TestMoppCompiler(layers).compile();
+    const auto code = std::unique_ptr<MoppCode>(MoppCompiler().compile(layers));
     GeometryPrimitive primitive(nullptr, &layers, kIdentityTransform, 0.0f, COLLIDABLE_GEOMETRIC);
     primitive.mopp = code.get();
     struct Case {

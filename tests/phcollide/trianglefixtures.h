@@ -11,7 +11,8 @@
 #include "phbase/streamfixtures.h"
 #include "phcollide/boundingvolumecache.h"
 #include "phcollide/bvstreamwriter.h"
-#include "phcollide/moppassembler.h"
+#include "phcollide/moppcode.h"
+#include "phcollide/moppcompiler.h"
 #include "phcollide/primitivefixtures.h"
 
 // A grid of cellsX x cellsZ squares of the given size from corner (x0, z0),
@@ -45,7 +46,7 @@ inline bool giveMopp(phTriangleStore& geometry) {
     BvStreamWriter w;
     for (int k = 0; k < 3; ++k) w.u32(0);
     for (u8 present : {1, 0, 0, 0}) w.u8(present);
-    w.mopp(*TestMoppCompiler(geometry).compile());
+    w.mopp(*std::unique_ptr<MoppCode>(MoppCompiler().compile(geometry)));
     MemoryDevice device(0, 0, w.bytes);
     InputStream in(&device, false);
     return BoundingVolumeCache::instance()->readBVData(&geometry, in);
