@@ -10,6 +10,7 @@
 #include "engine/core/datacache.h"
 #include "engine/core/filesys.h"
 #include "renderlib/plugin/anisot/anisot.h"
+#include "renderlib/plugin/collis/collis.h"
 #include "renderlib/plugin/matfx/matfx.h"
 #include "renderlib/src/image.h"
 #include "renderlib/src/imageformat.h"
@@ -26,6 +27,7 @@ void MeshTest::SetUp() {
     ASSERT_EQ(WorldLibraryAttach(), 1);
     ASSERT_EQ(MatFXPluginAttach(), 1);
     ASSERT_EQ(AnisotPluginAttach(), 1);
+    ASSERT_EQ(CollisionPluginAttach(), 1);  // line tests against meshes
     const EngineOpenParams params{window};
     ASSERT_EQ(EngineOpen(&params), 1);
     ASSERT_EQ(EngineStart(), 1);
