@@ -1,9 +1,18 @@
 #pragma once
-// Bodies built from LightWave objects: convex hulls or triangle meshes, kept
-// in the "rbs" body cache of the data cache.
+// Bodies built from LightWave objects: convex hulls or triangle meshes. Every
+// body built from a model is written to the "rbs" body cache in the data
+// cache, and later builds read the cache instead of the model while it is
+// not older than the model.
+//
+// "rbs" file, little-endian: f32 restitution, f32 friction, u32 part count N,
+// then N parts: u32 collidable type (1024 convex, 4 mesh), f32 mass, u32
+// vertex count V, for a mesh u32 triangle count T, V x (f32 x, y, z), for a
+// mesh T x three u16 vertex indices.
 #include "base/types.h"
 
+struct LwoObject;
 struct PhysicsBody;
+struct PhysicsGeometryRecord;
 struct PhysicsWorld;
 
 // Model kinds.
@@ -14,7 +23,21 @@ enum : u32 {
 };
 
 // The body of the model scaled by (sx, sy, sz), from the body cache when it
-// holds the model; null when the model cannot be read.
+// holds the model (whatever the scale); null when the model cannot be read.
 PhysicsBody* Physics_CreateBodyFromModel(const char* lwoName, PhysicsWorld* world, f32 mass, u32 kind, f32 sx, f32 sy,
                                          f32 sz);
 PhysicsBody* Physics_CreateBodyFromModelUnscaled(const char* lwoName, PhysicsWorld* world, f32 mass, u32 kind);
+
+// A geometry record of the world holding the object's points scaled: their
+// convex hull, or its polygons as triangles (fanned out from each polygon's
+// first corner). Null when no geometry results.
+PhysicsGeometryRecord* Physics_BuildGeometry(PhysicsWorld* world, const LwoObject* object, bool convex,
+                                             const char* name, f32 sx, f32 sy, f32 sz);
+// A body whose one primitive is the record's geometry.
+PhysicsBody* Physics_CreateBodyFromGeometry(PhysicsWorld* world, PhysicsGeometryRecord* record, f32 mass);
+void Physics_AddGeometryPart(PhysicsBody* body, PhysicsGeometryRecord* record, f32 mass);
+PhysicsBody* Physics_BuildModelBody(PhysicsWorld* world, const LwoObject* object, f32 mass, bool convex, f32 sx,
+                                    f32 sy, f32 sz, const char* name);
+void Physics_WriteBodyCache(const char* lwoName, PhysicsBody* body);
+// Null when there is no cache file, or it is damaged (then it is removed).
+PhysicsBody* Physics_ReadBodyCache(const char* lwoName, PhysicsWorld* world);

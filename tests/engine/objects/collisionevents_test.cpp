@@ -112,6 +112,30 @@ TEST_F(CollisionEventsTest, TwoObjectsPushedIntoEachOtherHearOfIt) {
     EXPECT_EQ(a->contactCount, 0u);
 }
 
+TEST_F(CollisionEventsTest, TwoSampleConesKnockedTogether) {
+    CopySampleLevel();
+    Callback_Register("GenericObject_Constructor", Watch);
+    Callback_Register("GenericObject_Collision", Record);
+    GameObject* cones[2];
+    for (int i = 0; i < 2; ++i) {
+        cones[i] = ObjectDesc_Load("Levels\\Objects\\Cone.cfg", nullptr, pool);
+        ASSERT_NE(cones[i], nullptr);
+        ASSERT_NE(cones[i]->body, nullptr);
+        const Vector3d at{i ? 1.0f : -1.0f, 0.0f, 0.0f};
+        FrameNode_SetPosition(cones[i]->frame, &at);
+        Object_RefreshPhysics(cones[i], OBJECT_REFRESH_ALL);
+        Physics_SetActive(cones[i]->body, true);
+        const f32 v[3] = {i ? -2.0f : 2.0f, 0, 0};
+        Physics_SetLinearVelocity(cones[i]->body, v);
+    }
+    Run(1.0f);
+    ASSERT_GE(g_calls.size(), 2u);
+    EXPECT_EQ(g_calls[0].kind, COLLISION_CONTACT);
+    EXPECT_EQ(g_calls[0].other, g_calls[0].object == cones[0] ? cones[1] : cones[0]);
+    EXPECT_NEAR(g_calls[0].impactSpeed, 4.0f, 0.5f);
+    EXPECT_EQ(g_calls[1].side, 1u);
+}
+
 TEST_F(CollisionEventsTest, ABodyWithoutOwnerIsANullOther) {
     AddFloor();
     const f32 down[3] = {0, -9.81f, 0};

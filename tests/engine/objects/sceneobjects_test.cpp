@@ -10,6 +10,7 @@
 #include "engine/core/blockpool.h"
 #include "engine/objects/framenode.h"
 #include "engine/objects/objectdesc.h"
+#include "engine/physics/physicsbody.h"
 #include "object_fixture.h"
 
 namespace {
@@ -67,6 +68,8 @@ TEST_F(SceneObjectsTest, TheSampleLevelMakesOneObjectPerNode) {
         made.push_back(Position(object));
         EXPECT_NE(object->mesh, nullptr);
         EXPECT_EQ(FrameNode_GetMesh(object->frame), object->mesh);
+        ASSERT_NE(object->body, nullptr);
+        EXPECT_EQ(object->body->frame, object->frame);
         EXPECT_EQ(FrameNode_GetParent(object->frame), Object_GetRootFrame());
         EXPECT_EQ(object->frame->owner, object);
     }
