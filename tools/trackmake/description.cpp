@@ -85,6 +85,12 @@ bool Theme_Parse(std::string_view text, ThemeDescription* theme, TrackError* err
             if (!ReadPositive(values, &theme->fogStart)) return "fogstart is a positive distance";
         } else if (key == "farclip") {
             if (!ReadPositive(values, &theme->farClip)) return "farclip is a positive distance";
+        } else if (key == "sun") {
+            for (i32& c : theme->sun)
+                if (!(values >> c) || c < 0 || c > 255) return "sun is three values from 0 to 255";
+        } else if (key == "ambient") {
+            if (!(values >> theme->ambient) || theme->ambient < 0 || theme->ambient > 1)
+                return "ambient runs from 0 to 1";
         } else if (key == "prop") {
             if (!(values >> theme->prop)) return "prop needs a description name";
         } else {

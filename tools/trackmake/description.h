@@ -24,6 +24,9 @@
 //   fogstart DISTANCE      where the fog begins
 //   farclip DISTANCE       the far clip of the player cameras
 //   prop NAME              the object description set beside sharp corners
+//   sun R G B              the colour of the sunlight (default 255 250 240)
+//   ambient LEVEL          the strength of the white ambient light, 0 to 1
+//                          (default 0.3)
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +50,8 @@ struct ThemeDescription {
     f32 fogStart = 5;
     f32 farClip = 1000;
     std::string prop;
+    i32 sun[3] = {255, 250, 240};
+    f32 ambient = 0.3f;
 };
 
 // The reason and line of a refused description.

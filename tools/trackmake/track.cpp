@@ -84,7 +84,7 @@ bool Track_Write(const BuiltTrack& built, const fs::path& data, const fs::path& 
     const fs::path folder = Below(data, Track_Folder(built.name));
     const std::vector<u8> object = Lwod_Write(built.mesh);
     if (!WriteBytes(folder / (built.name + ".lwo"), object.data(), object.size(), error) ||
-        !WriteText(folder / (built.name + ".lws"), Track_SceneText(built.name, built.markers), error) ||
+        !WriteText(folder / (built.name + ".lws"), Track_SceneText(built.name, built.markers, built.theme), error) ||
         !WriteText(Below(configs, Track_Folder(built.name)) / (built.name + ".cfg"),
                    Track_ConfigText(built.name, built.track, built.theme), error) ||
         !WriteText(Below(configs, kTrackConfigRoot) / (built.name + ".cfg"), Track_ObjectText(built.name), error))

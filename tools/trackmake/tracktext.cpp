@@ -16,7 +16,7 @@ void Item(std::string* out, const std::string& line, const f32 position[3], f32 
 
 std::string Track_Folder(const std::string& name) { return "Tracks\\" + name; }
 
-std::string Track_SceneText(const std::string& name, const TrackMarkers& markers) {
+std::string Track_SceneText(const std::string& name, const TrackMarkers& markers, const ThemeDescription& theme) {
     std::string out =
         "LWSC\r\n1\r\n\r\nFirstFrame 1\r\nLastFrame 60\r\nFrameStep 1\r\nPreviewFirstFrame 0\r\n"
         "PreviewLastFrame 60\r\nPreviewFrameStep 1\r\nFramesPerSecond 30\r\n\r\n";
@@ -24,7 +24,14 @@ std::string Track_SceneText(const std::string& name, const TrackMarkers& markers
     Item(&out, "LoadObject " + Track_Folder(name) + "\\" + name + ".lwo", origin, 0);
     for (const auto* list : {&markers.starts, &markers.waypoints, &markers.cameras, &markers.pickups, &markers.props})
         for (const TrackMarker& m : *list) Item(&out, "AddNullObject " + m.name, m.position, m.heading);
-    return out;
+    // The sun stands high in the south-west, shining down at 55 degrees.
+    char lights[400];
+    std::snprintf(lights, sizeof lights,
+                  "AmbientColor 255 255 255\r\nAmbIntensity %.2f\r\n\r\nAddLight\r\nLightName Sun\r\nShowLight 0 7\r\n"
+                  "LightMotion (unnamed)\r\n  9\r\n  1\r\n  0 100 0 30 55 0 1 1 1\r\n  0 0 0 0 0\r\nEndBehavior 1\r\n"
+                  "LightColor %d %d %d\r\nLightIntensity 1.0\r\nLightType 0\r\nShadowCasting 1\r\n",
+                  static_cast<double>(theme.ambient), theme.sun[0], theme.sun[1], theme.sun[2]);
+    return out + lights;
 }
 
 std::string Track_ConfigText(const std::string& name, const TrackDescription& track, const ThemeDescription& theme) {

@@ -11,8 +11,9 @@
 std::string Track_Folder(const std::string& name);        // "Tracks\NAME"
 inline constexpr const char* kTrackConfigRoot = "Tracks\\Objects";
 
-// The scene: the track's object, then every marker as a null object.
-std::string Track_SceneText(const std::string& name, const TrackMarkers& markers);
+// The scene: the track's object, every marker as a null object, then the
+// theme's ambient light and sun.
+std::string Track_SceneText(const std::string& name, const TrackMarkers& markers, const ThemeDescription& theme);
 std::string Track_ConfigText(const std::string& name, const TrackDescription& track, const ThemeDescription& theme);
 // The description "<config root>\NAME.cfg" that the scene's track node makes.
 std::string Track_ObjectText(const std::string& name);

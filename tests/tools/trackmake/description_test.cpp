@@ -38,7 +38,8 @@ TEST(TrackDescription, PointsThemesAndTheirFaults) {
     EXPECT_EQ(theme.sky, "Models\\Sky\\A.lwo");
     EXPECT_EQ(theme.fog[2], 30);
     EXPECT_EQ(theme.prop, "Cone");
-    for (const Case& c : {Case{"sky S\nfog 1 2 300\n", 2}, Case{"sky S\nfarclip 0\n", 2}, Case{"fog 1 2 3\n", 0},
+    for (const Case& c : {Case{"sky S\nfog 1 2 300\n", 2}, Case{"sky S\nsun 1 2\n", 2}, Case{"sky S\nambient 2\n", 2},
+                          Case{"sky S\nfarclip 0\n", 2}, Case{"fog 1 2 3\n", 0},
                           Case{"sky S\nrain 3\n", 2}}) {
         ThemeDescription refused;
         EXPECT_FALSE(Theme_Parse(c.text, &refused, &error)) << c.text;

@@ -70,7 +70,8 @@ TEST(TrackMarkers, CornersSlowTheRacingLineAndMarkersGoInTheScene) {
         EXPECT_TRUE(cone.position[2] > 10 && cone.position[2] < 90) << cone.position[2];
     }
 
-    const std::string scene = Track_SceneText("Oval", m);
+    ThemeDescription theme{"Models\\Sky\\Day.lwo", {1, 2, 3}, 40, 900, "", {250, 200, 150}, 0.4f};
+    const std::string scene = Track_SceneText("Oval", m, theme);
     EXPECT_EQ(scene.rfind("LWSC\r\n1\r\n", 0), 0u);
     for (std::size_t at = scene.find('\n'); at != std::string::npos; at = scene.find('\n', at + 1))
         ASSERT_EQ(scene[at - 1], '\r') << "at " << at;
@@ -78,7 +79,9 @@ TEST(TrackMarkers, CornersSlowTheRacingLineAndMarkersGoInTheScene) {
     for (const auto* list : {&m.starts, &m.waypoints, &m.cameras, &m.pickups, &m.props})
         for (const TrackMarker& marker : *list)
             EXPECT_NE(scene.find("AddNullObject " + marker.name + "\r\n"), std::string::npos) << marker.name;
-    const std::string config = Track_ConfigText("Oval", Oval(), ThemeDescription{"Models\\Sky\\Day.lwo", {1, 2, 3}, 40, 900, ""});
+    EXPECT_NE(scene.find("AmbIntensity 0.40\r\n"), std::string::npos);
+    EXPECT_NE(scene.find("LightColor 250 200 150\r\n"), std::string::npos);
+    const std::string config = Track_ConfigText("Oval", Oval(), theme);
     for (const char* line : {"TrackConfig\n", "    MapFilename = Tracks\\Oval\\Oval.lws\n",
                              "    ConfigRoot = Tracks\\Objects\n", "    SkyDome = Models\\Sky\\Day.lwo\n",
                              "    FogColourRGB = 1,2,3\n", "    TrackTime = 60\n"})
