@@ -80,6 +80,22 @@ struct RowSet {
         b.rows[b.count++] = ConstraintRows::makeRow(bodyB, anchorB, direction, -1.0f, rowCount);
         ++rowCount;
     }
+    // One angular row: +axis on A's rotation and -axis on B's.
+    void addAngularRowPair(const Vector4& axis) {
+        a.rows[a.count++] = {kZeroVector, axis, 0, rowCount};
+        b.rows[b.count++] = {kZeroVector, -axis, 0, rowCount};
+        ++rowCount;
+    }
+    // Three rows along the world axes holding anchorB on anchorA, with
+    // their errors.
+    void addPointRows(const RigidBody& bodyA, const Vector4& anchorA, const RigidBody& bodyB,
+                      const Vector4& anchorB) {
+        const Vector4 axes[3] = {Vector4(1, 0, 0), Vector4(0, 1, 0), Vector4(0, 0, 1)};
+        for (int k = 0; k < 3; ++k) {
+            error[rowCount] = anchorB[k] - anchorA[k];
+            addRowPair(bodyA, anchorA, bodyB, anchorB, axes[k]);
+        }
+    }
     // K and u from the bodies' present state.
     void accumulate(const RigidBody* bodyA, const RigidBody* bodyB) {
         for (f32& k : massMatrix) k = 0.0f;

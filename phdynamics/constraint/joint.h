@@ -49,4 +49,18 @@ public:
     RigidBody* bodyB;
     f32 tau = 1.0f;
     f32 damping = 1.0f;
+
+protected:
+    // Creates the constraint of type C from the descriptor, or updates the
+    // existing one with it.
+    template <class C>
+    Constraint* buildAs(ConstraintSolver* solver, const typename C::Descriptor& descriptor) {
+        if (constraint) {
+            static_cast<C*>(constraint)->update(descriptor);
+        } else {
+            const BodyPair bodies = getBodies();
+            constraint = phNew<C>(MEMCLASS_GENERAL, solver, descriptor, bodies.a, bodies.b);
+        }
+        return constraint;
+    }
 };
