@@ -12,9 +12,10 @@
 # - *.texd texture descriptions: texmake draws them as the image their name
 #   gives without ".texd" (Textures/Smoke.png.texd is "Textures\Smoke.png").
 # - Tracks/NAME/NAME.track track descriptions: trackmake writes the track's
-#   object, scene and theme images into Data/Tracks/NAME, and its track
-#   configuration ("Tracks\NAME\NAME.cfg") and object description
-#   ("Tracks\Objects\NAME.cfg") as text that cfbc compiles. The themes under
+#   object, scene, minimap (NAMEMap.lwo, NAMEMap.lws) and theme images into
+#   Data/Tracks/NAME, and its track configuration ("Tracks\NAME\NAME.cfg")
+#   and object description ("Tracks\Objects\NAME.cfg") as text that cfbc
+#   compiles. The themes under
 #   Tracks/Themes are read by trackmake only; the pictures from above kept
 #   beside the descriptions (NAME_TopView.png) are for readers.
 # - Everything else (text tables, ...) is read through the data tree: copied
@@ -35,7 +36,8 @@ foreach(file IN LISTS ORX_DATA_FILES)
         set(folder ${ORX_GAME_DIR}/Data/Tracks/${name})
         set(stamp ${PROJECT_BINARY_DIR}/gamefolder-track-${name}.stamp)
         add_custom_command(
-            OUTPUT ${folder}/${name}.lwo ${folder}/${name}.lws ${stamp}
+            OUTPUT ${folder}/${name}.lwo ${folder}/${name}.lws ${folder}/${name}Map.lwo ${folder}/${name}Map.lws
+                   ${stamp}
             COMMAND trackmake ${ORX_DATA_DIR}/${file} ${ORX_DATA_DIR}/Tracks/Themes ${ORX_GAME_DIR}/Data
                     ${ORX_TRACK_CONFIGS}
             COMMAND cfbc ${ORX_GAME_DIR} ${ORX_TRACK_CONFIGS} Tracks/${name}/${name}.cfg Tracks/Objects/${name}.cfg
@@ -110,7 +112,8 @@ add_custom_command(
 add_custom_target(gamefolder ALL DEPENDS ${ORX_GAME_OUTPUTS} ${ORX_CONFIG_STAMP})
 
 # The engine's tests open the built game folder.
-foreach(test IN ITEMS test_engine_core test_engine_draw test_engine_platform test_tool_lwomake test_tool_metmake)
+foreach(test IN ITEMS test_engine_core test_engine_draw test_engine_platform test_tool_lwomake test_tool_metmake
+                     test_tool_trackmake)
     if(TARGET ${test})
         add_dependencies(${test} gamefolder)
     endif()

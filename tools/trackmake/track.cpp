@@ -83,7 +83,10 @@ bool Track_Build(const fs::path& source, const fs::path& themes, BuiltTrack* bui
 bool Track_Write(const BuiltTrack& built, const fs::path& data, const fs::path& configs, std::string* error) {
     const fs::path folder = Below(data, Track_Folder(built.name));
     const std::vector<u8> object = Lwod_Write(built.mesh);
+    const std::vector<u8> map = Lwod_Write(Track_MapMesh(built.sections));
     if (!WriteBytes(folder / (built.name + ".lwo"), object.data(), object.size(), error) ||
+        !WriteBytes(folder / (built.name + "Map.lwo"), map.data(), map.size(), error) ||
+        !WriteText(folder / (built.name + "Map.lws"), Track_MapSceneText(built.name), error) ||
         !WriteText(folder / (built.name + ".lws"), Track_SceneText(built.name, built.markers, built.theme), error) ||
         !WriteText(Below(configs, Track_Folder(built.name)) / (built.name + ".cfg"),
                    Track_ConfigText(built.name, built.track, built.theme), error) ||

@@ -30,8 +30,8 @@ inline constexpr f32 kSectionSpacing = 4.0f;
 bool Track_Build(const std::filesystem::path& source, const std::filesystem::path& themes, BuiltTrack* built,
                  std::string* error);
 
-// Writes the object, the scene and the theme's images into the track's
-// folder below `data`, and the track configuration and the track's object
+// Writes the object, the scene, the minimap's object and scene and the
+// theme's images into the track's folder below `data`, and the track configuration and the track's object
 // description below `configs` at the paths of their logical names.
 bool Track_Write(const BuiltTrack& built, const std::filesystem::path& data, const std::filesystem::path& configs,
                  std::string* error);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -19,15 +20,21 @@ Vec Across(const TrackSection& s, f32 offset, f32 lift = 0) {
 
 class Builder {
 public:
-    explicit Builder(LwodObject* object) : layer_(object->layers.emplace_back()) {
+    // `kind` and `name` give the one vertex map of the object: its uv map,
+    // or the colour map of an unlit one (every point white).
+    explicit Builder(LwodObject* object, const char* kind = "TXUV", const char* name = "uv")
+        : layer_(object->layers.emplace_back()) {
         layer_.number = 0;
-        layer_.maps.push_back({"TXUV", "uv", {}});
+        layer_.maps.push_back({kind, name, {}});
     }
 
     u32 Point(const Vec& p, f32 u, f32 v) {
         const u32 index = static_cast<u32>(layer_.points.size() / 3);
         layer_.points.insert(layer_.points.end(), p.begin(), p.end());
-        layer_.maps[0].entries.push_back({index, -1, {u, v, 0, 0}});
+        if (layer_.maps[0].kind == "TXUV")
+            layer_.maps[0].entries.push_back({index, -1, {u, v, 0, 0}});
+        else
+            layer_.maps[0].entries.push_back({index, -1, {1, 1, 1, 0}});
         return index;
     }
 
@@ -69,6 +76,19 @@ struct Edge {
     Vec from, to;
     f32 uFrom, uTo;
 };
+
+// A strip across the road at the start, `depth` either side of the line,
+// `lift` above the road.
+void StartLine(Builder& b, const TrackSection& start, u32 surface, f32 depth, f32 lift) {
+    std::array<u32, 4> line;
+    for (u32 corner = 0; corner < 4; ++corner) {
+        const f32 side = corner == 0 || corner == 3 ? -1.0f : 1.0f, along = corner < 2 ? -depth : depth;
+        Vec p = Across(start, side * start.width / 2, lift);
+        for (int i = 0; i < 3; ++i) p[static_cast<std::size_t>(i)] += start.forward[i] * along;
+        line[corner] = b.Point(p, side < 0 ? 0 : start.width / 8, along < 0 ? 0 : 1);
+    }
+    b.Quad(surface, line, {0, 1, 0});
+}
 
 }  // namespace
 
@@ -129,16 +149,7 @@ LwodObject Track_Mesh(const std::vector<TrackSection>& sections, const std::stri
     }, [](const TrackSection& s, const TrackSection& next) {
         return (s.bridge || next.bridge) ? Vec{0, -1, 0} : Vec{0, 0, 0};
     });
-    // The start line across the road at the first section.
-    const TrackSection& start = sections.front();
-    std::array<u32, 4> line;
-    for (u32 corner = 0; corner < 4; ++corner) {
-        const f32 side = corner == 0 || corner == 3 ? -1.0f : 1.0f, along = corner < 2 ? -1.0f : 1.0f;
-        Vec p = Across(start, side * start.width / 2, 0.03f);
-        for (int i = 0; i < 3; ++i) p[static_cast<std::size_t>(i)] += start.forward[i] * along;
-        line[corner] = b.Point(p, side < 0 ? 0 : start.width / 8, along < 0 ? 0 : 1);
-    }
-    b.Quad(kStart, line, {0, 1, 0});
+    StartLine(b, sections.front(), kStart, 1, 0.03f);
     // The ground under it all.
     f32 low[2] = {1e9f, 1e9f}, high[2] = {-1e9f, -1e9f};
     for (const TrackSection& s : sections)
@@ -153,5 +164,35 @@ LwodObject Track_Mesh(const std::vector<TrackSection>& sections, const std::stri
         ground[corner] = b.Point({x, kGroundHeight, z}, x / 10, z / 10);
     }
     b.Quad(kGround, ground, {0, 1, 0});
+    return object;
+}
+
+LwodObject Track_MapMesh(const std::vector<TrackSection>& sections) {
+    LwodObject object;
+    object.surfaces.resize(2);
+    object.surfaces[0].name = "MapRoad";
+    object.surfaces[1].name = "MapStart";
+    const f32 colours[2][3] = {{0.92f, 0.92f, 0.88f}, {0.9f, 0.1f, 0.1f}};
+    for (std::size_t s = 0; s < 2; ++s) {
+        std::copy(std::begin(colours[s]), std::end(colours[s]), object.surfaces[s].colour);
+        object.surfaces[s].vertexColourMap = "white";
+    }
+    // Every other section is enough at the minimap's size; the map lies flat.
+    std::vector<TrackSection> flat;
+    for (std::size_t k = 0; k < sections.size(); k += (k + 2 < sections.size() ? 2 : 1)) {
+        TrackSection s = sections[k];
+        s.centre[1] = 0;
+        s.right[1] = 0;
+        const f32 level = std::hypot(s.right[0], s.right[2]);
+        s.right[0] /= level;
+        s.right[2] /= level;
+        s.width += 2 * kKerbWidth;
+        flat.push_back(s);
+    }
+    Builder b(&object, "RGB ", "white");
+    Strip(b, flat, 0, 1, [](const TrackSection& s) {
+        return Edge{Across(s, -s.width / 2), Across(s, s.width / 2), 0, 1};
+    }, [](const TrackSection&, const TrackSection&) { return Vec{0, 1, 0}; });
+    StartLine(b, flat.front(), 1, 2, 0.05f);
     return object;
 }

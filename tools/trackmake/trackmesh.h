@@ -24,3 +24,8 @@ f32 Track_WallOffset(const TrackSection& section);
 
 // `theme` names the images: "<theme>Road.png" and so on.
 LwodObject Track_Mesh(const std::vector<TrackSection>& sections, const std::string& theme);
+
+// The minimap's object: the road as a flat pale ribbon a little wider than
+// the road and the start line in red, at the track's own scale, coloured
+// by vertex colours so that no light shades it.
+LwodObject Track_MapMesh(const std::vector<TrackSection>& sections);

@@ -1,6 +1,7 @@
 #include "tools/trackmake/tracktext.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -34,6 +35,13 @@ std::string Track_SceneText(const std::string& name, const TrackMarkers& markers
     return out + lights;
 }
 
+std::string Track_MapSceneText(const std::string& name) {
+    std::string out = "LWSC\r\n1\r\n\r\nFirstFrame 1\r\nLastFrame 1\r\nFrameStep 1\r\nFramesPerSecond 30\r\n\r\n";
+    const f32 origin[3] = {0, 0, 0};
+    Item(&out, "LoadObject " + Track_Folder(name) + "\\" + name + "Map.lwo", origin, 0);
+    return out;
+}
+
 std::string Track_ConfigText(const std::string& name, const TrackDescription& track, const ThemeDescription& theme) {
     char values[512];
     std::snprintf(values, sizeof values,
@@ -41,8 +49,13 @@ std::string Track_ConfigText(const std::string& name, const TrackDescription& tr
                   "    FogColourRGB = %d,%d,%d\n    FogStart = %g\n",
                   static_cast<double>(theme.farClip), static_cast<double>(track.time), theme.fog[0], theme.fog[1],
                   theme.fog[2], static_cast<double>(theme.fogStart));
+    std::string miniMap = "MiniMap\n    Lws = " + Track_Folder(name) + "\\" + name + "Map.lws\n    MeshCount = " +
+                          std::to_string(std::size(kMapIcons)) + "\n";
+    for (std::size_t i = 0; i < std::size(kMapIcons); ++i)
+        miniMap += "    Mesh" + std::to_string(i) + " = " + kMapIcons[i] + "\n";
     return "# The " + name + " track, written by trackmake.\nTrackConfig\n    MapFilename = " + Track_Folder(name) +
-           "\\" + name + ".lws\n    ConfigRoot = " + kTrackConfigRoot + "\n    SkyDome = " + theme.sky + "\n" + values;
+           "\\" + name + ".lws\n    ConfigRoot = " + kTrackConfigRoot + "\n    SkyDome = " + theme.sky + "\n" + values +
+           miniMap;
 }
 
 std::string Track_ObjectText(const std::string& name) {

@@ -14,6 +14,10 @@ inline constexpr const char* kTrackConfigRoot = "Tracks\\Objects";
 // The scene: the track's object, every marker as a null object, then the
 // theme's ambient light and sun.
 std::string Track_SceneText(const std::string& name, const TrackMarkers& markers, const ThemeDescription& theme);
+// The minimap's scene: the map object alone.
+std::string Track_MapSceneText(const std::string& name);
+// The icon objects of every minimap: a kart's arrow and a point's diamond.
+inline constexpr const char* kMapIcons[] = {"Models\\MapIcons\\Kart.lwo", "Models\\MapIcons\\Point.lwo"};
 std::string Track_ConfigText(const std::string& name, const TrackDescription& track, const ThemeDescription& theme);
 // The description "<config root>\NAME.cfg" that the scene's track node makes.
 std::string Track_ObjectText(const std::string& name);
