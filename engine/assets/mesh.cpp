@@ -5,6 +5,7 @@
 
 #include "base/format.h"
 #include "engine/assets/matanim.h"
+#include "engine/assets/meshads.h"
 #include "engine/assets/meshload.h"
 #include "engine/assets/mesh_internal.h"
 #include "engine/assets/rescache.h"
@@ -27,6 +28,7 @@ MeshModule& Mesh_Module() { return module; }
 void Mesh_Init() {
     if (module.pool) return;
     module = MeshModule{};
+    MeshAds_Install();
     module.pool = BlockPool_Create(sizeof(Mesh), 8);
     module.cache = ResCache_Create();
     module.drawFrame = FrameCreate();

@@ -254,6 +254,7 @@ Mesh* Mesh_CreateInstance(Mesh* mesh) {
 
 void Mesh_Destroy(Mesh* mesh) {
     if (!mesh || !Mesh_Module().pool) return;
+    Ads_ReleaseMesh(mesh);
     Mem_FreeAligned(mesh->name);
     mesh->name = nullptr;
     if (mesh->atomic) {
