@@ -14,6 +14,7 @@ packages=(
     libsdl2-dev zlib1g-dev libpng-dev libqhull-dev
     libfreetype-dev fonts-dejavu-core
     libtomcrypt-dev libtommath-dev
+    libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
 )
 
 install_packages() {

@@ -9,6 +9,9 @@
 #   "Fonts\PC\PC_Font01.met"), from the TrueType fonts of ORX_TRUETYPE_DIR.
 # - *.snd sound descriptions: soundmake writes them as wave files (".wav")
 #   at the same path, in Streams/ for music and in Data/ for the rest.
+# - *.movd movie descriptions: moviemake draws and encodes them as the movie
+#   their name gives without ".movd" (Streams/VIDEO/Intro.mpg.movd is
+#   "Streams\VIDEO\Intro.mpg").
 # - *.texd texture descriptions: texmake draws them as the image their name
 #   gives without ".texd" (Textures/Smoke.png.texd is "Textures\Smoke.png").
 # - Tracks/NAME/NAME.track track descriptions: trackmake writes the track's
@@ -56,6 +59,15 @@ foreach(file IN LISTS ORX_DATA_FILES)
             OUTPUT ${target}
             COMMAND soundmake ${ORX_DATA_DIR}/${file} ${target}
             DEPENDS soundmake ${ORX_DATA_DIR}/${file})
+        list(APPEND ORX_GAME_OUTPUTS ${target})
+        continue()
+    elseif(file MATCHES "\\.movd$")
+        string(REGEX REPLACE "\\.movd$" "" movie ${file})
+        set(target ${ORX_GAME_DIR}/${movie})
+        add_custom_command(
+            OUTPUT ${target}
+            COMMAND moviemake ${ORX_DATA_DIR}/${file} ${target}
+            DEPENDS moviemake ${ORX_DATA_DIR}/${file})
         list(APPEND ORX_GAME_OUTPUTS ${target})
         continue()
     elseif(file STREQUAL "game.ver" OR file MATCHES "^Streams/")

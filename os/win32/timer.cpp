@@ -9,7 +9,8 @@
 
 namespace {
 constexpr u64 kNanosecondsPerSecond = 1000000000ull;
-}
+thread_local OsSleepHook t_sleepHook = nullptr;
+}  // namespace
 
 DWORD timeGetTime() { return static_cast<DWORD>(Os_ClockNanoseconds() / 1000000ull); }
 
@@ -38,9 +39,16 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
 }
 
 void Sleep(DWORD milliseconds) {
-    Os_ClockAdvanceSleep(static_cast<u64>(milliseconds) * 1000000ull);
+    const u64 nanoseconds = static_cast<u64>(milliseconds) * 1000000ull;
+    Os_ClockAdvanceSleep(nanoseconds);
+    if (t_sleepHook) {
+        t_sleepHook(nanoseconds);
+        return;
+    }
     if (milliseconds == 0)
         sched_yield();
     else
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
+
+void Os_SetSleepHook(OsSleepHook hook) { t_sleepHook = hook; }

@@ -1,5 +1,6 @@
 #pragma once
 // Time calls, all read from the platform layer's clock (os/win32/clock.h).
+#include "base/types.h"
 #include "os/win32/windef.h"
 
 #define TIMERR_NOERROR 0u
@@ -27,3 +28,11 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 // Waits milliseconds (0 gives up the rest of the time slice); the virtual
 // clock advances by the same time.
 void Sleep(DWORD milliseconds);
+
+// Platform-layer service: work that must run on a thread while it waits (a
+// movie's frames are shown on the thread that owns the windows). While set,
+// that thread's Sleep advances the clock and then hands the wait to the
+// hook, which returns once the time has passed (at once on the virtual
+// clock). Null removes it.
+typedef void (*OsSleepHook)(u64 nanoseconds);
+void Os_SetSleepHook(OsSleepHook hook);
