@@ -30,6 +30,9 @@ struct Player {
 
 Player g_player;
 
+// The code as the 32-bit number the messages show.
+unsigned long Code(HRESULT hr) { return static_cast<DWORD>(hr); }
+
 LRESULT CALLBACK KeyWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_DESTROY) return 0;
     if (message == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE || wParam == VK_SPACE)) {
@@ -62,17 +65,17 @@ HRESULT PlaceVideoWindow() {
     ReleaseDC(nullptr, dc);
     HRESULT hr;
     if (FAILED(hr = w->put_WindowStyle(static_cast<LONG>(WS_POPUP)))) {
-        Movie_Error("FAILED(hr=0x%x) in pVW->put_WindowStyle(WS_POPUP)\n", static_cast<unsigned>(hr));
+        Movie_Error("FAILED(hr=0x%lx) in pVW->put_WindowStyle(WS_POPUP)\n", Code(hr));
     } else if (FAILED(hr = w->put_WindowStyleEx(WS_EX_TOPMOST))) {
-        Movie_Error("FAILED(hr=0x%x) in pVW->put_WindowStyleEx(WS_EX_TOPMOST)\n", static_cast<unsigned>(hr));
+        Movie_Error("FAILED(hr=0x%lx) in pVW->put_WindowStyleEx(WS_EX_TOPMOST)\n", Code(hr));
     } else if (FAILED(hr = w->put_Left(0))) {
-        Movie_Error("FAILED(hr=0x%x) in pVW->put_Left(0)\n", static_cast<unsigned>(hr));
+        Movie_Error("FAILED(hr=0x%lx) in pVW->put_Left(0)\n", Code(hr));
     } else if (FAILED(hr = w->put_Top(0))) {
-        Movie_Error("FAILED(hr=0x%x) in pVW->put_Top(0)\n", static_cast<unsigned>(hr));
+        Movie_Error("FAILED(hr=0x%lx) in pVW->put_Top(0)\n", Code(hr));
     } else if (FAILED(hr = w->put_Width(width))) {
-        Movie_Error("FAILED(hr=0x%x) in pVW->put_Width(GetDeviceCaps(dc, HORZRES))\n", static_cast<unsigned>(hr));
+        Movie_Error("FAILED(hr=0x%lx) in pVW->put_Width(GetDeviceCaps(dc, HORZRES))\n", Code(hr));
     } else if (FAILED(hr = w->put_Height(height))) {
-        Movie_Error("FAILED(hr=0x%x) in pVW->put_Height(GetDeviceCaps(dc, VERTRES))\n", static_cast<unsigned>(hr));
+        Movie_Error("FAILED(hr=0x%lx) in pVW->put_Height(GetDeviceCaps(dc, VERTRES))\n", Code(hr));
     }
     return hr;
 }
@@ -80,28 +83,28 @@ HRESULT PlaceVideoWindow() {
 HRESULT Play(const char* path) {
     WCHAR wide[1024];
     if (MultiByteToWideChar(CP_ACP, 0, path, -1, wide, 1024) == 0) {
-        Movie_Error("Failed(0x%08lx) in RenderFile(%s)!\r\n", static_cast<unsigned long>(VFW_E_NOT_FOUND), path);
+        Movie_Error("Failed(0x%08lx) in RenderFile(%s)!\r\n", Code(VFW_E_NOT_FOUND), path);
         return VFW_E_NOT_FOUND;
     }
     HRESULT hr = g_player.graph->RenderFile(wide, nullptr);
     if (FAILED(hr)) {
-        Movie_Error("Failed(0x%08lx) in RenderFile(%s)!\r\n", static_cast<unsigned long>(hr), path);
+        Movie_Error("Failed(0x%08lx) in RenderFile(%s)!\r\n", Code(hr), path);
         return hr;
     }
     hr = g_player.window->put_MessageDrain(reinterpret_cast<OAHWND>(g_player.keyWindow));
     if (FAILED(hr)) {
         Movie_Error("Failed(0x%08lx) to set message drain for %s.\r\n\r\nThis sample is designed to play videos, but "
                     "the file selected has no video component.",
-                    static_cast<unsigned long>(hr), path);
+                    Code(hr), path);
         return hr;
     }
     if (FAILED(hr = PlaceVideoWindow())) return hr;
     if (FAILED(hr = g_player.control->Pause())) {
-        Movie_Error("Failed(%08lx) in Pause()!\r\n", static_cast<unsigned long>(hr));
+        Movie_Error("Failed(%08lx) in Pause()!\r\n", Code(hr));
         return hr;
     }
     if (FAILED(hr = g_player.control->Run())) {
-        Movie_Error("Failed(%08lx) in Run()!\r\n", static_cast<unsigned long>(hr));
+        Movie_Error("Failed(%08lx) in Run()!\r\n", Code(hr));
         return hr;
     }
     g_player.playing = true;
@@ -112,7 +115,7 @@ HRESULT Play(const char* path) {
             Sleep(100);
         } else {
             if (FAILED(hr = g_player.events->FreeEventParams(code, param1, param2))) {
-                Movie_Error("Failed(%08lx) to free event params (%s)!\r\n", static_cast<unsigned long>(hr), path);
+                Movie_Error("Failed(%08lx) to free event params (%s)!\r\n", Code(hr), path);
                 return hr;
             }
             if (code == EC_COMPLETE)
@@ -168,22 +171,22 @@ i32 Movie_Play(const char* path, HINSTANCE instance) {
     if (SUCCEEDED(hr)) {
         void* object = nullptr;
         if (FAILED(hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC, IID_IGraphBuilder, &object))) {
-            Movie_Error("FAILED(hr=0x%x) in CoCreateInstance(CLSID_FilterGraph, NULL, CLSCTX_INPROC, "
+            Movie_Error("FAILED(hr=0x%lx) in CoCreateInstance(CLSID_FilterGraph, NULL, CLSCTX_INPROC, "
                         "IID_IGraphBuilder, (void **)&pGB)\n",
-                        static_cast<unsigned>(hr));
+                        Code(hr));
         } else {
             g_player.graph = static_cast<IGraphBuilder*>(object);
             if (FAILED(hr = g_player.graph->QueryInterface(IID_IMediaControl, &object))) {
-                Movie_Error("FAILED(hr=0x%x) in pGB->QueryInterface(IID_IMediaControl, (void **)&pMC)\n",
-                            static_cast<unsigned>(hr));
+                Movie_Error("FAILED(hr=0x%lx) in pGB->QueryInterface(IID_IMediaControl, (void **)&pMC)\n",
+                            Code(hr));
             } else if (g_player.control = static_cast<IMediaControl*>(object);
                        FAILED(hr = g_player.graph->QueryInterface(IID_IVideoWindow, &object))) {
-                Movie_Error("FAILED(hr=0x%x) in pGB->QueryInterface(IID_IVideoWindow, (void **)&pVW)\n",
-                            static_cast<unsigned>(hr));
+                Movie_Error("FAILED(hr=0x%lx) in pGB->QueryInterface(IID_IVideoWindow, (void **)&pVW)\n",
+                            Code(hr));
             } else if (g_player.window = static_cast<IVideoWindow*>(object);
                        FAILED(hr = g_player.graph->QueryInterface(IID_IMediaEventEx, &object))) {
-                Movie_Error("FAILED(hr=0x%x) in pGB->QueryInterface(IID_IMediaEventEx, (void **)&pME)\n",
-                            static_cast<unsigned>(hr));
+                Movie_Error("FAILED(hr=0x%lx) in pGB->QueryInterface(IID_IMediaEventEx, (void **)&pME)\n",
+                            Code(hr));
             } else {
                 g_player.events = static_cast<IMediaEventEx*>(object);
                 hr = Play(path);

@@ -62,6 +62,10 @@ bool MovieDesc_Parse(const std::string& text, MovieDescription* out, std::string
         } else if (name == "Tone") {
             ok = ok && in >> movie.toneHz >> movie.toneGain && movie.toneHz > 0 && movie.toneHz < 20000 &&
                  movie.toneGain >= 0 && movie.toneGain <= 1;
+        } else if (name == "Pictures") {
+            int pictures = 0;
+            ok = ok && in >> pictures && (pictures == 0 || pictures == 1);
+            movie.pictures = pictures == 1;
         } else {
             ok = false;
         }

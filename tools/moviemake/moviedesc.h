@@ -8,6 +8,7 @@
 //   Disc = x0 y0 x1 y1 radius 0xRRGGBB
 //   Box = x0 y0 x1 y1 width height 0xRRGGBB
 //   Tone = 440 0.25           a sine of that frequency and gain under the movie
+//   Pictures = 0              sound only: no video stream (1, the default, has one)
 // A shape moves in a straight line from its first to its second position
 // over the movie; shapes are drawn in the order given.
 #include <string>
@@ -32,6 +33,7 @@ struct MovieDescription {
     std::vector<MovieShape> shapes;
     f32 toneHz = 0;
     f32 toneGain = 0;
+    bool pictures = true;
 };
 
 // False with a message naming the line on a bad line.

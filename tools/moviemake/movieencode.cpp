@@ -142,8 +142,10 @@ bool MovieEncode_Write(const MovieDescription& movie, const char* path, std::str
         return false;
     };
     if (avformat_alloc_output_context2(&e.format, nullptr, "mpeg", path) < 0) return fail("no MPEG muxer");
-    e.video = OpenEncoder(AV_CODEC_ID_MPEG1VIDEO, &e, &e.videoStream, SetUpVideo, &movie);
-    if (!e.video) return fail("cannot open the MPEG-1 video encoder");
+    if (movie.pictures) {
+        e.video = OpenEncoder(AV_CODEC_ID_MPEG1VIDEO, &e, &e.videoStream, SetUpVideo, &movie);
+        if (!e.video) return fail("cannot open the MPEG-1 video encoder");
+    }
     if (movie.toneHz > 0) {
         e.sound = OpenEncoder(AV_CODEC_ID_MP2, &e, &e.soundStream, SetUpSound, nullptr);
         if (!e.sound) return fail("cannot open the MPEG-1 layer II encoder");
@@ -160,13 +162,13 @@ bool MovieEncode_Write(const MovieDescription& movie, const char* path, std::str
     i64 soundAt = 0;
     const i64 soundEnd = static_cast<i64>(movie.frames) * kSoundRate / movie.rate;
     for (int i = 0; i < movie.frames; ++i) {
-        if (!EncodeVideoFrame(movie, i, &e, &rgb)) return fail("cannot encode a frame");
+        if (e.video && !EncodeVideoFrame(movie, i, &e, &rgb)) return fail("cannot encode a frame");
         // Sound up to the next frame's time, so the two interleave.
         const i64 until = static_cast<i64>(i + 1) * kSoundRate / movie.rate;
         for (; e.sound && soundAt < std::min(until, soundEnd); soundAt += e.sound->frame_size)
             if (!EncodeSoundFrame(movie, soundAt, &e)) return fail("cannot encode sound");
     }
-    if (!e.Send(e.video, e.videoStream, nullptr) || (e.sound && !e.Send(e.sound, e.soundStream, nullptr)))
+    if ((e.video && !e.Send(e.video, e.videoStream, nullptr)) || (e.sound && !e.Send(e.sound, e.soundStream, nullptr)))
         return fail("cannot finish the streams");
     if (av_write_trailer(e.format) < 0) return fail("cannot finish the file");
     return true;
