@@ -2,6 +2,7 @@
 // triangle that plain enumeration finds.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <set>
 #include <vector>
@@ -101,17 +102,21 @@ TEST_F(MoppCompilerTest, QueriesOverCompiledCodeFindWhatEnumerationFinds) {
             const bool found = MoppRayQuery::castRay(mesh, *code, p, to, hit);
             f32 nearest = 2.0f;
             for (u32 t = 0; t < mesh.getTriangleCount(); ++t) {
-                // The box holds its inscribed sphere.
+                Vector4 tri[3];
+                corners(mesh, t, tri);
+                // The box holds its inscribed sphere and every corner
+                // inside it.
                 const f32 gap = distanceTo(mesh, t, p);
-                if (gap < radius) {
+                bool cornerInBox = false;
+                for (const Vector4& c : tri)
+                    cornerInBox = cornerInBox || (std::fabs(c.x - p.x) < radius && std::fabs(c.y - p.y) < radius &&
+                                                  std::fabs(c.z - p.z) < radius);
+                if (gap < radius || cornerInBox)
                     EXPECT_TRUE(inBox.count(t)) << m.name << " query " << q << " box misses " << t;
-                    EXPECT_TRUE(inSphere.count(t)) << m.name << " query " << q << " sphere misses " << t;
-                }
+                if (gap < radius) EXPECT_TRUE(inSphere.count(t)) << m.name << " query " << q << " sphere misses " << t;
                 for (f32 s = 0.0f; s <= 1.0f; s += 0.125f)
                     if (distanceTo(mesh, t, p + (to - p) * s) < 0.5f)
                         EXPECT_TRUE(onSegment.count(t)) << m.name << " query " << q << " segment misses " << t;
-                Vector4 tri[3];
-                corners(mesh, t, tri);
                 f32 at, u, v;
                 if (RayTriangle::intersect(at, u, v, p, to - p, tri[0], tri[1], tri[2], false) && at > 0.0f &&
                     at < 1.0f)
