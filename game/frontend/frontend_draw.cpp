@@ -1,0 +1,194 @@
+#include <cctype>
+
+#include "app/process.h"
+#include "base/format.h"
+#include "engine/core/text.h"
+#include "engine/draw/camera.h"
+#include "engine/draw/font.h"
+#include "engine/draw/image.h"
+#include "engine/objects/framenode.h"
+#include "engine/scene/scene.h"
+#include "game/frontend/frontend.h"
+#include "game/frontend/gamecontext.h"
+#include "game/frontend/gamestate.h"
+
+namespace {
+
+constexpr f32 kScreenCentre = 320.0f;
+constexpr f32 kLockedAlpha = 0.45f;
+constexpr u8 kWhite[4] = {255, 255, 255, 255};
+
+bool Has(const FrontEndItem& item, u32 style) { return (item.style & (1u << style)) != 0; }
+
+void Attach(GameContext* context, FrameNode* frame, LwsScene* scene) {
+    if (context->attachedFrame == frame) return;
+    if (context->attachedFrame) FrameNode_Attach(context->attachedFrame, nullptr);
+    FrameNode_Attach(frame, context->cameraFrame);
+    context->attachedFrame = frame;
+    context->attachedScene = scene;
+}
+
+void DrawStarCount(GameContext* context) {
+    if (!context->starGraphic && !GameData_IsDemo()) return;
+    if (GameData_IsDemo() && !context->infoOverride[0]) Fmt_Copy(context->infoOverride, sizeof context->infoOverride, "DEMO");
+    char text[64];
+    if (context->infoOverride[0]) Fmt_Copy(text, sizeof text, context->infoOverride);
+    else Fmt_Print(text, sizeof text, "%d", static_cast<i32>(Progress_GetStars()));
+    f32 x = context->starPos[0], y = context->starPos[1];
+    if (context->starGraphic) {
+        const f32 rect[4] = {x, y, static_cast<f32>(Image_GetWidth(context->starGraphic)),
+                             static_cast<f32>(Image_GetHeight(context->starGraphic))};
+        Image_Draw(context->starGraphic, 0, rect, 0);
+        x += rect[2] / 2.0f;
+        y += rect[3] / 2.0f;
+    }
+    if (context->starCountPosGiven) {
+        x = context->starCountPos[0];
+        y = context->starCountPos[1];
+    }
+    BitmapFont* font = context->titleFont;
+    if (!font) return;
+    Font_SetScale(font, context->starCountScale);
+    Font_SetCharGap(font, -0.1f);
+    const f32 width = Font_GetTextWidth(font, "%s", text);
+    if (context->starCountJustify == 2) x -= width;
+    else if (context->starCountJustify != 1) x -= width / 2.0f;
+    Font_SetColour(font, kWhite);
+    Font_Printf(font, x, y - Font_GetLineHeight(font) / 2.0f, "%s", text);
+    Font_SetCharGap(font, 0.0f);
+}
+
+void DrawTitle(GameContext* context, const FrontEndScreen& screen) {
+    BitmapFont* font = context->titleFont;
+    if (!screen.titleText || !font) return;
+    char text[FONT_TEXT_CHARS + 1];
+    Text_GetByHash(screen.titleText, 0, text, sizeof text);
+    for (char* c = text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    Font_SetCharGap(font, -0.06f);
+    Font_SetColour(font, kWhite);
+    Font_SetScale(font, screen.titleScale);
+    const f32 x = screen.titleUseXPos == 1 ? screen.titlePos[0] : kScreenCentre - Font_GetTextWidth(font, "%s", text) / 2.0f;
+    Font_Printf(font, x, screen.titlePos[1], "%s", text);
+    Font_SetCharGap(font, 0.0f);
+}
+
+}  // namespace
+
+void FrontEnd_UpdateScene(f32 dt) {
+    GameContext* context = Game_GetContext();
+    FrontEndScreen& screen = context->screens[context->currentScreen];
+    if (screen.noScene == 1) {
+        if (context->attachedFrame && FrameNode_GetParent(context->attachedFrame)) {
+            FrameNode_Attach(context->attachedFrame, nullptr);
+        }
+        context->attachedFrame = nullptr;
+        context->attachedScene = nullptr;
+    } else if (screen.scene) {
+        Attach(context, screen.sceneFrame, screen.scene);
+    } else if (context->backgroundScene) {
+        Attach(context, context->backgroundFrame, context->backgroundScene);
+    }
+    if (!context->attachedScene) return;
+    Scene_SetTime(context->attachedScene, Scene_GetTime(context->attachedScene) + dt);
+    if (!context->backgroundScene) return;
+    f32 fov = 0.0f;
+    FrameNode* camera = Scene_GetCamera(context->backgroundScene, 0, &fov);
+    if (!camera || !context->cameraChild) return;
+    Matrix4 world;
+    FrameNode_GetWorldMatrix(camera, &world);
+    FrameNode_SetMatrix(context->cameraChild, &world);
+    Camera_SetFov(context->mainCamera, fov);
+}
+
+void FrontEnd_DrawItemImages() {
+    GameContext* context = Game_GetContext();
+    FrontEndScreen& screen = context->screens[context->currentScreen];
+    for (i32 i = 0; i < screen.itemCount; ++i) {
+        FrontEndItem& item = screen.items[i];
+        if (item.image) {
+            const f32 w = static_cast<f32>(Image_GetWidth(item.image)), h = static_cast<f32>(Image_GetHeight(item.image));
+            const f32 s = Has(item, ITEMSTYLE_SCALEICON) ? item.imageScale : 1.0f;
+            const f32 rect[4] = {item.imagePos[0] - (s - 1.0f) * w / 2.0f, item.imagePos[1] - (s - 1.0f) * h / 2.0f, w * s,
+                                 h * s};
+            Image_SetColour(item.image, item.iconDull, item.iconDull, item.iconDull, item.locked ? kLockedAlpha : 1.0f);
+            Image_Draw(item.image, 0, rect, 0);
+            Image_SetColour(item.image, 1, 1, 1, 1);
+            if (item.locked && context->lockGraphic) Image_Draw(context->lockGraphic, 0, rect, 0);
+        }
+        if (i != screen.focus) continue;
+        for (u32 k = 0; k < FRONTEND_SECONDARY; ++k) {
+            ImageQuad* image = item.secondaryImage[k];
+            if (!image) continue;
+            const bool ownSize = item.secondarySize[k][0] == 0.0f && item.secondarySize[k][1] == 0.0f;
+            const f32 rect[4] = {item.secondaryPos[k][0], item.secondaryPos[k][1],
+                                 ownSize ? static_cast<f32>(Image_GetWidth(image)) : item.secondarySize[k][0],
+                                 ownSize ? static_cast<f32>(Image_GetHeight(image)) : item.secondarySize[k][1]};
+            Image_SetColour(image, 1, 1, 1, 1);
+            Image_Draw(image, 0, rect, 0);
+            if (item.locked && context->unknownGraphic) Image_Draw(context->unknownGraphic, 0, rect, 0);
+        }
+    }
+}
+
+void FrontEnd_DrawTexts(f32) {
+    GameContext* context = Game_GetContext();
+    FrontEndScreen& screen = context->screens[context->currentScreen];
+    const u32 cycle = static_cast<u32>(Process_GetTime()) & 3;
+    BitmapFont* cycling = context->textFonts[cycle];
+    for (i32 i = 0; i < screen.itemCount; ++i) {
+        FrontEndItem& item = screen.items[i];
+        BitmapFont* font = Has(item, ITEMSTYLE_SECONDARY) ? cycling : context->titleFont;
+        if (!item.text || !font) continue;
+        char text[FONT_TEXT_CHARS + 1];
+        Text_GetByHash(item.text, 0, text, sizeof text);
+        const f32 appear = 2.0f * screen.time < 1.0f ? 2.0f * screen.time : 1.0f;
+        const f32 grey = item.dull * 255.0f;
+        const u8 colour[4] = {static_cast<u8>(grey), static_cast<u8>(grey), static_cast<u8>(grey),
+                              static_cast<u8>(appear * item.fade * 255.0f)};
+        Font_SetColour(font, colour);
+        Font_SetScale(font, item.textScale * (Has(item, ITEMSTYLE_TEXTSMALL) ? 2.0f / 3.0f : 1.0f));
+        f32 offset = 0.0f;
+        if (Has(item, ITEMSTYLE_TEXTRIGHT)) offset = -Font_GetTextWidth(font, "%s", text);
+        else if (Has(item, ITEMSTYLE_TEXTCENTRE)) offset = -Font_GetTextWidth(font, "%s", text) / 2.0f;
+        Font_Printf(font, item.pos[0] + offset + item.bobOffset[0],
+                    item.pos[1] + Font_GetLineHeight(font) / 2.0f + item.bobOffset[1], "%s", text);
+        Font_SetColour(font, kWhite);
+    }
+    DrawTitle(context, screen);
+    if (screen.infoText && cycling) {
+        char text[FONT_TEXT_CHARS + 1];
+        Text_GetByHash(screen.infoText, 0, text, sizeof text);
+        Font_SetColour(cycling, kWhite);
+        Font_SetScale(cycling, 0.55f);
+        Font_Printf(cycling, 55.0f, 433.0f, "%s", text);
+    }
+}
+
+void FrontEnd_Render(Process* process) {
+    GameContext* context = Game_GetContext();
+    if (!context) return;
+    const f32 dt = process ? process->frameTime : Process_GetDeltaTime();
+    FrontEnd_UpdateScene(dt);
+    const i32 id = context->currentScreen;
+    FrontEndScreen& screen = context->screens[id];
+    Camera_Clear(context->mainCamera, 1, 1);
+    Camera_Render(context->mainCamera, Camera_GetWorld(), context->cameraFrame);
+    if (FrontEnd_GetCallbacks(id).draw) FrontEnd_GetCallbacks(id).draw(nullptr);
+    SlideList_Draw(&screen.slides, 0, 1);
+    FrontEnd_DrawItemImages();
+    if (id != SCREEN_NONE && id != SCREEN_LAUNCH) {
+        if (context->infoBar) {
+            const f32 rect[4] = {0.0f, 400.0f, 640.0f, 48.0f};
+            Image_Draw(context->infoBar, 0, rect, 0);
+        }
+        if (id != SCREEN_TITLE && id < SCREEN_TUTORIAL) DrawStarCount(context);
+    }
+    FrontEnd_DrawTexts(dt);
+    SlideList_Draw(&screen.slides, 1, 0);
+    f32 step = dt;
+    if (FrontEnd_GetCallbacks(id).overlay) FrontEnd_GetCallbacks(id).overlay(&step);
+    if (screen.fade > 0.0f && context->fadeImage) {
+        Image_SetColour(context->fadeImage, 1, 1, 1, screen.fade < 1.0f ? screen.fade : 1.0f);
+        Image_Draw(context->fadeImage, 0, nullptr, 0);
+    }
+}

@@ -1,0 +1,183 @@
+#include "game/frontend/loading.h"
+
+#include <cmath>
+
+#include "base/format.h"
+#include "engine/core/config.h"
+#include "engine/core/filesys.h"
+#include "engine/draw/camera.h"
+#include "engine/draw/colour.h"
+#include "engine/draw/image.h"
+#include "game/frontend/gamecontext.h"
+
+namespace {
+
+struct LoadingState {
+    u32 type;
+    u32 progress;
+};
+
+LoadingState g_loading;
+
+constexpr const char* kPictureKeys[LOADING_PICTURES] = {
+    "LoadingScreenMain", "LoadingScreen01", "LoadingScreen02", "LoadingScreen03",
+    "LoadingScreen04",   "LoadingScreen05", "LoadingScreen06", "LoadingScreen07",
+    "LoadingScreen08",   "LoadingScreenBoss1", "LoadingScreenBoss2", "LoadingScreenDemo",
+};
+constexpr const char* kTypeKeys[LOADING_TYPES] = {
+    "FrontEndLoadingType_Initial", "FrontEndLoadingType_FrontEnd", "FrontEndLoadingType_1",
+    "FrontEndLoadingType_2",       "FrontEndLoadingType_3",
+};
+constexpr f32 kBlockWidth = 8.0f;
+
+void SetDefaultPaths(GameContext* context) {
+    Fmt_Copy(context->loadingTextFile, sizeof context->loadingTextFile, "Language\\Game\\English\\Loading.tdf");
+    Fmt_Copy(context->loadingPaths[0], GAME_PATH_CHARS, "FrontEnd\\Game\\Loading\\Loading_screen.bmp");
+    for (u32 i = 1; i <= 10; ++i) {
+        Fmt_Print(context->loadingPaths[i], GAME_PATH_CHARS, "FrontEnd\\Game\\Loading\\LaodingScreen_%u.png", i);
+    }
+    Fmt_Copy(context->loadingPaths[11], GAME_PATH_CHARS, "FrontEnd\\Game\\Loading\\LaodingScreen_Demo.png");
+}
+
+ImageQuad* LoadImageKey(ConfigFile* cfg, const char* key, u32 useCache) {
+    const char* name = Cfg_GetValue(cfg, Cfg_MakeKey("Images", key, nullptr));
+    return name ? Image_Load(name, useCache) : nullptr;
+}
+
+void ReadLoadDat(GameContext* context) {
+    ConfigFile* cfg = Cfg_Open("Load.dat");
+    if (!cfg) return;
+    context->loadingFrame = LoadImageKey(cfg, "LoadingFrame", 0);
+    context->loadingBar = LoadImageKey(cfg, "LoadingBar", 1);
+    if (!context->loadingBar) context->loadingIndicator = LoadImageKey(cfg, "LoadingIndicator", 1);
+    Cfg_GetVector2(cfg, Cfg_MakeKey("Images", "LoadingFramePos", nullptr), context->loadingFramePos);
+    Cfg_GetVector2(cfg, Cfg_MakeKey("Images", "LoadingFrameSize", nullptr), context->loadingFrameSize);
+    Cfg_GetVector2(cfg, Cfg_MakeKey("Images", "LoadingBarPos", nullptr), context->loadingBarPos);
+    Cfg_GetVector2(cfg, Cfg_MakeKey("Images", "LoadingBarSize", nullptr), context->loadingBarSize);
+    for (u32 i = 0; i < LOADING_PICTURES; ++i) {
+        if (const char* path = Cfg_GetValue(cfg, Cfg_MakeKey("Images", kPictureKeys[i], nullptr))) {
+            Fmt_Copy(context->loadingPaths[i], GAME_PATH_CHARS, path);
+        }
+    }
+    if (const char* text = Cfg_GetValue(cfg, Cfg_MakeKey("Images", "LoadingScreenText", nullptr))) {
+        Fmt_Copy(context->loadingTextFile, sizeof context->loadingTextFile, text);
+    }
+    for (u32 t = 0; t < LOADING_TYPES; ++t) {
+        Cfg_GetInt(cfg, Cfg_MakeKey("DataSize", kTypeKeys[t], nullptr), &context->loadingDataSize[t]);
+    }
+    Cfg_Close(cfg);
+}
+
+void DrawFull(ImageQuad* image, const f32* rect) {
+    if (!image) return;
+    Image_SetColour(image, 1, 1, 1, 1);
+    Image_Draw(image, 0, rect, 0);
+}
+
+void ShowLoadingTexts(GameContext* context, f32 alpha) {
+    SlideList* list = &context->loadingText;
+    if (!list->loaded) return;
+    list->fixedAlpha = alpha;
+    SlideList_SetSection(list, static_cast<i32>(context->loadingPictureIndex));
+    SlideList_Update(list, 1.0f);
+    // Texts only once the fonts exist: the first picture shows before them.
+    SlideList_Draw(list, context->textFonts[0] != nullptr, 1);
+}
+
+void DrawProgress(GameContext* context, u32 elapsedMs, f32 bytesRead) {
+    const f32 x = context->loadingBarPos[0], y = context->loadingBarPos[1];
+    const f32 w = context->loadingBarSize[0], h = context->loadingBarSize[1];
+    if (context->loadingBar) {
+        const i32 expected = context->loadingDataSize[g_loading.type];
+        if (expected <= 0) return;  // no expected size: no bar
+        const f64 sum = static_cast<f64>(g_loading.progress) + (bytesRead > 0.0f ? bytesRead : 0.0f);
+        g_loading.progress = sum >= expected ? static_cast<u32>(expected) : static_cast<u32>(sum);
+        const f32 rect[4] = {x, y, static_cast<f32>(g_loading.progress) / static_cast<f32>(expected) * w, h};
+        DrawFull(context->loadingBar, rect);
+    } else if (context->loadingIndicator && w > kBlockWidth) {
+        const f32 step = static_cast<f32>(elapsedMs) < 33.333332f ? static_cast<f32>(elapsedMs) : 33.333332f;
+        const f32 sum = static_cast<f32>(g_loading.progress) + step;
+        g_loading.progress = sum >= 4294967040.0f ? 0 : static_cast<u32>(sum);
+        for (u32 i = 0; i < 5; ++i) {
+            const f32 along = std::fmod(static_cast<f32>(g_loading.progress) * 0.00066666666f * (w - kBlockWidth) + 12.0f * i,
+                                        w - kBlockWidth);
+            const f32 rect[4] = {x + along, y - 1.0f, kBlockWidth, h + 1.0f};
+            DrawFull(context->loadingIndicator, rect);
+        }
+    }
+}
+
+void ProgressHook(u32 elapsedMs, f32 bytesRead, void*) { Loading_ProgressCallback(elapsedMs, bytesRead); }
+
+}  // namespace
+
+void Loading_Init() {
+    GameContext* context = Game_GetContext();
+    if (!context) return;
+    SetDefaultPaths(context);
+    ReadLoadDat(context);
+    Loading_SetPicture(0, 1);
+    Loading_SetType(LOADING_TYPE_INITIAL);
+    SlideList_Load(context->loadingTextFile, &context->loadingText);
+    context->loadingText.hold = 1;
+    context->loadingText.fixedAlpha = 0.85f;
+}
+
+void Loading_SetType(u32 type) {
+    Fs_SetReadProgressCallback(0, ProgressHook, nullptr);
+    g_loading.type = type < LOADING_TYPES ? type : LOADING_TYPE_INITIAL;
+    g_loading.progress = 0;
+}
+
+void Loading_Stop() { Fs_ClearReadProgressCallback(); }
+
+u32 Loading_GetProgress() { return g_loading.progress; }
+
+void Loading_SetPicture(u32 index, i32 force) {
+    GameContext* context = Game_GetContext();
+    if (!context || index >= LOADING_PICTURES) return;
+    if (!force && context->loadingPicture && index == context->loadingPictureIndex) return;
+    if (context->loadingPicture) Image_Destroy(context->loadingPicture);
+    context->loadingPicture = Image_Load(context->loadingPaths[index], 1);
+    if (context->loadingPicture) {
+        context->loadingPictureIndex = index;
+        return;
+    }
+    context->loadingPictureIndex = 0;
+    context->loadingPicture = Image_Load(context->loadingPaths[0], 0);
+    if (!context->loadingPicture) {
+        const Colour black = Colour_MakeARGB(255, 0, 0, 0);
+        context->loadingPicture = Image_Create(&black, 2, 2);
+    }
+}
+
+i32 Loading_Draw(i32 withOverlay, f32 progress, i32 untilFull) {
+    GameContext* context = Game_GetContext();
+    if (!context) return 1;
+    const f32 fade = 4.0f * (progress > 0.0f ? progress : 0.0f);
+    const f32 alpha = fade < 1.0f ? fade : 1.0f;
+    if (withOverlay) DrawFull(context->overlayImage, nullptr);
+    if (context->loadingPicture) {
+        Image_SetAlpha(context->loadingPicture, alpha);
+        Image_Draw(context->loadingPicture, 0, nullptr, 0);
+    }
+    ShowLoadingTexts(context, alpha);
+    return untilFull ? 4.0f * progress >= 1.0f : 4.0f * progress <= 0.0f;
+}
+
+void Loading_ProgressCallback(u32 elapsedMs, f32 bytesRead) {
+    GameContext* context = Game_GetContext();
+    // A load made while a frame is being drawn must not begin another.
+    if (!context || Camera_IsUpdating()) return;
+    Camera_BeginMain(1);
+    DrawFull(context->loadingPicture, nullptr);
+    if (context->loadingFrame) {
+        const f32 rect[4] = {context->loadingFramePos[0], context->loadingFramePos[1], context->loadingFrameSize[0],
+                             context->loadingFrameSize[1]};
+        DrawFull(context->loadingFrame, rect);
+    }
+    DrawProgress(context, elapsedMs, bytesRead);
+    ShowLoadingTexts(context, 1.0f);
+    Camera_BeginMain(0);
+    Camera_ShowMain();
+}

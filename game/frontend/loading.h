@@ -1,0 +1,28 @@
+#pragma once
+// Loading screens: the loading picture with its texts, and the progress bar
+// or moving blocks that the file layer's load-progress callback redraws
+// while files load.
+#include "base/types.h"
+
+enum : u32 {
+    LOADING_TYPE_INITIAL = 0,
+    LOADING_TYPE_FRONTEND = 1,
+    LOADING_TYPE_1 = 2,
+    LOADING_TYPE_2 = 3,
+    LOADING_TYPE_3 = 4,
+};
+
+// Reads "Load.dat" and the loading texts, and shows picture 0 (start-up).
+void Loading_Init();
+// Installs the progress callback for a loading type and clears the progress.
+void Loading_SetType(u32 type);
+void Loading_Stop();
+// Shows picture index (0..11; others refused) unless it is already shown and
+// force is 0; falls back to picture 0, then to black.
+void Loading_SetPicture(u32 index, i32 force);
+// One frame of the picture's fade; 1 once the fade is full (untilFull) or
+// empty (not untilFull).
+i32 Loading_Draw(i32 withOverlay, f32 progress, i32 untilFull);
+void Loading_ProgressCallback(u32 elapsedMs, f32 bytesRead);
+// The accumulated progress of the current loading type.
+u32 Loading_GetProgress();

@@ -1,0 +1,15 @@
+#pragma once
+// The memory-card screens: a process that runs over the front end or the
+// race while a card operation is asked for.
+#include "base/types.h"
+
+struct Process;
+
+// Prepares the screens (start-up).
+void MemCardUI_Init();
+void MemCardUI_SetMode(i32 mode);
+i32 MemCardUI_GetMode();
+// The mode named by a front-end link; 0 for none.
+i32 MemCardUI_FindMode(const char* name);
+// The memory-card process when a mode asks for it, else null.
+Process* MemCardUI_Run();
