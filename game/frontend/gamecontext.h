@@ -164,3 +164,5 @@ struct GameContext {
 
 // Null before the start-up and after the start-up process ended.
 GameContext* Game_GetContext();
+// Installs the record (the start-up; tests install their own).
+void Game_SetContext(GameContext* context);

@@ -203,6 +203,7 @@ void SlideList_Update(SlideList* list, f32 dt) {
             if (s->fadeTime <= 0.0f) s->alpha = 1.0f;
             else if (s->timer < s->fadeTime) s->alpha = s->timer / s->fadeTime;
             else if (s->timer > s->displayTime - s->fadeTime) s->alpha = (s->displayTime - s->timer) / s->fadeTime;
+            else s->alpha = 1.0f;  // a step that jumps past the end of the fade-in still shows it whole
         } else {
             s->timer = 0.0f;
             list->current = (list->current + 1) % list->count;

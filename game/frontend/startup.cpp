@@ -116,6 +116,7 @@ void SetTextTokens() {
 }  // namespace
 
 GameContext* Game_GetContext() { return g_context; }
+void Game_SetContext(GameContext* context) { g_context = context; }
 
 u32 Game_CreateStartupProcess() {
     Process* process = Process_Create();
@@ -242,7 +243,8 @@ void Startup_End(Process*) {
 }
 
 void Movies_LoadList() {
-    Input_SetPadLimit(2);
+    // At most two pads; a choice of no pads in the device dialog stands.
+    if (Input_GetPadLimit() > 2) Input_SetPadLimit(2);
     if (Game_GetWadProcess()) {
         for (const char* list : {"streams\\movies_PC.txt", "streams\\movies_SKY.txt", "streams\\movies_XBOX.txt",
                                  "streams\\movies_NGC.txt"}) {

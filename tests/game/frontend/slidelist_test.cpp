@@ -1,0 +1,80 @@
+#include "game/frontend/slidelist.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// A list of timed sections without items, built in memory.
+struct TimedList {
+    explicit TimedList(std::vector<std::pair<f32, f32>> times) : sections(times.size()) {
+        for (size_t i = 0; i < times.size(); ++i) {
+            sections[i].displayTime = times[i].first;
+            sections[i].fadeTime = times[i].second;
+        }
+        list.loaded = 1;
+        list.sections = sections.data();
+        list.count = static_cast<i32>(sections.size());
+        list.alphaFactor = 1.0f;
+    }
+    std::vector<SlideSection> sections;
+    SlideList list{};
+};
+
+TEST(SlideList, TimedSectionsTakeTurns) {
+    TimedList t({{1.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 0.0f}});
+    std::vector<i32> shown;
+    for (int step = 0; step < 12; ++step) {
+        SlideList_Update(&t.list, 0.55f);
+        shown.push_back(t.list.current);
+    }
+    // Each section passes its display time on its second step and hands over.
+    EXPECT_EQ(shown, (std::vector<i32>{0, 1, 1, 2, 2, 0, 0, 1, 1, 2, 2, 0}));
+}
+
+TEST(SlideList, FadesInAndOutOverTheFadeTime) {
+    // Display time 4 s, fade time 1 s, shown in steps of 0.25 s.
+    TimedList t({{4.0f, 1.0f}});
+    const f32 expected[] = {0.25f, 0.5f, 0.75f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.75f, 0.5f, 0.25f};
+    for (size_t i = 0; i < sizeof expected / sizeof expected[0]; ++i) {
+        SlideList_Update(&t.list, 0.25f);
+        EXPECT_FLOAT_EQ(t.sections[0].alpha, expected[i]) << "at " << 0.25f * (i + 1) << " s";
+    }
+}
+
+TEST(SlideList, AFadeTimeOfZeroMeansNoFade) {
+    TimedList t({{2.0f, 0.0f}});
+    SlideList_Update(&t.list, 0.1f);
+    EXPECT_EQ(t.sections[0].alpha, 1.0f);
+    SlideList_Update(&t.list, 1.85f);
+    EXPECT_EQ(t.sections[0].alpha, 1.0f);
+}
+
+TEST(SlideList, HeldListsShowTheFixedAlphaAndSectionsAreClamped) {
+    TimedList t({{1.0f, 0.5f}, {1.0f, 0.5f}, {1.0f, 0.5f}});
+    t.list.hold = 1;
+    t.list.fixedAlpha = 0.85f;
+    SlideList_SetSection(&t.list, 10);
+    EXPECT_EQ(t.list.current, 2);
+    SlideList_Update(&t.list, 5.0f);
+    EXPECT_EQ(t.list.current, 2);
+    EXPECT_FLOAT_EQ(t.sections[2].alpha, 0.85f);
+    SlideList_SetSection(&t.list, -3);
+    EXPECT_EQ(t.list.current, 0);
+    EXPECT_EQ(SlideList_GetSection(&t.list, 3), nullptr);
+    EXPECT_EQ(SlideList_GetSection(&t.list, -1), nullptr);
+    SlideList_SetSection(nullptr, 1);  // ignored
+}
+
+TEST(SlideList, AnEmptyListDoesNothing) {
+    SlideList list{};
+    SlideList_Update(&list, 1.0f);
+    SlideList_Draw(&list, 1, 1);
+    SlideList_SetSection(&list, 4);
+    EXPECT_EQ(list.current, 0);
+    SlideList_Free(&list);
+    EXPECT_EQ(list.loaded, 0u);
+}
+
+}  // namespace
