@@ -40,6 +40,8 @@ u32 Physics_TryPlaceBody(PhysicsWorld* world, PhysicsBody* body, const f32 posit
                          const f32 at[3], f32 strength) {
     if (!world || !body) return PLACE_PENETRATES;
     Physics_SetTransform(body, position, up, at);
+    // The detector sees the body where it now is.
+    body->rigidBody->updateBoundingVolumes();
     Physics_SetActive(body, true);
     Subspace* subspace = Physics_GetSubspace(world);
     CollisionDetectorHolder* holder = subspace->getDetectorHolder();
