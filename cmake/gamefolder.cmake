@@ -21,6 +21,9 @@
 #   compiles. The themes under
 #   Tracks/Themes are read by trackmake only; the pictures from above kept
 #   beside the descriptions (NAME_TopView.png) are for readers.
+# - *.atfd animation set descriptions: atfmake writes them as "atf" files in
+#   the data cache under their logical names without ".atfd"
+#   (Models/Waver/WaverANIM.atfd is "Models\Waver\WaverANIM").
 # - Everything else (text tables, ...) is read through the data tree: copied
 #   into Data/ at the same path.
 set(ORX_DATA_DIR ${PROJECT_SOURCE_DIR}/data)
@@ -91,6 +94,17 @@ foreach(file IN LISTS ORX_DATA_FILES)
             OUTPUT ${target}
             COMMAND metmake ${ORX_DATA_DIR}/${file} ${target} ${ORX_TRUETYPE_DIR}
             DEPENDS metmake ${ORX_DATA_DIR}/${file})
+        list(APPEND ORX_GAME_OUTPUTS ${target})
+        continue()
+    elseif(file MATCHES "\\.atfd$")
+        string(REGEX REPLACE "\\.atfd$" "" set ${file})
+        string(REPLACE "/" "\\" logical ${set})
+        set(target ${PROJECT_BINARY_DIR}/atfmake/${set}.stamp)
+        add_custom_command(
+            OUTPUT ${target}
+            COMMAND atfmake ${ORX_DATA_DIR}/${file} ${ORX_GAME_DIR} "${logical}"
+            COMMAND ${CMAKE_COMMAND} -E touch ${target}
+            DEPENDS atfmake ${ORX_DATA_DIR}/${file})
         list(APPEND ORX_GAME_OUTPUTS ${target})
         continue()
     elseif(file MATCHES "\\.texd$")

@@ -14,6 +14,7 @@ struct Frame;
 struct FrameNode;
 struct MatAnim;
 struct Mesh;
+struct SkinWeights;
 struct TexDictionary;
 struct Texture;
 
@@ -52,7 +53,7 @@ struct Mesh {
     char* name;
     Frame* frame;  // own frame, or null: the module's drawing frame is used
     u32 fromCache;
-    void* boneSet;  // skin bone set
+    SkinWeights* boneSet;  // skin bone set, one per record
     Atomic* atomic;
     TexDictionary* texDictionary;
     Mesh* source;        // the loaded mesh of an instance

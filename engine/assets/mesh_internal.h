@@ -43,6 +43,8 @@ u16 Mesh_PrefixFlags(const char* name);
 // file; Save writes the files through temporaries renamed into place.
 Mesh* Mesh_LoadDFF(const char* name, const char* objectPath);
 void Mesh_SaveDFF(Mesh* mesh, const char* name);
+// Moves a finished temporary file over the cache file (or deletes it).
+void Mesh_PublishCacheFile(const char* temporary, const char* path);
 
 // A loaded object made into a mesh: geometry, materials, textures and
 // surface texts.

@@ -27,15 +27,14 @@ void MaterialPath(char (&out)[kPathCapacity], const char* name, u32 material) {
     Cache_MakePath(out, sizeof out, name, 0, "M%.2u", material);
 }
 
-// Moves a finished temporary file over the cache file.
-void Publish(const char* temporary, const char* path) {
+}  // namespace
+
+void Mesh_PublishCacheFile(const char* temporary, const char* path) {
     char from[kPathCapacity], to[kPathCapacity];
     Fmt_Copy(from, Fs_ResolvePath(temporary, 0));
     Fmt_Copy(to, Fs_ResolvePath(path, 0));
     if (!MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING)) DeleteFileA(from);
 }
-
-}  // namespace
 
 Mesh* Mesh_LoadDFF(const char* name, const char* objectPath) {
     char path[kPathCapacity];
@@ -77,7 +76,7 @@ void Mesh_SaveDFF(Mesh* mesh, const char* name) {
     if (!stream) return;
     const bool written = AtomicStreamWrite(mesh->atomic, stream) != nullptr;
     Fs_CloseStream(stream);
-    if (written) Publish(temporary, path);
+    if (written) Mesh_PublishCacheFile(temporary, path);
     else DeleteFileA(Fs_ResolvePath(temporary, 0));
     const MeshMaterialRecord* record = mesh->matAnim;
     for (u32 i = 0; record && i < record->surfaceTextCount; ++i) {

@@ -10,6 +10,7 @@
 #include "engine/assets/matanim.h"
 #include "engine/assets/mesh_internal.h"
 #include "engine/assets/meshtexture.h"
+#include "engine/assets/skinweights.h"
 #include "engine/assets/rescache.h"
 #include "engine/core/blockpool.h"
 #include "engine/core/memory.h"
@@ -243,7 +244,7 @@ Mesh* Mesh_CreateInstance(Mesh* mesh) {
     if (!instance) return nullptr;
     *instance = *head;
     instance->name = head->name ? CopyName(head->name) : nullptr;
-    instance->boneSet = nullptr;
+    instance->boneSet = SkinWeights_Clone(head->boneSet);
     instance->source = head;
     instance->previousInstance = head->lastInstance;
     instance->lastInstance = nullptr;
@@ -258,6 +259,7 @@ void Mesh_Destroy(Mesh* mesh) {
     Mem_FreeAligned(mesh->name);
     mesh->name = nullptr;
     if (mesh->atomic) {
+        SkinWeights_Free(mesh);
         Mesh* heir = nullptr;
         ForOtherMembers(mesh, [&](Mesh* other) {
             if (!heir) heir = other;

@@ -5,6 +5,7 @@
 
 #include "adclient/admanager.h"
 #include "engine/assets/mesh_internal.h"
+#include "engine/assets/skinweights.h"
 #include "engine/core/engineflags.h"
 #include "engine/objects/framenode.h"
 #include "renderlib/src/camera.h"
@@ -83,6 +84,7 @@ void PlaceAtomic(Mesh* mesh, FrameNode* node) {
 
 void Draw(Mesh* mesh, FrameNode* node) {
     ApplyRenderStates(mesh->renderFlags);
+    if (mesh->state & MESH_SKINNED) SkinWeights_UpdateBones(mesh);
     if (!AlphaStep(mesh, node)) return;
     if (mesh->atomic->renderCallBack) mesh->atomic->renderCallBack(mesh->atomic);
 }

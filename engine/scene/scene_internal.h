@@ -6,6 +6,8 @@
 #include "engine/core/memory.h"
 #include "engine/scene/scene.h"
 
+struct Mesh;
+
 // Counts are stored in 16 bits; one key is kept free for the end key.
 constexpr u32 SCENE_MAX_ITEMS = 0xFFFF;
 constexpr u32 SCENE_MAX_BONES = 0xFFFF;
@@ -47,3 +49,12 @@ void Scene_PoseMatrix(Matrix4* out, const f32 value[MOTION_CHANNELS], const Vect
 // fraction; 0 when the segment has no length. count must be at least 2.
 u32 Scene_FindKey(const MotionKey* keys, u32 count, f32 t, f32* fraction);
 
+
+// The object's skin: weights read from the cache or computed, the bones
+// relinked as a tree, bind matrices, and the mesh's skin built; or, when the
+// mesh's skin exists, this scene's bone nodes bound to it. objectName is the
+// mesh's logical name without ".lwo".
+void Scene_BuildSkin(LwsScene* scene, SceneItem* item, FrameNode* parentFrame, const u32* boneParents,
+                     const char* objectName);
+// An instance's mesh drawn by the instance's own bone nodes.
+void Scene_BindInstanceSkin(const LwsScene* loaded, LwsScene* instance, const SceneItem* item, Mesh* mesh);

@@ -1,6 +1,7 @@
 // What a scene shows: one frame node per item and bone, meshes on objects,
 // lights; and instances that share a loaded scene's data.
 #include <cctype>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -38,12 +39,18 @@ void NameItemNode(FrameNode* node, const char* name, i32 instance) {
     FrameNode_SetName(node, text);
 }
 
-void LoadMesh(const LwsScene* scene, FrameNode* node, const SceneItem* item, const char* name, u32 flags) {
-    char path[kNameCapacity];
+// The logical name of an object item's model: "%s\\%s" (folder, name), or
+// the name alone when the scene has no folder.
+void ObjectPath(const LwsScene* scene, const char* name, char (&path)[kNameCapacity]) {
     if (scene->directory && scene->directory[0])
         Fmt_Print(path, sizeof(path), "%s\\%s", scene->directory, name);
     else
         Fmt_Copy(path, name);
+}
+
+void LoadMesh(const LwsScene* scene, FrameNode* node, const SceneItem* item, const char* name, u32 flags) {
+    char path[kNameCapacity];
+    ObjectPath(scene, name, path);
     u32 meshFlags = 0;
     if (flags & SCENE_LOAD_MESH_OWN_FRAME) meshFlags |= kMeshOwnFrame;
     if (item->firstBone >= 0) meshFlags |= kMeshSkinned;
@@ -79,7 +86,7 @@ bool BuildItemNodes(LwsScene* scene, FrameNode* parentFrame, u32 flags) {
     return true;
 }
 
-bool BuildBones(LwsScene* scene, const u32* boneParents) {
+bool BuildBones(LwsScene* scene, FrameNode* parentFrame, const u32* boneParents) {
     FrameNode** boneNodes = scene->frames + scene->itemCount;
     for (u32 b = 0; b < scene->boneCount; ++b) {
         SceneBone* bone = &scene->bones[b];
@@ -119,6 +126,15 @@ bool BuildBones(LwsScene* scene, const u32* boneParents) {
             FrameNode_SetMatrix(boneNodes[b], &m);
         }
     }
+    for (u32 i = 0; i < scene->itemCount; ++i) {
+        const SceneItemLink* link = &scene->links[i];
+        SceneItem* item = &scene->items[link->item];
+        if (item->firstBone < 0 || !FrameNode_GetMesh(scene->frames[item->frameIndex])) continue;
+        char path[kNameCapacity];
+        ObjectPath(scene, SceneNames_Get(&scene->itemNames, link->name), path);
+        if (char* extension = strcasestr(path, ".lwo")) *extension = '\0';
+        Scene_BuildSkin(scene, item, parentFrame, boneParents, path);
+    }
     return true;
 }
 
@@ -131,7 +147,7 @@ u32 Scene_Build(LwsScene* scene, FrameNode* parentFrame, u32 flags, const u32* b
     scene->frames = Scene_Resize<FrameNode*>(nullptr, 0, total);
     if (!scene->frames) return 0;
     if (!BuildItemNodes(scene, parentFrame, flags)) return 0;
-    if (!(flags & SCENE_LOAD_FRAMES_ONLY) && !BuildBones(scene, boneParents)) return 0;
+    if (!(flags & SCENE_LOAD_FRAMES_ONLY) && !BuildBones(scene, parentFrame, boneParents)) return 0;
     return 1;
 }
 
@@ -179,7 +195,10 @@ LwsScene* Scene_CreateInstance(LwsScene* loaded, FrameNode* parentFrame) {
         const SceneItem* item = &loaded->items[i];
         FrameNode* node = instance->frames[item->frameIndex];
         Mesh* mesh = item->kind == 0 ? FrameNode_GetMesh(loaded->frames[item->frameIndex]) : nullptr;
-        if (mesh && node) FrameNode_SetMesh(node, Mesh_CreateInstance(mesh));
+        if (!mesh || !node) continue;
+        Mesh* own = Mesh_CreateInstance(mesh);
+        Scene_BindInstanceSkin(loaded, instance, item, own);
+        FrameNode_SetMesh(node, own);
     }
     if (loaded->lights) {
         instance->lights = Scene_Resize<Light*>(nullptr, 0, static_cast<u32>(loaded->lightCount));

@@ -1,0 +1,36 @@
+#pragma once
+// The four trigger types of animation sets: sounds, particles, flares and
+// rumble. A definition string "&<type>_<effect>,<field>,..." gets one state
+// per set (shared by every trigger with that string) and an emitter per
+// trigger node while the trigger runs.
+#include "base/types.h"
+
+struct AnimInstance;
+struct FrameNode;
+
+constexpr u32 TRIGGER_TYPE_COUNT = 4;
+enum : u32 { TRIGGER_SOUND = 0, TRIGGER_PARTICLE = 1, TRIGGER_FLARE = 2, TRIGGER_RUMBLE = 3 };
+
+// Sound trigger flags.
+enum : u32 {
+    TRIGGER_LOOPING = 1,
+    TRIGGER_VOLUME_BY_SPEED = 2,
+    TRIGGER_PITCH_BY_SPEED = 4,
+    TRIGGER_2D = 8,
+    TRIGGER_LARGE = 16,
+};
+
+void Triggers_Init();
+// The type index of a definition, or -1.
+i32 Triggers_GetType(const char* definition);
+// Makes the definition's state in the set when it is valid: 1, else 0.
+u32 Triggers_Parse(AnimInstance* anim, const char* definition);
+// The callback of every valid definition.
+void Triggers_Callback(AnimInstance* anim, const char* definition, FrameNode* node, u32 phase, f32 since, f32 span);
+// An instance's own states: sounds shared, sprites cloned, no emitters.
+void Triggers_Copy(const AnimInstance* templateSet, AnimInstance* anim);
+void Triggers_Free(AnimInstance* anim);
+// Runs every active emitter for one frame.
+void Triggers_Advance(AnimInstance* anim, f32 dt);
+// The rumble strength of a definition's emitter at a node (0 when none runs).
+f32 Triggers_GetRumble(const AnimInstance* anim, const char* definition, const FrameNode* node);
