@@ -29,7 +29,8 @@ void DrawTest::SetUp() {
     g_fakeScreenHeight = Height;
     EngineFlags_Set(ENGINEFLAG_VIEWPORTEFFECTS, 0);
     ASSERT_EQ(EngineInit(nullptr, 0, 0x300000), 1);
-    ASSERT_EQ(WorldLibraryAttach(), 1);
+    AttachPlugins();
+    if (HasFatalFailure()) return;
     const EngineOpenParams params{window};
     ASSERT_EQ(EngineOpen(&params), 1);
     ASSERT_EQ(EngineStart(), 1);
@@ -48,6 +49,8 @@ void DrawTest::SetUp() {
     Device2dSetMetric(0.0f, 0.0f, Width, Height);
     Font_Init(Width, Height);
 }
+
+void DrawTest::AttachPlugins() { ASSERT_EQ(WorldLibraryAttach(), 1); }
 
 void DrawTest::TearDown() {
     Font_Shutdown();

@@ -17,6 +17,9 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+    // Before the engine opens: the world library. Tests that draw through
+    // other plug-ins attach them too.
+    virtual void AttachPlugins();
 
     // The main camera's update opened on a cleared frame.
     void BeginFrame();
