@@ -254,7 +254,7 @@ TEST_F(AnimSet, ATrackThatFailsToLoadDoesNotShiftTheOthersTriggers) {
         const AnimTriggerCallback wiggle = [](AnimInstance*, const char*, FrameNode*, u32, f32, f32) {};
         return std::string(definition) == "&Custom_Wiggle" ? wiggle : nullptr;
     };
-    AnimInstance* anim = AnimInstance_Load("Models\\Waver\\Gap", "ANIM", root, resolver);
+    AnimInstance* anim = AnimInstance_Load("Models\\Waver\\Gap", "ANIM", root, reinterpret_cast<void*>(resolver));
     ASSERT_NE(anim, nullptr);
     ASSERT_EQ(anim->trackCount, 2u);
     EXPECT_STREQ(anim->trackNames.text, "Wave");
