@@ -53,8 +53,15 @@ test)
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     export ORX_VIDEO=offscreen ORX_AUDIO=null
-    cd build-test
-    ctest --output-on-failure -j "$jobs"
+    (cd build-test && ctest --output-on-failure -j "$jobs")
+    # With clang on the machine, every fuzz target also runs over its seeds
+    # and 30 seconds of new inputs.
+    if command -v clang++ >/dev/null; then
+        configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
+            -DORX_TESTS=OFF -DORX_FUZZ=ON
+        cmake --build build-fuzz -j "$jobs"
+        (cd build-fuzz/fuzz && ctest --output-on-failure -j "$jobs" -L fuzz-smoke)
+    fi
     ;;
 bench)
     # OSMesa (llvmpipe) and Bullet are the peers of the side-by-side
@@ -72,7 +79,9 @@ fuzz)
         -DORX_TESTS=OFF -DORX_FUZZ=ON
     cmake --build build-fuzz -j "$jobs" --target "fuzz_$name"
     mkdir -p "$top/build-fuzz/corpus-$name"
-    "$top/build-fuzz/fuzz_$name" -max_total_time="$seconds" "$top/build-fuzz/corpus-$name"
+    seeds=()
+    [ -d "$top/fuzz/corpus/$name" ] && seeds=("$top/fuzz/corpus/$name")
+    "$top/build-fuzz/fuzz_$name" -max_total_time="$seconds" "$top/build-fuzz/corpus-$name" "${seeds[@]}"
     ;;
 *)
     echo "usage: ./orx.sh [test|bench|fuzz NAME SECONDS]" >&2

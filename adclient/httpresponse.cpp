@@ -149,7 +149,8 @@ bool Step(HttpResponse* r) {
             return false;
         }
         const u32 lineLength = static_cast<u32>(crlf - data);
-        if (!ParseNumber(reinterpret_cast<const char*>(data), lineLength, 16, &r->remaining)) {
+        // A size line too long fails however the bytes arrived.
+        if (lineLength > 64 || !ParseNumber(reinterpret_cast<const char*>(data), lineLength, 16, &r->remaining)) {
             r->state = ADC_PARSE_FAILED;
             return false;
         }
@@ -171,6 +172,11 @@ bool Step(HttpResponse* r) {
     }
     case ADC_PARSE_CHUNK_END:
         if (unread < 2) return false;
+        // Chunk data ends with CR LF; anything else is a broken stream.
+        if (data[0] != '\r' || data[1] != '\n') {
+            r->state = ADC_PARSE_FAILED;
+            return false;
+        }
         Buffer_Consume(r->buffer, 2);
         r->state = ADC_PARSE_CHUNK_SIZE;
         return true;

@@ -93,9 +93,11 @@ Sound* LoadWave(const char* path, u32 flags) {
     SoundStream* stream = streamed ? static_cast<SoundStream*>(BlockPool_Alloc(device.streamPool)) : nullptr;
     u32 bytes = wave.dataSize;
     if (streamed) {
-        // Eight seconds, in two halves of whole frames.
+        // Eight seconds, in two halves of whole frames. The rate comes from
+        // the sample rate and frame size, not the file's byte-rate field, so
+        // a wrong field cannot ask for a huge buffer.
         const u32 frame = wave.format.nBlockAlign;
-        const u64 wanted = u64{wave.format.nAvgBytesPerSec} * kStreamSeconds;
+        const u64 wanted = u64{wave.format.nSamplesPerSec} * frame * kStreamSeconds;
         bytes = static_cast<u32>(std::min<u64>(wanted, 0x7FFFFFF0u) / (2 * frame) * (2 * frame));
         if (bytes == 0) bytes = 2 * frame;
     }

@@ -60,6 +60,12 @@ bool ReadHead(BodyReader& in, u32 version, GeometryHead* head) {
     if (head->numTriangles < 0 || head->numVertices < 0 || head->numVertices > MaxGeometryVertices ||
         head->numMorphTargets < 1)
         return false;
+    // A geometry without vertices stores no triangles but keeps their count;
+    // the count may not pass what the chunk's bytes could have held, so a
+    // damaged one cannot make a huge, empty triangle array.
+    if (head->numVertices == 0 && !(head->flags & GeometryNative) &&
+        8 * static_cast<u64>(head->numTriangles) > in.Left())
+        return false;
     // Every target takes at least its head; so do the vertex data.
     const i32 sets = GeometryTexCoordSetCount(head->flags);
     if (sets > MaxTexCoordSets) return false;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -138,6 +139,10 @@ TEST(HttpResponseTest, ResponsesParseTheSameWhateverTheSplit) {
         {"deflated body", "HTTP/1.1 200 OK\r\nContent-Encoding: deflate\r\nContent-Length: 2\r\n\r\nxx",
          ADC_PARSE_FAILED, ""},
         {"oversize head", "HTTP/1.1 200 OK\r\n" + bigHeader + "Content-Length: 0\r\n\r\n", ADC_PARSE_FAILED, ""},
+        {"chunk not ended by CR LF", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhelloXY0\r\n\r\n",
+         ADC_PARSE_FAILED, "hello"},
+        {"chunk size line too long", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + std::string(70, '0') + "5\r\nhello",
+         ADC_PARSE_FAILED, ""},
     };
     for (const Case& c : cases) {
         for (size_t split : {size_t(0), size_t(1), size_t(7)}) {
@@ -281,6 +286,23 @@ TEST(BodyTest, AFailedWriterWritesNothingMore) {
     Body_String(&w, "x");
     EXPECT_EQ(Buffer_Unread(w.buffer), 0u);
     Buffer_Destroy(w.buffer);
+}
+
+// A response the fuzz target found parsing differently when fed whole: a
+// chunk's data ran on into text whose next "size line" was longer than any
+// size line can be.
+TEST(HttpResponseTest, AFuzzedResponseParsesTheSameWhateverTheSplit) {
+    std::ifstream file("fixtures/fuzz/http_chunk_size_line.bin", std::ios::binary);
+    ASSERT_TRUE(file.good());
+    const std::string input((std::istreambuf_iterator<char>(file)), {});
+    const std::string response = input.substr(2);  // the fuzz target's own two bytes of settings
+    const ParseResult whole = Parse(response, 0);
+    for (size_t split : {size_t(1), size_t(7), size_t(64)}) {
+        const ParseResult piecewise = Parse(response, split);
+        EXPECT_EQ(piecewise.state, whole.state) << split;
+        EXPECT_EQ(piecewise.body, whole.body) << split;
+    }
+    EXPECT_EQ(whole.state, ADC_PARSE_FAILED);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -208,6 +210,19 @@ TEST_F(Atomics, DamagedAtomicChunksAreRefusedWithoutLeaks) {
         EXPECT_EQ(Read(bytes), nullptr) << cut;
     }
     EXPECT_EQ(LiveAtomics(), 1);  // the one without geometry
+    EXPECT_EQ(LiveMaterials(), 0);
+}
+
+// An atomic chunk the fuzz target found, whose geometry claims far more
+// triangles than its bytes hold: it is refused before anything is made for
+// them (once it asked for gigabytes).
+TEST_F(Atomics, AFuzzedGeometryCountIsRefusedBeforeAnyAllocation) {
+    std::ifstream file("fixtures/fuzz/atomic_huge_triangle_count.bin", std::ios::binary);
+    ASSERT_TRUE(file.good());
+    std::vector<u8> bytes((std::istreambuf_iterator<char>(file)), {});
+    bytes.erase(bytes.begin());  // the fuzz target's reader choice
+    EXPECT_EQ(Read(bytes), nullptr);
+    EXPECT_NE(TakeError().errorCode, ErrNoError);
     EXPECT_EQ(LiveMaterials(), 0);
 }
 

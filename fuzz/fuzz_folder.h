@@ -1,0 +1,64 @@
+#pragma once
+// What the file-reading fuzz targets share: a folder of this process under
+// /tmp made the current folder, the rendering engine started on a device
+// that accepts every request (with the world library and its plug-ins
+// attached), the engine's file system and data cache, and each input
+// written to a file there.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "engine/core/datacache.h"
+#include "engine/core/filesys.h"
+#include "renderlib/plugin/anisot/anisot.h"
+#include "renderlib/plugin/collis/collis.h"
+#include "renderlib/plugin/hanim/hanim.h"
+#include "renderlib/plugin/matfx/matfx.h"
+#include "renderlib/plugin/skin2/skin.h"
+#include "renderlib/src/imageformat.h"
+#include "renderlib/tool/bmp/bmp.h"
+#include "renderlib/tool/png/png.h"
+#include "renderlib/world/world.h"
+#include "support/started_engine.h"
+
+// Once per process; false when the engine does not start.
+inline bool Fuzz_Start() {
+    static const bool started = [] {
+        const std::filesystem::path folder = "/tmp/orx-fuzz-" + std::to_string(getpid());
+        std::filesystem::create_directories(folder / "Data");
+        std::filesystem::current_path(folder);
+        Device& device = AcceptingDevice();
+        device = Device{};
+        device.gammaCorrection = 1.0f;
+        device.zBufferFar = 1.0f;
+        device.system = AcceptEveryRequest;
+        EngineSetDriver([]() -> Device* { return &AcceptingDevice(); }, nullptr);
+        static int window;
+        const EngineOpenParams params{&window};
+        if (EngineInit(nullptr, 0, 0x300000) != 1 || WorldLibraryAttach() != 1 || SkinPluginAttach() != 1 ||
+            HAnimPluginAttach() != 1 || CollisionPluginAttach() != 1 || MatFXPluginAttach() != 1 ||
+            AnisotPluginAttach() != 1 || EngineOpen(&params) != 1 || EngineStart() != 1) {
+            return false;
+        }
+        ImageRegisterFormat("bmp", BMPImageRead, BMPImageWrite);
+        ImageRegisterFormat("png", PNGImageRead, PNGImageWrite);
+        Fs_Init();
+        Cache_Init(6);
+        return true;
+    }();
+    return started;
+}
+
+// The input as a host file (folders made as needed).
+inline void Fuzz_WriteFile(const std::string& path, const uint8_t* data, size_t size) {
+    const std::filesystem::path p(path);
+    std::error_code ignored;
+    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ignored);
+    if (FILE* out = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(data, 1, size, out);
+        std::fclose(out);
+    }
+}
