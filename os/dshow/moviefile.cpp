@@ -179,11 +179,15 @@ bool MovieFile::NextVideoFrame(i64* timeNs, i64* durationNs) {
     }
     if (!Decode(&video_)) return false;
     const AVRational rate = av_guess_frame_rate(format_, format_->streams[video_.index], frame_);
-    const i64 step = rate.num > 0 && rate.den > 0 ? av_rescale(kNanosecondsPerSecond, rate.den, rate.num)
-                                                  : kNanosecondsPerSecond / 25;
+    // A frame lasts a millisecond to a second, whatever a damaged file says.
+    const i64 step = std::clamp<i64>(rate.num > 0 && rate.den > 0 ? av_rescale(kNanosecondsPerSecond, rate.den, rate.num)
+                                                                  : kNanosecondsPerSecond / 25,
+                                     kNanosecondsPerSecond / 1000, kNanosecondsPerSecond);
     i64 time = FrameTimeNs(&video_);
-    // Frames without a time, or out of order, follow the one before.
-    if (videoFrames_ > 0 && (time < 0 || time <= lastVideoTime_))
+    // Frames without a time, out of order or after a gap longer than a
+    // frame's longest follow the one before: a damaged time never holds the
+    // movie up.
+    if (videoFrames_ > 0 && (time < 0 || time <= lastVideoTime_ || time > lastVideoTime_ + kNanosecondsPerSecond))
         time = lastVideoTime_ + step;
     else if (time < 0)
         time = 0;

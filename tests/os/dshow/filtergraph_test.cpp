@@ -1,5 +1,6 @@
 // The filter graph playing small movies on the virtual clock, off-screen.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <stdlib.h>
 
 #include <cmath>
@@ -161,6 +162,50 @@ TEST_F(FilterGraphTest, FramesAreThePicturesTheMovieWasDrawnFrom) {
     std::vector<u32> other;
     MovieDesc_DrawFrame(movie, 9, &other);
     EXPECT_GT(MeanDifference(shown_.pictures[0], other), 8.0);
+}
+
+// The frame against golden/os/dshow/<name>.png, each channel within a few
+// steps (colour conversion may round differently on another processor).
+// ORX_UPDATE_GOLDEN=1 writes the file instead.
+::testing::AssertionResult MatchesGolden(const std::string& name, const std::vector<u32>& pixels, int width,
+                                         int height) {
+    // The test runs in a temporary folder: the golden is found from the source.
+    const std::string path = std::string(ORX_SOURCE_DIR) + "/tests/golden/os/dshow/" + name + ".png";
+    std::vector<u8> rgb;
+    for (u32 p : pixels) rgb.insert(rgb.end(), {static_cast<u8>(p >> 16), static_cast<u8>(p >> 8), static_cast<u8>(p)});
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    const char* update = std::getenv("ORX_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") {
+        image.width = static_cast<png_uint_32>(width);
+        image.height = static_cast<png_uint_32>(height);
+        image.format = PNG_FORMAT_RGB;
+        if (png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "cannot write " << path;
+    }
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return testing::AssertionFailure() << "no " << path;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<u8> golden(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, golden.data(), 0, nullptr) || golden.size() != rgb.size())
+        return testing::AssertionFailure() << path << " is not a " << width << "x" << height << " picture";
+    for (size_t i = 0; i < rgb.size(); ++i)
+        if (std::abs(golden[i] - rgb[i]) > 6)
+            return testing::AssertionFailure() << "pixel " << i / 3 << " differs from " << path;
+    return testing::AssertionSuccess();
+}
+
+// The sixth of ten frames, scaled to twice the movie's size: the box has
+// gone 5/9 of its way from x = 8 to 88, so its 32 x 32 square stands at
+// x = 89 to 121, y = 48 to 80, on the sky's gradient from dark to light blue.
+TEST_F(FilterGraphTest, TheFrameHalfWayMatchesItsGolden) {
+    ASSERT_TRUE(WriteSampleMovie("movie.mpg"));
+    ASSERT_EQ(Render("movie.mpg"), S_OK);
+    ASSERT_EQ(window_->put_Width(192), S_OK);
+    ASSERT_EQ(window_->put_Height(128), S_OK);
+    ASSERT_EQ(control_->Run(), S_OK);
+    EXPECT_EQ(PlayToEvent(), std::vector<LONG>{EC_COMPLETE});
+    ASSERT_EQ(shown_.pictures.size(), static_cast<size_t>(kSampleMovieFrames));
+    EXPECT_TRUE(MatchesGolden("sample-frame-6", shown_.pictures[5], 192, 128));
 }
 
 TEST_F(FilterGraphTest, FramesAreScaledToTheVideoWindow) {

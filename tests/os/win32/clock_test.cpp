@@ -5,6 +5,9 @@
 
 #include "os/win32/timer.h"
 
+#include <thread>
+#include <vector>
+
 namespace {
 
 class ClockTest : public ::testing::Test {
@@ -71,6 +74,29 @@ TEST_F(ClockTest, DeviceCapsAndPeriods) {
     EXPECT_EQ(timeGetDevCaps(&caps, 1), TIMERR_NOCANDO);
     EXPECT_EQ(timeBeginPeriod(caps.wPeriodMin), TIMERR_NOERROR);
     EXPECT_EQ(timeEndPeriod(caps.wPeriodMin), TIMERR_NOERROR);
+}
+
+std::vector<u64> g_hookWaits;
+u64 g_clockInHook = 0;
+
+void RecordWait(u64 nanoseconds) {
+    g_hookWaits.push_back(nanoseconds);
+    g_clockInHook = Os_ClockNanoseconds();
+}
+
+TEST_F(ClockTest, ASleepHookTakesTheWaitOfItsOwnThreadOnly) {
+    Os_ClockSetFixedStep(0.016);
+    g_hookWaits.clear();
+    Os_SetSleepHook(RecordWait);
+    Sleep(100);
+    // The clock has moved by the time the hook runs.
+    EXPECT_EQ(g_clockInHook, 100000000u);
+    std::thread other([] { Sleep(5); });
+    other.join();
+    Os_SetSleepHook(nullptr);
+    Sleep(7);
+    EXPECT_EQ(g_hookWaits, std::vector<u64>{100000000u});
+    EXPECT_EQ(timeGetTime(), 112u);
 }
 
 }  // namespace
