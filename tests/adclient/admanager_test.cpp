@@ -9,7 +9,7 @@
 #include "adclient/admanager.h"
 #include "adclient/admanager_records.h"
 #include "client_fixture.h"
-#include "tools/adserver/adkey.h"
+#include "server_keys.h"
 #include "tools/adserver/adserver.h"
 
 namespace {
@@ -36,7 +36,7 @@ u32 ConfigValue(const char* file, const char* key, char* out, u32 capacity) {
 }
 
 u32 ReadFile(const char* name, void* buffer, u32 max, u32* size) {
-    if (name != std::string("Streams\\adkey.bin")) return 0;
+    if (name != std::string("adkey.bin")) return 0;
     *size = static_cast<u32>(g_game->keyFile.size());
     std::memcpy(buffer, g_game->keyFile.data(), std::min<size_t>(max, g_game->keyFile.size()));
     return 1;
@@ -58,19 +58,13 @@ void Log(const char* text) { g_game->log.push_back(text); }
 AdView Facing() { return AdView{{0, 0, 10}, {0, 0, -1}, {0, 0, 0}, {0, 0, 1}, {0, 0, 10}, 2.0f, 1.0f, 640, 480, 0}; }
 AdView Behind() { return AdView{{0, 0, -10}, {0, 0, 1}, {0, 0, 0}, {0, 0, 1}, {0, 0, -10}, 2.0f, 1.0f, 640, 480, 0}; }
 
-class AdManagerTest : public ClientTest {
+class AdManagerTest : public WithServerKeys<ClientTest> {
 protected:
-    static void SetUpTestSuite() {
-        keys = std::make_unique<AdKeyPair>();
-        ASSERT_TRUE(AdKey_Generate(keys.get()));
-    }
-    static void TearDownTestSuite() { keys.reset(); }
-
     void SetUp() override {
         ClientTest::SetUp();
         g_game = &game;
         game.config["GameData.cfg|SkuId"] = "TEST-SKU";
-        game.config["GameData.cfg|KeyFile"] = "Streams\\adkey.bin";
+        game.config["GameData.cfg|KeyFile"] = "adkey.bin";
         game.config[std::string(kTrackConfig) + "|ZoneName"] = "SampleZone";
         game.keyFile.assign(reinterpret_cast<const char*>(keys->packet), ADC_KEY_PACKET_SIZE);
         static const AdEngineHooks engine{ConfigValue, ReadFile, ViewOf, InstallMedia, Log};
@@ -112,7 +106,6 @@ protected:
         return std::find(game.log.begin(), game.log.end(), line) != game.log.end();
     }
 
-    static inline std::unique_ptr<AdKeyPair> keys;
     std::unique_ptr<AdServer> server;
     FakeGame game;
     char meshes[2] = {};  // two surfaces of the same ad
@@ -159,8 +152,8 @@ TEST_F(AdManagerTest, StartupNeedsAKeyFileOfAKeyPacketsSize) {
     } cases[] = {
         {nullptr, ADC_KEY_PACKET_SIZE, "** ERROR. No KeyFile defined in GameData.cfg **"},
         {"Streams\\missing.bin", ADC_KEY_PACKET_SIZE, "problem loading keyfile Streams\\missing.bin"},
-        {"Streams\\adkey.bin", ADC_KEY_PACKET_SIZE - 1, "problem loading keyfile Streams\\adkey.bin"},
-        {"Streams\\adkey.bin", ADC_KEY_PACKET_SIZE + 1, "problem loading keyfile Streams\\adkey.bin"},
+        {"adkey.bin", ADC_KEY_PACKET_SIZE - 1, "problem loading keyfile adkey.bin"},
+        {"adkey.bin", ADC_KEY_PACKET_SIZE + 1, "problem loading keyfile adkey.bin"},
     };
     for (const auto& c : cases) {
         if (c.keyFileKey) {

@@ -6,7 +6,7 @@
 #include "adclient/session.h"
 #include "adclient/state.h"
 #include "client_fixture.h"
-#include "tools/adserver/adkey.h"
+#include "server_keys.h"
 #include "tools/adserver/adserver.h"
 
 namespace {
@@ -22,14 +22,8 @@ std::string ReadFile(const char* path) {
     return text.str();
 }
 
-class ScenarioTest : public ClientTest {
+class ScenarioTest : public WithServerKeys<ClientTest> {
 protected:
-    static void SetUpTestSuite() {
-        keys = std::make_unique<AdKeyPair>();
-        ASSERT_TRUE(AdKey_Generate(keys.get()));
-    }
-    static void TearDownTestSuite() { keys.reset(); }
-
     static AdServerZone SampleZone() {
         AdServerZone zone;
         AdServerCrex crex;
@@ -110,7 +104,6 @@ protected:
                PumpUntil([&] { return server->Requests().size() == 3; }, [] { ADC_NetUpdate(); });
     }
 
-    static inline std::unique_ptr<AdKeyPair> keys;
     std::unique_ptr<AdServer> server;
 };
 

@@ -7,23 +7,17 @@
 #include "adclient/session.h"
 #include "adclient/state.h"
 #include "client_fixture.h"
-#include "tools/adserver/adkey.h"
+#include "server_keys.h"
 #include "tools/adserver/adserver.h"
 
 namespace {
 
-class SessionKeyTest : public ClientTest {
+class SessionKeyTest : public WithServerKeys<ClientTest> {
 protected:
-    static void SetUpTestSuite() {
-        keys = std::make_unique<AdKeyPair>();
-        ASSERT_TRUE(AdKey_Generate(keys.get()));
-    }
-    static void TearDownTestSuite() { keys.reset(); }
     void SetUp() override {
         ClientTest::SetUp();
         Rsa_SetPublicKey(keys->packet);
     }
-    static inline std::unique_ptr<AdKeyPair> keys;
 };
 
 TEST_F(SessionKeyTest, AKeyIsThirtyTwoHexadecimalDigitsThatOnlyThePrivateKeyRecovers) {

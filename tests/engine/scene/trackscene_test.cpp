@@ -65,7 +65,7 @@ protected:
         Scene_CreateLights(scene);
         u32 meshes = 0;
         for (i32 i = 0; i < scene->itemCount; ++i) meshes += FrameNode_GetMesh(scene->frames[i]) != nullptr;
-        EXPECT_EQ(meshes, 8u);  // the track, three crates, three cones and the glass
+        EXPECT_EQ(meshes, 10u);  // the track, three crates, three cones, the glass and two sign boards
         f32 fov = 0.0f;
         FrameNode* eye = Scene_GetCamera(scene, 0, &fov);
         Camera_SetFov(view, fov);
