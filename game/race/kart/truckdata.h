@@ -1,0 +1,131 @@
+#pragma once
+// The kart's own record: its driving state, lap bookkeeping, pickups, health
+// and the settings read from its vehicle configuration.
+#include "base/types.h"
+
+struct GameObject;
+struct PlayerRecord;
+struct RaycastVehicle;
+struct Sound;
+
+// Vehicle sounds of a racer are sound-bank entries slot x 23 + k.
+enum TruckSound : u32 {
+    TRUCK_SOUND_ENGINE = 0,
+    TRUCK_SOUND_ENGINE2 = 1,
+    TRUCK_SOUND_ENGINE3 = 2,
+    TRUCK_SOUND_IGNITION = 3,
+    TRUCK_SOUND_IDLE = 4,
+    TRUCK_SOUND_IDLE_SWITCH = 5,
+    TRUCK_SOUND_PASS = 6,
+    TRUCK_SOUND_WIN = 7,
+    TRUCK_SOUND_HIT = 8,
+    TRUCK_SOUND_HIT_TRUCK = 9,    // three of them
+    TRUCK_SOUND_HIT_GROUND = 12,  // three of them
+    TRUCK_SOUND_HIT_LAND = 15,    // three of them
+    TRUCK_SOUND_SCRAPE = 18,
+    TRUCK_SOUND_BRAKE = 19,
+    TRUCK_SOUND_HORN = 20,
+    TRUCK_SOUND_SKID = 21,
+    TRUCK_SOUNDS_PER_SLOT = 23,
+};
+
+constexpr u32 TRUCK_SPEECH_BASE = 216;
+constexpr u32 TRUCK_SPEECH_PER_SLOT = 16;
+constexpr u32 TRUCK_LAP_TIMES = 10;
+constexpr u32 TRUCK_DEBRIS = 6;
+constexpr u32 TRUCK_ENGINE_LOOPS = 3;
+constexpr u32 TRUCK_MAX_STARS = 9999;
+constexpr u32 TRUCK_HEAD_NAME_CAPACITY = 128;
+
+inline u32 Truck_VehicleSoundId(u32 slot, u32 k) { return slot * TRUCK_SOUNDS_PER_SLOT + k; }
+inline u32 Truck_SpeechId(u32 slot, u32 k) { return TRUCK_SPEECH_BASE + TRUCK_SPEECH_PER_SLOT * slot + k; }
+
+enum TruckControlKind : u32 {
+    TRUCK_HUMAN = 0,
+    TRUCK_COMPUTER = 1,
+    TRUCK_FINISHED = 2,
+};
+
+enum TruckPickupKind : u32 {
+    PICKUP_NONE = 0,
+    PICKUP_STAR = 1,
+    PICKUP_MONEY = 2,
+    PICKUP_TURBO = 3,
+    PICKUP_REPAIR = 4,
+    PICKUP_SERVICE = 5,
+};
+
+struct TruckData {
+    RaycastVehicle* vehicle;
+    PlayerRecord* playerRecord;
+    void* computerDriver;
+    u32 slot;
+    u32 controlKind;
+    u32 computerDriven;
+    u32 holdFlag;
+
+    // Steering and pedal tuning copied from the vehicle.
+    f32 steerLeftSpeed, steerRightSpeed, steerAnalogSpeed, steerAnalogCutoffSpeed, steerDecay;
+    i32 dsMethod;
+    f32 dsSmoothing, dsDeadZone;
+    f32 accelerateSpeed, brakeSpeed, accelerateBrakeDecay;
+
+    // Driving state.
+    f32 steer;  // -1..1
+    f32 pedal;  // negative drives, positive brakes
+    f32 steeringBias;
+    u32 handbrake, brakeFlag, reverseFlag;
+    f32 speed, previousSpeed;
+    u32 gear;
+    f32 engineValue;
+    f32 stallTimer;
+    f32 resetFade;
+    f32 groundPenetration;
+
+    // Laps.
+    u32 waypointCounter;
+    u32 currentWaypoint;
+    u32 currentLap;
+    u32 lastLapIndex;
+    f32 previousLapTime, lapTime, bestLapTime, raceTime;
+    f32 lapTimes[TRUCK_LAP_TIMES];
+    f32 wrongWayTime, wrongWayBlink;
+    u32 place, previousPlace;
+
+    // Pickups.
+    u32 heldPickup;
+    u32 stars, money;
+    u32 turboLevel;
+    f32 turboTime, turboSpeed;
+    f32 invincibleTime;
+    f32 hitCooldown;
+    u32 shieldUp;
+    u32 shieldWeaponActive;
+
+    // Health and wear.
+    f32 health;
+    u32 explosionCount;
+    f32 damageFlash;
+    f32 brakeTemperature, water;
+    f32 dirtTimer;
+    u32 dirtStage;
+    f32 damageReduceSpeed, damageReduceSpeedEffect;
+    u32 driverAnim, driverAnimPriority;
+
+    // Sounds: engine loops idle, "Engine", "Engine2", "Engine3".
+    Sound* engineLoops[4];
+    f32 loopTargets[4], loopLevels[4];
+    f32 smoothedEngine;
+    f32 frequencyOffset;
+    u32 engineSoundState;
+    f32 engineStartTimer, ignitionTime;
+    f32 engineBase[TRUCK_ENGINE_LOOPS], engineSlope[TRUCK_ENGINE_LOOPS];
+    u32 gearShift;
+    f32 speechTimer;
+
+    // Looks.
+    char headNames[3][TRUCK_HEAD_NAME_CAPACITY];
+    GameObject* debris[TRUCK_DEBRIS];
+    f32 shadowWorldWidth, shadowWorldHeight;
+    f32 shadowLightDir[2];
+};

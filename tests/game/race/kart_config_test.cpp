@@ -1,0 +1,138 @@
+#include "game/race/kart/truckconfig.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "engine/core/config.h"
+#include "engine/platform/sound_fixture.h"
+#include "engine/platform/soundbank.h"
+#include "game/race/kart/truckdata.h"
+#include "tools/cfbc/compile.h"
+
+namespace {
+
+// Vehicle configurations compiled into a temporary game folder, with the
+// sound bank on the null output.
+class KartConfigTest : public SoundTest {
+protected:
+    void SetUp() override {
+        SoundTest::SetUp();
+        Cfg_Init();
+        SoundBank_Init();
+    }
+    void TearDown() override {
+        SoundBank_Shutdown();
+        SoundTest::TearDown();
+    }
+    void Compile(const std::string& name, const std::string& text) {
+        WriteFile("source.cfg", text);
+        std::string error;
+        ASSERT_TRUE(Cfbc_Compile("source.cfg", name, ".", &error)) << error;
+    }
+    TruckData data_ = {};
+};
+
+const char* const kEngine =
+    "VHRaycastVehicle\n"
+    "    Engine\n"
+    "        MinimumRPM = 1000\n"
+    "        OptimumRPM = 4000\n"
+    "    Transmission\n"
+    "        NumberOfGears = 5\n";
+
+TEST_F(KartConfigTest, DamageKeysAndTheirDefaults) {
+    Compile("Bare.cfg", kEngine);
+    Compile("Tuned.cfg", std::string(kEngine) +
+                             "    Damage\n"
+                             "        DamageReduceSpeed = 60\n"
+                             "        DamageReduceSpeedEffect = 40\n");
+    ASSERT_NE(Truck_LoadDamage(&data_, "Bare.cfg"), nullptr);
+    EXPECT_FLOAT_EQ(data_.damageReduceSpeed, 1000.0f);
+    EXPECT_FLOAT_EQ(data_.damageReduceSpeedEffect, 0.0f);
+    ASSERT_NE(Truck_LoadDamage(&data_, "Tuned.cfg"), nullptr);
+    EXPECT_FLOAT_EQ(data_.damageReduceSpeed, 60.0f);
+    EXPECT_FLOAT_EQ(data_.damageReduceSpeedEffect, 0.4f);
+    // A file that does not open leaves the kart as it was.
+    EXPECT_EQ(Truck_LoadDamage(&data_, "Missing.cfg"), nullptr);
+    EXPECT_FLOAT_EQ(data_.damageReduceSpeed, 60.0f);
+}
+
+TEST_F(KartConfigTest, EnginePitchCurvesFromTheirKeys) {
+    Compile("Kart.cfg", std::string(kEngine) +
+                            "    SoundFX\n"
+                            "        Engine0Tweak = 1000\n"
+                            "        Engine2Min = 0\n"
+                            "        Engine2Max = 50\n");
+    ASSERT_NE(Truck_LoadSoundFx(&data_, "Kart.cfg"), nullptr);
+    const f32 span = (4000.0f + 1500.0f) - 1000.0f;
+    struct Case {
+        u32 n;
+        f32 low, high;
+    } cases[] = {
+        {0, 20000.0f, 30000.0f},  // tweak 1000: 25000 at -20 and +20 per cent
+        {1, 19200.0f, 28800.0f},  // all defaults: 20 per cent either side of 24000
+        {2, 24000.0f, 36000.0f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(data_.engineBase[c.n], c.low) << c.n;
+        EXPECT_NEAR(data_.engineBase[c.n] + data_.engineSlope[c.n] * span, c.high, 0.05f) << c.n;
+    }
+    EXPECT_EQ(data_.gearShift, 2u);
+}
+
+TEST_F(KartConfigTest, VehicleSoundsTakeTheSlotsIds) {
+    const char* const keys[] = {"Engine", "Horn", "Skid", "HitLand2"};
+    const u32 k[] = {TRUCK_SOUND_ENGINE, TRUCK_SOUND_HORN, TRUCK_SOUND_SKID, TRUCK_SOUND_HIT_LAND + 2};
+    std::string text = std::string(kEngine) + "    SoundFX\n";
+    for (const char* key : keys) {
+        WriteWave(std::string("Data/Sounds/") + key + ".wav", std::vector<i16>(441, 100));
+        text += std::string("        ") + key + " = Sounds\\" + key + ".wav\n";
+    }
+    Compile("Kart.cfg", text);
+    data_.slot = 3;
+    ASSERT_NE(Truck_LoadSoundFx(&data_, "Kart.cfg"), nullptr);
+    for (u32 i = 0; i < 4; ++i)
+        EXPECT_EQ(SoundBank_GetId((std::string("Sounds\\") + keys[i] + ".wav").c_str()),
+                  static_cast<i32>(3 * 23 + k[i]))
+            << keys[i];
+    // Every slot's sounds stay below the first speech id.
+    EXPECT_LT(Truck_VehicleSoundId(7, TRUCK_SOUNDS_PER_SLOT - 1), TRUCK_SPEECH_BASE);
+}
+
+TEST_F(KartConfigTest, ShadowKeys) {
+    Compile("Bare.cfg", kEngine);
+    Compile("Shadow.cfg", std::string(kEngine) +
+                              "    Shadow\n"
+                              "        ShadowWorldWidth = 2.5\n"
+                              "        ShadowWorldHeight = 3.5\n"
+                              "        ShadowLightDir = 0.25, -0.5\n");
+    ASSERT_NE(Truck_LoadShadow(&data_, "Bare.cfg"), nullptr);
+    EXPECT_EQ(data_.shadowWorldWidth, 0.0f);
+    EXPECT_EQ(data_.shadowLightDir[0], 0.0f);
+    ASSERT_NE(Truck_LoadShadow(&data_, "Shadow.cfg"), nullptr);
+    EXPECT_FLOAT_EQ(data_.shadowWorldWidth, 2.5f);
+    EXPECT_FLOAT_EQ(data_.shadowWorldHeight, 3.5f);
+    EXPECT_FLOAT_EQ(data_.shadowLightDir[0], 0.25f);
+    EXPECT_FLOAT_EQ(data_.shadowLightDir[1], -0.5f);
+}
+
+TEST_F(KartConfigTest, SpeechFilesAndIds) {
+    struct Case {
+        const char* file;
+        u32 k;
+    } cases[] = {{"Fall_1", 0}, {"Impact_3", 5}, {"Lose_4", 6}, {"Power_1", 7}, {"TakeOver_2", 14}, {"Win_3", 15}};
+    for (const Case& c : cases)
+        WriteWave(std::string("Data/SoundFX/InGameSpeech/Ann_") + c.file + ".wav", std::vector<i16>(441, 100));
+    WriteWave("Data/SoundFX/InGameSpeech/Ann_Lose_1.wav", std::vector<i16>(441, 100));
+    Truck_LoadSpeech("Ann", 2);
+    for (const Case& c : cases)
+        EXPECT_EQ(SoundBank_GetId((std::string("SoundFX\\InGameSpeech\\Ann_") + c.file + ".wav").c_str()),
+                  static_cast<i32>(216 + 16 * 2 + c.k))
+            << c.file;
+    EXPECT_EQ(SoundBank_GetId("SoundFX\\InGameSpeech\\Ann_Lose_1.wav"), -1);
+    EXPECT_EQ(Truck_LoadSpeech(nullptr, 0), nullptr);
+}
+
+}  // namespace
