@@ -1,8 +1,6 @@
 // The built program, run as a user would run it.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "support/spawn_program.h"
 
 namespace {
 
@@ -37,32 +35,13 @@ protected:
     pid_t Start(const std::vector<std::string>& variables, const std::vector<std::string>& arguments) {
         std::vector<std::string> env = {"ORX_VIDEO=offscreen", "ORX_AUDIO=null",
                                         "XDG_RUNTIME_DIR=" + (root_ / "lock").string()};
-        for (char** e = environ; *e; ++e) {
-            const std::string v = *e;
-            if (v.rfind("ORX_", 0) != 0 && v.rfind("XDG_RUNTIME_DIR=", 0) != 0) env.push_back(v);
-        }
         for (const std::string& v : variables) {
             const std::string name = v.substr(0, v.find('=') + 1);
             std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
             env.push_back(v);
         }
-        std::vector<std::string> args = {kProgram};
-        args.insert(args.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv, envp;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, root_.c_str());
-        const std::string output = (root_ / "output").string();
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        pid_t pid = -1;
-        const int error = posix_spawn(&pid, kProgram, &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(error, 0);
+        const pid_t pid = SpawnProgram(kProgram, root_.string(), env, arguments, (root_ / "output").string());
+        EXPECT_NE(pid, -1);
         return pid;
     }
 
