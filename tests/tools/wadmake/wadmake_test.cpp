@@ -104,4 +104,39 @@ TEST_F(WadMake, TheGameFolderReadsTheSameFromItsArchive) {
     fs::current_path("..");
 }
 
+// The game run on a copy of its folder whose data tree is only in
+// "DiroVO.wad" (mounted at start-up) shows the same frames as on the loose
+// files.
+TEST(WadGame, TheGameShowsTheSameFramesFromItsArchive) {
+    char pattern[] = "/tmp/orx-wadgame-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path root = pattern;
+    const fs::path game = fs::path(ORX_BINARY_DIR) / "game";
+    for (const char* copy : {"loose", "packed"}) fs::copy(game, root / copy, fs::copy_options::recursive);
+    std::string output;
+    ASSERT_EQ(RunCommand(std::string(ORX_WADMAKE) + " " + (root / "packed").string() + " " +
+                             (root / "packed" / "DiroVO.wad").string(),
+                         &output),
+              0)
+        << output;
+    fs::remove_all(root / "packed" / "Data");
+    for (const char* copy : {"loose", "packed"}) {
+        const fs::path folder = root / copy;
+        const std::string command = "cd " + folder.string() +
+                                    " && ORX_VIDEO=offscreen ORX_AUDIO=null ORX_FIXED_DT=0.05 ORX_MAX_FRAMES=40 "
+                                    "ORX_CAPTURE_EVERY=20 ORX_CAPTURE=" +
+                                    (folder / "frames").string() + " " + ORX_PROGRAM + " -quiet";
+        EXPECT_EQ(RunCommand(command, &output), 0) << copy << ": " << output;
+    }
+    for (const char* frame : {"frame-000020.png", "frame-000040.png"}) {
+        std::ifstream loose(root / "loose" / "frames" / frame, std::ios::binary);
+        std::ifstream packed(root / "packed" / "frames" / frame, std::ios::binary);
+        ASSERT_TRUE(loose.good() && packed.good()) << frame;
+        const std::string a((std::istreambuf_iterator<char>(loose)), {});
+        const std::string b((std::istreambuf_iterator<char>(packed)), {});
+        EXPECT_TRUE(a == b) << frame << " differs between the loose files and the archive";
+    }
+    fs::remove_all(root);
+}
+
 }  // namespace
