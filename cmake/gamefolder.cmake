@@ -1,6 +1,7 @@
 # The game folder build/game: the program's working folder, made from data/.
 # - game.ver and Streams/ are read from the game folder itself: copied there.
-# - Other *.cfg files are configuration text: cfbc compiles them into the
+# - Other *.cfg files, and the loading screens' *.dat and *.tdf, are
+#   configuration text: cfbc compiles them into the
 #   data cache Data/Cache under their logical names (path below data/).
 # - *.lwod object descriptions: lwomake writes them as LightWave objects
 #   (".lwo") at the same path in Data/.
@@ -75,7 +76,7 @@ foreach(file IN LISTS ORX_DATA_FILES)
         continue()
     elseif(file STREQUAL "game.ver" OR file MATCHES "^Streams/")
         set(target ${ORX_GAME_DIR}/${file})
-    elseif(file MATCHES "\\.[cC][fF][gG]$")
+    elseif(file MATCHES "\\.([cC][fF][gG]|dat|tdf)$")
         list(APPEND ORX_CONFIG_SOURCES ${file})
         continue()
     elseif(file MATCHES "\\.lwod$")

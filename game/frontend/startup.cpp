@@ -29,6 +29,7 @@
 #include "engine/physics/physicsray.h"
 #include "engine/physics/physicsworld.h"
 #include "engine/platform/input.h"
+#include "engine/platform/movie.h"
 #include "engine/platform/soundbank.h"
 #include "engine/scene/scene.h"
 #include "game/frontend/frontend.h"
@@ -251,4 +252,11 @@ void Movies_LoadList() {
             if (void* file = Fs_Open(list, "r")) Fs_Close(file);
         }
     }
+    // Lines "name[,flag[,PAL or NTSC]]"; the player takes no flag.
+    ForEachLine("streams\\movies_PC.txt", 100, [](char** parts, u32 count) {
+        if (!parts[0][0]) return;
+        if (count > 2 && Str_EqualNoCase(parts[2], "PAL") && !App_IsPal()) return;
+        if (count > 2 && Str_EqualNoCase(parts[2], "NTSC") && App_IsPal()) return;
+        Movie_PlayVideo(parts[0]);
+    });
 }
