@@ -11,7 +11,9 @@
 #include "engine/core/filesys.h"
 #include "renderlib/plugin/anisot/anisot.h"
 #include "renderlib/plugin/collis/collis.h"
+#include "renderlib/plugin/hanim/hanim.h"
 #include "renderlib/plugin/matfx/matfx.h"
+#include "renderlib/plugin/skin2/skin.h"
 #include "renderlib/src/image.h"
 #include "renderlib/src/imageformat.h"
 #include "renderlib/tool/bmp/bmp.h"
@@ -28,6 +30,8 @@ void MeshTest::SetUp() {
     ASSERT_EQ(MatFXPluginAttach(), 1);
     ASSERT_EQ(AnisotPluginAttach(), 1);
     ASSERT_EQ(CollisionPluginAttach(), 1);  // line tests against meshes
+    ASSERT_EQ(SkinPluginAttach(), 1);       // skinned meshes
+    ASSERT_EQ(HAnimPluginAttach(), 1);
     const EngineOpenParams params{window};
     ASSERT_EQ(EngineOpen(&params), 1);
     ASSERT_EQ(EngineStart(), 1);
