@@ -24,54 +24,12 @@
 namespace {
 
 constexpr u32 kTypeNameCapacity = 128;
-constexpr u32 kMaxSounds = 5;
 constexpr u32 kBaseFrequency = 24000;
 constexpr f32 kLargeVolume = 3.0f;
 constexpr f32 kEaseRate = 5.0f;
 constexpr f32 kSpeedScale = 0.1f;
 
 char g_typeNames[TRIGGER_TYPE_COUNT][kTypeNameCapacity];
-
-enum class Effect { None, Smoke, Spinkle, Flame };
-
-struct Emitter {
-    const FrameNode* node;
-    bool active;
-    bool started;  // the sound was started
-    bool looping;
-    Sound* playing;
-    FrameNode* position;  // null: a 2D sound
-    f32 rumble;
-    Vector3d lastPosition;
-    bool moved;  // lastPosition holds a position
-    f32 speed;
-    f32 volume;
-    f32 pitch;
-};
-
-struct TriggerState {
-    u32 hash;
-    u32 type;
-    u32 flags;
-    Sound* sounds[kMaxSounds];
-    u32 soundCount;
-    f32 ranges[3][2];
-    Sprite3d* sprite;
-    Effect effect;
-    u32 effectHash;
-    f32 flareSize;
-    f32 rumble[4];
-    bool rumbleExtended;
-    std::vector<Emitter> emitters;
-};
-
-}  // namespace
-
-struct TriggerStates {
-    std::vector<TriggerState> states;
-};
-
-namespace {
 
 std::vector<std::string> Fields(const char* text) {
     std::vector<std::string> fields(1);
@@ -98,7 +56,7 @@ bool LoadSounds(TriggerState* state, const std::string& name) {
         state->sounds[0] = Sound_Load(name.c_str(), 0);
         state->soundCount = state->sounds[0] ? 1 : 0;
     } else {
-        for (u32 n = 1; n <= kMaxSounds; ++n) {
+        for (u32 n = 1; n <= TRIGGER_MAX_SOUNDS; ++n) {
             const std::string path = name.substr(0, marker) + std::to_string(n) + name.substr(marker + 3);
             Sound* sound = Sound_Load(path.c_str(), 0);
             if (!sound) break;
@@ -127,10 +85,10 @@ bool ParseParticle(TriggerState* state, const std::vector<std::string>& f) {
     const i32 count = std::atoi(f[2].c_str());
     if (count == 0) return false;
     i32 kind = 2;
-    if (!strcasecmp(f[1].c_str(), "Smoke")) state->effect = Effect::Smoke;
-    else if (!strcasecmp(f[1].c_str(), "Spinkle")) state->effect = Effect::Spinkle, kind = 0;
-    else if (!strcasecmp(f[1].c_str(), "Flame")) state->effect = Effect::Flame, kind = 0;
-    if (state->effect != Effect::None) state->effectHash = Hash_String(f[1].c_str(), 1, 1);
+    if (!strcasecmp(f[1].c_str(), "Smoke")) state->effect = TriggerEffect::Smoke;
+    else if (!strcasecmp(f[1].c_str(), "Spinkle")) state->effect = TriggerEffect::Spinkle, kind = 0;
+    else if (!strcasecmp(f[1].c_str(), "Flame")) state->effect = TriggerEffect::Flame, kind = 0;
+    if (state->effect != TriggerEffect::None) state->effectHash = Hash_String(f[1].c_str(), 1, 1);
     state->sprite = Sprite3d_LoadSprite(f[0].c_str(), "", count, kind);
     return state->sprite != nullptr;
 }
@@ -157,7 +115,7 @@ bool ParseRumble(TriggerState* state, const std::vector<std::string>& f) {
 }
 
 void ReleaseState(TriggerState* state) {
-    for (Emitter& emitter : state->emitters)
+    for (TriggerEmitter& emitter : state->emitters)
         if (emitter.playing) Sound_Release(emitter.playing);
     state->emitters.clear();
     for (u32 i = 0; i < state->soundCount; ++i) Sound_Release(state->sounds[i]);
@@ -173,8 +131,8 @@ TriggerState* FindState(const AnimInstance* anim, u32 hash) {
     return nullptr;
 }
 
-Emitter* FindEmitter(TriggerState* state, const FrameNode* node) {
-    for (Emitter& emitter : state->emitters)
+TriggerEmitter* FindEmitter(TriggerState* state, const FrameNode* node) {
+    for (TriggerEmitter& emitter : state->emitters)
         if (emitter.node == node) return &emitter;
     return nullptr;
 }
@@ -186,7 +144,7 @@ f32 InRange(f32 value, const f32 range[2]) {
     return span > 0.0f ? std::clamp((value - range[0]) / span, 0.0f, 1.0f) : 0.0f;
 }
 
-void AdvanceSound(TriggerState* state, Emitter* emitter, f32 dt) {
+void AdvanceSound(TriggerState* state, TriggerEmitter* emitter, f32 dt) {
     if (!emitter->started) {
         emitter->started = true;
         Sound* sound = state->sounds[state->soundCount > 1 ? static_cast<u32>(Crt_Rand()) % state->soundCount : 0];
@@ -222,8 +180,8 @@ void AdvanceSound(TriggerState* state, Emitter* emitter, f32 dt) {
     }
 }
 
-void EmitParticle(const TriggerState* state, const Emitter* emitter) {
-    if (!emitter->node || state->effect == Effect::None) return;
+void EmitParticle(const TriggerState* state, const TriggerEmitter* emitter) {
+    if (!emitter->node || state->effect == TriggerEffect::None) return;
     Vector3d at;
     FrameNode_GetWorldPosition(const_cast<FrameNode*>(emitter->node), &at);
     f32 position[3] = {at.x, at.y, at.z}, velocity[3], size[2];
@@ -231,14 +189,14 @@ void EmitParticle(const TriggerState* state, const Emitter* emitter) {
     Vector3d random;
     bool fadeColour = false;
     switch (state->effect) {
-    case Effect::Flame:
+    case TriggerEffect::Flame:
         velocity[0] = Math_RandomSigned() * 0.25f;
         velocity[1] = Math_RandomSigned() * 0.1f + 0.5f;
         velocity[2] = Math_RandomSigned() * 0.25f;
         size[0] = size[1] = Math_RandomSigned() * 0.25f + 0.75f;
         life = 0.5f, fadeColour = true, growth = -0.5f, angle = Math_RandomSigned() * 180.0f;
         break;
-    case Effect::Spinkle:
+    case TriggerEffect::Spinkle:
         if (Crt_Rand() % 2) return;
         Vector3d_Random(&random);
         for (int i = 0; i < 3; ++i) position[i] += 0.1f * (&random.x)[i];
@@ -312,10 +270,10 @@ u32 Triggers_Parse(AnimInstance* anim, const char* definition) {
 void Triggers_Callback(AnimInstance* anim, const char* definition, FrameNode* node, u32 phase, f32, f32) {
     TriggerState* state = FindState(anim, Hash_String(definition, 0, 0));
     if (!state) return;
-    Emitter* emitter = FindEmitter(state, node);
+    TriggerEmitter* emitter = FindEmitter(state, node);
     if (!emitter) {
         if (phase != 0) return;
-        state->emitters.push_back(Emitter{});
+        state->emitters.push_back(TriggerEmitter{});
         emitter = &state->emitters.back();
         emitter->node = node;
     }
@@ -358,7 +316,7 @@ void Triggers_Free(AnimInstance* anim) {
 void Triggers_Advance(AnimInstance* anim, f32 dt) {
     if (!anim || !anim->triggerStates) return;
     for (TriggerState& state : anim->triggerStates->states) {
-        for (Emitter& emitter : state.emitters) {
+        for (TriggerEmitter& emitter : state.emitters) {
             if (!emitter.active) continue;
             switch (state.type) {
             case TRIGGER_SOUND: AdvanceSound(&state, &emitter, dt); break;
@@ -379,6 +337,6 @@ void Triggers_Advance(AnimInstance* anim, f32 dt) {
 
 f32 Triggers_GetRumble(const AnimInstance* anim, const char* definition, const FrameNode* node) {
     TriggerState* state = definition ? FindState(anim, Hash_String(definition, 0, 0)) : nullptr;
-    Emitter* emitter = state ? FindEmitter(state, node) : nullptr;
+    TriggerEmitter* emitter = state ? FindEmitter(state, node) : nullptr;
     return emitter && emitter->active ? emitter->rumble : 0.0f;
 }

@@ -3,10 +3,15 @@
 // rumble. A definition string "&<type>_<effect>,<field>,..." gets one state
 // per set (shared by every trigger with that string) and an emitter per
 // trigger node while the trigger runs.
+#include <vector>
+
 #include "base/types.h"
+#include "engine/objects/vector.h"
 
 struct AnimInstance;
 struct FrameNode;
+struct Sound;
+struct Sprite3d;
 
 constexpr u32 TRIGGER_TYPE_COUNT = 4;
 enum : u32 { TRIGGER_SOUND = 0, TRIGGER_PARTICLE = 1, TRIGGER_FLARE = 2, TRIGGER_RUMBLE = 3 };
@@ -18,6 +23,47 @@ enum : u32 {
     TRIGGER_PITCH_BY_SPEED = 4,
     TRIGGER_2D = 8,
     TRIGGER_LARGE = 16,
+};
+
+constexpr u32 TRIGGER_MAX_SOUNDS = 5;
+
+enum class TriggerEffect { None, Smoke, Spinkle, Flame };
+
+// A trigger running at one node.
+struct TriggerEmitter {
+    const FrameNode* node;
+    bool active;
+    bool started;  // the sound was started
+    bool looping;
+    Sound* playing;
+    FrameNode* position;  // null: a 2D sound
+    f32 rumble;
+    Vector3d lastPosition;
+    bool moved;  // lastPosition holds a position
+    f32 speed;
+    f32 volume;
+    f32 pitch;
+};
+
+// One definition string of a set.
+struct TriggerState {
+    u32 hash;  // Hash_String of the definition
+    u32 type;
+    u32 flags;
+    Sound* sounds[TRIGGER_MAX_SOUNDS];
+    u32 soundCount;
+    f32 ranges[3][2];
+    Sprite3d* sprite;
+    TriggerEffect effect;
+    u32 effectHash;
+    f32 flareSize;
+    f32 rumble[4];  // strength, then the extended values
+    bool rumbleExtended;
+    std::vector<TriggerEmitter> emitters;
+};
+
+struct TriggerStates {
+    std::vector<TriggerState> states;
 };
 
 void Triggers_Init();

@@ -1,34 +1,27 @@
-// Animation sets on the sample waving arm: a skinned column of two bones
-// with a looping "Wave" track and a one-shot "Bow" track, whose triggers
-// play a click and throw sparks from the arm's tip.
+// Animation sets on the sample waving arm, whose triggers play a click and
+// throw sparks from the arm's tip.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 
-#include "engine/assets/lwobject.h"
+#include "anim_fixture.h"
 #include "engine/assets/mesh.h"
 #include "engine/assets/skinweights.h"
 #include "engine/core/blockpool.h"
 #include "engine/core/datacache.h"
 #include "engine/core/filesys.h"
 #include "engine/draw/camera.h"
-#include "engine/draw/drawfixture.h"
 #include "engine/draw/light.h"
 #include "engine/draw/particle.h"
 #include "engine/objects/framenode.h"
 #include "engine/platform/sound.h"
-#include "engine/scene/animinstance.h"
-#include "os/win32/clock.h"
 #include "os/win32/path.h"
-#include "renderlib/plugin/hanim/hanim.h"
 #include "renderlib/plugin/skin2/skin.h"
 #include "renderlib/world/atomic.h"
 #include "renderlib/world/geometry.h"
 #include "scene_checks.h"
-#include "tools/atfmake/atfset.h"
 
 namespace fs = std::filesystem;
 
@@ -43,81 +36,9 @@ void DrawRoot(ViewCamera* camera, FrameNode*, void* root) {
     FrameNode_DrawTree(nullptr, camera->camera, static_cast<FrameNode*>(root));
 }
 
-// The sample's data in a folder of its own, so every cache starts empty.
-class AnimSet : public DrawTest {
-protected:
-    void AttachPlugins() override {
-        DrawTest::AttachPlugins();
-        ASSERT_EQ(SkinPluginAttach(), 1);
-        ASSERT_EQ(HAnimPluginAttach(), 1);
-    }
-    void SetUp() override {
-        DrawTest::SetUp();
-        if (HasFatalFailure()) return;
-        const fs::path game = fs::current_path();
-        char pattern[] = "/tmp/orx-anim-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        for (const char* part : {"Data/Models/Waver", "Data/Sounds", "Data/Textures"}) {
-            fs::create_directories(folder / part);
-            fs::copy(game / part, folder / part, fs::copy_options::recursive);
-        }
-        fs::current_path(folder);
-        ASSERT_TRUE(WriteSet("Models\\Waver\\WaverANIM", ReadText(ORX_SOURCE_DIR "/data/Models/Waver/WaverANIM.atfd")));
-        setenv("ORX_AUDIO", "null", 1);
-        Os_ClockSetFixedStep(1.0 / 60.0);  // no sound plays out while the test runs
-        Sound_Init();
-        Cache_Init(6);
-        LwoObject_Init();
-        Mesh_Init();
-        Scene_Init();
-        SkinWeights_Init();
-        AnimInstance_Init();
-        root = FrameNode_Create(nullptr);
-    }
-    void TearDown() override {
-        AnimInstance_FreeAll();
-        Scene_Shutdown();
-        Mesh_Shutdown();
-        SkinWeights_Shutdown();
-        Sound_Shutdown();
-        Os_ClockReadEnvironment();
-        if (!folder.empty()) {
-            fs::current_path(ORX_BINARY_DIR "/game");
-            fs::remove_all(folder);
-        }
-        DrawTest::TearDown();
-    }
+FrameNode* UpperBone(AnimInstance* anim, u32 track) { return AnimInstance_GetTrackScene(anim, track)->frames[kUpperBone]; }
 
-    static std::string ReadText(const std::string& path) {
-        std::ifstream in(path);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    // A set description compiled into the current game folder's data cache.
-    static bool WriteSet(const std::string& logicalName, const std::string& description) {
-        AtfSet set;
-        std::string error;
-        if (!AtfSet_Parse(description, &set, &error)) return false;
-        const std::string path = AtfSet_OutputPath(fs::current_path().string(), logicalName);
-        fs::create_directories(fs::path(path).parent_path());
-        const std::vector<u8> bytes = AtfSet_Encode(set);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                     static_cast<std::streamsize>(bytes.size()));
-        return true;
-    }
-
-    AnimInstance* LoadWaver() { return AnimInstance_Load("Models\\Waver\\Waver", "ANIM", root, nullptr); }
-
-    static FrameNode* UpperBone(AnimInstance* anim, u32 track) {
-        return AnimInstance_GetTrackScene(anim, track)->frames[kUpperBone];
-    }
-    static Mesh* ArmMesh(AnimInstance* anim, u32 track) {
-        return FrameNode_GetMesh(AnimInstance_GetTrackScene(anim, track)->frames[0]);
-    }
-
-    fs::path folder;
-    FrameNode* root = nullptr;
-};
+Mesh* ArmMesh(AnimInstance* anim, u32 track) { return FrameNode_GetMesh(AnimInstance_GetTrackScene(anim, track)->frames[0]); }
 
 TEST_F(AnimSet, TheSampleSetLoadsItsTracksAndTriggers) {
     AnimInstance* anim = LoadWaver();
