@@ -23,7 +23,6 @@ struct Player {
     IVideoWindow* window = nullptr;
     IMediaEventEx* events = nullptr;
     HWND keyWindow = nullptr;
-    HINSTANCE instance = nullptr;
     bool playing = false;
     bool skipped = false;  // kept for the rest of the process
 };
@@ -154,7 +153,6 @@ i32 Movie_PlayVideo(const char* name) {
 
 i32 Movie_Play(const char* path, HINSTANCE instance) {
     if (!path) return E_POINTER;
-    g_player.instance = instance;
     WNDCLASSA wc{};
     wc.lpfnWndProc = KeyWindowProc;
     wc.hInstance = instance;

@@ -37,8 +37,6 @@ typedef LONG_PTR OAHWND;
 #define OAFALSE 0
 
 #define EC_COMPLETE 0x01
-#define EC_USERABORT 0x02
-#define EC_ERRORABORT 0x03
 
 #define VFW_E_NOT_FOUND (static_cast<HRESULT>(0x80040216u))
 #define VFW_E_CANNOT_RENDER (static_cast<HRESULT>(0x80040218u))
