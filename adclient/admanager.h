@@ -50,6 +50,9 @@ struct AdRaceHooks {
 void Ads_SetEngineHooks(const AdEngineHooks* hooks);
 void Ads_SetRaceHooks(const AdRaceHooks* hooks);
 
+// A line of the manager's log, printf-style, to the log hook.
+void Ads_Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Starts the advertising client; 1 when it runs.
 u32 Ads_Startup();
 void Ads_Shutdown();

@@ -13,8 +13,6 @@ constexpr u32 ADS_ZONE_NAME_CAPACITY = 128;
 // Updates before a zone in trouble is asked for again.
 constexpr i32 ADS_ZONE_RETRY_UPDATES = 300;
 
-// The manager's log: printf-style, to the engine's log hook.
-void Ads_Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 const AdEngineHooks& Ads_EngineHooks();
 const AdRaceHooks& Ads_RaceHooks();
 

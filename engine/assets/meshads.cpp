@@ -115,10 +115,8 @@ u32 SaveMedia(const char* fileName, const u8* data, u32 size) {
 // pitch. 0 when their sizes differ or either does not lock.
 u32 CopyPixels(Raster* from, Raster* to, const char* adName) {
     if (from->width != to->width || from->height != to->height || from->depth != to->depth || from->depth % 8) {
-        char text[256];
-        Fmt_Print(text, sizeof(text), "* Texture dimension mismatch. %s is %dX%dX%d. Admedia is %dX%dX%d *", adName,
-                  to->width, to->height, to->depth, from->width, from->height, from->depth);
-        Log(text);
+        Ads_Log("* Texture dimension mismatch. %s is %dX%dX%d. Admedia is %dX%dX%d *", adName, to->width, to->height,
+                to->depth, from->width, from->height, from->depth);
         return 0;
     }
     const u8* source = RasterLock(from, 0, RasterLockRead);
@@ -139,11 +137,7 @@ u32 InstallMedia(void* meshPointer, const char* adName, const u8* data, u32 size
     if (!target) return 0;
     char fileName[128];
     Fmt_Print(fileName, sizeof(fileName), "%s.png", adName);
-    if (!SaveMedia(fileName, data, size)) {
-        char text[192];
-        Fmt_Print(text, sizeof(text), "failed to save as %s", fileName);
-        Log(text);
-    }
+    if (!SaveMedia(fileName, data, size)) Ads_Log("failed to save as %s", fileName);
     char previousPath[260];
     Fmt_Copy(previousPath, ImageGetPath() ? ImageGetPath() : "");
     ImageSetPath(kMediaFolder);

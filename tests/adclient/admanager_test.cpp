@@ -248,10 +248,14 @@ TEST_F(AdManagerTest, WithoutAServerTheGameGoesOnWithItsOwnTextures) {
     ASSERT_EQ(Ads_BindSurface(meshes + 0, "ADOBJECT-BANNER01"), 1u);
     game.views[meshes + 0] = Behind();
     game.raceRunning = 1;
-    for (int frame = 0; frame < 100; ++frame) Frame();
-    EXPECT_TRUE(game.installs.empty());
+    ASSERT_TRUE(FramesUntil([&] { return Logged("Zone has problems. ADC_STATUS_OBJECT_NOT_FOUND."); }));
     EXPECT_TRUE(Logged("Requested Zone info. OK"));
-    EXPECT_TRUE(Logged("Zone has problems. ADC_STATUS_OBJECT_NOT_FOUND."));
+    // The zone is asked for again 300 updates later.
+    for (int frame = 0; frame < 299; ++frame) Frame();
+    EXPECT_FALSE(Logged("Resending Zone info"));
+    Frame();
+    EXPECT_TRUE(Logged("Resending Zone info"));
+    EXPECT_TRUE(game.installs.empty());
 }
 
 TEST_F(AdManagerTest, ALevelWithoutAZoneNameIsNotLookedUpAgain) {

@@ -58,6 +58,19 @@ std::vector<u8> Pixels(Texture* texture) {
     return rows;
 }
 
+// An ad of the size: a yellow roundel between two yellow bands on blue, as
+// PNG bytes (also left in "ad.png").
+std::string AdImage(i32 width, i32 height) {
+    TexDescription ad;
+    ad.width = width;
+    ad.height = height;
+    ad.pattern = "paint";
+    const u8 blue[4] = {30, 60, 200, 255}, yellow[4] = {250, 220, 40, 255};
+    std::copy(blue, blue + 4, ad.colour);
+    std::copy(yellow, yellow + 4, ad.logo);
+    return Tex_Write("ad.png", Tex_Draw(ad), width, height) ? ReadBytes("ad.png") : std::string();
+}
+
 Texture* BoardFace(Mesh* mesh) { return GeometryGetMaterial(AtomicGetGeometry(mesh->atomic), 0)->texture; }
 
 // The sample track in a folder of its own, with its configurations, the ad
@@ -77,17 +90,8 @@ protected:
         std::ofstream(folder / "Data/adkey.bin", std::ios::binary)
             .write(reinterpret_cast<const char*>(keys->packet), ADC_KEY_PACKET_SIZE);
         fs::current_path(folder);
-        // The ad: a yellow roundel between two yellow bands on blue, as
-        // large as the boards' own face.
-        TexDescription ad;
-        ad.width = 64;
-        ad.height = 32;
-        ad.pattern = "paint";
-        const u8 blue[4] = {30, 60, 200, 255}, yellow[4] = {250, 220, 40, 255};
-        std::copy(blue, blue + 4, ad.colour);
-        std::copy(yellow, yellow + 4, ad.logo);
-        ASSERT_TRUE(Tex_Write("ad.png", Tex_Draw(ad), ad.width, ad.height));
-        media = ReadBytes("ad.png");
+        // The ad is as large as the boards' own face.
+        media = AdImage(64, 32);
 
         Cache_Init(6);
         Cfg_Init();
@@ -201,6 +205,27 @@ TEST_F(AdSurface, TheBoardsShowTheServedAdAfterThePlayerLookedAway) {
     for (Mesh* board : boards) EXPECT_EQ(Pixels(BoardFace(board)), Pixels(served));
     TextureDestroy(served);
     EXPECT_TRUE(MatchesGoldenImage("track_scene_ads", Frame(eye)));
+}
+
+// Media the board's face cannot take leaves the face as it is.
+TEST_F(AdSurface, MediaOfAnotherSizeOrNotAnImageIsNotInstalled) {
+    ASSERT_EQ(Ads_Startup(), 1u);
+    LoadScene();
+    const std::vector<u8> ownFace = Pixels(BoardFace(boards[0]));
+    const struct {
+        std::string media;
+        const char* line;  // logged, or null
+    } cases[] = {
+        {AdImage(32, 32), "* Texture dimension mismatch. ADOBJECT-BANNER01 is 64X32X32. Admedia is 32X32X32 *"},
+        {"not an image", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto* bytes = reinterpret_cast<const u8*>(c.media.data());
+        const u32 size = static_cast<u32>(c.media.size());
+        EXPECT_EQ(Ads_EngineHooks().installMedia(boards[0], "ADOBJECT-BANNER01", bytes, size), 0u);
+        EXPECT_EQ(Pixels(BoardFace(boards[0])), ownFace);
+        if (c.line) EXPECT_TRUE(Logged(c.line)) << ::testing::PrintToString(g_log);
+    }
 }
 
 TEST_F(AdSurface, WithoutAServerTheTrackLooksAsItAlwaysDoes) {
