@@ -1,0 +1,72 @@
+#pragma once
+// Computer drivers: each frame a driver steers its kart toward a point on
+// the racing line (or beside a rival close ahead), picks a speed from the
+// target waypoint's speed factors with a rubber band against the first
+// player, and works the pedal toward it.
+#include "base/types.h"
+#include "engine/objects/vector.h"
+
+// What the driver needs of a racing-line waypoint.
+struct AiWaypoint {
+    Vector3d position;
+    Vector3d direction;  // of travel arriving here
+    Vector3d lateral;
+    f32 halfWidth;
+    f32 cornerDistance;
+    f32 cornerSpeedFactor;
+    f32 fullSpeedFactor;
+};
+
+enum AiRubberBandMode : u32 {
+    AI_SLOW_DOWN_WHEN_AHEAD = 1,
+    AI_CATCH_UP_WHEN_BEHIND = 2,
+};
+
+struct AiController {
+    f32 lineParam;  // of the kart's projection past the target waypoint
+    f32 steer;      // -1..1, positive to the left
+    f32 pedal;      // -1..1: negative accelerates, positive brakes
+    u32 braking;
+    f32 cornerDistanceBias, fullSpeedBias, cornerSpeedBias;
+    f32 stuckTimer;
+    f32 rubberBandTimer, rubberBandSpeed;
+    f32 catchUpTimeScale, catchUpTimeBase, catchUpSpeed;
+    f32 slowDownTimeScale, slowDownTimeBase, slowDownSpeed;
+    u32 rubberBandMode;
+    Vector3d targetPoint;
+    f32 spread;
+    f32 brakeRamp;
+};
+
+// The kart as the driver sees it this frame.
+struct AiKartView {
+    Vector3d position;
+    Vector3d at;  // forward axis
+    f32 speed;
+    f32 topSpeed;
+};
+
+// The nearest rival within 100, if any.
+struct AiRival {
+    u32 present;
+    Vector3d position;
+    f32 speed;
+};
+
+// Steer and pedal toward waypoint w (previous waypoint v) for one frame.
+void Ai_Drive(AiController* ai, const AiKartView* kart, const AiWaypoint* v, const AiWaypoint* w,
+              const AiRival* rival, f32 dt);
+// Avoidance of a rival: the side bias (-1..1) and brake factor (negative for
+// none); 0 when the rival is too far or not ahead.
+u32 Ai_Avoidance(const AiKartView* kart, const AiRival* rival, const Vector3d* target, f32* bias, f32* brakeFactor);
+// The point steered at beside the line between v and w at the kart's
+// progress, moved to the side by bias.
+Vector3d Ai_AvoidancePoint(const Vector3d* p, const AiWaypoint* v, const AiWaypoint* w, f32 bias);
+// The steering toward target: 0 when nearly straight ahead.
+f32 Ai_SteerToward(const Vector3d* p, const Vector3d* at, const Vector3d* target, u32 brakingZone);
+// Starts a rubber-band change when the timer is out: diff is this kart's
+// progress minus the first player's, in waypoints.
+void Ai_StartRubberBand(AiController* ai, f32 diff, u32 waypointCount, f32 topSpeed);
+// Moves on to the next waypoint once the kart is close to passing it: 1 when
+// it did. lineParam must be the kart's projection past w.
+u32 Ai_ShouldAdvance(AiController* ai, const Vector3d* p, const AiWaypoint* w);

@@ -1,0 +1,155 @@
+#include "game/race/driver/aidriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "base/crand.h"
+#include "engine/objects/framenode.h"
+#include "engine/physics/physicsbody.h"
+#include "engine/physics/vehicle_fixture.h"
+
+namespace {
+
+AiKartView Kart(Vector3d p, Vector3d at, f32 speed = 30.0f) { return {p, at, speed, 100.0f}; }
+
+TEST(AiDriver, SteersTowardItsTarget) {
+    const Vector3d p = {0, 0, 0}, at = {0, 0, 1};
+    struct Case {
+        Vector3d target;
+        f32 steer;
+    } cases[] = {
+        {{0, 0, 50}, 0.0f},     // straight ahead
+        {{2, 0, 100}, 0.0f},    // |k| of 0.02: no steering
+        {{-10, 0, 10}, 1.0f},   // to the left (x points right): full left lock
+        {{10, 0, 10}, -1.0f},
+        {{-1, 0, 10}, 0.149f},  // k = 0.0995 x 1.5
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(Ai_SteerToward(&p, &at, &c.target, 0), c.steer, 1e-3f) << c.target.x << "," << c.target.z;
+    const Vector3d left = {-1, 0, 10};
+    EXPECT_NEAR(Ai_SteerToward(&p, &at, &left, 1), 0.2487f, 1e-3f) << "braking zone steers harder";
+    EXPECT_EQ(Ai_SteerToward(&p, &at, &p, 0), 0.0f) << "on the target";
+}
+
+TEST(AiDriver, AvoidsOnlyRivalsCloseAhead) {
+    const Vector3d target = {0, 0, 100};
+    struct Case {
+        Vector3d rival;
+        u32 avoids;
+        f32 brake;
+    } cases[] = {
+        {{0, 0, 15}, 0, -1.0f},    // at exactly 15: none
+        {{0, 0, 4}, 1, 0.5f},      // straight ahead and close: brake 1 - 4 / 8
+        {{10, 0, 2}, 1, 10.0f},    // beside, within 100 degrees: swerve
+        {{10, 0, -2}, 0, -1.0f},   // 101 degrees
+        {{0, 0, -10}, 0, -1.0f},   // behind
+        {{2, 0, -3}, 1, 10.0f},    // behind but within 4 and 170 degrees
+        {{0.1f, 0, -3}, 0, -1.0f}, // straight behind
+    };
+    for (const Case& c : cases) {
+        const AiKartView kart = Kart({0, 0, 0}, {0, 0, 1});
+        const AiRival rival = {1, c.rival, 30.0f};
+        f32 bias = 0.0f, brake = 0.0f;
+        EXPECT_EQ(Ai_Avoidance(&kart, &rival, &target, &bias, &brake), c.avoids) << c.rival.x << "," << c.rival.z;
+        EXPECT_FLOAT_EQ(brake, c.brake) << c.rival.x << "," << c.rival.z;
+        EXPECT_LE(std::fabs(bias), 1.0f);
+    }
+}
+
+TEST(AiDriver, AvoidancePointOnCoincidentWaypoints) {
+    AiWaypoint w = {};
+    w.position = {5, 0, 5};
+    w.halfWidth = 4.0f;
+    const Vector3d p = w.position;
+    const Vector3d t = Ai_AvoidancePoint(&p, &w, &w, 0.5f);
+    EXPECT_TRUE(std::isfinite(t.x) && std::isfinite(t.y) && std::isfinite(t.z));
+}
+
+TEST(AiDriver, RubberBandCappedAtTenWaypoints) {
+    Crt_Srand(7);
+    AiController ai = {};
+    ai.rubberBandMode = AI_SLOW_DOWN_WHEN_AHEAD | AI_CATCH_UP_WHEN_BEHIND;
+    ai.catchUpTimeBase = 1.0f;
+    ai.catchUpSpeed = 0.2f;
+    ai.slowDownTimeBase = 0.5f;
+    ai.slowDownSpeed = -0.1f;
+    Ai_StartRubberBand(&ai, -40.0f, 16, 100.0f);
+    EXPECT_NEAR(ai.rubberBandSpeed, 20.0f, 1e-4f);
+    EXPECT_NEAR(ai.rubberBandTimer, 10.0f, 1e-4f) << "diff capped at 10";
+    Ai_StartRubberBand(&ai, 3.0f, 16, 100.0f);
+    EXPECT_NEAR(ai.rubberBandSpeed, -10.0f, 1e-4f);
+    EXPECT_NEAR(ai.rubberBandTimer, 1.5f, 1e-4f);
+    ai.rubberBandTimer = 0.0f;
+    Ai_StartRubberBand(&ai, 15.0f, 16, 100.0f);  // one behind across the line
+    EXPECT_EQ(ai.rubberBandTimer, 0.0f);
+    ai.rubberBandMode = 0;
+    Ai_StartRubberBand(&ai, -5.0f, 16, 100.0f);
+    EXPECT_EQ(ai.rubberBandTimer, 0.0f);
+}
+
+// A ring of waypoints on the vehicle tests' floor: radius 60 round (0, -200).
+std::vector<AiWaypoint> Ring(u32 count) {
+    std::vector<AiWaypoint> ring(count);
+    const f32 step = 2.0f * 3.14159265f / static_cast<f32>(count);
+    for (u32 i = 0; i < count; ++i) {
+        const f32 a = step * static_cast<f32>(i);
+        AiWaypoint& w = ring[i];
+        w.position = {60.0f * std::sin(a), 0.5f, -200.0f - 60.0f * std::cos(a)};
+        // Counter-clockwise seen from above with x to the right: a left-hand loop.
+        w.direction = {std::cos(a), 0.0f, std::sin(a)};
+        w.lateral = {std::sin(a), 0.0f, -std::cos(a)};
+        w.halfWidth = 6.0f;
+        w.cornerDistance = 10.0f;
+        w.cornerSpeedFactor = 0.2f;
+        w.fullSpeedFactor = 0.25f;
+    }
+    return ring;
+}
+
+class AiLapTest : public VehicleTest {};
+
+// A sample kart driven by its computer driver laps the ring three times
+// without stopping or falling behind the line.
+TEST_F(AiLapTest, ComputerKartLapsARing) {
+    Configure("Comet.cfg", SampleText("100cc/Comet.cfg"));
+    RaycastVehicle* vehicle = Load("Comet.cfg", 1);
+    ASSERT_NE(vehicle, nullptr);
+    const std::vector<AiWaypoint> ring = Ring(16);
+    Place(vehicle, 0.0f, -260.0f);  // on waypoint 0, facing +x is the loop's way
+    PhysicsBody* chassis = Vehicle_GetChassisBody(vehicle);
+    const f32 up[3] = {0, 1, 0}, at[3] = {1, 0, 0};
+    Physics_SetOrientation(chassis, up, at);
+    AiController ai = {};
+    u32 target = 1, passed = 0;
+    f32 slowTime = 0.0f, worstSlow = 0.0f;
+    const AiRival none = {};
+    for (u32 frame = 0; frame < 100 * 50 && passed < 3 * 16; ++frame) {
+        f32 p[3];
+        Physics_GetPosition(chassis, p);
+        Vector3d forward, kartUp;
+        FrameNode_GetWorldAxes(Vehicle_GetRootFrame(vehicle), &forward, &kartUp);
+        const AiKartView kart = {{p[0], p[1], p[2]}, forward, Vehicle_GetSpeedMph(vehicle), 150.0f};
+        if (Ai_ShouldAdvance(&ai, &kart.position, &ring[target])) {
+            target = (target + 1) % 16;
+            ++passed;
+            Ai_ShouldAdvance(&ai, &kart.position, &ring[target]);
+        }
+        Ai_Drive(&ai, &kart, &ring[(target + 15) % 16], &ring[target], &none, kFrame);
+        Drive(vehicle, kFrame, ai.steer, ai.pedal, false);
+        if (frame > 150 && kart.speed < 5.0f) {
+            slowTime += kFrame;
+            worstSlow = std::max(worstSlow, slowTime);
+        } else {
+            slowTime = 0.0f;
+        }
+        const f32 fromCentre = std::hypot(p[0], p[2] + 200.0f);
+        ASSERT_LT(std::fabs(fromCentre - 60.0f), 25.0f) << "left the ring at frame " << frame;
+    }
+    EXPECT_EQ(passed, 3u * 16u) << "three laps within 100 s";
+    EXPECT_LT(worstSlow, 2.0f) << "never stuck";
+    Vehicle_Destroy(world, vehicle);
+}
+
+}  // namespace
