@@ -232,6 +232,26 @@ TEST_F(AnimSet, InstancesPlayOnTheirOwn) {
     EXPECT_EQ(BlockPool_Count(AnimInstance_GetPool()), 0u);
 }
 
+// A second scene of the same arm, loaded past the scene cache, shares the
+// arm's skin through the mesh cache and binds it to its own bones.
+TEST_F(AnimSet, AnotherSceneOfTheArmBindsTheSkinToItsOwnBones) {
+    LwsScene* first = Scene_Load("Models\\Waver\\Wave.lws", root, 0);
+    LwsScene* second = Scene_Load("Models\\Waver\\Wave.lws", root, SCENE_LOAD_NO_CACHE);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    Mesh* a = FrameNode_GetMesh(first->frames[0]);
+    Mesh* b = FrameNode_GetMesh(second->frames[0]);
+    ASSERT_NE(a->boneSet, nullptr);
+    ASSERT_NE(b->boneSet, nullptr);
+    EXPECT_EQ(a->atomic, b->atomic) << "one mesh from the mesh cache";
+    for (u32 bone = 0; bone < 2; ++bone) {
+        EXPECT_EQ(a->boneSet->slotFrames[a->boneSet->slotOfBone[bone]], first->frames[1 + bone]) << bone;
+        EXPECT_EQ(b->boneSet->slotFrames[b->boneSet->slotOfBone[bone]], second->frames[1 + bone]) << bone;
+    }
+    Scene_Free(second);
+    Scene_Free(first);
+}
+
 // The arm's weights: computed on the first load and cached, read from the
 // cache on the next, and computed again when the cache was written for
 // another mesh.

@@ -9,6 +9,8 @@
 
 #include "anim_fixture.h"
 #include "engine/core/hash.h"
+#include "engine/draw/particle.h"
+#include "engine/draw/quadbatch.h"
 #include "engine/objects/framenode.h"
 #include "engine/platform/sound.h"
 
@@ -144,6 +146,34 @@ TEST_F(Triggers, SoundsPlayOnceOrLoopUntilTheirEnd) {
     EXPECT_TRUE(std::isfinite(Sound_GetVolumeScale(emitter.playing)));
     Triggers_Callback(&set, engine, node, 1, 0.0f, 0.0f);
     EXPECT_EQ(Sound_Update(0.0f), 4u) << "the loop stopped";
+}
+
+// While they run, particle triggers make a particle each frame and flares a
+// quad each frame; an effect of another name makes nothing.
+TEST_F(Triggers, ParticlesAndFlaresRunEachFrame) {
+    struct Case {
+        const char* definition;
+        u32 particles, quads;  // after three frames
+    };
+    const Case cases[] = {
+        {"&AnimCommonTriggerType_Particle_Textures\\Spark.png,Flame,16", 3, 0},
+        {"&AnimCommonTriggerType_Particle_Textures\\Spark.png,Smoke,16", 3, 0},
+        {"&AnimCommonTriggerType_Particle_Textures\\Spark.png,Fizz,16", 0, 0},
+        {"&AnimCommonTriggerType_Flare_Textures\\Spark.png,16,0.5", 0, 3},
+    };
+    FrameNode* node = FrameNode_Create(root);
+    for (const Case& c : cases) {
+        ASSERT_NE(State(c.definition), nullptr) << c.definition;
+        Particle_DestroyAll();
+        QuadBatch_Clear();
+        Triggers_Callback(&set, c.definition, node, 0, 0.0f, 1.0f);
+        for (int frame = 0; frame < 3; ++frame) Triggers_Advance(&set, 0.05f);
+        Triggers_Callback(&set, c.definition, node, 1, 0.0f, 0.0f);
+        Triggers_Advance(&set, 0.05f);  // ended: nothing more
+        EXPECT_EQ(Particle_GetLiveCount(), c.particles) << c.definition;
+        EXPECT_EQ(QuadBatch_GetCount(), c.quads) << c.definition;
+    }
+    QuadBatch_Clear();
 }
 
 }  // namespace
