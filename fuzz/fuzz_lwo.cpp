@@ -30,10 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         LwoObject_Free(object);
     }
-    // Through the mesh loader, uncached so every input is converted again.
+    // Through the mesh loader, with the last input's cache file gone so
+    // every input is converted.
+    char dff[260];
+    Cache_MakePath(dff, sizeof dff, "Fuzz\\Model", 1, "dff");
+    std::string host = dff;
+    for (char& c : host)
+        if (c == '\\') c = '/';
     std::error_code ignored;
-    std::filesystem::remove_all("Data/Cache", ignored);
-    Cache_Init(6);
+    std::filesystem::remove(host, ignored);
     Mesh_Destroy(Mesh_Load("Fuzz\\Model.lwo", MESH_LOAD_UNCACHED));
     return 0;
 }

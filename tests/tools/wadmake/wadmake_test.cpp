@@ -122,8 +122,11 @@ TEST(WadGame, TheGameShowsTheSameFramesFromItsArchive) {
     fs::remove_all(root / "packed" / "Data");
     for (const char* copy : {"loose", "packed"}) {
         const fs::path folder = root / copy;
-        const std::string command = "cd " + folder.string() +
-                                    " && ORX_VIDEO=offscreen ORX_AUDIO=null ORX_FIXED_DT=0.05 ORX_MAX_FRAMES=40 "
+        // A lock folder of its own: the program runs once per lock folder,
+        // and other tests may be running it at the same time.
+        fs::create_directories(folder / "lock");
+        const std::string command = "cd " + folder.string() + " && XDG_RUNTIME_DIR=" + (folder / "lock").string() +
+                                    " ORX_VIDEO=offscreen ORX_AUDIO=null ORX_FIXED_DT=0.05 ORX_MAX_FRAMES=40 "
                                     "ORX_CAPTURE_EVERY=20 ORX_CAPTURE=" +
                                     (folder / "frames").string() + " " + ORX_PROGRAM + " -quiet";
         EXPECT_EQ(RunCommand(command, &output), 0) << copy << ": " << output;
