@@ -201,6 +201,8 @@ i32 AnimInstance_SetAnimation(AnimInstance* anim, u32 n) {
 i32 AnimInstance_ChangeAnimation(AnimInstance* anim, u32 n) {
     if (!anim || static_cast<i32>(n) == anim->current || n >= anim->trackCount) return 0;
     AnimInstance_SetAnimation(anim, n);
+    // The track is chosen: the first update must not go back to track 0.
+    anim->started = 1;
     AnimInstance_Update(anim, 0.0f);
     return 1;
 }

@@ -96,8 +96,8 @@ TEST_F(AnimSet, LoopModesAtTheEndOfATrack) {
         AnimInstance* anim = LoadWaver();
         ASSERT_NE(anim, nullptr);
         AnimInstance_SetBlending(0);
-        AnimInstance_Update(anim, 0.0f);  // the first update starts on track 0
         AnimInstance_ChangeAnimation(anim, c.track);
+        EXPECT_EQ(AnimInstance_GetAnimation(anim), static_cast<i32>(c.track)) << "a change before the first update holds";
         const f32 length = AnimInstance_GetStartTime(anim);
         EXPECT_EQ(AnimInstance_Advance(anim, length - 0.5f, c.loopMode), 1) << c.what;
         EXPECT_EQ(AnimInstance_Advance(anim, 0.75f, c.loopMode), 0) << c.what;
