@@ -1,0 +1,39 @@
+#pragma once
+// The kart object: a game object of type "Truck" that owns the raycast
+// vehicle, the kart's record and its sounds.
+#include "base/types.h"
+#include "engine/objects/vector.h"
+
+struct GameObject;
+struct BlockPool;
+using ObjectPool = BlockPool;
+struct PlayerRecord;
+struct RaycastVehicle;
+
+// Bit 0 of flags: computer-driven.
+GameObject* Truck_Create(const char* configName, RaycastVehicle* vehicle, ObjectPool* pool, u32 flags);
+void Truck_SetPlayerRecord(GameObject* truck, PlayerRecord* record);
+
+// Back on its start place at rest, race state cleared.
+void Truck_Reset(GameObject* truck);
+void Truck_GetPosition(GameObject* truck, Vector3d* out);
+u32 Truck_GetWaypointCounter(GameObject* truck);
+u32 Truck_IsFinished(GameObject* truck);
+// Out of the race (wrecked for good, or retired).
+u32 Truck_IsOut(GameObject* truck);
+// Stops racing and counts as finished.
+void Truck_SetFinished(GameObject* truck);
+f32 Truck_GetRaceTime(GameObject* truck);
+f32 Truck_GetStars(GameObject* truck);
+void Truck_SetStars(GameObject* truck, f32 stars);
+u32 Truck_GetExplosionCount(GameObject* truck);
+
+// The countdown: the handbrake, the vehicle held in place, engine sounds
+// and the per-frame animation.
+void Truck_SetHandbrake(GameObject* truck, u32 on);
+void Truck_SetPinned(GameObject* truck, u32 pinned);
+void Truck_RestartEngineSounds(GameObject* truck);
+void Truck_UpdateEngineSound(GameObject* truck);
+void Truck_UpdateAnimation(GameObject* truck);
+void Truck_PostPhysicsUpdate(GameObject* truck);
+void Truck_ResetAllLapTimes(GameObject* truck);

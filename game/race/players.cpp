@@ -1,0 +1,243 @@
+#include "game/race/players.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/memory.h"
+#include "engine/draw/camera.h"
+#include "engine/objects/gameobject.h"
+#include "game/race/kart/truck.h"
+#include "game/race/kart/truckorder.h"
+#include "game/race/missions.h"
+#include "game/frontend/gamestate.h"
+#include "game/frontend/racesetup.h"
+#include "game/race/racingline.h"
+#include "game/race/trackconfig.h"
+
+namespace {
+
+struct PlayerTable {
+    ObjectPool* pool;
+    PlayerRecord* players[PLAYERS_MAX];
+    u32 count;
+    u32 viewCount;
+    PlayerRankEntry ranking[PLAYERS_MAX];
+    f32 farClip;
+};
+
+PlayerTable* gTable = nullptr;
+
+f32 AtLeastZero(f32 v) { return v < 0.0f ? 0.0f : v; }
+f32 ZeroToOne(f32 v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
+void ResetRecord(PlayerRecord* r) {
+    Truck_Reset(r->kart);
+    r->state = 0;
+    r->money = 0.0f;
+    r->valueB = 0.0f;
+    r->flags &= ~PLAYER_FLAG_1;
+    r->timeRemaining = AtLeastZero(RaceSetup_GetTimeLimit());
+    r->raceTime = 0.0f;
+    r->deliveries = 0;
+}
+
+}  // namespace
+
+void Players_Create() {
+    if (gTable != nullptr) return;
+    gTable = static_cast<PlayerTable*>(Mem_CallocAligned(sizeof(PlayerTable), 16));
+    if (gTable == nullptr) return;
+    gTable->pool = Object_CreatePool();
+    Truck_Register();
+}
+
+void Players_Destroy() {
+    if (gTable == nullptr) return;
+    for (u32 i = 0; i < PLAYERS_MAX; ++i) {
+        if (gTable->players[i] == nullptr) continue;
+        Camera_Destroy(gTable->players[i]->viewCamera);
+        Mem_FreeAligned(gTable->players[i]);
+    }
+    Object_DestroyPool(gTable->pool);
+    Mem_FreeAligned(gTable);
+    gTable = nullptr;
+    Truck_Unregister();
+}
+
+PlayerRecord* Players_AddPlayer(const char* vehicleConfig, GameObject* prebuiltKart, u32 slot, u32 controlFlags) {
+    if (gTable == nullptr || gTable->count >= PLAYERS_MAX) return nullptr;
+    auto* r = static_cast<PlayerRecord*>(Mem_CallocAligned(sizeof(PlayerRecord), 16));
+    if (r == nullptr) return nullptr;
+    r->slot = slot;
+    r->controlFlags = controlFlags;
+    r->computerDriven = controlFlags & 1;
+    r->pad = (controlFlags >> 2) & 0xF;
+    r->fieldOfView = Game_GetViewCount() == 2 ? 0.6f : 0.9f;
+    r->introTurn = 1;
+    r->introTurnProgress = 1.0f;
+    r->kart = prebuiltKart ? prebuiltKart : Truck_Create(vehicleConfig, nullptr, gTable->pool, r->computerDriven);
+    Truck_SetPlayerRecord(r->kart, r);
+    if (controlFlags & PLAYER_HUMAN_VIEW) ++gTable->viewCount;
+    gTable->players[gTable->count++] = r;
+    return r;
+}
+
+void Players_ViewportRect(u32 v, u32 views, f32 out[4]) {
+    if (views <= 1) {
+        out[0] = 0.0f, out[1] = 0.0f, out[2] = 1.0f, out[3] = 1.0f;
+    } else if (views == 2) {
+        out[0] = 0.0f, out[1] = 0.5f * static_cast<f32>(v), out[2] = 1.0f, out[3] = 0.5f;
+    } else {
+        out[0] = 0.5f * static_cast<f32>(v % 2), out[1] = 0.5f * static_cast<f32>(v / 2), out[2] = 0.5f,
+        out[3] = 0.5f;
+    }
+}
+
+f32 Players_ViewFarClip(f32 trackFar, u32 views, u32 perViewCount) {
+    if (perViewCount || views <= 1) return trackFar;
+    return trackFar * (1.0f - 0.25f * static_cast<f32>(views - 1));
+}
+
+void Players_Reset(PlayerRenderCallback render, void* user) {
+    if (gTable == nullptr) return;
+    for (u32 i = 0; i < gTable->count; ++i) ResetRecord(gTable->players[i]);
+    const u32 views = gTable->viewCount;
+    gTable->farClip = Players_ViewFarClip(TruckMain_GetFarClip(), views, TruckMain_HasFarClipPerView());
+    u32 v = 0;
+    for (u32 i = 0; i < gTable->count; ++i) {
+        PlayerRecord* r = gTable->players[i];
+        if ((r->controlFlags & PLAYER_HUMAN_VIEW) == 0) continue;
+        Players_ViewportRect(v++, views, r->viewport);
+        r->viewportPixels[0] = r->viewport[0] * 640.0f;
+        r->viewportPixels[1] = r->viewport[1] * 480.0f;
+        Camera_DestroyAndClear(&r->viewCamera);
+        r->viewCamera = Camera_CreateScaled(r->viewport[0], r->viewport[1], r->viewport[2], r->viewport[3],
+                                            TruckMain_GetNearClip(), gTable->farClip);
+        if (r->viewCamera != nullptr) {
+            Camera_SetFov(r->viewCamera, r->fieldOfView);
+            if (render != nullptr) Camera_SetPostRenderCallback(r->viewCamera, render, user);
+        }
+    }
+}
+
+void Players_RankEntries(PlayerRankEntry* entries, u32 count) {
+    std::stable_sort(entries, entries + count, [](const PlayerRankEntry& a, const PlayerRankEntry& b) {
+        if (a.progress != b.progress) return a.progress > b.progress;
+        return static_cast<i32>(a.distanceSq) < static_cast<i32>(b.distanceSq);
+    });
+    for (u32 i = 0; i < count; ++i) entries[i].record->racePosition = i;
+}
+
+void Players_Rank() {
+    if (gTable == nullptr) return;
+    const u32 waypoints = RacingLine_GetCount();
+    if (waypoints == 0) {
+        // No racing line to measure by: the racers keep the order of their slots.
+        for (u32 i = 0; i < gTable->count; ++i) gTable->players[i]->racePosition = i;
+        return;
+    }
+    for (u32 i = 0; i < gTable->count; ++i) {
+        PlayerRankEntry& e = gTable->ranking[i];
+        e.record = gTable->players[i];
+        e.progress = static_cast<i32>(Truck_GetWaypointCounter(e.record->kart));
+        Vector3d at;
+        Truck_GetPosition(e.record->kart, &at);
+        const RacingLineWaypoint* next = RacingLine_GetWaypoint(static_cast<u32>(e.progress) % waypoints);
+        e.distanceSq = Vector3d_DistanceSquared(&at, &next->position);
+    }
+    Players_RankEntries(gTable->ranking, gTable->count);
+}
+
+void Players_Update() {
+    if (gTable == nullptr) return;
+    const f32 dt = Game_GetFrameTime();
+    Object_UpdatePool(gTable->pool, dt);
+    Players_Rank();
+    const u32 gameType = RaceSetup_GetGameType();
+    for (u32 i = 0; i < gTable->count; ++i) {
+        PlayerRecord* r = gTable->players[i];
+        r->raceTime += dt;
+        if (r->state != 3 && r->state != 5 && gameType == GAMETYPE_TIME_CHALLENGE) {
+            r->timeRemaining = AtLeastZero(r->timeRemaining - dt);
+        }
+        if (r->state == 1) {
+            r->timerA = AtLeastZero(r->timerA - dt);
+            r->stateTimer -= dt;
+            if (r->stateTimer <= 0.0f) {
+                r->flags &= ~PLAYER_HIT_COOLDOWN;
+                r->stateTimer = 0.0f;
+            }
+        }
+    }
+}
+
+PlayerRecord* Players_GetRecord(u32 i) {
+    if (gTable == nullptr || i >= PLAYERS_MAX) return nullptr;
+    return gTable->players[i];
+}
+
+u32 Players_GetCount() { return gTable ? gTable->count : 0; }
+ObjectPool* Players_GetObjectPool() { return gTable ? gTable->pool : nullptr; }
+u32 Players_GetViewCount() { return gTable ? gTable->viewCount : 0; }
+f32 Players_GetFarClip() { return gTable ? gTable->farClip : 0.0f; }
+
+void Players_SetStartPlace(u32 i, const Vector3d* position, const Vector3d* axis1, const Vector3d* axis2) {
+    PlayerRecord* r = Players_GetRecord(i);
+    if (r == nullptr) return;
+    r->startPosition = *position;
+    r->startAxis1 = *axis1;
+    r->startAxis2 = *axis2;
+}
+
+void Players_OnHit(PlayerRecord* r, f32 impact) {
+    if (r == nullptr || impact <= 2.0f || (r->flags & PLAYER_HIT_COOLDOWN) || r->state != 1) return;
+    r->flags |= PLAYER_HIT_COOLDOWN;
+    r->stateTimer = 3.0f;
+    r->anger = ZeroToOne(r->anger + MissionSettings_GetAngerPerHit(r->missionSettings));
+    r->hitScore += 0.1f;
+}
+
+void Players_StartIntroTurn(PlayerRecord* r) {
+    r->introTurn = 1;
+    r->introTurnProgress = 0.0f;
+}
+
+GameObject* Player_GetKart(const PlayerRecord* r) { return r->kart; }
+PlayerCamera* Player_GetCamera(const PlayerRecord* r) { return r->camera; }
+ViewCamera* Player_GetViewCamera(const PlayerRecord* r) { return r->viewCamera; }
+u32 Player_GetRacePosition(const PlayerRecord* r) { return r->racePosition; }
+const f32* Player_GetViewport(const PlayerRecord* r) { return r->viewport; }
+f32 Player_GetMoney(const PlayerRecord* r) { return r->money; }
+void Player_SetMoney(PlayerRecord* r, f32 v) { r->money = AtLeastZero(v); }
+f32 Player_GetTimerA(const PlayerRecord* r) { return r->timerA; }
+void Player_SetTimerA(PlayerRecord* r, f32 v) { r->timerA = AtLeastZero(v); }
+f32 Player_GetTimeRemaining(const PlayerRecord* r) { return r->timeRemaining; }
+void Player_SetTimeRemaining(PlayerRecord* r, f32 v) { r->timeRemaining = AtLeastZero(v); }
+f32 Player_GetRaceTime(const PlayerRecord* r) { return r->raceTime; }
+void Player_SetRaceTime(PlayerRecord* r, f32 v) { r->raceTime = AtLeastZero(v); }
+f32 Player_GetValueB(const PlayerRecord* r) { return r->valueB; }
+void Player_SetValueB(PlayerRecord* r, f32 v) { r->valueB = ZeroToOne(v); }
+f32 Player_GetValueE(const PlayerRecord* r) { return r->valueE; }
+void Player_SetValueE(PlayerRecord* r, f32 v) { r->valueE = ZeroToOne(v); }
+f32 Player_GetAnger(const PlayerRecord* r) { return r->anger; }
+void Player_SetAnger(PlayerRecord* r, f32 v) { r->anger = ZeroToOne(v); }
+f32 Player_GetValueC(const PlayerRecord* r) { return r->valueC; }
+void Player_SetValueC(PlayerRecord* r, f32 v) { r->valueC = v; }
+f32 Player_GetStateTimer(const PlayerRecord* r) { return r->stateTimer; }
+void Player_SetStateTimer(PlayerRecord* r, f32 v) { r->stateTimer = v; }
+f32 Player_GetHitScore(const PlayerRecord* r) { return r->hitScore; }
+void Player_SetHitScore(PlayerRecord* r, f32 v) { r->hitScore = v; }
+u32 Player_GetState(const PlayerRecord* r) { return r->state; }
+void Player_SetState(PlayerRecord* r, u32 state) {
+    if (state != r->state) r->previousState = r->state;
+    r->state = state;
+}
+u32 Player_GetPreviousState(const PlayerRecord* r) { return r->previousState; }
+u32 Player_GetFlag(const PlayerRecord* r, u32 bit) { return (r->flags >> bit) & 1; }
+void Player_SetFlag(PlayerRecord* r, u32 bit, u32 on) {
+    if (on) {
+        r->flags |= 1u << bit;
+    } else {
+        r->flags &= ~(1u << bit);
+    }
+}

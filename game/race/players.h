@@ -1,0 +1,129 @@
+#pragma once
+// The players table: one record per racer of the race (slot i is vehicle
+// slot i), the split-screen viewports, and the ranking along the racing line.
+#include "base/types.h"
+#include "engine/objects/vector.h"
+
+struct FrameNode;
+struct GameObject;
+struct MissionSettings;
+struct BlockPool;
+using ObjectPool = BlockPool;
+struct PlayerCamera;
+struct ViewCamera;
+
+constexpr u32 PLAYERS_MAX = 16;
+
+enum PlayerControlFlags : u32 {
+    PLAYER_COMPUTER = 1,
+    PLAYER_HUMAN_VIEW = 2,
+    PLAYER_ATTRACT = 3,  // the computer drives, watched from a view
+};
+
+enum PlayerFlagBits : u32 {
+    PLAYER_FLAG_0 = 1,
+    PLAYER_FLAG_1 = 2,
+    PLAYER_HIT_COOLDOWN = 4,
+};
+
+struct PlayerRecord {
+    GameObject* kart;
+    PlayerCamera* camera;  // null for a computer racer
+    FrameNode* cameraFrame;
+    ViewCamera* viewCamera;
+    f32 fieldOfView;
+    u32 slot;
+    u32 pad;
+    u32 computerDriven;
+    u32 controlFlags;
+    u32 racePosition;
+    f32 viewport[4];  // x, y, width, height as fractions of the screen
+    f32 viewportPixels[2];
+    u32 introTurn;
+    f32 introTurnProgress;
+    Vector3d startPosition;
+    Vector3d startAxis1;
+    Vector3d startAxis2;
+    u32 previousState;
+    u32 state;
+    f32 money;
+    f32 timerA;
+    f32 valueB;
+    f32 valueC;
+    f32 stateTimer;
+    f32 anger;
+    f32 hitScore;
+    f32 valueE;
+    u32 flags;
+    f32 timeRemaining;
+    f32 raceTime;
+    u32 deliveries;
+    f32 fare, tip, angerPenalty, total;
+    const MissionSettings* missionSettings;
+};
+
+using PlayerRenderCallback = void (*)(ViewCamera* camera, FrameNode* root, void* user);
+
+void Players_Create();
+void Players_Destroy();
+// Null when 16 records exist.
+PlayerRecord* Players_AddPlayer(const char* vehicleConfig, GameObject* prebuiltKart, u32 slot, u32 controlFlags);
+void Players_Reset(PlayerRenderCallback render, void* user);
+void Players_Update();
+void Players_Rank();
+PlayerRecord* Players_GetRecord(u32 i);
+u32 Players_GetCount();
+ObjectPool* Players_GetObjectPool();
+u32 Players_GetViewCount();
+f32 Players_GetFarClip();
+void Players_SetStartPlace(u32 i, const Vector3d* position, const Vector3d* axis1, const Vector3d* axis2);
+void Players_OnHit(PlayerRecord* record, f32 impact);
+void Players_StartIntroTurn(PlayerRecord* record);
+
+// One racer as the ranking sees it.
+struct PlayerRankEntry {
+    PlayerRecord* record;
+    i32 progress;
+    f32 distanceSq;
+};
+// Higher progress first; at equal progress the nearer to its next waypoint,
+// distances compared as whole units. Writes each record's race position.
+void Players_RankEntries(PlayerRankEntry* entries, u32 count);
+// The viewport of human view v of `views`, fractions of the screen.
+void Players_ViewportRect(u32 v, u32 views, f32 out[4]);
+// The far clip of the views: the track's, shortened for split screens unless
+// the track gives one per view count.
+f32 Players_ViewFarClip(f32 trackFar, u32 views, u32 perViewCount);
+
+// Typed accessors of a record.
+GameObject* Player_GetKart(const PlayerRecord* r);
+PlayerCamera* Player_GetCamera(const PlayerRecord* r);
+ViewCamera* Player_GetViewCamera(const PlayerRecord* r);
+u32 Player_GetRacePosition(const PlayerRecord* r);
+const f32* Player_GetViewport(const PlayerRecord* r);
+f32 Player_GetMoney(const PlayerRecord* r);
+void Player_SetMoney(PlayerRecord* r, f32 v);
+f32 Player_GetTimerA(const PlayerRecord* r);
+void Player_SetTimerA(PlayerRecord* r, f32 v);
+f32 Player_GetTimeRemaining(const PlayerRecord* r);
+void Player_SetTimeRemaining(PlayerRecord* r, f32 v);
+f32 Player_GetRaceTime(const PlayerRecord* r);
+void Player_SetRaceTime(PlayerRecord* r, f32 v);
+f32 Player_GetValueB(const PlayerRecord* r);
+void Player_SetValueB(PlayerRecord* r, f32 v);
+f32 Player_GetValueE(const PlayerRecord* r);
+void Player_SetValueE(PlayerRecord* r, f32 v);
+f32 Player_GetAnger(const PlayerRecord* r);
+void Player_SetAnger(PlayerRecord* r, f32 v);
+f32 Player_GetValueC(const PlayerRecord* r);
+void Player_SetValueC(PlayerRecord* r, f32 v);
+f32 Player_GetStateTimer(const PlayerRecord* r);
+void Player_SetStateTimer(PlayerRecord* r, f32 v);
+f32 Player_GetHitScore(const PlayerRecord* r);
+void Player_SetHitScore(PlayerRecord* r, f32 v);
+u32 Player_GetState(const PlayerRecord* r);
+// Keeps the old state as the previous one when it changes.
+void Player_SetState(PlayerRecord* r, u32 state);
+u32 Player_GetPreviousState(const PlayerRecord* r);
+u32 Player_GetFlag(const PlayerRecord* r, u32 bit);
+void Player_SetFlag(PlayerRecord* r, u32 bit, u32 on);

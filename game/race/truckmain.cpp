@@ -1,0 +1,466 @@
+#include "game/race/truckmain.h"
+
+#include <cstring>
+
+#include "app/process.h"
+#include "engine/core/hash.h"
+#include "engine/core/memory.h"
+#include "engine/objects/callback.h"
+#include "engine/objects/gameobject.h"
+#include "engine/objects/objectdesc.h"
+#include "engine/physics/physicsstep.h"
+#include "engine/platform/soundbank.h"
+#include "game/frontend/gamecontext.h"
+#include "game/frontend/gamestate.h"
+#include "game/frontend/loading.h"
+#include "game/frontend/memcard.h"
+#include "game/frontend/padquery.h"
+#include "game/frontend/racesetup.h"
+#include "game/race/fixedcamera.h"
+#include "game/race/kart/truck.h"
+#include "game/race/kart/truckorder.h"
+#include "game/race/playercamera.h"
+#include "game/race/players.h"
+#include "game/race/racingline.h"
+#include "game/race/trackconfig.h"
+#include "game/race/world/effects.h"
+#include "game/race/world/hud.h"
+#include "game/race/world/pausemenu.h"
+
+namespace {
+
+TruckMainState* gState = nullptr;
+
+constexpr f32 MAX_FRAME_TIME = 0.04f;
+constexpr u32 SOUND_START_LINE = 196;
+constexpr u32 SOUND_GO_LINE = 197;
+
+constexpr u32 LOADING_MAIN = 0;
+constexpr u32 LOADING_BOSS = 9;
+constexpr u32 LOADING_DEMO = 11;
+
+u32 HasTrack(u32 raceIndex) { return std::strcmp(RaceSetup_GetTrackConfig(raceIndex), "NONE") != 0; }
+u32 IsLastRace() { return HasTrack(static_cast<u32>(gState->raceIndex) + 1) ? 0 : 1; }
+
+u32 LoadingPictureInUse() {
+    const GameContext* context = Game_GetContext();
+    return context ? context->loadingPictureIndex : LOADING_MAIN;
+}
+
+u32 CharacterOf(u32 slot) {
+    const GameContext* context = Game_GetContext();
+    return context && slot < GAME_PLAYERS ? context->playerEntry[slot] : 0;
+}
+
+template <typename F>
+void ForEachKart(F f) {
+    for (u32 i = 0; i < Players_GetCount(); ++i) {
+        PlayerRecord* r = Players_GetRecord(i);
+        if (r != nullptr && r->kart != nullptr) f(r->kart);
+    }
+}
+
+void GiveCurrentStars(u32 withGained) {
+    if (!GameData_GetUseCurrentStars()) return;
+    f32 stars = static_cast<f32>(Progress_GetStars());
+    if (withGained) stars += static_cast<f32>(gState->results.starsGained);
+    ForEachKart([&](GameObject* kart) { Truck_SetStars(kart, stars); });
+}
+
+void RunCountdown(f32 dt) {
+    const CountdownStep step = TruckMain_CountdownStep(gState->countdownClock, dt);
+    gState->countdownClock = step.clock;
+    if (step.playStartLine) SoundBank_Play(SOUND_START_LINE, 1.0f, 0, nullptr);
+    if (step.playGoLine) {
+        SoundBank_Play(SOUND_GO_LINE, 1.0f, 0, nullptr);
+        gState->racePhase = PHASE_START_ANIMATION;
+    }
+    ForEachKart([&](GameObject* kart) {
+        if (step.holdHandbrake) {
+            Truck_RestartEngineSounds(kart);
+            Truck_SetHandbrake(kart, 1);
+        }
+        if (step.pinKarts) {
+            Truck_UpdateEngineSound(kart);
+            Truck_SetPinned(kart, 1);
+        }
+        Truck_UpdateAnimation(kart);
+    });
+}
+
+void RunStartAnimation(f32 dt) {
+    ForEachKart(Truck_UpdateEngineSound);
+    // Without a human view there is no start animation to wait for.
+    u32 ended = gState->humanRacers == 0 ? 1 : 0;
+    for (u32 v = 0; v < gState->humanRacers; ++v) {
+        if (Effects_StartAnimStep(v, dt)) ended = 1;
+    }
+    if (ended) {
+        gState->racePhase = PHASE_RACING;
+        gState->raceClock = 0.0f;
+        ForEachKart([](GameObject* kart) {
+            Truck_SetHandbrake(kart, 0);
+            Truck_SetPinned(kart, 0);
+        });
+    }
+    ForEachKart(Truck_UpdateAnimation);
+}
+
+void RunRacing(f32 dt) {
+    gState->raceClock += dt;
+    Object_UpdatePool(gState->dynamicPool, dt);
+    if (gState->exitStep < EXIT_POST_RACE_MENU) Players_Update();
+    Effects_Update(dt);
+    if (gState->exitStep == EXIT_RACING) TruckMain_ComputeResults();
+    ForEachKart(Truck_UpdateEngineSound);
+}
+
+void Restart() {
+    TruckMain_RestartRace();
+    gState->racePhase = PHASE_COUNTDOWN;
+    gState->countdownClock = 0.0f;
+}
+
+// The exit steps after the results: fade, save, choose, loading fade.
+// Returns the process to run next.
+Process* RunExitStep(Process* process, f32 dt) {
+    switch (gState->exitStep) {
+        case EXIT_FADE:
+            gState->fadeLevel += 2.0f * dt;
+            if (gState->fadeLevel >= 1.0f) {
+                gState->fadeLevel = 1.0f;
+                gState->exitStep = EXIT_SAVE;
+            }
+            break;
+        case EXIT_SAVE: {
+            Process* save = MemCardUI_Run();
+            if (save != nullptr) return save;
+            gState->exitStep = EXIT_CHOOSE;
+            gState->loadingFadeLevel = 0.0f;
+            break;
+        }
+        case EXIT_CHOOSE:
+            if (HasTrack(static_cast<u32>(gState->raceIndex) + 1)) {
+                if (Game_GetHumanCount() == 1 && Progress_GetFlagA(static_cast<i32>(CharacterOf(0))) == 0) {
+                    Loading_SetPicture(LOADING_BOSS, 0);
+                }
+            } else {
+                Loading_SetPicture(GameData_IsDemo() ? LOADING_DEMO : LOADING_MAIN, 0);
+            }
+            gState->exitStep = EXIT_LOADING_FADE;
+            gState->loadingFadeLevel = 0.0f;
+            break;
+        case EXIT_LOADING_FADE:
+            gState->loadingFadeLevel += 2.5f * dt;
+            if (gState->loadingFadeLevel >= 1.0f) {
+                gState->loadingFadeLevel = 1.0f;
+                TruckMain_NextRace();
+            }
+            break;
+        default:
+            break;
+    }
+    return process;
+}
+
+}  // namespace
+
+CountdownStep TruckMain_CountdownStep(f32 clock, f32 dt) {
+    CountdownStep step = {};
+    step.playStartLine = clock == 0.0f ? 1 : 0;
+    step.clock = clock + dt;
+    step.playGoLine = step.clock > 4.0f ? 1 : 0;
+    step.holdHandbrake = step.clock < 0.5f ? 1 : 0;
+    step.pinKarts = step.clock > 1.5f ? 1 : 0;
+    return step;
+}
+
+Process* TruckMain_Create() {
+    Process* process = Process_Create();
+    if (process == nullptr) return nullptr;
+    Record_SetWord1(process, TruckMain_Init);
+    Process_SetUpdate(process, TruckMain_Update);
+    Process_SetRender(process, TruckMain_Render);
+    Process_SetEnd(process, TruckMain_Shutdown);
+    return process;
+}
+
+void TruckMain_Init(Process*) {
+    Object_InitPools();
+    Object_SetPhysicsWorld(Game_GetPhysicsWorld());
+    const u32 gameType = RaceSetup_GetGameType();
+    Loading_SetType(gameType == GAMETYPE_CUP || gameType == GAMETYPE_SINGLE_RACE ? 4 : 3);
+    gState = static_cast<TruckMainState*>(Mem_CallocAligned(sizeof(TruckMainState), 16));
+    if (gState == nullptr) return;
+    gState->scenePool = Object_CreatePool();
+    gState->dynamicPool = Object_CreatePool();
+    gState->results.bestTime = 1000000.0f;
+    gState->racePhase = Game_GetAttractTime() > 0.0f ? PHASE_RACING : PHASE_WAITING;
+    gState->replayAnswer = Hash_String("replayLevel", 1, 1);
+    gState->quitAnswer = Hash_String("quitToFrontend", 1, 1);
+    Game_SetRaceDirection(1);
+    Callback_Init();
+    ObjectDesc_Init();
+    if (Game_GetPhysicsWorld() != nullptr) TruckMain_SetUpCollisionGroups(Game_GetPhysicsWorld());
+    Players_Create();
+    gState->humanRacers = TruckMain_CreateKarts();
+    // A race whose track cannot be read goes back to the front end at once.
+    if (!TruckMain_LoadTrackConfig(0, gState->scenePool)) gState->quit = 1;
+    PauseMenu_Init();
+    Effects_Init();
+    Hud_Init();
+    GiveCurrentStars(0);
+}
+
+Process* TruckMain_Update(Process* process, f32 dt) {
+    if (gState == nullptr) return nullptr;
+    if (dt > MAX_FRAME_TIME) dt = MAX_FRAME_TIME;
+    Game_SetFrameTime(dt);
+    if (PauseMenu_IsActive()) {
+        PlayerCamera_UpdateAll(0.0f);
+    } else {
+        Object_UpdatePool(gState->scenePool, dt);
+        const u32 step = gState->exitStep;
+        if (step != EXIT_SAVE && step != EXIT_CHOOSE && step != EXIT_LOADING_FADE) TruckMain_RunPhase(dt);
+        if (Game_GetPhysicsWorld() != nullptr) Physics_StepWorld(Game_GetPhysicsWorld(), Game_GetFrameTime());
+        PlayerCamera_UpdateAll(Game_GetFrameTime());
+        ForEachKart(Truck_PostPhysicsUpdate);
+    }
+    const u32 step = gState->exitStep;
+    if (gState->racePhase == PHASE_RACING && step != EXIT_RESULTS && step != EXIT_STANDINGS && step < EXIT_SAVE) {
+        switch (PauseMenu_GetResult()) {
+            case 2: Restart(); break;
+            case 5: gState->quit = 1; break;
+            case 6: TruckMain_EndRace(); break;
+            default: break;
+        }
+    }
+    if (gState->exitStep == EXIT_RESULTS || gState->exitStep == EXIT_STANDINGS ||
+        gState->exitStep == EXIT_RESULTS_DONE) {
+        TruckMain_AdvanceResults(Pad_AcceptPressed(255));
+    }
+    if (Game_GetAttractTime() > 0.0f) {
+        if (Game_GetAttractTime() > gState->attractClock) {
+            gState->attractClock += dt;
+            if (gState->attractClock >= Game_GetAttractTime()) {
+                gState->exitStep = EXIT_CHOOSE;
+                gState->loadingFadeLevel = 0.0f;
+            }
+        }
+        if (Pad_AnyPadAccept()) {
+            gState->exitStep = EXIT_CHOOSE;
+            gState->loadingFadeLevel = 0.0f;
+        }
+    }
+    if (gState->quit) {
+        Game_SetAttractTime(0.0f);
+        Game_SetNextProcess(NEXT_PROCESS_FRONTEND);
+        return nullptr;
+    }
+    return RunExitStep(process, dt);
+}
+
+void TruckMain_RunPhase(f32 dt) {
+    if (gState == nullptr) return;
+    switch (gState->racePhase) {
+        case PHASE_WAITING:
+            Game_SetFrameTime(0.0f);
+            if (LoadingPictureInUse() == LOADING_MAIN || Pad_AcceptPressed(255)) {
+                gState->racePhase = Game_GetAttractTime() > 0.0f ? PHASE_RACING : PHASE_COUNTDOWN;
+            }
+            break;
+        case PHASE_COUNTDOWN: RunCountdown(dt); break;
+        case PHASE_START_ANIMATION: RunStartAnimation(dt); break;
+        default: RunRacing(dt); break;
+    }
+}
+
+void TruckMain_ComputeResults() {
+    if (gState == nullptr || Game_GetAttractTime() > 0.0f) return;
+    const u32 count = Players_GetCount() < RESULTS_MAX_RACERS ? Players_GetCount() : RESULTS_MAX_RACERS;
+    ResultRacer racers[RESULTS_MAX_RACERS] = {};
+    i32 order[RESULTS_MAX_RACERS];
+    for (u32 i = 0; i < count; ++i) {
+        GameObject* kart = Players_GetRecord(i)->kart;
+        racers[i] = {Truck_IsFinished(kart), Truck_IsOut(kart), Players_GetRecord(i)->racePosition,
+                     Truck_GetExplosionCount(kart), Truck_GetRaceTime(kart), Truck_GetStars(kart)};
+        order[i] = Truck_GetFinisher(i);
+    }
+    if (!Results_IsRaceOver(racers, count)) return;
+
+    ResultRules rules = {};
+    rules.gameType = RaceSetup_GetGameType();
+    rules.lastRace = IsLastRace();
+    rules.explosionPenalty = static_cast<u32>(GameData_GetExplosionPenalty());
+    rules.useCurrentStars = GameData_GetUseCurrentStars();
+    rules.progressStars = Progress_GetStars();
+    rules.hasSingleRaceAwards = GameData_HasSingleRaceMoneyAwards();
+    rules.hasCupAwards = GameData_HasCupRaceMoneyAwards();
+    for (u32 place = 0; place < RESULTS_PLACES; ++place) {
+        rules.singleRaceAwards[place] = GameData_GetSingleRaceMoneyAward(static_cast<i32>(place));
+        rules.cupAwards[place] = GameData_GetCupRaceMoneyAward(static_cast<i32>(place));
+    }
+    CupTable table = {};
+    for (u32 i = 0; i < count; ++i) table.cupPoints[i] = RaceSetup_GetCupPoints(static_cast<i32>(i));
+    table.cupStars = static_cast<i32>(RaceSetup_GetCupStars());
+    Results_Compute(racers, count, order, &rules, &table, &gState->results);
+
+    for (u32 i = 0; i < count; ++i) {
+        GameObject* kart = Players_GetRecord(i)->kart;
+        if (racers[i].finished && !Truck_IsFinished(kart)) Truck_SetFinished(kart);
+        Truck_SetStars(kart, racers[i].stars);
+        Truck_SetFinisher(i, order[i]);
+        RaceSetup_SetCupPoints(table.cupPoints[i], static_cast<i32>(i));
+        RaceSetup_SetStandingSlot(static_cast<i32>(i), table.standing[i]);
+    }
+    if (count > 0) {
+        const u32 best = gState->results.bestTimeRacer;
+        RaceSetup_SetResultTime(table.resultTime[best], static_cast<i32>(best));
+    }
+    RaceSetup_SetRaceStars(static_cast<u32>(table.raceStars));
+    RaceSetup_SetCupStars(static_cast<u32>(table.cupStars));
+    gState->exitStep = EXIT_RESULTS;
+}
+
+void TruckMain_AdvanceResults(u32 acceptPressed) {
+    if (gState == nullptr) return;
+    const u32 gameType = RaceSetup_GetGameType();
+    switch (gState->exitStep) {
+        case EXIT_RESULTS:
+            if (gameType == GAMETYPE_FREE_DRIVE) {
+                gState->exitStep = EXIT_RESULTS_DONE;
+            } else if (acceptPressed) {
+                gState->exitStep = EXIT_STANDINGS;
+            }
+            break;
+        case EXIT_STANDINGS:
+            if (gameType != GAMETYPE_CUP) {
+                gState->exitStep = EXIT_RESULTS_DONE;
+            } else if (acceptPressed && !IsLastRace()) {
+                gState->exitStep = EXIT_RESULTS_DONE;
+            } else if (acceptPressed) {
+                if (GameData_GetUsePodium()) {
+                    RaceSetup_SetShowPodium(1);
+                    for (u32 place = 0; place < RACESETUP_PODIUM_PLACES; ++place) {
+                        const i32 slot = RaceSetup_GetStandingSlot(static_cast<i32>(place));
+                        RaceSetup_SetPodiumSlot(place, CharacterOf(static_cast<u32>(slot)));
+                    }
+                }
+                TruckMain_EndRace();
+            }
+            break;
+        case EXIT_RESULTS_DONE:
+            if (gameType == GAMETYPE_SINGLE_RACE ||
+                (gameType == GAMETYPE_TIME_UNLOCK && !Progress_GetTimeUnlock(0) &&
+                 !Results_QualifyPassed(Progress_GetTrackTime(), RaceSetup_GetResultTime(0)))) {
+                PauseMenu_Open(3);
+                gState->exitStep = EXIT_POST_RACE_MENU;
+            } else {
+                TruckMain_EndRace();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void TruckMain_EndRace() {
+    if (gState == nullptr) return;
+    Progress_OnRaceEnd();
+    MemCardUI_SetMode(4);
+    gState->exitStep = EXIT_FADE;
+    gState->fadeLevel = 0.0f;
+}
+
+void TruckMain_RestartRace() {
+    if (gState == nullptr) return;
+    Object_DestroyAllInPool(gState->dynamicPool);
+    Players_Reset(nullptr, nullptr);
+    TruckMain_ApplyFog();
+    Effects_ResetStartAnims();
+    Hud_Reset();
+    GiveCurrentStars(gState->carryStars);
+    Players_Rank();
+    gState->exitStep = EXIT_RACING;
+    Truck_ClearFinishOrder();
+    ForEachKart(Truck_ResetAllLapTimes);
+    if (GameData_GetUseCurrentStars()) gState->carryStars = 0;
+}
+
+void TruckMain_NextRace() {
+    if (gState == nullptr) return;
+    ++gState->raceIndex;
+    if (!HasTrack(static_cast<u32>(gState->raceIndex))) {
+        // The cup is over: back to the front end, or out of the data build.
+        if (Game_GetWadProcess() == 0) {
+            gState->quit = 1;
+        } else {
+            Game_SetNextProcess(NEXT_PROCESS_QUIT);
+        }
+        return;
+    }
+    gState->racePhase = PHASE_WAITING;
+    gState->countdownClock = 0.0f;
+    Truck_KeepFinishOrder();
+    Truck_ClearFinishOrder();
+    ObjectDesc_Shutdown();
+    ObjectDesc_Init();
+    Object_DestroyAllInPool(gState->scenePool);
+    Loading_SetType(2);
+    if (!TruckMain_LoadTrackConfig(static_cast<u32>(gState->raceIndex), gState->scenePool)) {
+        gState->quit = 1;
+        return;
+    }
+    Hud_Shutdown();
+    Hud_Init();
+    TruckMain_RestartRace();
+}
+
+void TruckMain_Render(Process*) {
+    if (gState == nullptr) return;
+    for (u32 i = 0; i < Players_GetCount(); ++i) {
+        PlayerRecord* r = Players_GetRecord(i);
+        if (r->controlFlags & PLAYER_HUMAN_VIEW) PlayerCamera_RenderView(r, nullptr);
+    }
+    Hud_Render();
+    PauseMenu_Render();
+    if (gState->racePhase == PHASE_WAITING && Game_GetAttractTime() == 0.0f) Loading_Draw(0, 1.0f, 1);
+    if (gState->exitStep == EXIT_LOADING_FADE) Loading_Draw(1, gState->loadingFadeLevel, 1);
+}
+
+void TruckMain_Shutdown(Process*) {
+    if (gState == nullptr) return;
+    Object_DestroyAllInPool(gState->scenePool);
+    Object_DestroyAllInPool(gState->dynamicPool);
+    Players_Destroy();
+    Object_ShutdownPools();
+    ObjectDesc_Shutdown();
+    Callback_Shutdown();
+    Hud_Shutdown();
+    RacingLine_Free();
+    FixedCamera_Free();
+    PauseMenu_Shutdown();
+    Effects_Shutdown();
+    Mem_FreeAligned(gState);
+    gState = nullptr;
+    Loading_SetType(1);
+}
+
+TruckMainState* TruckMain_GetState() { return gState; }
+ObjectPool* TruckMain_GetScenePool() { return gState ? gState->scenePool : nullptr; }
+ObjectPool* TruckMain_GetDynamicPool() { return gState ? gState->dynamicPool : nullptr; }
+u32 TruckMain_IsPostRace() {
+    return gState && !PauseMenu_IsActive() && gState->racePhase == PHASE_RACING ? 1 : 0;
+}
+i32 TruckMain_GetRaceIndex() { return gState ? gState->raceIndex : -1; }
+void TruckMain_SetQuit(u32 flag) {
+    if (gState) gState->quit = flag;
+}
+u32 TruckMain_GetQuit() { return gState ? gState->quit : 0; }
+u32 TruckMain_IsExiting() { return gState && gState->exitStep != EXIT_RACING ? 1 : 0; }
+u32 TruckMain_IsPostRaceMenu() { return gState && gState->exitStep == EXIT_POST_RACE_MENU ? 1 : 0; }
+u32 TruckMain_IsBeforeRace() { return gState && gState->racePhase <= PHASE_COUNTDOWN ? 1 : 0; }
+u32 TruckMain_GetCarryStars() { return gState ? gState->carryStars : 0; }
+void TruckMain_SetCarryStars(u32 value) {
+    if (gState) gState->carryStars = value;
+}
