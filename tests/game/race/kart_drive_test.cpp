@@ -15,6 +15,7 @@
 #include "game/race/kart/truckdata.h"
 #include "game/race/kart/truckinput.h"
 #include "game/race/kart/truckorder.h"
+#include "game/race/kart/truckrespawn.h"
 #include "game/race/kart/truckstate.h"
 #include "os/dinput/script_fixture.h"
 
@@ -110,6 +111,45 @@ TEST_F(KartDriveTest, ScriptedKeysAccelerateSteerAndBrake) {
     for (u32 frame = 320; frame < 620; ++frame) Frame();
     EXPECT_EQ(data.pedal, 0.0f);
     EXPECT_LT(data.speed, 1.0f) << "the handbrake stopped it";
+}
+
+
+TEST_F(KartDriveTest, AKartBelowTheWorldIsSetDownOnTheLineAtOnce) {
+    Start("");
+    PhysicsBody* chassis = Vehicle_GetChassisBody(vehicle);
+    const f32 deep[3] = {40.0f, -350.0f, 40.0f};
+    Physics_SetPosition(chassis, deep);
+    EXPECT_EQ(Truck_RespawnFade(&data, nullptr, 0.0f, kFrame), 1u) << "no fade without a timer";
+    data.turboTime = 3.0f;
+    const Vector3d waypoint = {0.0f, 0.0f, -250.0f}, direction = {1.0f, 0.0f, 0.0f};
+    Truck_SetDown(&data, &waypoint, &direction, 2.0f);
+    const Vector3d p = Position();
+    EXPECT_NEAR(p.x, 0.0f, 2.0f);
+    EXPECT_NEAR(p.z, -250.0f, 2.0f);
+    EXPECT_NEAR(p.y, 1.0f, 1e-3f) << "one above the ground the ray found";
+    EXPECT_EQ(data.turboTime, 0.0f);
+    for (u32 frame = 0; frame < 100; ++frame) Frame();
+    EXPECT_GT(Heading().x, 0.99f) << "facing the waypoint's direction";
+    EXPECT_GT(Position().y, 0.0f) << "settles on the floor";
+}
+
+TEST_F(KartDriveTest, AStuckKartPushingForItsResetTimeIsSetDown) {
+    // Accelerate held from frame 1 while the kart is parked and cannot move.
+    Start("1 keyboard RETURN 1\n");
+    Vehicle_SetMode(world, vehicle, VEHICLE_MODE_PARKED);
+    const f32 resetTime = 3.0f;
+    u32 setDownFrame = 0;
+    f32 fadeAtThreshold = -1.0f;
+    for (u32 frame = 0; frame < 300 && !setDownFrame; ++frame) {
+        Frame();
+        if (Truck_StepStall(&data, Truck_GetRaceControls(), kFrame, resetTime) && fadeAtThreshold < 0.0f)
+            fadeAtThreshold = data.resetFade;
+        if (Truck_RespawnFade(&data, &data.stallTimer, resetTime, kFrame)) setDownFrame = frame;
+    }
+    // Three seconds of pushing, then a quarter second of fade.
+    EXPECT_NEAR(static_cast<f32>(setDownFrame) * kFrame, resetTime + 0.25f, 0.1f);
+    EXPECT_EQ(fadeAtThreshold, 0.0f);
+    EXPECT_EQ(data.resetFade, 1.0f);
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+#include "game/race/cameratrack.h"
+
+#include <algorithm>
+#include <cmath>
+
+void PlayerCamera_ResetTrackCam(TrackCamSet* set) {
+    for (TrackCamPreset& preset : set->presets) preset.snap = 1;
+}
+
+void PlayerCamera_SelectTrackCam(TrackCamSet* set, u32 n) {
+    if (n >= TRACK_CAM_PRESETS) return;
+    set->current = n;
+    if (set->presets[n].enabled) set->active = &set->presets[n];
+}
+
+void PlayerCamera_NextTrackCam(TrackCamSet* set) {
+    const u32 next = set->current + 1;
+    PlayerCamera_SelectTrackCam(set, next >= set->count ? 0 : next);
+}
+
+void PlayerCamera_StepTrackCam(TrackCamSet* set, Vector3d* camera, const Vector3d* target, const Vector3d* at,
+                               u32 humans, f32 dt, Vector3d* look) {
+    TrackCamPreset* preset = set->active;
+    if (!preset) return;
+    const f32 t = 30.0f * dt;
+    if (preset->snap) {
+        *camera = {target->x - at->x * 5.0f, target->y + 5.0f, target->z - at->z * 5.0f};
+        preset->snap = 0;
+    } else {
+        const f32 dx = target->x - camera->x, dz = target->z - camera->z;
+        const f32 d = std::sqrt(dx * dx + dz * dz);
+        f32 move = 0.0f;  // toward the target, in units
+        if (d > preset->maxDistance) move = (d - preset->maxDistance) * std::min(preset->pullInRate * t, 1.0f);
+        if (d < preset->minDistance) move = -(preset->minDistance - d) * std::min(preset->pushOutRate * t, 1.0f);
+        if (d > 0.0f) {
+            camera->x += dx / d * move;
+            camera->z += dz / d * move;
+        }
+        camera->y += (target->y + preset->heightOffset - camera->y) * std::min(preset->heightRate * t, 1.0f);
+    }
+    Vector3d flat = {target->x - camera->x, 0.0f, target->z - camera->z};
+    Vector3d_Normalize(&flat);
+    const f32 distance = humans < 2 ? preset->lookSingle : preset->lookMulti;
+    const Vector3d point = {camera->x + flat.x * distance, camera->y, camera->z + flat.z * distance};
+    Vector3d_Sub(look, &point, camera);
+    Vector3d_Normalize(look);
+}
