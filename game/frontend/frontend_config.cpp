@@ -1,4 +1,5 @@
 #include <cstring>
+#include <initializer_list>
 
 #include "app/process.h"
 #include "base/format.h"
@@ -13,9 +14,11 @@
 #include "engine/draw/quadbatch.h"
 #include "engine/draw/sprite3d.h"
 #include "engine/objects/framenode.h"
+#include "engine/objects/vector.h"
 #include "engine/platform/sound.h"
 #include "engine/platform/soundbank.h"
 #include "engine/platform/streamsound.h"
+#include "engine/scene/animinstance.h"
 #include "engine/scene/scene.h"
 #include "game/frontend/frontend.h"
 #include "game/frontend/gamecontext.h"
@@ -200,6 +203,51 @@ void ReadItem(ConfigFile* cfg, const char* section, const char* itemKey, FrontEn
     FrontEnd_ItemInit(item, 0);
 }
 
+// "ScreenAnim%d" (or its "_PC" form) and "ScreenAnim%dPos", n = 0, 1, ...
+// while one is there; an animation that does not load leaves an empty entry.
+void ReadScreenAnims(ConfigFile* cfg, const char* section, FrontEndScreen* screen) {
+    for (i32 n = 0;; ++n) {
+        char key[32], path[256];
+        Fmt_Print(key, sizeof key, "ScreenAnim%d", n);
+        char* name = Cfg_GetStringAlloc(cfg, Cfg_MakeKey(section, key, nullptr));
+        if (!name) {
+            if (Game_GetWadProcess()) {
+                for (const char* variant : {"_SKY", "_XBOX"}) {
+                    Fmt_Print(path, sizeof path, "%s%s", key, variant);
+                    if (const char* other = Cfg_GetValue(cfg, Cfg_MakeKey(section, path, nullptr))) {
+                        AnimInstance_Release(AnimInstance_Load(other, "ANIM", Game_GetContext()->cameraFrame, nullptr));
+                    }
+                }
+            }
+            Fmt_Print(path, sizeof path, "%s_PC", key);
+            name = Cfg_GetStringAlloc(cfg, Cfg_MakeKey(section, path, nullptr));
+        }
+        if (!name) return;
+        auto* anims = static_cast<ScreenAnim*>(
+            Mem_ReallocAlignedZero(screen->anims, 16, sizeof(ScreenAnim) * static_cast<u32>(n + 1)));
+        if (!anims) {
+            Mem_FreeAligned(name);
+            return;
+        }
+        screen->anims = anims;
+        screen->animCount = n + 1;
+        ScreenAnim& entry = anims[n];
+        entry.frame = FrameNode_Create(nullptr);
+        entry.anim = AnimInstance_Load(name, "anim", entry.frame, nullptr);
+        Mem_FreeAligned(name);
+        if (!entry.anim) {
+            FrameNode_DestroyRef(&entry.frame);
+            continue;
+        }
+        Fmt_Print(path, sizeof path, "%sPos", key);
+        f32 position[3];
+        if (Cfg_GetVector3(cfg, Cfg_MakeKey(section, path, nullptr), position)) {
+            const Vector3d at = {position[0], position[1], position[2]};
+            FrameNode_SetPosition(entry.frame, &at);
+        }
+    }
+}
+
 void ReadScreen(ConfigFile* cfg, i32 id, FrontEndScreen* screen) {
     screen->titleScale = 1.25f;
     screen->animCount = 0;
@@ -207,7 +255,9 @@ void ReadScreen(ConfigFile* cfg, i32 id, FrontEndScreen* screen) {
     screen->focus = 0;
     screen->id = -1;
     const char* section = FrontEnd_GetScreenName(id);
-    if (!cfg || !Cfg_FindNode(cfg, section)) return;
+    if (!cfg) return;
+    ReadScreenAnims(cfg, section, screen);
+    if (!Cfg_FindNode(cfg, section)) return;
     screen->id = id;
     for (ConfigNode* node = Cfg_GetFirstChild(cfg, section); node; node = Cfg_GetNextSibling(node)) {
         char key[64];
@@ -241,6 +291,10 @@ void FreeScreen(FrontEndScreen* screen) {
     SlideList_Free(&screen->slides);
     for (i32 i = 0; i < screen->itemCount; ++i) FreeItem(&screen->items[i]);
     Mem_FreeAligned(screen->items);
+    for (i32 n = 0; n < screen->animCount; ++n) {
+        AnimInstance_Release(screen->anims[n].anim);
+        FrameNode_DestroyRef(&screen->anims[n].frame);
+    }
     Mem_FreeAligned(screen->anims);
     Scene_Release(&screen->scene);
     FrameNode_DestroyRef(&screen->sceneFrame);
@@ -288,6 +342,7 @@ void FrontEnd_FreeSounds() {
 }
 
 void FrontEnd_ReleaseAll() {
+    AnimInstance_FreeAll();
     Scene_FreeAll();
     Mesh_FreeAll();
     SoundBank_Reset();

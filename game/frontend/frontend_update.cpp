@@ -26,7 +26,7 @@ bool Has(const FrontEndItem& item, u32 style) { return (item.style & (1u << styl
 FrontEndScreen* Current(GameContext* context) { return &context->screens[context->currentScreen]; }
 
 void UpdateMusic(GameContext* context) {
-    if (MemCardUI_Run() || !context->musicWanted) return;
+    if (MemCardUI_IsRunning() || !context->musicWanted) return;
     if (!context->musicStarted) {
         if (context->music) StreamSound_Play(context->music);
         context->musicStarted = 1;

@@ -17,3 +17,6 @@ i32 MemCardUI_FindMode(const char*) { return 0; }
 
 // PLACEHOLDER (issue 61): the screens never run.
 Process* MemCardUI_Run() { return nullptr; }
+
+// PLACEHOLDER (issue 61)
+u32 MemCardUI_IsRunning() { return 0; }

@@ -11,5 +11,8 @@ void MemCardUI_SetMode(i32 mode);
 i32 MemCardUI_GetMode();
 // The mode named by a front-end link; 0 for none.
 i32 MemCardUI_FindMode(const char* name);
-// The memory-card process when a mode asks for it, else null.
+// The memory-card process when a mode asks for it, else null; it creates
+// the process.
 Process* MemCardUI_Run();
+// 1 while the memory-card process runs (a pure query).
+u32 MemCardUI_IsRunning();
