@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/assets/mesh.h"
+#include "engine/assets/meshload.h"
 #include "engine/core/config.h"
 #include "engine/draw/camera.h"
 #include "engine/objects/framenode.h"
@@ -18,6 +20,11 @@
 namespace {
 
 TrackSettings gTrack;
+FrameNode* gSkyFrame = nullptr;
+Mesh* gSkyMesh = nullptr;
+
+// Sky meshes are drawn without fog.
+constexpr u16 MESH_FLAG_SKY = 64;
 
 // The collectables that time trials and qualifying leave out.
 const char* const kCollectables[] = {"pickup", "pickup_special", "star", "dollar2", "star_silver"};
@@ -134,6 +141,15 @@ u32 TruckMain_SceneNodeHook(FrameNode* node, const char* baseName) {
 }
 
 const TrackSettings* TruckMain_GetTrackSettings() { return &gTrack; }
+FrameNode* TruckMain_GetSkyFrame() { return gSkyFrame; }
+
+void TruckMain_FreeSky() {
+    if (gSkyFrame != nullptr) FrameNode_SetMesh(gSkyFrame, nullptr);
+    FrameNode_Destroy(gSkyFrame);
+    gSkyFrame = nullptr;
+    Mesh_Destroy(gSkyMesh);
+    gSkyMesh = nullptr;
+}
 f32 TruckMain_GetNearClip() { return gTrack.nearClip != 0.0f ? gTrack.nearClip : 0.5f; }
 f32 TruckMain_GetFarClip() { return gTrack.farClip != 0.0f ? gTrack.farClip : 1000.0f; }
 u32 TruckMain_HasFarClipPerView() { return gTrack.farClipPerView; }
@@ -190,6 +206,13 @@ u32 TruckMain_LoadTrackConfig(u32 raceIndex, ObjectPool* scenePool) {
     RacingLine_Finish();
     if (RacingLine_GetCount() == 0) {
         std::fprintf(stderr, "level: \"%s\" has no racing line; racers are ranked by slot\n", gTrack.mapFilename);
+    }
+    TruckMain_FreeSky();
+    gSkyFrame = FrameNode_Create(nullptr);
+    gSkyMesh = gTrack.skyDome[0] ? Mesh_Load(gTrack.skyDome, 0) : nullptr;
+    if (gSkyMesh != nullptr) {
+        Mesh_SetFlags(gSkyMesh, MESH_FLAG_SKY, 1);
+        FrameNode_SetMesh(gSkyFrame, gSkyMesh);
     }
     Players_Reset(nullptr, nullptr);
     TruckMain_ApplyFog();

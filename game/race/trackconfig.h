@@ -47,3 +47,6 @@ f32 TruckMain_GetNearClip();
 f32 TruckMain_GetFarClip();
 u32 TruckMain_HasFarClipPerView();
 void TruckMain_ApplyFog();
+// The sky dome's node (its mesh, when the track names one, attached).
+FrameNode* TruckMain_GetSkyFrame();
+void TruckMain_FreeSky();

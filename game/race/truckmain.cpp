@@ -3,14 +3,18 @@
 #include <cstring>
 
 #include "app/process.h"
+#include "engine/assets/mesh.h"
 #include "engine/core/hash.h"
 #include "engine/core/memory.h"
 #include "engine/objects/callback.h"
 #include "engine/objects/gameobject.h"
 #include "engine/objects/objectdesc.h"
 #include "engine/physics/physicsstep.h"
+#include "engine/platform/sound.h"
 #include "engine/platform/soundbank.h"
+#include "engine/platform/streamsound.h"
 #include "game/frontend/gamecontext.h"
+#include "game/frontend/frontend.h"
 #include "game/frontend/gamestate.h"
 #include "game/frontend/loading.h"
 #include "game/frontend/memcard.h"
@@ -115,6 +119,11 @@ void RunRacing(f32 dt) {
     ForEachKart(Truck_UpdateEngineSound);
 }
 
+void StartMusic() {
+    Game_PickRandomMusic();
+    TruckMain_PlayMusic(Game_GetMusicName());
+}
+
 void Restart() {
     TruckMain_RestartRace();
     gState->racePhase = PHASE_COUNTDOWN;
@@ -190,6 +199,7 @@ void TruckMain_Init(Process*) {
     Object_SetPhysicsWorld(Game_GetPhysicsWorld());
     const u32 gameType = RaceSetup_GetGameType();
     Loading_SetType(gameType == GAMETYPE_CUP || gameType == GAMETYPE_SINGLE_RACE ? 4 : 3);
+    Mesh_SetLoadFlag(1);
     gState = static_cast<TruckMainState*>(Mem_CallocAligned(sizeof(TruckMainState), 16));
     if (gState == nullptr) return;
     gState->scenePool = Object_CreatePool();
@@ -210,6 +220,8 @@ void TruckMain_Init(Process*) {
     Effects_Init();
     Hud_Init();
     GiveCurrentStars(0);
+    StartMusic();
+    if (const GameContext* context = Game_GetContext()) Sound_SetMasterVolume(context->effectsVolume);
 }
 
 Process* TruckMain_Update(Process* process, f32 dt) {
@@ -367,6 +379,8 @@ void TruckMain_AdvanceResults(u32 acceptPressed) {
 void TruckMain_EndRace() {
     if (gState == nullptr) return;
     Progress_OnRaceEnd();
+    TruckMain_StopMusic();
+    Sound_PauseAll(1);
     MemCardUI_SetMode(4);
     gState->exitStep = EXIT_FADE;
     gState->fadeLevel = 0.0f;
@@ -384,6 +398,9 @@ void TruckMain_RestartRace() {
     gState->exitStep = EXIT_RACING;
     Truck_ClearFinishOrder();
     ForEachKart(Truck_ResetAllLapTimes);
+    TruckMain_StopMusic();
+    Sound_StopAll(nullptr, nullptr);
+    StartMusic();
     if (GameData_GetUseCurrentStars()) gState->carryStars = 0;
 }
 
@@ -399,6 +416,9 @@ void TruckMain_NextRace() {
         }
         return;
     }
+    Sound_StopAll(nullptr, nullptr);
+    TruckMain_StopMusic();
+    TruckMain_FreeSky();
     gState->racePhase = PHASE_WAITING;
     gState->countdownClock = 0.0f;
     Truck_KeepFinishOrder();
@@ -420,7 +440,7 @@ void TruckMain_Render(Process*) {
     if (gState == nullptr) return;
     for (u32 i = 0; i < Players_GetCount(); ++i) {
         PlayerRecord* r = Players_GetRecord(i);
-        if (r->controlFlags & PLAYER_HUMAN_VIEW) PlayerCamera_RenderView(r, nullptr);
+        if (r->controlFlags & PLAYER_HUMAN_VIEW) PlayerCamera_RenderView(r, TruckMain_GetSkyFrame());
     }
     Hud_Render();
     PauseMenu_Render();
@@ -430,6 +450,7 @@ void TruckMain_Render(Process*) {
 
 void TruckMain_Shutdown(Process*) {
     if (gState == nullptr) return;
+    TruckMain_StopMusic();
     Object_DestroyAllInPool(gState->scenePool);
     Object_DestroyAllInPool(gState->dynamicPool);
     Players_Destroy();
@@ -437,13 +458,31 @@ void TruckMain_Shutdown(Process*) {
     ObjectDesc_Shutdown();
     Callback_Shutdown();
     Hud_Shutdown();
+    TruckMain_FreeSky();
     RacingLine_Free();
     FixedCamera_Free();
     PauseMenu_Shutdown();
+    Sound_PauseAll(1);
     Effects_Shutdown();
     Mem_FreeAligned(gState);
     gState = nullptr;
     Loading_SetType(1);
+}
+
+void TruckMain_PlayMusic(const char* name) {
+    if (gState == nullptr) return;
+    TruckMain_StopMusic();
+    gState->music = StreamSound_Load(name, 1);
+    if (gState->music == nullptr) return;
+    StreamSound_Play(gState->music);
+    const GameContext* context = Game_GetContext();
+    StreamSound_SetVolume(gState->music, context ? context->musicVolume : 1.0f);
+}
+
+void TruckMain_StopMusic() {
+    if (gState == nullptr || gState->music == nullptr) return;
+    StreamSound_Release(gState->music);
+    gState->music = nullptr;
 }
 
 TruckMainState* TruckMain_GetState() { return gState; }

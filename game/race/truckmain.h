@@ -8,6 +8,7 @@
 struct BlockPool;
 using ObjectPool = BlockPool;
 struct Process;
+struct Sound;
 
 enum RacePhase : u32 {
     PHASE_WAITING = 0,
@@ -31,6 +32,7 @@ enum ExitStep : u32 {
 // The race's one game record.
 struct TruckMainState {
     u32 humanRacers;
+    Sound* music;  // null when the stream is missing
     u32 racePhase;
     ObjectPool* scenePool;    // objects of the track scene
     ObjectPool* dynamicPool;  // objects made during the race
@@ -65,6 +67,9 @@ void TruckMain_AdvanceResults(u32 acceptPressed);
 void TruckMain_EndRace();
 void TruckMain_RestartRace();
 void TruckMain_NextRace();
+// The race's music, streamed and looping, at the game's music volume.
+void TruckMain_PlayMusic(const char* name);
+void TruckMain_StopMusic();
 
 u32 TruckMain_IsPostRace();
 i32 TruckMain_GetRaceIndex();
