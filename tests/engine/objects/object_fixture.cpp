@@ -60,16 +60,19 @@ void ObjectTest::Describe(const std::string& logicalName, const std::string& tex
     ASSERT_TRUE(Cfbc_Compile("source.cfg", logicalName, ".", &error)) << error;
 }
 
-void ObjectTest::CopySampleLevel() {
-    const fs::path level = fs::path(ORX_SOURCE_DIR) / "data/Levels/Objects";
-    for (const char* name : {"Cone", "Box"}) {
+void ObjectTest::CopySampleLevel() { CopyLevel("Objects", {"Cone", "Box"}); }
+
+void ObjectTest::CopyLevel(const std::string& folder, std::initializer_list<const char*> descriptions) {
+    const fs::path level = fs::path(ORX_SOURCE_DIR) / "data/Levels" / folder;
+    for (const char* name : descriptions) {
         std::string error;
         ASSERT_TRUE(Cfbc_Compile((level / (std::string(name) + ".cfg")).string(),
-                                 std::string("Levels\\Objects\\") + name + ".cfg", ".", &error))
+                                 "Levels\\" + folder + "\\" + name + ".cfg", ".", &error))
             << error;
     }
-    fs::create_directories("Data/Levels/Objects");
-    fs::copy_file(level / "Objects.lws", "Data/Levels/Objects/Objects.lws", fs::copy_options::overwrite_existing);
+    fs::create_directories("Data/Levels/" + folder);
+    fs::copy_file(level / (folder + ".lws"), "Data/Levels/" + folder + "/" + folder + ".lws",
+                  fs::copy_options::overwrite_existing);
 }
 
 PhysicsBody* ObjectTest::AddFloor() {
