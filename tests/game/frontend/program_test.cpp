@@ -120,12 +120,13 @@ TEST_F(GameRunTest, TitleMainLaunchRaceAndBackThenQuit) {
     EXPECT_TRUE(MatchesGolden(45, "main"));
 }
 
-TEST_F(GameRunTest, ATestRunRacesOnceAndEnds) {
+TEST_F(GameRunTest, ATestRunHandsOverToTheRaceOnceAndEnds) {
     const struct {
         const char* name;
         std::vector<std::string> arguments;
     } cases[] = {
-        {"with a track", {"-TestProcess", "-Launch", "Tracks\\Test\\Test.cfg"}},
+        // The race cannot load the track and hands back at once.
+        {"with a track that is not there", {"-TestProcess", "-Launch", "Tracks\\Missing\\Missing.cfg"}},
         {"without a track", {"-TestProcess"}},
     };
     for (const auto& c : cases) {
