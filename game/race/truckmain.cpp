@@ -26,6 +26,7 @@
 #include "game/race/playercamera.h"
 #include "game/race/players.h"
 #include "game/race/racingline.h"
+#include "game/race/resultscreens.h"
 #include "game/race/trackconfig.h"
 #include "game/race/world/effects.h"
 #include "game/race/world/hud.h"
@@ -443,6 +444,7 @@ void TruckMain_Render(Process*) {
         if (r->controlFlags & PLAYER_HUMAN_VIEW) PlayerCamera_RenderView(r, TruckMain_GetSkyFrame());
     }
     Hud_Render();
+    TruckMain_DrawResults(gState->exitStep);
     PauseMenu_Render();
     if (gState->racePhase == PHASE_WAITING && Game_GetAttractTime() == 0.0f) Loading_Draw(0, 1.0f, 1);
     if (gState->exitStep == EXIT_LOADING_FADE) Loading_Draw(1, gState->loadingFadeLevel, 1);

@@ -21,6 +21,8 @@ void Truck_SetFinished(GameObject*) {}
 // PLACEHOLDER (issue 50)
 f32 Truck_GetRaceTime(GameObject*) { return 0.0f; }
 // PLACEHOLDER (issue 50)
+const char* Truck_GetVehicleName(GameObject*) { return ""; }
+// PLACEHOLDER (issue 50)
 f32 Truck_GetStars(GameObject*) { return 0.0f; }
 // PLACEHOLDER (issue 50)
 void Truck_SetStars(GameObject*, f32) {}

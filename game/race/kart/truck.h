@@ -24,6 +24,8 @@ u32 Truck_IsOut(GameObject* truck);
 // Stops racing and counts as finished.
 void Truck_SetFinished(GameObject* truck);
 f32 Truck_GetRaceTime(GameObject* truck);
+// The vehicle's "Name".
+const char* Truck_GetVehicleName(GameObject* truck);
 f32 Truck_GetStars(GameObject* truck);
 void Truck_SetStars(GameObject* truck, f32 stars);
 u32 Truck_GetExplosionCount(GameObject* truck);

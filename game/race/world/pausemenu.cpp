@@ -12,3 +12,7 @@ u32 PauseMenu_GetResult() { return 0; }
 void PauseMenu_Open(u32) {}
 // PLACEHOLDER (issue 53)
 void PauseMenu_Render() {}
+// PLACEHOLDER (issue 53)
+void PauseMenu_DrawBackdrop() {}
+// PLACEHOLDER (issue 53)
+void PauseMenu_DrawInfoText() {}

@@ -13,3 +13,7 @@ u32 PauseMenu_GetResult();
 // State 3: the post-race menu.
 void PauseMenu_Open(u32 state);
 void PauseMenu_Render();
+// The dimmed panel behind the results screens.
+void PauseMenu_DrawBackdrop();
+// The line of help at the foot of the screen.
+void PauseMenu_DrawInfoText();

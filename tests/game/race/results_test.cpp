@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/frontend/racesetup.h"
+#include "game/race/resultscreens.h"
 
 namespace {
 
@@ -186,6 +187,18 @@ TEST_F(ResultsTest, QualifyingPassesAtTheTrackTime) {
 TEST_F(ResultsTest, PlacesPastTheEighthScoreNothing) {
     const u32 points[] = {10, 8, 6, 5, 4, 3, 2, 1, 0, 0};
     for (u32 place = 0; place < 10; ++place) EXPECT_EQ(Results_PlacePoints(place), points[place]) << place;
+}
+
+}  // namespace
+
+namespace {
+
+// Eight places have names; a ninth racer has none instead of a name read
+// past the table.
+TEST(ResultScreensTest, PlaceNamesForEightPlaces) {
+    EXPECT_STREQ(Results_PlaceKey(0), "LS_KART_INGAME_1ST");
+    EXPECT_STREQ(Results_PlaceKey(7), "LS_KART_INGAME_8TH");
+    for (u32 place : {8u, 15u, 1000u}) EXPECT_EQ(Results_PlaceKey(place), nullptr) << place;
 }
 
 }  // namespace
