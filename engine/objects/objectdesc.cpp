@@ -32,6 +32,18 @@ u32 Bool(ConfigFile* cfg, const char* key) {
     return value;
 }
 
+// The callback the key names; a name that is not registered leaves the slot
+// empty and is reported, since the object will then not behave.
+template <typename F>
+F FindCallback(ConfigFile* cfg, const char* key, const char* configName) {
+    char name[OBJECT_NAME_CAPACITY];
+    Cfg_GetString(cfg, key, name, sizeof(name));
+    F function = Callback_Find<F>(name);
+    if (!function && name[0])
+        std::fprintf(stderr, "%s: %s \"%s\" is not a registered callback\n", configName, key, name);
+    return function;
+}
+
 void ReadDescription(ConfigFile* cfg, ObjectDescription* d) {
     Cfg_GetString(cfg, "Name", d->name, sizeof(d->name));
     d->visualModel = Value(cfg, "VisualModel");
@@ -66,15 +78,10 @@ void ReadDescription(ConfigFile* cfg, ObjectDescription* d) {
     Cfg_GetFloat(cfg, "MotionDamping", &d->motionDamping);
     Cfg_GetFloat(cfg, "RotationDamping", &d->rotationDamping);
 
-    char callback[OBJECT_NAME_CAPACITY];
-    Cfg_GetString(cfg, "Constructor", callback, sizeof(callback));
-    d->constructor = Callback_Find<ObjectConstructor>(callback);
-    Cfg_GetString(cfg, "Destructor", callback, sizeof(callback));
-    d->destructor = Callback_Find<ObjectDestructor>(callback);
-    Cfg_GetString(cfg, "Update", callback, sizeof(callback));
-    d->update = Callback_Find<ObjectUpdate>(callback);
-    Cfg_GetString(cfg, "Collision", callback, sizeof(callback));
-    d->collision = Callback_Find<ObjectCollision>(callback);
+    d->constructor = FindCallback<ObjectConstructor>(cfg, "Constructor", d->configName);
+    d->destructor = FindCallback<ObjectDestructor>(cfg, "Destructor", d->configName);
+    d->update = FindCallback<ObjectUpdate>(cfg, "Update", d->configName);
+    d->collision = FindCallback<ObjectCollision>(cfg, "Collision", d->configName);
 
     const char* visual = d->visualModel ? d->visualModel : "";
     if (std::strstr(visual, ".lwo"))

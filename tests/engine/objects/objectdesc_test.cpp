@@ -119,7 +119,10 @@ TEST_F(ObjectDescTest, DefaultsAndTheirCorrections) {
                                      "        Mass = 1\n"
                                      "        Restitution = -0.5\n"
                                      "        Update = Nobody_Update\n");
+    testing::internal::CaptureStderr();
     GameObject* object = ObjectDesc_Load("Tests\\Plain.cfg", nullptr, pool);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Update \"Nobody_Update\" is not a registered callback"), std::string::npos) << log;
     ASSERT_NE(object, nullptr);
     ASSERT_NE(object->body, nullptr);
     EXPECT_FLOAT_EQ(Physics_GetFriction(object->body), 1.0f);
