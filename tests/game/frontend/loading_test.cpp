@@ -1,10 +1,21 @@
 #include "game/frontend/loading.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "datafolder_fixture.h"
+#include "base/format.h"
 #include "engine/draw/colour.h"
 #include "engine/draw/image.h"
+#include "game/frontend/frontend.h"
+#include "game/frontend/gamestate.h"
+#include "game/frontend/screens.h"
+#include "renderlib/src/imageformat.h"
+#include "renderlib/tool/png/png.h"
 
 namespace {
 
@@ -13,6 +24,7 @@ protected:
     void SetUp() override {
         DataFolderTest::SetUp();
         Image_Init(640, 480);
+        ImageRegisterFormat("png", PNGImageRead, PNGImageWrite);
         const Colour white = Colour_MakeARGB(255, 255, 255, 255);
         image_ = Image_Create(&white, 2, 2);
         ASSERT_NE(image_, nullptr);
@@ -70,6 +82,49 @@ TEST_F(LoadingTest, MissingPicturesFallBackToBlack) {
     EXPECT_EQ(Loading_Draw(0, 0.3f, 1), 1);
     EXPECT_EQ(Loading_Draw(0, 0.1f, 1), 0);
     EXPECT_EQ(Loading_Draw(0, 0.0f, 0), 1);
+}
+
+TEST_F(LoadingTest, TheLaunchScreenPicksAPictureThenLeaves) {
+    // Pictures 0..8 exist, each 2 + index pixels wide.
+    std::filesystem::create_directories("Data");
+    for (u32 i = 0; i <= 8; ++i) {
+        const u32 width = 2 + i;
+        const std::vector<u8> pixels(width * 2 * 4, 200);
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = width;
+        image.height = 2;
+        image.format = PNG_FORMAT_RGBA;
+        const std::string name = "Pic" + std::to_string(i) + ".png";
+        ASSERT_TRUE(png_image_write_to_file(&image, ("Data/" + name).c_str(), 0, pixels.data(), 0, nullptr));
+        Fmt_Copy(Context().loadingPaths[i], GAME_PATH_CHARS, name.c_str());
+    }
+    // Random pictures are off without game data; characters 0..7 have
+    // pictures of their own, for one player only.
+    const struct {
+        u32 views;
+        u8 character;
+        u32 picture;
+    } cases[] = {{1, 2, 3}, {1, 7, 8}, {2, 2, 0}, {1, 255, 0}, {1, 23, 0}};
+    for (const auto& c : cases) {
+        Game_SetViewCount(c.views);
+        Context().playerEntry[0] = c.character;
+        Context().currentScreen = Context().nextScreen = SCREEN_LAUNCH;
+        Launch_Enter(nullptr);
+        f32 dt = 0.5f;
+        Launch_Update(&dt);
+        EXPECT_EQ(Context().loadingPicture, nullptr);  // nothing before 0.7 s
+        Launch_Update(&dt);
+        ASSERT_NE(Context().loadingPicture, nullptr);
+        EXPECT_EQ(Context().loadingPictureIndex, c.picture);
+        EXPECT_EQ(Image_GetWidth(Context().loadingPicture), 2 + c.picture);
+        EXPECT_EQ(Context().nextScreen, SCREEN_LAUNCH);
+        Launch_Update(&dt);
+        Launch_Update(&dt);
+        EXPECT_EQ(Context().nextScreen, SCREEN_NONE);  // after 1.7 s the front end ends
+        Image_Destroy(Context().loadingPicture);
+        Context().loadingPicture = nullptr;
+    }
 }
 
 }  // namespace
