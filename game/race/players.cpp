@@ -5,6 +5,7 @@
 
 #include "engine/core/memory.h"
 #include "engine/draw/camera.h"
+#include "engine/objects/framenode.h"
 #include "engine/objects/gameobject.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckorder.h"
@@ -26,6 +27,9 @@ struct PlayerTable {
 };
 
 PlayerTable* gTable = nullptr;
+
+// The frame flag that keeps a node out of one view's drawing.
+constexpr u32 FRAMENODE_HIDDEN_BY_VIEW = 8;
 
 f32 AtLeastZero(f32 v) { return v < 0.0f ? 0.0f : v; }
 f32 ZeroToOne(f32 v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
@@ -168,6 +172,25 @@ void Players_Update() {
                 r->stateTimer = 0.0f;
             }
         }
+    }
+}
+
+u32 Players_IsKartInView(const Vector3d* camera, const Vector3d* forward, const Vector3d* kart, f32 farClip) {
+    if (Vector3d_DistanceSquared(camera, kart) > farClip * farClip) return 0;
+    Vector3d offset;
+    Vector3d_Sub(&offset, kart, camera);
+    return Vector3d_Dot(forward, &offset) >= 0.0f ? 1 : 0;
+}
+
+void Players_CullKarts(const PlayerRecord* v, const Vector3d* camera, const Vector3d* forward) {
+    if (gTable == nullptr || v == nullptr) return;
+    for (u32 i = 0; i < gTable->count; ++i) {
+        GameObject* kart = gTable->players[i]->kart;
+        if (kart == nullptr) continue;
+        Vector3d at;
+        Truck_GetPosition(kart, &at);
+        const u32 shown = kart == v->kart || Players_IsKartInView(camera, forward, &at, gTable->farClip);
+        FrameNode_SetFlags(kart->frame, FRAMENODE_HIDDEN_BY_VIEW, shown ? 0 : 1);
     }
 }
 

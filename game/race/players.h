@@ -95,6 +95,13 @@ void Players_ViewportRect(u32 v, u32 views, f32 out[4]);
 // the track gives one per view count.
 f32 Players_ViewFarClip(f32 trackFar, u32 views, u32 perViewCount);
 
+// Whether a kart at `kart` shows in a view from `camera` looking along
+// `forward`: within the far clip and not behind the camera.
+u32 Players_IsKartInView(const Vector3d* camera, const Vector3d* forward, const Vector3d* kart, f32 farClip);
+// Hides (frame flag 8) every other kart that the view of record v cannot
+// show; its own kart always shows.
+void Players_CullKarts(const PlayerRecord* v, const Vector3d* camera, const Vector3d* forward);
+
 // Typed accessors of a record.
 GameObject* Player_GetKart(const PlayerRecord* r);
 PlayerCamera* Player_GetCamera(const PlayerRecord* r);

@@ -6,6 +6,7 @@
 #include "engine/assets/mesh.h"
 #include "engine/core/hash.h"
 #include "engine/core/memory.h"
+#include "engine/draw/image.h"
 #include "engine/objects/callback.h"
 #include "engine/objects/gameobject.h"
 #include "engine/objects/objectdesc.h"
@@ -447,6 +448,11 @@ void TruckMain_Render(Process*) {
     TruckMain_DrawResults(gState->exitStep);
     PauseMenu_Render();
     if (gState->racePhase == PHASE_WAITING && Game_GetAttractTime() == 0.0f) Loading_Draw(0, 1.0f, 1);
+    const GameContext* context = Game_GetContext();
+    if (gState->exitStep >= EXIT_FADE && context != nullptr && context->fadeImage != nullptr) {
+        Image_SetColour(context->fadeImage, 1.0f, 1.0f, 1.0f, gState->fadeLevel < 1.0f ? gState->fadeLevel : 1.0f);
+        Image_Draw(context->fadeImage, 0, nullptr, 0);
+    }
     if (gState->exitStep == EXIT_LOADING_FADE) Loading_Draw(1, gState->loadingFadeLevel, 1);
 }
 

@@ -170,3 +170,20 @@ TEST_F(PlayersTest, TheTimeGameRunsDownToZero) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlayersViewTest, KartsBeyondTheFarClipOrBehindTheCameraAreHidden) {
+    const Vector3d camera = {0, 0, 0}, forward = {0, 0, 1};
+    const struct {
+        Vector3d kart;
+        u32 shown;
+    } cases[] = {
+        {{0, 0, 50}, 1}, {{0, 0, 100}, 1}, {{0, 0, 100.5f}, 0}, {{30, 0, 0}, 1},  // beside: not behind
+        {{0, 0, -1}, 0}, {{60, 0, 60}, 1}, {{80, 0, 80}, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Players_IsKartInView(&camera, &forward, &c.kart, 100.0f), c.shown) << c.kart.x << "," << c.kart.z;
+}
+
+}  // namespace
