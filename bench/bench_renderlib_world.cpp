@@ -9,25 +9,9 @@
 
 namespace {
 
-bool StartWorldEngine() {
-    Device& device = AcceptingDevice();
-    device = Device{};
-    device.gammaCorrection = 1.0f;
-    device.zBufferFar = 1.0f;
-    device.system = AcceptEveryRequest;
-    EngineSetDriver([]() -> Device* { return &AcceptingDevice(); }, nullptr);
-    static int window;
-    const EngineOpenParams params{&window};
-    return EngineInit(nullptr, 0, 0x300000) == 1 && WorldLibraryAttach() == 1 && EngineOpen(&params) == 1 &&
-           EngineStart() == 1;
-}
+bool StartWorldEngine() { return StartAcceptingEngine(WorldLibraryAttach); }
 
-void StopWorldEngine() {
-    EngineStop();
-    EngineClose();
-    EngineTerm();
-    EngineSetDriver(nullptr, nullptr);
-}
+void StopWorldEngine() { StopAcceptingEngine(); }
 
 // A terrain-like grid of 2 x side x side triangles of one material.
 BuildMesh* GridMesh(Material* material, int side) {

@@ -30,19 +30,13 @@ inline bool Fuzz_Start() {
         const std::filesystem::path folder = "/tmp/orx-fuzz-" + std::to_string(getpid());
         std::filesystem::create_directories(folder / "Data");
         std::filesystem::current_path(folder);
-        Device& device = AcceptingDevice();
-        device = Device{};
-        device.gammaCorrection = 1.0f;
-        device.zBufferFar = 1.0f;
-        device.system = AcceptEveryRequest;
-        EngineSetDriver([]() -> Device* { return &AcceptingDevice(); }, nullptr);
-        static int window;
-        const EngineOpenParams params{&window};
-        if (EngineInit(nullptr, 0, 0x300000) != 1 || WorldLibraryAttach() != 1 || SkinPluginAttach() != 1 ||
-            HAnimPluginAttach() != 1 || CollisionPluginAttach() != 1 || MatFXPluginAttach() != 1 ||
-            AnisotPluginAttach() != 1 || EngineOpen(&params) != 1 || EngineStart() != 1) {
-            return false;
-        }
+        const auto attach = []() -> i32 {
+            return WorldLibraryAttach() == 1 && SkinPluginAttach() == 1 && HAnimPluginAttach() == 1 &&
+                           CollisionPluginAttach() == 1 && MatFXPluginAttach() == 1 && AnisotPluginAttach() == 1
+                       ? 1
+                       : 0;
+        };
+        if (!StartAcceptingEngine(attach)) return false;
         ImageRegisterFormat("bmp", BMPImageRead, BMPImageWrite);
         ImageRegisterFormat("png", PNGImageRead, PNGImageWrite);
         Fs_Init();

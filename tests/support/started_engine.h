@@ -19,8 +19,10 @@ inline i32 AcceptEveryRequest(i32 request, void* out, void* /*inOut*/, i32 integ
     return 1;
 }
 
-// False when the engine does not start; the file system is then left alone.
-inline bool StartEngineAndFileSystem() {
+// The engine started on the accepting device; attach (when given) runs
+// between init and open, where plug-ins are attached. False when a step
+// fails.
+inline bool StartAcceptingEngine(i32 (*attach)() = nullptr) {
     Device& device = AcceptingDevice();
     device = Device{};
     device.gammaCorrection = 1.0f;
@@ -29,15 +31,25 @@ inline bool StartEngineAndFileSystem() {
     EngineSetDriver([]() -> Device* { return &AcceptingDevice(); }, nullptr);
     static int window;
     const EngineOpenParams params{&window};
-    if (EngineInit(nullptr, 0, 0x300000) != 1 || EngineOpen(&params) != 1 || EngineStart() != 1) return false;
+    return EngineInit(nullptr, 0, 0x300000) == 1 && (!attach || attach() == 1) && EngineOpen(&params) == 1 &&
+           EngineStart() == 1;
+}
+
+inline void StopAcceptingEngine() {
+    EngineStop();
+    EngineClose();
+    EngineTerm();
+    EngineSetDriver(nullptr, nullptr);
+}
+
+// False when the engine does not start; the file system is then left alone.
+inline bool StartEngineAndFileSystem() {
+    if (!StartAcceptingEngine()) return false;
     Fs_Init();
     return true;
 }
 
 inline void StopEngineAndFileSystem() {
     Fs_Shutdown();
-    EngineStop();
-    EngineClose();
-    EngineTerm();
-    EngineSetDriver(nullptr, nullptr);
+    StopAcceptingEngine();
 }

@@ -59,26 +59,8 @@ TEST(Scalar, ApproachLerpAndPow) {
 // The random plug-in's generator, on a started engine.
 class RandomValues : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Device& device = AcceptingDevice();
-        device = Device{};
-        device.gammaCorrection = 1.0f;
-        device.zBufferFar = 1.0f;
-        device.system = AcceptEveryRequest;
-        EngineSetDriver([]() -> Device* { return &AcceptingDevice(); }, nullptr);
-        static int window;
-        const EngineOpenParams params{&window};
-        ASSERT_EQ(EngineInit(nullptr, 0, 0), 1);
-        ASSERT_EQ(RandomPluginAttach(), 1);
-        ASSERT_EQ(EngineOpen(&params), 1);
-        ASSERT_EQ(EngineStart(), 1);
-    }
-    void TearDown() override {
-        EngineStop();
-        EngineClose();
-        EngineTerm();
-        EngineSetDriver(nullptr, nullptr);
-    }
+    void SetUp() override { ASSERT_TRUE(StartAcceptingEngine(RandomPluginAttach)); }
+    void TearDown() override { StopAcceptingEngine(); }
 };
 
 TEST_F(RandomValues, StayOnTheirGridAndSpreadOverTheirRange) {
