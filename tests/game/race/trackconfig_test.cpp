@@ -5,6 +5,9 @@
 #include <cmath>
 
 #include "engine/objects/framenode.h"
+#include "engine/physics/physicsscene.h"
+#include "engine/physics/physicsworld.h"
+#include "phdynamics/world/standardsubspace.h"
 #include "game/frontend/gamestate.h"
 #include "game/frontend/racesetup.h"
 #include "game/race/players.h"
@@ -24,8 +27,16 @@ TEST_F(TrackConfigTest, ASampleTrackLoadsFromItsConfiguration) {
     Game_SetMaxVehicles(16);
     Game_SetVehicleCount(4);
     for (i32 slot = 0; slot < 4; ++slot) RaceSetup_SetComputerDriven(1, slot);
+    Physics_InitMemory();
+    const u32 sizes[PHYSICS_LIST_COUNT] = {16, 16, 4, 4};
+    testing::internal::CaptureStdout();  // the physics library's banner
+    PhysicsWorld* world = Physics_CreateWorld(sizes);
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(world, nullptr);
+    Game_SetPhysicsWorld(world);
     TruckMain_Init(nullptr);
     ASSERT_EQ(TruckMain_GetQuit(), 0u);
+    EXPECT_FLOAT_EQ(world->scene->subspace->getGravity()[1], -9.81f);
 
     const TrackSettings* track = TruckMain_GetTrackSettings();
     EXPECT_STREQ(track->mapFilename, "Tracks\\Meadow\\Meadow.lws");
@@ -69,6 +80,10 @@ TEST_F(TrackConfigTest, ASampleTrackLoadsFromItsConfiguration) {
         for (u32 j = 0; j < i; ++j)
             EXPECT_GT(Vector3d_DistanceSquared(&r->startPosition, &Players_GetRecord(j)->startPosition), 1.0f);
     }
+    TruckMain_Shutdown(nullptr);
+    Game_SetPhysicsWorld(nullptr);
+    Physics_DestroyWorld(world);
+    Physics_Shutdown();
 }
 
 TEST_F(TrackConfigTest, KeysAndTheirDefaults) {
