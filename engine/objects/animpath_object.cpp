@@ -135,10 +135,14 @@ void AnimPath_PickNextTrack(AnimPathState* state) {
 }
 
 void AnimPath_PlaceOnRoute(AnimPathState* state, PhysicsBody* body) {
+    // Without a route the object stays where it was placed, facing +z.
     Vector3d position = {0.0f, 0.0f, 0.0f};
     Vector3d at = {0.0f, 0.0f, 1.0f};
     Vector3d up = {0.0f, 1.0f, 0.0f};
-    if (state->routeItem) AnimPath_RoutePose(state, body, &position, &at, &up);
+    if (state->routeItem)
+        AnimPath_RoutePose(state, body, &position, &at, &up);
+    else if (state->pathFrame)
+        FrameNode_GetWorldPosition(state->pathFrame, &position);
     const f32 p[3] = {position.x, position.y, position.z};
     const f32 a[3] = {at.x, at.y, at.z};
     const f32 u[3] = {up.x, up.y, up.z};

@@ -17,6 +17,6 @@ void AnimPath_FindRouteItem(AnimPathState* state);
 // At the end of the route animation: the next track (in order or at random,
 // as the flags say), or the same.
 void AnimPath_PickNextTrack(AnimPathState* state);
-// The body at the route item (or the origin facing +z), the route tracking
-// started there.
+// The body at the route item (without one: where the path frame stands,
+// facing +z), the route tracking started there.
 void AnimPath_PlaceOnRoute(AnimPathState* state, PhysicsBody* body);

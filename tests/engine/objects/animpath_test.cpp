@@ -269,6 +269,40 @@ TEST_F(AnimPathTest, AMemberThatFallsBehindHoldsItsGroupForTheNextCycle) {
     EXPECT_FLOAT_EQ(before, Scene_GetTime(leadState->routeScene));
 }
 
+TEST_F(AnimPathTest, VisionPicksSeeTargetBodiesAheadButNotGroupMates) {
+    AnimPath_Init();
+    const f32 none[3] = {0, 0, 0};
+    Physics_SetGravity(world, none);
+    const std::string looking = kAnimPathKeys + "        StringVal1 = Herd\n        BoolVal14 = TRUE\n";
+    GameObject* looker = make("Looker", {0, 0.5f, 0}, looking);
+    GameObject* mate = make("Mate", {0, 0.5f, 8}, looking);
+    GameObject* ball = make("Ball", {0, 0.5f, 5}, "");
+    ASSERT_NE(nullptr, looker);
+    AnimPathState* state = StateOf(looker);
+    // Both AnimPaths joined the target bodies; the ball joins now.
+    PhysicsBody** entry = AnimPath_AddTargetBody(ball->body);
+    ASSERT_NE(nullptr, entry);
+    struct Case {
+        Vector3d ball;
+        bool blocked;
+    };
+    // Ahead within the ray; behind; ahead but beyond the ray's 25 units, where
+    // only the mate of the same group is met.
+    for (const Case& c : {Case{{0, 0.5f, 5}, true}, Case{{0, 0.5f, -5}, false}, Case{{0, 0.5f, 40}, false}}) {
+        SCOPED_TRACE(c.ball.z);
+        const f32 at[3] = {c.ball.x, c.ball.y, c.ball.z};
+        Physics_SetPosition(ball->body, at);
+        Physics_StepWorld(world, 0.02f);
+        // One pick a cycle, taken in turn: two cycles give the looker its turn.
+        for (int i = 0; i < 6; ++i) {
+            AnimPath_Update(looker, 0.0f);
+            AnimPath_Update(mate, 0.0f);
+        }
+        EXPECT_EQ(c.blocked, (state->flags & ANIMPATH_BLOCKED) != 0);
+    }
+    AnimPath_RemoveTargetBody(entry);
+}
+
 TEST_F(AnimPathTest, CyclesGoOnAfterAnObjectIsDestroyed) {
     AnimPath_Init();
     GameObject* a = make("A", {0, 0.5f, 0}, kAnimPathKeys);
