@@ -1,6 +1,7 @@
 #include "game/race/players.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/core/memory.h"
@@ -14,6 +15,7 @@
 #include "game/frontend/racesetup.h"
 #include "game/race/racingline.h"
 #include "game/race/trackconfig.h"
+#include "game/race/world/menuset.h"
 
 namespace {
 
@@ -43,6 +45,23 @@ void ResetRecord(PlayerRecord* r) {
     r->timeRemaining = AtLeastZero(RaceSetup_GetTimeLimit());
     r->raceTime = 0.0f;
     r->deliveries = 0;
+}
+
+// The time game's clock running out, and the money game's target reached,
+// each show their mission screen.
+void RunModeClock(PlayerRecord* r, u32 gameType, f32 dt) {
+    char text[32];
+    if (gameType == GAMETYPE_TIME_CHALLENGE && r->timeRemaining > 0.0f) {
+        r->timeRemaining = AtLeastZero(r->timeRemaining - dt);
+        if (r->timeRemaining == 0.0f) {
+            std::snprintf(text, sizeof(text), "@%.2f", static_cast<double>(r->money));
+            TruckMain_ShowMissionScreen("TotalTimeZero", "moneyEarned", text);
+        }
+    } else if (gameType == GAMETYPE_MONEY_CHALLENGE && r->money >= RaceSetup_GetMoneyTarget()) {
+        const i32 seconds = static_cast<i32>(r->raceTime);
+        std::snprintf(text, sizeof(text), "%02d:%02d", seconds / 60, seconds % 60);
+        TruckMain_ShowMissionScreen("MoneyGameAmountEarned", "timeTaken", text);
+    }
 }
 
 }  // namespace
@@ -157,13 +176,13 @@ void Players_Update() {
     const f32 dt = Game_GetFrameTime();
     Object_UpdatePool(gTable->pool, dt);
     Players_Rank();
+    // The clocks stand while the mission screens show.
+    if (MenuSet_IsOpen(TruckMain_GetMissionScreens())) return;
     const u32 gameType = RaceSetup_GetGameType();
     for (u32 i = 0; i < gTable->count; ++i) {
         PlayerRecord* r = gTable->players[i];
         r->raceTime += dt;
-        if (r->state != 3 && r->state != 5 && gameType == GAMETYPE_TIME_CHALLENGE) {
-            r->timeRemaining = AtLeastZero(r->timeRemaining - dt);
-        }
+        if (r->state != 3 && r->state != 5) RunModeClock(r, gameType, dt);
         if (r->state == 1) {
             r->timerA = AtLeastZero(r->timerA - dt);
             r->stateTimer -= dt;

@@ -16,12 +16,14 @@
 #include "game/frontend/gamestate.h"
 #include "game/frontend/racesetup.h"
 #include "game/race/racingline.h"
+#include "game/race/world/menuset.h"
 
 namespace {
 
 TrackSettings gTrack;
 FrameNode* gSkyFrame = nullptr;
 Mesh* gSkyMesh = nullptr;
+MenuSet* gMissionScreens = nullptr;
 
 // Sky meshes are drawn without fog.
 constexpr u16 MESH_FLAG_SKY = 64;
@@ -71,6 +73,7 @@ void TrackConfig_Read(ConfigFile* cfg, u32 views, TrackSettings* out) {
     ReadTrackString(cfg, "MapFilename", out->mapFilename, sizeof(out->mapFilename));
     ReadTrackString(cfg, "ConfigRoot", out->configRoot, sizeof(out->configRoot));
     ReadTrackString(cfg, "SkyDome", out->skyDome, sizeof(out->skyDome));
+    ReadTrackString(cfg, "MissionScreens", out->missionScreens, sizeof(out->missionScreens));
     Cfg_GetFloat(cfg, "NearClipDistance", &out->nearClip);
     Cfg_GetFloat(cfg, "FarClipDistance", &out->farClip);
     Cfg_GetFloat(cfg, "TrackTime", &out->trackTime);
@@ -142,6 +145,19 @@ u32 TruckMain_SceneNodeHook(FrameNode* node, const char* baseName) {
 
 const TrackSettings* TruckMain_GetTrackSettings() { return &gTrack; }
 FrameNode* TruckMain_GetSkyFrame() { return gSkyFrame; }
+MenuSet* TruckMain_GetMissionScreens() { return gMissionScreens; }
+
+u32 TruckMain_ShowMissionScreen(const char* menu, const char* item, const char* text) {
+    if (gMissionScreens == nullptr || !MenuSet_GoToByName(gMissionScreens, menu, 1)) return 0;
+    MenuSet_SetItemText(gMissionScreens, menu, item, text);
+    MenuSet_SetOpen(gMissionScreens, 1, 1);
+    return 1;
+}
+
+void TruckMain_FreeMissionScreens() {
+    MenuSet_Destroy(gMissionScreens);
+    gMissionScreens = nullptr;
+}
 
 void TruckMain_FreeSky() {
     if (gSkyFrame != nullptr) FrameNode_SetMesh(gSkyFrame, nullptr);
@@ -199,6 +215,8 @@ u32 TruckMain_LoadTrackConfig(u32 raceIndex, ObjectPool* scenePool) {
         const f32 gravity[3] = {0.0f, gTrack.gravity, 0.0f};
         Physics_SetGravity(Game_GetPhysicsWorld(), gravity);
     }
+    MenuSet_Destroy(gMissionScreens);
+    gMissionScreens = gTrack.missionScreens[0] ? MenuSet_Load(gTrack.missionScreens) : nullptr;
     RacingLine_Reset();
     Object_SetSceneNodeHook(TruckMain_SceneNodeHook);
     Object_LoadSceneObjects(gTrack.mapFilename, gTrack.configRoot, scenePool);

@@ -8,6 +8,7 @@
 
 #include "engine/core/config.h"
 struct FrameNode;
+struct MenuSet;
 struct BlockPool;
 using ObjectPool = BlockPool;
 struct PhysicsWorld;
@@ -16,6 +17,7 @@ struct TrackSettings {
     char mapFilename[128];
     char configRoot[128];
     char skyDome[128];
+    char missionScreens[128];
     f32 nearClip;  // 0 when the file gives none
     f32 farClip;
     f32 trackTime;
@@ -49,4 +51,10 @@ u32 TruckMain_HasFarClipPerView();
 void TruckMain_ApplyFog();
 // The sky dome's node (its mesh, when the track names one, attached).
 FrameNode* TruckMain_GetSkyFrame();
+// The track's mission screens (an in-race menu set), or null.
+MenuSet* TruckMain_GetMissionScreens();
+// Shows the menu of the mission screens with one item's text set; 0 when
+// the track has no such menu.
+u32 TruckMain_ShowMissionScreen(const char* menu, const char* item, const char* text);
+void TruckMain_FreeMissionScreens();
 void TruckMain_FreeSky();

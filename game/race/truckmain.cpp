@@ -31,6 +31,7 @@
 #include "game/race/trackconfig.h"
 #include "game/race/world/effects.h"
 #include "game/race/world/hud.h"
+#include "game/race/world/menuset.h"
 #include "game/race/world/pausemenu.h"
 
 namespace {
@@ -124,6 +125,11 @@ void RunRacing(f32 dt) {
 void StartMusic() {
     Game_PickRandomMusic();
     TruckMain_PlayMusic(Game_GetMusicName());
+}
+
+void Quit() {
+    gState->quit = 1;
+    Loading_SetPicture(GameData_IsDemo() ? LOADING_DEMO : LOADING_MAIN, 0);
 }
 
 void Restart() {
@@ -230,7 +236,8 @@ Process* TruckMain_Update(Process* process, f32 dt) {
     if (gState == nullptr) return nullptr;
     if (dt > MAX_FRAME_TIME) dt = MAX_FRAME_TIME;
     Game_SetFrameTime(dt);
-    if (PauseMenu_IsActive()) {
+    MenuSet* missionScreens = TruckMain_GetMissionScreens();
+    if (PauseMenu_IsActive() || MenuSet_IsOpen(missionScreens)) {
         PlayerCamera_UpdateAll(0.0f);
     } else {
         Object_UpdatePool(gState->scenePool, dt);
@@ -240,11 +247,14 @@ Process* TruckMain_Update(Process* process, f32 dt) {
         PlayerCamera_UpdateAll(Game_GetFrameTime());
         ForEachKart(Truck_PostPhysicsUpdate);
     }
+    const u32 answer = MenuSet_Update(missionScreens);
+    if (answer != 0 && answer == gState->replayAnswer) Restart();
+    if (answer != 0 && answer == gState->quitAnswer) Quit();
     const u32 step = gState->exitStep;
     if (gState->racePhase == PHASE_RACING && step != EXIT_RESULTS && step != EXIT_STANDINGS && step < EXIT_SAVE) {
         switch (PauseMenu_GetResult()) {
             case 2: Restart(); break;
-            case 5: gState->quit = 1; break;
+            case 5: Quit(); break;
             case 6: TruckMain_EndRace(); break;
             default: break;
         }
@@ -445,6 +455,7 @@ void TruckMain_Render(Process*) {
         if (r->controlFlags & PLAYER_HUMAN_VIEW) PlayerCamera_RenderView(r, TruckMain_GetSkyFrame());
     }
     Hud_Render();
+    MenuSet_Render(TruckMain_GetMissionScreens());
     TruckMain_DrawResults(gState->exitStep);
     PauseMenu_Render();
     if (gState->racePhase == PHASE_WAITING && Game_GetAttractTime() == 0.0f) Loading_Draw(0, 1.0f, 1);
@@ -466,6 +477,7 @@ void TruckMain_Shutdown(Process*) {
     ObjectDesc_Shutdown();
     Callback_Shutdown();
     Hud_Shutdown();
+    TruckMain_FreeMissionScreens();
     TruckMain_FreeSky();
     RacingLine_Free();
     FixedCamera_Free();
