@@ -122,6 +122,18 @@ void RunRacing(f32 dt) {
     ForEachKart(Truck_UpdateEngineSound);
 }
 
+// Sound is heard from player 0's camera, and from each view's camera in its
+// listener slot.
+void ListenFromTheViews() {
+    const PlayerRecord* first = Players_GetRecord(0);
+    if (first != nullptr && first->cameraFrame != nullptr) Sound_SetListener(first->cameraFrame);
+    u32 slot = 0;
+    for (u32 i = 0; i < Players_GetCount(); ++i) {
+        const PlayerRecord* r = Players_GetRecord(i);
+        if (r->camera != nullptr && r->cameraFrame != nullptr) Sound_SetListenerFrame(r->cameraFrame, slot++);
+    }
+}
+
 void StartMusic() {
     Game_PickRandomMusic();
     TruckMain_PlayMusic(Game_GetMusicName());
@@ -228,6 +240,7 @@ void TruckMain_Init(Process*) {
     Effects_Init();
     Hud_Init();
     GiveCurrentStars(0);
+    ListenFromTheViews();
     StartMusic();
     if (const GameContext* context = Game_GetContext()) Sound_SetMasterVolume(context->effectsVolume);
 }
