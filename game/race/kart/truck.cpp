@@ -1,44 +1,357 @@
 #include "game/race/kart/truck.h"
 
-// PLACEHOLDER (issue 50): no kart object exists yet; karts are never made,
-// so every query below answers for a missing kart.
-// PLACEHOLDER (issue 50)
-GameObject* Truck_Create(const char*, RaycastVehicle*, ObjectPool*, u32) { return nullptr; }
-// PLACEHOLDER (issue 50)
-void Truck_SetPlayerRecord(GameObject*, PlayerRecord*) {}
-// PLACEHOLDER (issue 50)
-void Truck_Reset(GameObject*) {}
-// PLACEHOLDER (issue 50)
-void Truck_GetPosition(GameObject*, Vector3d* out) { *out = {0.0f, 0.0f, 0.0f}; }
-// PLACEHOLDER (issue 50)
-u32 Truck_GetWaypointCounter(GameObject*) { return 0; }
-// PLACEHOLDER (issue 50)
-u32 Truck_IsFinished(GameObject*) { return 0; }
-// PLACEHOLDER (issue 50)
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/objects/framenode.h"
+#include "engine/objects/gameobject.h"
+#include "engine/physics/physicsbody.h"
+#include "engine/physics/physicsray.h"
+#include "engine/physics/vehicle.h"
+#include "game/frontend/gamestate.h"
+#include "game/race/driver/aidriver.h"
+#include "game/race/kart/truckconfig.h"
+#include "game/race/kart/truckdata.h"
+#include "game/race/kart/truckengine.h"
+#include "game/race/kart/truckhandling.h"
+#include "game/race/kart/truckinput.h"
+#include "game/race/kart/truckorder.h"
+#include "game/race/kart/truckpickup.h"
+#include "game/race/kart/truckrespawn.h"
+#include "game/race/kart/truckstate.h"
+#include "game/race/players.h"
+#include "game/race/racingline.h"
+
+namespace {
+
+// The kart's own record and its driver's, kept together.
+struct Kart {
+    TruckData data;
+    AiController driver;
+    char configName[256];
+};
+
+Kart* KartOf(GameObject* truck) {
+    return truck && truck->constructor == Truck_Constructor ? static_cast<Kart*>(truck->userData) : nullptr;
+}
+
+AiWaypoint ToAi(const RacingLineWaypoint* w) {
+    return {w->position, w->direction, w->lateral, w->halfWidth, w->cornerDistance, w->cornerSpeedFactor,
+            w->fullSpeedFactor};
+}
+
+Vector3d Position(const TruckData* data) {
+    f32 p[3];
+    Physics_GetPosition(Vehicle_GetChassisBody(data->vehicle), p);
+    return {p[0], p[1], p[2]};
+}
+
+// The waypoint the kart heads for: the one after the last it passed.
+u32 TargetIndex(const TruckData* data) {
+    const u32 count = RacingLine_GetCount();
+    return count ? data->waypointCounter % count : 0;
+}
+
+void Respawn(TruckData* data) {
+    const u32 count = RacingLine_GetCount();
+    if (count == 0) return;
+    // Back to the last waypoint passed, facing along the line.
+    const RacingLineWaypoint* w = RacingLine_GetWaypoint(RacingLine_PreviousIndex(TargetIndex(data)));
+    if (!w) return;
+    Truck_SetDown(data, &w->position, &w->direction, GameData_GetVehicleResetRadius());
+    data->resetFade = 0.0f;
+}
+
+// Counts the waypoints passed in order along the line.
+void TrackWaypoints(Kart* kart, const Vector3d* p) {
+    const RacingLineWaypoint* w = RacingLine_GetWaypoint(TargetIndex(&kart->data));
+    if (!w) return;
+    const AiWaypoint target = ToAi(w);
+    if (Ai_ShouldAdvance(&kart->driver, p, &target)) {
+        ++kart->data.waypointCounter;
+        const RacingLineWaypoint* next = RacingLine_GetWaypoint(TargetIndex(&kart->data));
+        if (next) {
+            const AiWaypoint t = ToAi(next);
+            Ai_ShouldAdvance(&kart->driver, p, &t);
+        }
+    }
+    kart->data.currentWaypoint = TargetIndex(&kart->data);
+}
+
+void DriveByComputer(Kart* kart, const Vector3d* p, f32 dt) {
+    TruckData& data = kart->data;
+    const RacingLineWaypoint* w = RacingLine_GetWaypoint(TargetIndex(&data));
+    if (!w) {
+        Truck_StopData(&data, 1);
+        return;
+    }
+    const AiWaypoint target = ToAi(w), previous = ToAi(RacingLine_Previous(w));
+    Vector3d at, up;
+    FrameNode_GetWorldAxes(Vehicle_GetRootFrame(data.vehicle), &at, &up);
+    const f32 topSpeed = Truck_TopSpeed(Vehicle_GetAbsoluteMaxSpeed(data.vehicle), Game_GetDifficulty(),
+                                        data.computerDriven, 1.0f);
+    const AiKartView view = {*p, at, data.speed, topSpeed};
+    const AiRival none = {};
+    Ai_Drive(&kart->driver, &view, &previous, &target, &none, dt);
+    data.steer = kart->driver.steer;
+    data.pedal = kart->driver.pedal;
+    data.brakeFlag = kart->driver.braking;
+    Vehicle_SetInput(data.vehicle, data.steer, data.pedal, false, false);
+    // A kart upside down or stalled for three seconds is put back.
+    kart->driver.stuckTimer = (up.y < 0.0f || data.speed < 2.0f) ? kart->driver.stuckTimer + dt : 0.0f;
+    if (kart->driver.stuckTimer > 3.0f) {
+        kart->driver.stuckTimer = 0.0f;
+        Respawn(&data);
+    }
+}
+
+void Finish(GameObject* truck, TruckData* data) {
+    Truck_AddFinisher(data->slot);
+    Truck_RestartEngineSoundsData(data, truck->frame);
+}
+
+}  // namespace
+
+void Truck_Constructor(GameObject* object, ObjectParams*) {
+    Kart* kart = static_cast<Kart*>(std::calloc(1, sizeof(Kart)));
+    object->userData = kart;
+}
+
+void Truck_Destructor(GameObject* object) {
+    Kart* kart = KartOf(object);
+    if (!kart) return;
+    Truck_ReleaseEngineLoops(&kart->data);
+    if (kart->data.vehicle) Vehicle_Destroy(Game_GetPhysicsWorld(), kart->data.vehicle);
+    // The chassis body goes with the world; the object destroys the frame.
+    object->body = nullptr;
+    std::free(kart);
+    object->userData = nullptr;
+}
+
+void Truck_Update(GameObject* object, f32) {
+    Kart* kart = KartOf(object);
+    if (!kart || !kart->data.vehicle) return;
+    TruckData& data = kart->data;
+    const f32 dt = Game_GetFrameTime();
+    Truck_ReadVehicleState(&data);
+    Vector3d p = Position(&data);
+    if (p.y < -300.0f) {
+        Respawn(&data);
+        p = Position(&data);
+    }
+    TrackWaypoints(kart, &p);
+    if (Truck_StepLap(&data, RacingLine_GetCount(), Game_GetLapCount(), RacingLine_GetRaceTotal(), 0, dt) &
+        LAP_FINISHED)
+        Finish(object, &data);
+
+    Truck_ClearControls();
+    RaceControls* controls = Truck_GetRaceControls();
+    if (data.controlKind == TRUCK_HUMAN && controls) {
+        const u32 pad = data.playerRecord ? data.playerRecord->pad : 0;
+        Truck_ReadPadInput(&data, pad, controls);
+        if (data.holdFlag) {
+            Truck_StopData(&data, 1);
+        } else {
+            Truck_HandleHumanInput(&data, controls, dt,
+                                   Truck_TopSpeed(Vehicle_GetAbsoluteMaxSpeed(data.vehicle), Game_GetDifficulty(), 0,
+                                                  1.0f));
+            if (Truck_StepStall(&data, controls, dt, GameData_GetVehicleResetTime()) &&
+                Truck_RespawnFade(&data, &data.stallTimer, GameData_GetVehicleResetTime(), dt))
+                Respawn(&data);
+        }
+    } else {
+        DriveByComputer(kart, &p, dt);
+    }
+    Truck_UpdatePickupTimersData(&data, dt, 180.0f);
+}
+
+void Truck_Collision(GameObject*, GameObject*, u32) {}
+
+GameObject* Truck_Create(const char* configName, RaycastVehicle* vehicle, ObjectPool* pool, u32 flags) {
+    PhysicsWorld* world = Game_GetPhysicsWorld();
+    if (!vehicle) vehicle = Vehicle_Load(world, configName, Object_GetRootFrame(), Physics_GetPickList(), flags & 1);
+    if (!vehicle) return nullptr;
+    GameObject* object = Object_AllocRecord(pool);
+    if (!object) {
+        Vehicle_Destroy(world, vehicle);
+        return nullptr;
+    }
+    object->frame = Vehicle_GetRootFrame(vehicle);
+    object->body = Vehicle_GetChassisBody(vehicle);
+    object->animation = Vehicle_GetChassisAnim(vehicle);
+    // The vehicle damps itself: the object system leaves its velocities be.
+    object->motionDamping = 1.0f;
+    object->rotationDamping = 1.0f;
+    object->ownership = OBJECT_OWNS_FRAME;
+    object->constructor = Truck_Constructor;
+    object->destructor = Truck_Destructor;
+    object->update = Truck_Update;
+    object->collision = Truck_Collision;
+    Object_BindOwner(object);
+    Truck_Constructor(object, nullptr);
+    Kart* kart = KartOf(object);
+    if (!kart) return object;
+    Truck_InitData(&kart->data, vehicle, 0);
+    std::snprintf(kart->configName, sizeof(kart->configName), "%s", configName ? configName : "");
+    kart->data.computerDriven = flags & 1;
+    kart->data.controlKind = (flags & 1) ? TRUCK_COMPUTER : TRUCK_HUMAN;
+    Truck_LoadDamage(&kart->data, configName);
+    Truck_LoadShadow(&kart->data, configName);
+    if (flags & 1) Vehicle_SetSteeringLimits(vehicle, 0.4f, 50.0f);
+    Truck_Reset(object);
+    return object;
+}
+
+u32 Truck_IsTruck(GameObject* object) { return KartOf(object) != nullptr; }
+
+void Truck_SetPlayerRecord(GameObject* truck, PlayerRecord* record) {
+    Kart* kart = KartOf(truck);
+    if (!kart) return;
+    kart->data.playerRecord = record;
+    if (!record) return;
+    kart->data.slot = record->slot;
+    // The vehicle sounds take the racer's slot ids.
+    Truck_LoadSoundFx(&kart->data, kart->configName);
+}
+
+void Truck_Reset(GameObject* truck) {
+    Kart* kart = KartOf(truck);
+    if (!kart) return;
+    TruckData& d = kart->data;
+    d.steer = 0.0f;
+    d.pedal = 0.0f;
+    d.heldPickup = 0;
+    d.stars = 0;
+    d.turboLevel = 0;
+    d.turboTime = 0.0f;
+    d.turboSpeed = 180.0f;
+    d.invincibleTime = d.hitCooldown = 0.0f;
+    d.shieldUp = 0;
+    d.wrongWayTime = d.wrongWayBlink = 0.0f;
+    d.waypointCounter = 1;
+    d.lastLapIndex = 0;
+    d.previousLapTime = d.lapTime = d.bestLapTime = d.raceTime = 0.0f;
+    for (f32& t : d.lapTimes) t = 0.0f;
+    d.currentLap = 0;
+    d.explosionCount = 0;
+    d.health = 100.0f;
+    d.steeringBias = 0.0f;
+    d.brakeTemperature = 0.0f;
+    d.water = 1.0f;
+    d.damageFlash = 0.0f;
+    d.dirtTimer = 0.0f;
+    d.dirtStage = 0;
+    d.stallTimer = d.resetFade = 0.0f;
+    d.controlKind = d.computerDriven ? TRUCK_COMPUTER : TRUCK_HUMAN;
+    d.holdFlag = d.computerDriven ? 0 : 1;
+    kart->driver = {};
+    kart->driver.spread = 0.5f;
+    // On the racer's start place, at rest.
+    PhysicsBody* body = Vehicle_GetChassisBody(d.vehicle);
+    if (d.playerRecord) {
+        const PlayerRecord* r = d.playerRecord;
+        const f32 position[3] = {r->startPosition.x, r->startPosition.y + 0.7f, r->startPosition.z};
+        const f32 up[3] = {r->startAxis1.x, r->startAxis1.y, r->startAxis1.z};
+        const f32 at[3] = {r->startAxis2.x, r->startAxis2.y, r->startAxis2.z};
+        Physics_SetPosition(body, position);
+        if (Vector3d_LengthSquared(&r->startAxis1) > 0.0f && Vector3d_LengthSquared(&r->startAxis2) > 0.0f)
+            Physics_SetOrientation(body, up, at);
+    }
+    Physics_ZeroVelocities(body, 0);
+    Physics_SetActive(body, true);
+    if (!d.computerDriven)
+        Vehicle_SetSteeringLimits(d.vehicle, Vehicle_GetMaxSteeringAngle(d.vehicle) * 1.25f,
+                                  Vehicle_GetMaxSpeedFullSteeringAngle(d.vehicle));
+}
+
+void Truck_GetPosition(GameObject* truck, Vector3d* out) {
+    Kart* kart = KartOf(truck);
+    *out = kart ? Position(&kart->data) : Vector3d{0.0f, 0.0f, 0.0f};
+}
+
+u32 Truck_GetWaypointCounter(GameObject* truck) {
+    Kart* kart = KartOf(truck);
+    return kart ? kart->data.waypointCounter : 0;
+}
+
+u32 Truck_IsFinished(GameObject* truck) {
+    Kart* kart = KartOf(truck);
+    return kart && kart->data.controlKind == TRUCK_FINISHED;
+}
+
 u32 Truck_IsOut(GameObject*) { return 0; }
-// PLACEHOLDER (issue 50)
-void Truck_SetFinished(GameObject*) {}
-// PLACEHOLDER (issue 50)
-f32 Truck_GetRaceTime(GameObject*) { return 0.0f; }
-// PLACEHOLDER (issue 50)
-const char* Truck_GetVehicleName(GameObject*) { return ""; }
-// PLACEHOLDER (issue 50)
-f32 Truck_GetStars(GameObject*) { return 0.0f; }
-// PLACEHOLDER (issue 50)
-void Truck_SetStars(GameObject*, f32) {}
-// PLACEHOLDER (issue 50)
-u32 Truck_GetExplosionCount(GameObject*) { return 0; }
-// PLACEHOLDER (issue 50)
-void Truck_SetHandbrake(GameObject*, u32) {}
-// PLACEHOLDER (issue 50)
-void Truck_SetPinned(GameObject*, u32) {}
-// PLACEHOLDER (issue 50)
-void Truck_RestartEngineSounds(GameObject*) {}
-// PLACEHOLDER (issue 50)
-void Truck_UpdateEngineSound(GameObject*) {}
-// PLACEHOLDER (issue 50)
-void Truck_UpdateAnimation(GameObject*) {}
-// PLACEHOLDER (issue 50)
-void Truck_PostPhysicsUpdate(GameObject*) {}
-// PLACEHOLDER (issue 50)
-void Truck_ResetAllLapTimes(GameObject*) {}
+
+void Truck_SetFinished(GameObject* truck) {
+    Kart* kart = KartOf(truck);
+    if (!kart || kart->data.controlKind == TRUCK_FINISHED) return;
+    kart->data.controlKind = TRUCK_FINISHED;
+    if (!kart->data.computerDriven)
+        Vehicle_SetSteeringLimits(kart->data.vehicle, Vehicle_GetMaxSteeringAngle(kart->data.vehicle),
+                                  Vehicle_GetMaxSpeedFullSteeringAngle(kart->data.vehicle));
+}
+
+f32 Truck_GetRaceTime(GameObject* truck) {
+    Kart* kart = KartOf(truck);
+    return kart ? kart->data.raceTime : 0.0f;
+}
+
+const char* Truck_GetVehicleName(GameObject* truck) {
+    Kart* kart = KartOf(truck);
+    const char* name = kart ? Vehicle_GetName(kart->data.vehicle) : nullptr;
+    return name ? name : "";
+}
+
+f32 Truck_GetStars(GameObject* truck) {
+    Kart* kart = KartOf(truck);
+    return kart ? static_cast<f32>(kart->data.stars) : 0.0f;
+}
+
+void Truck_SetStars(GameObject* truck, f32 stars) {
+    Kart* kart = KartOf(truck);
+    if (kart) kart->data.stars = stars > 0.0f ? static_cast<u32>(stars) : 0;
+}
+
+u32 Truck_GetExplosionCount(GameObject* truck) {
+    Kart* kart = KartOf(truck);
+    return kart ? kart->data.explosionCount : 0;
+}
+
+void Truck_SetHandbrake(GameObject* truck, u32 on) {
+    Kart* kart = KartOf(truck);
+    if (kart) Truck_StopData(&kart->data, on);
+}
+
+void Truck_SetPinned(GameObject* truck, u32 pinned) {
+    Kart* kart = KartOf(truck);
+    if (kart) Physics_SetPinned(Vehicle_GetChassisBody(kart->data.vehicle), pinned != 0);
+}
+
+void Truck_RestartEngineSounds(GameObject* truck) {
+    Kart* kart = KartOf(truck);
+    if (kart) Truck_RestartEngineSoundsData(&kart->data, truck->frame);
+}
+
+void Truck_UpdateEngineSound(GameObject* truck) {
+    Kart* kart = KartOf(truck);
+    if (!kart) return;
+    Truck_ReadVehicleState(&kart->data);
+    Truck_UpdateEngineSoundData(&kart->data, truck->frame, Vehicle_GetNumberOfGears(kart->data.vehicle),
+                                Game_GetFrameTime());
+}
+
+void Truck_UpdateAnimation(GameObject* truck) {
+    Kart* kart = KartOf(truck);
+    if (kart) Vehicle_UpdateIncidentalAnims(kart->data.vehicle, Game_GetFrameTime());
+}
+
+void Truck_PostPhysicsUpdate(GameObject* truck) {
+    Kart* kart = KartOf(truck);
+    if (kart) Truck_ReadVehicleState(&kart->data);
+}
+
+void Truck_ResetAllLapTimes(GameObject* truck) {
+    Kart* kart = KartOf(truck);
+    if (!kart) return;
+    for (f32& t : kart->data.lapTimes) t = 0.0f;
+    kart->data.smoothedEngine = 1000.0f;
+}

@@ -10,7 +10,18 @@ using ObjectPool = BlockPool;
 struct PlayerRecord;
 struct RaycastVehicle;
 
-// Bit 0 of flags: computer-driven.
+struct ObjectParams;
+
+// The object callbacks of a kart.
+void Truck_Constructor(GameObject* object, ObjectParams* params);
+void Truck_Destructor(GameObject* object);
+void Truck_Update(GameObject* object, f32 seconds);
+void Truck_Collision(GameObject* object, GameObject* other, u32 side);
+// 1 for a kart object.
+u32 Truck_IsTruck(GameObject* object);
+
+// Bit 0 of flags: computer-driven. The vehicle is loaded from configName
+// when none is given.
 GameObject* Truck_Create(const char* configName, RaycastVehicle* vehicle, ObjectPool* pool, u32 flags);
 void Truck_SetPlayerRecord(GameObject* truck, PlayerRecord* record);
 
