@@ -7,6 +7,7 @@
 #include "engine/core/hash.h"
 #include "engine/core/memory.h"
 #include "engine/draw/image.h"
+#include "engine/draw/particle.h"
 #include "engine/objects/callback.h"
 #include "engine/objects/gameobject.h"
 #include "engine/objects/objectdesc.h"
@@ -117,6 +118,7 @@ void RunRacing(f32 dt) {
     gState->raceClock += dt;
     Object_UpdatePool(gState->dynamicPool, dt);
     if (gState->exitStep < EXIT_POST_RACE_MENU) Players_Update();
+    Particle_UpdateAll(dt);
     Effects_Update(dt);
     if (gState->exitStep == EXIT_RACING) TruckMain_ComputeResults();
     ForEachKart(Truck_UpdateEngineSound);
@@ -252,6 +254,7 @@ Process* TruckMain_Update(Process* process, f32 dt) {
     MenuSet* missionScreens = TruckMain_GetMissionScreens();
     if (PauseMenu_IsActive() || MenuSet_IsOpen(missionScreens)) {
         PlayerCamera_UpdateAll(0.0f);
+        Particle_UpdateAll(0.0f);
     } else {
         Object_UpdatePool(gState->scenePool, dt);
         const u32 step = gState->exitStep;
@@ -423,6 +426,7 @@ void TruckMain_RestartRace() {
     gState->exitStep = EXIT_RACING;
     Truck_ClearFinishOrder();
     ForEachKart(Truck_ResetAllLapTimes);
+    Particle_DestroyAll();
     TruckMain_StopMusic();
     Sound_StopAll(nullptr, nullptr);
     StartMusic();
@@ -444,6 +448,7 @@ void TruckMain_NextRace() {
     Sound_StopAll(nullptr, nullptr);
     TruckMain_StopMusic();
     TruckMain_FreeSky();
+    Particle_DestroyAll();
     gState->racePhase = PHASE_WAITING;
     gState->countdownClock = 0.0f;
     Truck_KeepFinishOrder();
@@ -491,6 +496,7 @@ void TruckMain_Shutdown(Process*) {
     Callback_Shutdown();
     Hud_Shutdown();
     TruckMain_FreeMissionScreens();
+    Particle_DestroyAll();
     TruckMain_FreeSky();
     RacingLine_Free();
     FixedCamera_Free();
