@@ -79,13 +79,14 @@ f32 ImpulseResolver::getRelativeNormalVelocity(const ContactList& record, Vector
     return dot(record.point.normal, v);
 }
 
-void ImpulseResolver::applySeparationImpulse(const ContactList& record, f32 tolerance) {
+f32 ImpulseResolver::applySeparationImpulse(const ContactList& record, f32 tolerance) {
     const f32 d0 = 0.9f * tolerance;
     const f32 x = (d0 - record.point.distance) / d0;
-    if (!(x > 0.0f && x < 1.0f)) return;
+    if (!(x > 0.0f && x < 1.0f)) return 0.0f;
     Vector4 v;
-    if (!(getRelativeNormalVelocity(record, v) > 0.0f)) return;
-    const Vector4 j = record.point.normal * (10.0f * tolerance * x * x);
+    if (!(getRelativeNormalVelocity(record, v) > 0.0f)) return 0.0f;
+    const f32 speed = 10.0f * tolerance * x * x;
+    const Vector4 j = record.point.normal * speed;
     // Each body's share is scaled by its mass: both gain the same speed.
     RigidBody* a = firstBody(record);
     RigidBody* b = secondBody(record);
@@ -93,10 +94,23 @@ void ImpulseResolver::applySeparationImpulse(const ContactList& record, f32 tole
     const Vector4 jb = -j * b->mass;
     if (isFinite(ja)) pushBody(a, ja, record.point.position);
     if (isFinite(jb)) pushBody(b, jb, record.point.position);
+    const f32 given = speed * (takesImpulses(a) ? a->mass : b->mass);
+    return std::isfinite(given) ? given : 0.0f;
 }
 
 void ImpulseResolver::resolve(ContactListVector& records) {
     if (records.empty()) return;
+    m_impulses.assign(records.size(), Vector4());
+    m_firstApproach.resize(records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        Vector4 v;
+        m_firstApproach[i] = std::fmax(0.0f, -getRelativeNormalVelocity(records[i], v));
+    }
+    approach(records);
+    holdSliding(records);
+}
+
+void ImpulseResolver::approach(ContactListVector& records) {
     ImpulseIterationState& s = m_state;
     s.cursor = 0;
     s.count = static_cast<i32>(records.size());
@@ -115,8 +129,68 @@ void ImpulseResolver::resolve(ContactListVector& records) {
         if (!approaching) return;
         s.overBudget = applied > s.budget;
         ++applied;
-        applyImpulse(computeImpulse(*approaching, s), *approaching);
-        applySeparationImpulse(*approaching, m_lastTolerance);
+        const size_t index = static_cast<size_t>(approaching - records.data());
+        const f32 speed = -s.relativeNormalVelocity;
+        if (m_firstApproach[index] == 0.0f) m_firstApproach[index] = speed;
+        s.restitutionScale = std::fmin(1.0f, m_firstApproach[index] / speed);
+        const Vector4 impulse = computeImpulse(*approaching, s);
+        applyImpulse(impulse, *approaching);
+        if (isFinite(impulse)) m_impulses[index] += impulse;
+        // The push holds the bodies apart as an impulse would: it counts
+        // towards the friction the contact can give.
+        if (needsPush(*approaching))
+            m_impulses[index] += approaching->point.normal * applySeparationImpulse(*approaching, m_lastTolerance);
         if (applied == limit) return;
+    }
+}
+
+bool ImpulseResolver::needsPush(const ContactList& record) const {
+    // Already parting faster than the push would make them: a bounce needs
+    // no push on top.
+    const f32 d0 = 0.9f * m_lastTolerance;
+    const f32 x = (d0 - record.point.distance) / d0;
+    Vector4 v;
+    return getRelativeNormalVelocity(record, v) < 10.0f * m_lastTolerance * x * x;
+}
+
+void ImpulseResolver::holdSliding(ContactListVector& records) {
+    // A few sweeps let the contacts of one body share the holding.
+    constexpr int kSweeps = 4;
+    for (int sweep = 0; sweep < kSweeps; ++sweep) {
+        for (size_t i = 0; i < records.size(); ++i) {
+            const ContactList& record = records[i];
+            const Vector4& n = record.point.normal;
+            Vector4& taken = m_impulses[i];
+            const f32 normalImpulse = dot(taken, n);
+            const f32 mu = frictionOf(record.point);
+            if (!(normalImpulse > 0.0f) || !(mu > 0.0f)) continue;
+            Vector4 v;
+            const f32 vn = getRelativeNormalVelocity(record, v);
+            const Vector4 slide = v - n * vn;
+            const f32 speed = length(slide);
+            if (!(speed > 1e-6f)) continue;
+            // The impulse along the slide that stops it.
+            const Vector4 t = slide * (1.0f / speed);
+            Matrix3 k;
+            k.setZero();
+            for (const RigidBody* body : {firstBody(record), secondBody(record)}) {
+                if (!takesImpulses(body)) continue;
+                Matrix3 r;
+                body->getPointResponseMatrix(r, record.point.position);
+                for (int col = 0; col < 3; ++col) k.col[col] += r.col[col];
+            }
+            const f32 denominator = dot(t, k.transform(t));
+            if (!(denominator > 0.0f)) continue;
+            // Kept within the friction cone of the impulse taken so far.
+            const Vector4 tangential = taken - n * normalImpulse;
+            Vector4 wanted = tangential + t * (-speed / denominator);
+            const f32 cap = mu * normalImpulse;
+            const f32 wantedLength = length(wanted);
+            if (wantedLength > cap) wanted = wanted * (cap / wantedLength);
+            const Vector4 extra = wanted - tangential;
+            if (!isFinite(extra)) continue;
+            applyImpulse(extra, record);
+            taken += extra;
+        }
     }
 }

@@ -55,10 +55,19 @@ struct ImpulseIterationState {
     Vector4 relativeVelocity;
     f32 relativeNormalVelocity = 0.0f;
     bool overBudget = false;
+    // Scales the record's restitution so that it rebounds no faster than
+    // restitution times the speed at which it first approached in this
+    // resolve. Several contacts of one face each get their impulse in turn,
+    // and each turn spins the body onto the others: bouncing every contact
+    // off its current speed would throw the body back harder than it came.
+    f32 restitutionScale = 1.0f;
 };
 
 // Repeats: find the next approaching contact, give it an impulse; until no
-// contact approaches or 4 x budget impulses were given.
+// contact approaches or 4 x budget impulses were given. Then contacts that
+// took an impulse and still slide get static friction, up to their friction
+// times that impulse: a resting contact barely approaches, so without this a
+// box on a slope its friction should hold would creep down.
 class ImpulseResolver : public ContactResolver {
 public:
     void resolve(ContactListVector& records) override;
@@ -68,11 +77,30 @@ public:
     // the bodies approach); the vector itself goes to out.
     static f32 getRelativeNormalVelocity(const ContactList& record, Vector4& out);
     // A separating pair closer than 0.9 tolerance is pushed apart a little
-    // more, the closer the harder.
-    static void applySeparationImpulse(const ContactList& record, f32 tolerance);
+    // more, the closer the harder. Answers the impulse along the normal
+    // that the movable side took (0 when no push).
+    static f32 applySeparationImpulse(const ContactList& record, f32 tolerance);
 
 protected:
+    // The friction coefficient of a contact; 0 leaves it without friction.
+    virtual f32 frictionOf(const ContactPoint&) const { return 0.0f; }
+
     ImpulseIterationState m_state;
+
+private:
+    void approach(ContactListVector& records);
+    // Whether the record's bodies still need the push that keeps them
+    // apart: not when they already part faster than it would make them. A
+    // bounce needs no push on top, or a face landing on four corners would
+    // leave with a push from each.
+    bool needsPush(const ContactList& record) const;
+    void holdSliding(ContactListVector& records);
+
+    // The impulse each record took in this resolve.
+    std::vector<Vector4> m_impulses;
+    // The speed at which each record first approached in this resolve; 0
+    // until it does.
+    std::vector<f32> m_firstApproach;
 };
 
 // World option 1: restitution along the normal, no friction.
@@ -93,6 +121,9 @@ public:
     void resolve(ContactListVector& records) override;
     Vector4 computeImpulse(const ContactList& record, const ImpulseIterationState& state) override;
 
+protected:
+    f32 frictionOf(const ContactPoint& point) const override;
+
 private:
     std::vector<Matrix3> m_inverseResponses;
 };
@@ -112,6 +143,9 @@ class DefaultResolver : public ImpulseResolver {
 public:
     void resolve(ContactListVector& records) override;
     Vector4 computeImpulse(const ContactList& record, const ImpulseIterationState& state) override;
+
+protected:
+    f32 frictionOf(const ContactPoint& point) const override;
 
 private:
     static void prepareContact(const ContactList& record, ContactFrameData& data);

@@ -134,17 +134,21 @@ void DefaultResolver::resolve(ContactListVector& records) {
     ImpulseResolver::resolve(records);
 }
 
+f32 DefaultResolver::frictionOf(const ContactPoint& point) const {
+    return std::fmin(std::sqrt(point.frictionA * point.frictionB), kFrictionCap);
+}
+
 Vector4 DefaultResolver::computeImpulse(const ContactList& record, const ImpulseIterationState& state) {
     const ContactFrameData& frame = m_frames[record.index];
     const ContactPoint& c = record.point;
     const Vector4 u0 = frame.m.transform(state.relativeVelocity);
-    const f32 mu = std::fmin(std::sqrt(c.frictionA * c.frictionB), kFrictionCap);
+    const f32 mu = frictionOf(c);
     Vector4 du;
     if (state.overBudget) {
         // Plastic: the normal velocity stops, the tangential one loses mu.
         du = Vector4(-mu * u0.x, -mu * u0.y, -u0.z);
     } else {
-        const f32 e = c.restitutionA * c.restitutionB;
+        const f32 e = c.restitutionA * c.restitutionB * state.restitutionScale;
         const Integration integration{frame.k, frame.kInverse, mu, m_stickThreshold};
         f32 compressionWork = 0.0f;
         Vector4 u1 = integration.toNormalVelocity(u0, 0.0f, 20, compressionWork);

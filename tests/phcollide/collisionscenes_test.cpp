@@ -3,6 +3,7 @@
 // resolution.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -24,9 +25,11 @@ Quaternion aboutAxis(const Vector4& axis, f32 angle) {
 class SceneTest : public LibraryTest {};
 
 // Dropped 1.5 m onto the ground. A face lands on several corners, which get
-// their impulses in turn, so a box rebounds more than its restitution alone
-// would give; still, the more restitution the higher the rebound, never as
-// high as the drop, and the box ends resting on the ground, not in it.
+// their impulses in turn, yet the box rebounds no faster than the
+// restitution of its impact speed (e = restitution squared, plus at most the
+// push that keeps resting contacts apart): the more restitution the higher
+// the rebound, never as high as the drop, and the box ends resting on the
+// ground, not in it.
 TEST_F(SceneTest, ABoxDroppedOnAPlaneBouncesSettlesAndSleeps) {
     f32 previousApex = 0.0f;
     for (f32 restitution : {0.0f, 0.5f, 0.8f}) {
@@ -36,30 +39,37 @@ TEST_F(SceneTest, ABoxDroppedOnAPlaneBouncesSettlesAndSleeps) {
         box->restitution = ground->restitution = restitution;
         f32 lowest = 2.0f;
         f32 apex = 0.0f;
+        f32 impact = 0.0f;
+        f32 rebound = 0.0f;
         bool rebounded = false;
         std::vector<f32> heights;
         for (int frame = 0; frame < 500; ++frame) {
             scene.frame();
             const f32 y = box->position.y;
             lowest = std::fmin(lowest, y);
+            if (!rebounded) impact = std::fmin(impact, box->linearVelocity.y);
             rebounded = rebounded || box->linearVelocity.y > 0.0f;
             if (rebounded && frame < 120) apex = std::fmax(apex, y);
+            if (rebounded && frame < 120) rebound = std::fmax(rebound, box->linearVelocity.y);
             heights.push_back(y);
         }
+        const f32 e = restitution * restitution;
+        EXPECT_LE(rebound, -e * impact + 10.0f * WorldScene::kTolerance) << restitution;
         EXPECT_GE(lowest, 0.5f - 1e-3f) << restitution;
         EXPECT_LT(apex, 2.0f) << restitution;
         EXPECT_GT(apex, previousApex) << restitution;
         previousApex = apex;
         // No jitter: still for the last 5 s, just above the ground.
         for (size_t i = 250; i < heights.size(); ++i) EXPECT_NEAR(heights[i], heights.back(), 1e-3f) << restitution;
-        EXPECT_LT(heights.back(), 0.5f + WorldScene::kTolerance);
+        EXPECT_LT(heights.back(), 0.5f + WorldScene::kTolerance) << restitution;
         EXPECT_FALSE(box->isActive()) << restitution;
     }
 }
 
 // A ball hits the ground at its centre: the rebound is the restitution of
 // the impact speed, plus at most the push that keeps resting contacts apart
-// (10 x tolerance).
+// (10 x tolerance). It is read after the frame's gravity, which takes g dt
+// off it.
 TEST_F(SceneTest, ABallReboundsByItsRestitution) {
     for (f32 restitution : {0.5f, 0.8f}) {
         WorldScene scene;
@@ -74,53 +84,47 @@ TEST_F(SceneTest, ABallReboundsByItsRestitution) {
             if (ball->linearVelocity.y > rebound && frame < 50) rebound = ball->linearVelocity.y;
         }
         const f32 e = restitution * restitution;
-        EXPECT_GE(rebound, -e * impact * 0.98f) << restitution;
+        EXPECT_GE(rebound, -e * impact * 0.98f - 9.81f * WorldScene::kFrame) << restitution;
         EXPECT_LE(rebound, -e * impact + 10.0f * WorldScene::kTolerance) << restitution;
     }
 }
 
 // Friction 0.5 on both sides: the analytic threshold is atan(0.5) = 26.57
-// degrees. Above it the box speeds up down the slope. Below it the box does
-// not speed up; it may creep a little, since friction acts only on contacts
-// that approach and a resting box hovers within the contact band. The
-// default strategy holds the threshold within 2.5 degrees; the game's
-// cached-restitution strategy starts sliding from about 23 degrees.
-TEST_F(SceneTest, ABoxOnASlopeSlidesAboveTheFrictionAngleAndHoldsBelow) {
-    const f32 threshold = std::atan(0.5f) * 180.0f / kPi;
-    struct Case {
-        int option;
-        f32 degrees;
-        bool slides;
-    };
-    const Case cases[] = {
-        {Subspace::RESOLVE_DEFAULT, threshold - 2.5f, false},
-        {Subspace::RESOLVE_DEFAULT, threshold + 2.5f, true},
-        {Subspace::RESOLVE_CACHED_RESTITUTION, threshold - 6.5f, false},
-        {Subspace::RESOLVE_CACHED_RESTITUTION, threshold + 3.5f, true},
-    };
-    for (const Case& c : cases) {
-        WorldScene scene(c.option);
-        const f32 angle = c.degrees * kPi / 180.0f;
-        const Vector4 normal(-std::sin(angle), std::cos(angle), 0);
-        RigidBody* ground = scene.addPlane(normal, Vector4());
-        RigidBody* box = scene.addBox(Vector4(0.5f, 0.5f, 0.5f), 1.0f, normal * 0.55f, aboutAxis(Vector4(0, 0, 1), angle));
-        box->friction = ground->friction = 0.5f;
-        scene.run(1.0f);
-        // Distance covered in each of the next four seconds.
-        std::vector<f32> perSecond;
-        for (int second = 0; second < 4; ++second) {
-            const Vector4 before = box->position;
-            scene.run(1.0f);
-            perSecond.push_back(length(box->position - before));
-            EXPECT_GT(dot(box->position, normal), 0.5f - 1e-3f) << "never into the slope";
+// degrees. Set down on the slope 2 degrees below it, the box comes to a
+// stop and then stays put for 10 s; 2 degrees above it, it slides with the
+// acceleration g (sin - mu cos) down the slope. Every strategy with
+// friction holds the threshold.
+TEST_F(SceneTest, ABoxOnASlopeSlidesAboveTheFrictionAngleAndSticksBelow) {
+    const f32 threshold = std::atan(0.5f);
+    for (int option : {Subspace::RESOLVE_CACHED_RESTITUTION, Subspace::RESOLVE_DEFAULT}) {
+        for (f32 angle : {threshold - 2.0f * kPi / 180.0f, threshold + 2.0f * kPi / 180.0f}) {
+            const bool slides = angle > threshold;
+            WorldScene scene(option);
+            const Vector4 normal(-std::sin(angle), std::cos(angle), 0);
+            RigidBody* ground = scene.addPlane(normal, Vector4());
+            RigidBody* box =
+                scene.addBox(Vector4(0.5f, 0.5f, 0.5f), 1.0f, normal * 0.55f, aboutAxis(Vector4(0, 0, 1), angle));
+            box->friction = ground->friction = 0.5f;
+            scene.run(2.0f);
+            const Vector4 start = box->position;
+            std::vector<f32> speeds;
+            for (int frame = 0; frame < 500; ++frame) {
+                const Vector4 before = box->position;
+                scene.frame();
+                speeds.push_back(length(box->position - before) / WorldScene::kFrame);
+                ASSERT_GT(dot(box->position, normal), 0.5f - 1e-3f) << "never into the slope";
+            }
+            const f32 fastest = *std::max_element(speeds.begin(), speeds.end());
+            const f32 travelled = length(box->position - start);
+            if (slides) {
+                const f32 acceleration = 9.81f * (std::sin(angle) - 0.5f * std::cos(angle));
+                EXPECT_NEAR((speeds.back() - speeds.front()) / 10.0f, acceleration, 0.3f * acceleration)
+                    << option << " " << angle;
+            } else {
+                EXPECT_LT(fastest, 0.01f) << option << " " << angle;
+                EXPECT_LT(travelled, 0.01f) << option << " " << angle;
+            }
         }
-        for (int second = 1; second < 4; ++second) {
-            if (c.slides)
-                EXPECT_GT(perSecond[second], perSecond[second - 1] + 0.1f) << c.option << " " << c.degrees;
-            else
-                EXPECT_LT(perSecond[second], 0.2f) << c.option << " " << c.degrees;
-        }
-        if (!c.slides) EXPECT_LE(perSecond[3], perSecond[0] + 0.05f) << c.option << " " << c.degrees;
     }
 }
 
