@@ -139,6 +139,16 @@ void Truck_Update(GameObject* object, f32) {
         Respawn(&data);
         p = Position(&data);
     }
+    // A kart with no wheel on the ground for half a second (thrown off the
+    // track, or on its roof) fades out and is put back.
+    u32 wheelsDown = 0;
+    for (u32 w = 0; w < 4; ++w) wheelsDown += Vehicle_GetWheelContactFlag(data.vehicle, w);
+    data.lostGroundTime = wheelsDown ? 0.0f : data.lostGroundTime + dt;
+    if (data.lostGroundTime > 0.0f && Truck_RespawnFade(&data, &data.lostGroundTime, 0.5f, dt)) {
+        Respawn(&data);
+        data.lostGroundTime = 0.0f;
+        p = Position(&data);
+    }
     TrackWaypoints(kart, &p);
     if (Truck_StepLap(&data, RacingLine_GetCount(), Game_GetLapCount(), RacingLine_GetRaceTotal(), 0, dt) &
         LAP_FINISHED)

@@ -80,6 +80,7 @@ struct TruckData {
     f32 engineValue;
     f32 stallTimer;
     f32 resetFade;
+    f32 lostGroundTime;  // seconds with no wheel on the ground
     f32 groundPenetration;
 
     // Laps.

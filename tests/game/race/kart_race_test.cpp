@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "engine/assets/lwobject.h"
+#include "engine/physics/bodymodel.h"
+#include "engine/physics/physicsbody.h"
 #include "engine/physics/physicsray.h"
+#include "engine/physics/physicsstep.h"
 #include "engine/physics/physicsworld.h"
 #include "game/frontend/gamestate.h"
 #include "game/frontend/racesetup.h"
 #include "game/race/kart/truck.h"
+#include "game/race/kart/truckorder.h"
 #include "game/race/players.h"
 #include "game/race/racingline.h"
 #include "game/race/truckmain.h"
@@ -16,55 +23,110 @@
 
 namespace {
 
-using KartRaceTest = LevelTest;
-
-// The racers of a sample track's level get their karts from the vehicle
-// configurations of the race set-up.
-TEST_F(KartRaceTest, RacersOfASampleTrackGetTheirKarts) {
-    // The whole built game folder: the track's models and the karts.
-    std::filesystem::copy(std::filesystem::path(ORX_BINARY_DIR) / "game/Data", "Data",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    CopySampleTrack("Meadow");
-    std::string error;
-    ASSERT_TRUE(Cfbc_Compile(std::string(ORX_SOURCE_DIR) + "/data/Vehicles/Config/100cc/Comet.cfg",
-                             "Vehicles\\Config\\100cc\\Comet.cfg", ".", &error))
-        << error;
-    RaceSetup_SetTrackConfig("Tracks\\Meadow\\Meadow.cfg", 0);
-    Game_SetMaxVehicles(16);
-    Game_SetVehicleCount(4);
-    for (i32 slot = 0; slot < 4; ++slot) {
-        RaceSetup_SetComputerDriven(1, slot);
-        RaceSetup_SetVehicleConfig("Vehicles\\Config\\100cc\\Comet.cfg", static_cast<u32>(slot));
+// A sample track's level on a physics world with the track's road, walls
+// and ground as one fixed body, and four computer-driven racers in karts of
+// the race set-up's vehicle configuration.
+class KartRaceTest : public LevelTest {
+protected:
+    void SetUp() override {
+        LevelTest::SetUp();
+        // The built game folder: the tracks' models and the karts.
+        std::filesystem::copy(std::filesystem::path(ORX_BINARY_DIR) / "game/Data", "Data",
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+        std::string error;
+        ASSERT_TRUE(Cfbc_Compile(std::string(ORX_SOURCE_DIR) + "/data/Vehicles/Config/100cc/Comet.cfg", kKart, ".",
+                                 &error))
+            << error;
+        LwoObject_Init();
+        Physics_InitMemory();
+        const u32 sizes[PHYSICS_LIST_COUNT] = {256, 64, 256, 8};
+        testing::internal::CaptureStdout();  // the library's banner
+        world = Physics_CreateWorld(sizes);
+        testing::internal::GetCapturedStdout();
+        ASSERT_NE(world, nullptr);
+        Physics_CreatePickList();
+        Game_SetPhysicsWorld(world);
     }
-    LwoObject_Init();
-    Physics_InitMemory();
-    const u32 sizes[PHYSICS_LIST_COUNT] = {256, 64, 256, 8};
-    testing::internal::CaptureStdout();  // the library's banner
-    PhysicsWorld* world = Physics_CreateWorld(sizes);
-    testing::internal::GetCapturedStdout();
-    ASSERT_NE(world, nullptr);
-    Physics_CreatePickList();
-    Game_SetPhysicsWorld(world);
-    TruckMain_Init(nullptr);
-    ASSERT_EQ(TruckMain_GetQuit(), 0u);
-    ASSERT_EQ(Players_GetCount(), 4u);
-    for (u32 i = 0; i < 4; ++i) ASSERT_NE(Players_GetRecord(i)->kart, nullptr) << i;
-    // Each racer's kart stands on its start place.
+    void TearDown() override {
+        TruckMain_Shutdown(nullptr);
+        Game_SetPhysicsWorld(nullptr);
+        Physics_DestroyPickList();
+        Physics_DestroyWorld(world);
+        Physics_Shutdown();
+        LevelTest::TearDown();
+    }
+    void StartRace(const std::string& track) {
+        CopySampleTrack(track);
+        RaceSetup_SetTrackConfig(("Tracks\\" + track + "\\" + track + ".cfg").c_str(), 0);
+        Game_SetMaxVehicles(16);
+        Game_SetVehicleCount(4);
+        for (u32 slot = 0; slot < 4; ++slot) {
+            RaceSetup_SetComputerDriven(1, static_cast<i32>(slot));
+            RaceSetup_SetVehicleConfig(kKart, slot);
+        }
+        TruckMain_Init(nullptr);
+        ASSERT_EQ(TruckMain_GetQuit(), 0u);
+        ASSERT_EQ(Players_GetCount(), 4u);
+        PhysicsBody* road = Physics_CreateBodyFromModelUnscaled(("Tracks\\" + track + "\\" + track + ".lwo").c_str(),
+                                                                world, 0.0f, BODYMODEL_MESH);
+        ASSERT_NE(road, nullptr);
+        const f32 origin[3] = {0.0f, 0.0f, 0.0f};
+        Physics_AddBody(world, road, origin, nullptr, nullptr);
+        Physics_AddToPickList(road);
+    }
+    static GameObject* Kart(u32 i) { return Players_GetRecord(i)->kart; }
+
+    static constexpr char kKart[] = "Vehicles\\Config\\100cc\\Comet.cfg";
+    PhysicsWorld* world = nullptr;
+};
+
+TEST_F(KartRaceTest, RacersOfASampleTrackGetTheirKarts) {
+    StartRace("Meadow");
     for (u32 i = 0; i < 4; ++i) {
         const PlayerRecord* r = Players_GetRecord(i);
-        EXPECT_EQ(Truck_IsTruck(r->kart), 1u);
+        ASSERT_EQ(Truck_IsTruck(r->kart), 1u) << i;
         Vector3d p;
         Truck_GetPosition(r->kart, &p);
         EXPECT_NEAR(p.x, r->startPosition.x, 1e-3f) << i;
         EXPECT_NEAR(p.z, r->startPosition.z, 1e-3f) << i;
         EXPECT_EQ(Truck_GetWaypointCounter(r->kart), 1u);
         EXPECT_EQ(Truck_IsFinished(r->kart), 0u);
+        EXPECT_STREQ(Truck_GetVehicleName(r->kart), "Comet");
     }
-    TruckMain_Shutdown(nullptr);
-    Game_SetPhysicsWorld(nullptr);
-    Physics_DestroyPickList();
-    Physics_DestroyWorld(world);
-    Physics_Shutdown();
 }
+
+// Four computer karts race three laps of a sample track: all finish, none
+// goes 20 seconds without passing a waypoint (a stuck kart is put back a
+// waypoint behind after three, one thrown off the road after half a second),
+// and the finishing order holds all four.
+class KartRaceTrackTest : public KartRaceTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(KartRaceTrackTest, ComputerKartsFinishThreeLaps) {
+    StartRace(GetParam());
+    for (u32 i = 0; i < 4; ++i) Truck_Reset(Kart(i));
+    const f32 dt = 0.02f;
+    Game_SetFrameTime(dt);
+    u32 lastCounter[4] = {1, 1, 1, 1};
+    f32 sinceProgress[4] = {}, worst = 0.0f;
+    u32 finished = 0, frames = 0;
+    for (; frames < 50 * 400 && finished < 4; ++frames) {
+        Players_Update();
+        Physics_StepWorld(world, dt);
+        finished = 0;
+        for (u32 i = 0; i < 4; ++i) {
+            finished += Truck_IsFinished(Kart(i));
+            const u32 counter = Truck_GetWaypointCounter(Kart(i));
+            sinceProgress[i] = counter != lastCounter[i] ? 0.0f : sinceProgress[i] + dt;
+            lastCounter[i] = counter;
+            if (!Truck_IsFinished(Kart(i))) worst = std::max(worst, sinceProgress[i]);
+        }
+    }
+    EXPECT_EQ(finished, 4u) << "after " << static_cast<f32>(frames) * dt << " s";
+    EXPECT_LT(worst, 20.0f) << "a kart went that long without passing a waypoint";
+    for (u32 place = 0; place < 4; ++place) EXPECT_GE(Truck_GetFinisher(place), 0) << place;
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleTracks, KartRaceTrackTest, testing::Values("Meadow", "Canyon", "Crossway", "Glacier"));
 
 }  // namespace
