@@ -28,12 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)ready;
     switch (data[0] % 3) {
     case 0: {
-        char path[260];
-        Cache_MakePath(path, sizeof path, "Fuzz.cfg", 1, "cfb");
-        std::string host = path;
-        for (char& c : host)
-            if (c == '\\') c = '/';
-        Fuzz_WriteFile(host, data + 1, size - 1);
+        Fuzz_WriteFile(Fuzz_CacheFile("Fuzz.cfg", "cfb"), data + 1, size - 1);
         if (ConfigFile* cfg = Cfg_Open("Fuzz.cfg")) {
             WalkConfig(cfg, 0);
             Cfg_SetSection(cfg, "Section");

@@ -46,6 +46,16 @@ inline bool Fuzz_Start() {
     return started;
 }
 
+// The host path of a logical name's file in the data cache.
+inline std::string Fuzz_CacheFile(const char* name, const char* extension) {
+    char path[260];
+    Cache_MakePath(path, sizeof path, name, 1, "%s", extension);
+    std::string host = path;
+    for (char& c : host)
+        if (c == '\\') c = '/';
+    return host;
+}
+
 // The input as a host file (folders made as needed).
 inline void Fuzz_WriteFile(const std::string& path, const uint8_t* data, size_t size) {
     const std::filesystem::path p(path);

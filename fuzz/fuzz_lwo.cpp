@@ -32,13 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // Through the mesh loader, with the last input's cache file gone so
     // every input is converted.
-    char dff[260];
-    Cache_MakePath(dff, sizeof dff, "Fuzz\\Model", 1, "dff");
-    std::string host = dff;
-    for (char& c : host)
-        if (c == '\\') c = '/';
     std::error_code ignored;
-    std::filesystem::remove(host, ignored);
+    std::filesystem::remove(Fuzz_CacheFile("Fuzz\\Model", "dff"), ignored);
     Mesh_Destroy(Mesh_Load("Fuzz\\Model.lwo", MESH_LOAD_UNCACHED));
     return 0;
 }

@@ -26,12 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     if (data[0] & 1) {
         Fuzz_WriteFile("Data/Fuzz/Scene.lws", reinterpret_cast<const uint8_t*>(kScene), sizeof kScene - 1);
-        char path[260];
-        Cache_MakePath(path, sizeof path, "Fuzz\\Scene.lws", 1, "lsf");
-        std::string host = path;
-        for (char& c : host)
-            if (c == '\\') c = '/';
-        Fuzz_WriteFile(host, data + 1, size - 1);
+        Fuzz_WriteFile(Fuzz_CacheFile("Fuzz\\Scene.lws", "lsf"), data + 1, size - 1);
     } else {
         Fuzz_WriteFile("Data/Fuzz/Scene.lws", data + 1, size - 1);
     }

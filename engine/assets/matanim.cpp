@@ -64,12 +64,6 @@ void FreeAnim(MatAnim* anim) {
     BlockPool_Free(state.anims, anim);
 }
 
-char* CopyText(const char* text) {
-    const u32 length = static_cast<u32>(std::strlen(text));
-    char* copy = static_cast<char*>(Mem_AllocAligned(length + 1, 4));
-    if (copy) std::memcpy(copy, text, length + 1);
-    return copy;
-}
 
 // TIME, FRAMES and FRAMESWIDE from the sequence's configuration (section
 // "SQT"), named after the sequence file with the extension "cfg".
@@ -83,8 +77,8 @@ void ReadSequenceSettings(MatAnim* anim, const char* sequence) {
     Cfg_SetSection(cfg, "SQT");
     Cfg_GetFloat(cfg, "TIME", &anim->frameTime);
     char text[kLineCapacity];
-    if (Cfg_GetString(cfg, "FRAMES", text, sizeof text) && *text) anim->frames = CopyText(text);
-    if (Cfg_GetString(cfg, "FRAMESWIDE", text, sizeof text) && *text) anim->framesWide = CopyText(text);
+    if (Cfg_GetString(cfg, "FRAMES", text, sizeof text) && *text) anim->frames = Mem_StrDup(text);
+    if (Cfg_GetString(cfg, "FRAMESWIDE", text, sizeof text) && *text) anim->framesWide = Mem_StrDup(text);
     Cfg_Close(cfg);
 }
 

@@ -50,6 +50,9 @@ void Mesh_PublishCacheFile(const char* temporary, const char* path);
 // surface texts.
 Mesh* Mesh_ConvertLwo(LwoObject* object, const char* name);
 
+// name.extension in the data cache, as a name of the data tree.
+void Mesh_CachePath(char* out, u32 capacity, const char* name, const char* extension);
+
 // A new record from the pool, fade and alpha 1, no atomic.
 Mesh* Mesh_NewRecord(const char* name);
 // The material record shared by a mesh and its instances.

@@ -19,15 +19,15 @@ namespace {
 constexpr u32 kPathCapacity = 260;
 constexpr u32 kSurfaceTextCapacity = 260;
 
-void CachePath(char (&out)[kPathCapacity], const char* name, const char* extension) {
-    Cache_MakePath(out, sizeof out, name, 0, "%s", extension);
-}
-
 void MaterialPath(char (&out)[kPathCapacity], const char* name, u32 material) {
     Cache_MakePath(out, sizeof out, name, 0, "M%.2u", material);
 }
 
 }  // namespace
+
+void Mesh_CachePath(char* out, u32 capacity, const char* name, const char* extension) {
+    Cache_MakePath(out, capacity, name, 0, "%s", extension);
+}
 
 void Mesh_PublishCacheFile(const char* temporary, const char* path) {
     char from[kPathCapacity], to[kPathCapacity];
@@ -38,7 +38,7 @@ void Mesh_PublishCacheFile(const char* temporary, const char* path) {
 
 Mesh* Mesh_LoadDFF(const char* name, const char* objectPath) {
     char path[kPathCapacity];
-    CachePath(path, name, "dff");
+    Mesh_CachePath(path, sizeof path, name, "dff");
     if (Cache_IsStale(objectPath, path)) return nullptr;
     Stream* stream = Fs_OpenStream(path, "r");
     if (!stream) return nullptr;
@@ -70,8 +70,8 @@ Mesh* Mesh_LoadDFF(const char* name, const char* objectPath) {
 void Mesh_SaveDFF(Mesh* mesh, const char* name) {
     if (!mesh || !mesh->atomic) return;
     char path[kPathCapacity], temporary[kPathCapacity];
-    CachePath(path, name, "dff");
-    CachePath(temporary, name, "dff~");
+    Mesh_CachePath(path, sizeof path, name, "dff");
+    Mesh_CachePath(temporary, sizeof temporary, name, "dff~");
     Stream* stream = Fs_OpenStream(temporary, "w");
     if (!stream) return;
     const bool written = AtomicStreamWrite(mesh->atomic, stream) != nullptr;

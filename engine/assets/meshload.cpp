@@ -27,12 +27,6 @@ constexpr u32 kNameCapacity = 260;
 
 ResourceCache* Cache() { return static_cast<ResourceCache*>(Mesh_Module().cache); }
 
-char* CopyName(const char* name) {
-    const u32 length = static_cast<u32>(std::strlen(name));
-    char* copy = static_cast<char*>(Mem_AllocAligned(length + 1, 4));
-    if (copy) std::memcpy(copy, name, length + 1);
-    return copy;
-}
 
 // The folder of a logical name ("" when it has none).
 void FolderOf(const char* name, char (&out)[kNameCapacity]) {
@@ -170,7 +164,7 @@ u16 Mesh_PrefixFlags(const char* name) {
 Mesh* Mesh_NewRecord(const char* name) {
     auto* mesh = static_cast<Mesh*>(BlockPool_Alloc(Mesh_Module().pool));
     if (!mesh) return nullptr;
-    mesh->name = CopyName(name);
+    mesh->name = Mem_StrDup(name);
     mesh->fade = 1.0f;
     mesh->alpha = 1.0f;
     return mesh;
@@ -196,7 +190,7 @@ MeshMaterialRecord* Mesh_NewMaterialRecord(u32 materialCount) {
 void Mesh_SetSurfaceText(MeshMaterialRecord* record, u32 material, const char* text) {
     if (!record || material >= record->surfaceTextCount || !text || !*text) return;
     Mem_FreeAligned(record->surfaceTexts[material]);
-    record->surfaceTexts[material] = CopyName(text);
+    record->surfaceTexts[material] = Mem_StrDup(text);
 }
 
 Mesh* Mesh_Load(const char* name, u32 flags) {
@@ -243,7 +237,7 @@ Mesh* Mesh_CreateInstance(Mesh* mesh) {
     auto* instance = static_cast<Mesh*>(BlockPool_Alloc(Mesh_Module().pool));
     if (!instance) return nullptr;
     *instance = *head;
-    instance->name = head->name ? CopyName(head->name) : nullptr;
+    instance->name = head->name ? Mem_StrDup(head->name) : nullptr;
     instance->boneSet = SkinWeights_Clone(head->boneSet);
     instance->source = head;
     instance->previousInstance = head->lastInstance;

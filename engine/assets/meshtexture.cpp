@@ -5,6 +5,7 @@
 #include "base/format.h"
 #include "engine/assets/matanim.h"
 #include "engine/assets/mesh.h"
+#include "engine/assets/mesh_internal.h"
 #include "engine/core/datacache.h"
 #include "engine/core/engineflags.h"
 #include "engine/core/filesys.h"
@@ -32,11 +33,6 @@ const char* FileName(const char* path) {
     return name;
 }
 
-// name.extension in the data cache, as a name of the data tree.
-void CachePath(char (&out)[kPathCapacity], const char* name, const char* extension) {
-    Cache_MakePath(out, sizeof out, name, 0, "%s", extension);
-}
-
 bool CopyFile(const char* from, const char* to) {
     void* in = Fs_Open(from, "rb");
     if (!in) return false;
@@ -57,13 +53,13 @@ bool CopyFile(const char* from, const char* to) {
 void CopyIntoCache(const char* name, const char* extension) {
     if (!reading.objectFolder) return;
     char cached[kPathCapacity], source[kPathCapacity];
-    CachePath(cached, name, extension);
+    Mesh_CachePath(cached, sizeof cached, name, extension);
     Fmt_Print(source, sizeof source, "%s%s%s.%s", reading.objectFolder, *reading.objectFolder ? "\\" : "", name,
               extension);
     if (!Fs_FileExists(cached)) CopyFile(source, cached);
     char maskName[kPathCapacity];
     Fmt_Print(maskName, sizeof maskName, "%s_Mask", name);
-    CachePath(cached, maskName, extension);
+    Mesh_CachePath(cached, sizeof cached, maskName, extension);
     Fmt_Print(source, sizeof source, "%s%s%s_Mask.%s", reading.objectFolder, *reading.objectFolder ? "\\" : "",
               name, extension);
     if (!Fs_FileExists(cached) && Fs_FileExists(source)) CopyFile(source, cached);
@@ -76,11 +72,11 @@ Texture* ReadFromCache(const char* requested, const char*) {
     for (const char* extension : kExtensions) {
         CopyIntoCache(name, extension);
         char cached[kPathCapacity];
-        CachePath(cached, name, extension);
+        Mesh_CachePath(cached, sizeof cached, name, extension);
         if (!Fs_FileExists(cached)) continue;
         char maskName[kPathCapacity], mask[kPathCapacity];
         Fmt_Print(maskName, sizeof maskName, "%s_Mask", name);
-        CachePath(mask, maskName, extension);
+        Mesh_CachePath(mask, sizeof mask, maskName, extension);
         const bool hasMask = Fs_FileExists(mask) != 0;
         // The default reader adds the extension itself, found along the
         // image path: the resolved names go without it.
