@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "adclient/admanager_records.h"
 #include "game/frontend/gamestate.h"
 #include "game/frontend/racesetup.h"
+#include "game/race/raceads.h"
 #include "level_fixture.h"
 
 namespace {
@@ -104,6 +106,21 @@ TEST_F(TruckMainTest, ThePhasesOfASingleRace) {
     TruckMain_RestartRace();
     EXPECT_EQ(S()->exitStep, EXIT_RACING);
     EXPECT_EQ(TruckMain_IsExiting(), 0u);
+}
+
+// The ad manager enters the zone of the level being raced and counts
+// impressions only while the race runs.
+TEST_F(TruckMainTest, TheAdManagerSeesTheRacesTrackAndWhenItRuns) {
+    RaceAds_Register();
+    const AdRaceHooks& race = Ads_RaceHooks();
+    EXPECT_EQ(race.trackConfig(), nullptr);  // no race yet
+    EXPECT_EQ(race.raceRunning(), 0u);
+    Start();
+    EXPECT_STREQ(race.trackConfig(), "Tracks\\Ring\\Ring.cfg");
+    EXPECT_EQ(race.raceRunning(), 0u);
+    ASSERT_TRUE(RunUntil([] { return S()->racePhase == PHASE_RACING; }));
+    EXPECT_EQ(race.raceRunning(), 1u);
+    Ads_SetRaceHooks(nullptr);
 }
 
 TEST_F(TruckMainTest, ACupRunsRaceAfterRaceAndGoesBack) {
