@@ -31,6 +31,9 @@ install_packages() {
     fi
 }
 
+# The tests also run the fuzz targets briefly: clang with libFuzzer.
+case "${1:-run}" in test|fuzz) packages+=(clang libclang-rt-14-dev) ;; esac
+
 jobs=${ORX_JOBS:-$(nproc)}
 
 configure() { # dir, cmake options...
@@ -74,7 +77,6 @@ bench)
 fuzz)
     name=${2:?usage: ./orx.sh fuzz NAME SECONDS}
     seconds=${3:-60}
-    command -v clang++ >/dev/null || { packages+=(clang); install_packages; }
     configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
         -DORX_TESTS=OFF -DORX_FUZZ=ON
     cmake --build build-fuzz -j "$jobs" --target "fuzz_$name"
