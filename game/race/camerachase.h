@@ -14,6 +14,7 @@ struct CameraKart {
 struct ChaseCamera {
     Vector3d position;
     Vector3d forward;
+    Vector3d up;
     Vector3d look;
     f32 lag;
     f32 rayTimer, rayInterval;
@@ -38,6 +39,22 @@ using CameraRay = u32 (*)(const Vector3d* from, const Vector3d* to, Vector3d* hi
 // interest point; a wall between them brings the camera in front of the wall.
 void Camera_RearView(ChaseCamera* camera, const CameraKart* kart, const Vector3d* offset, const Vector3d* interest,
                      CameraRay ray, void* user, f32 dt);
+
+// One chase slot as the default chase reads it.
+struct ChaseSlot {
+    Vector3d offset;
+    Vector3d interest;
+    f32 linearSpeed;
+    u32 doPick;     // a ray keeps the camera on the kart's side of walls
+    f32 shake;      // random offsets, by how far the camera moved
+    u32 firstSlot;  // slot 0: without the ray it approaches at linearSpeed
+};
+// One frame of the default chase: the camera lags behind the slot's offset
+// point (never more than 1.5 x its distance from the kart), looks at the
+// interest point, and with doPick stands in front of any wall between the
+// two. A reset places it at once.
+void Camera_Chase(ChaseCamera* camera, const CameraKart* kart, const ChaseSlot* slot, CameraRay ray, void* user,
+                  f32 dt);
 
 // The field of view a chase camera approaches: base 0.9 (0.6 with two
 // views), wider on slot 1 and narrower on slot 2; 1.15 under turbo.

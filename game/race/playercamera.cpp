@@ -1,6 +1,314 @@
 #include "game/race/playercamera.h"
 
-// PLACEHOLDER (issue 51): no player cameras yet.
-void PlayerCamera_UpdateAll(f32) {}
-// PLACEHOLDER (issue 51)
-void PlayerCamera_RenderView(PlayerRecord*, FrameNode*) {}
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/assets/mesh.h"
+#include "engine/draw/camera.h"
+#include "engine/objects/framenode.h"
+#include "engine/objects/gameobject.h"
+#include "engine/objects/scalar.h"
+#include "engine/physics/physicsray.h"
+#include "engine/scene/scene.h"
+#include "game/frontend/gamecontext.h"
+#include "game/frontend/gamestate.h"
+#include "game/race/fixedcamera.h"
+#include "game/race/kart/truck.h"
+#include "game/race/players.h"
+
+namespace {
+
+constexpr f32 PI = 3.14159265f;
+
+// The kart as the cameras see it: its up axis taken as (0, 1, 0).
+CameraKart KartView(GameObject* kart) {
+    CameraKart view = {{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    if (kart == nullptr || kart->frame == nullptr) return view;
+    Truck_GetPosition(kart, &view.position);
+    if (!Truck_IsTruck(kart)) FrameNode_GetWorldPosition(kart->frame, &view.position);
+    Vector3d up;
+    FrameNode_GetWorldAxes(kart->frame, &view.at, &up);
+    const Vector3d worldUp = {0.0f, 1.0f, 0.0f};
+    Vector3d_Cross(&view.right, &worldUp, &view.at);
+    Vector3d_Normalize(&view.right);
+    return view;
+}
+
+// The physics world's pick list between two points.
+u32 PickRay(const Vector3d* from, const Vector3d* to, Vector3d* hit, void*) {
+    const f32 a[3] = {from->x, from->y, from->z}, b[3] = {to->x, to->y, to->z};
+    f32 point[3], normal[3];
+    if (Physics_PickRay(0, a, b, point, normal) == nullptr) return 0;
+    *hit = {point[0], point[1], point[2]};
+    return 1;
+}
+
+void Place(PlayerCamera* camera, const Vector3d* position, const Vector3d* forward, const Vector3d* up) {
+    camera->position = *position;
+    camera->forward = *forward;
+    camera->up = *up;
+    FrameNode_SetWorldPosition(camera->frame, position);
+    FrameNode_SetWorldOrientation(camera->frame, forward, up);
+}
+
+void Chase(PlayerCamera* camera, const CameraKart* kart, f32 dt) {
+    const CameraSettings& s = camera->settings;
+    const u32 slot = camera->activeSlot;
+    TrackCamSet* track = &camera->settings.trackCams;
+    if (s.simple) {
+        Camera_SimpleChase(&camera->chase, kart, &s.offset[slot], &s.interestOffset[slot], s.linearSpeed[slot],
+                           s.radius[slot], dt);
+    } else if (track->on && track->active != nullptr) {
+        Vector3d look;
+        PlayerCamera_StepTrackCam(track, &camera->chase.position, &kart->position, &kart->at, Game_GetHumanCount(),
+                                  dt, &look);
+        camera->chase.forward = look;
+        camera->chase.up = {0.0f, 1.0f, 0.0f};
+    } else {
+        const ChaseSlot chase = {s.offset[slot],  s.interestOffset[slot], s.linearSpeed[slot],
+                                 s.doPick[slot],  s.shakeAmount[slot],    slot == 0 ? 1u : 0u};
+        Camera_Chase(&camera->chase, kart, &chase, PickRay, nullptr, dt);
+    }
+}
+
+// Mode 2: from the current fixed point, watching a point 2 below the kart's
+// rear interest point. 0 when the track has no fixed points.
+u32 WatchFromFixedPoint(PlayerCamera* camera, const CameraKart* kart) {
+    Vector3d look = Camera_KartPoint(kart, &camera->settings.rearInterestOffset);
+    look.y -= 2.0f;
+    camera->fixedPoint = FixedCamera_Step(camera->fixedPoint, &look);
+    const Vector3d* point = FixedCamera_GetPoint(camera->fixedPoint);
+    if (point == nullptr) return 0;
+    Vector3d forward;
+    Vector3d_Sub(&forward, &look, point);
+    Vector3d_Normalize(&forward);
+    const Vector3d up = {0.0f, 1.0f, 0.0f};
+    camera->chase.position = *point;
+    camera->chase.forward = forward;
+    camera->chase.up = up;
+    return 1;
+}
+
+// Mode 3: the scene's first camera; without one the camera stays.
+void FollowSceneCamera(PlayerCamera* camera) {
+    FrameNode* node = camera->animation ? Scene_GetCamera(camera->animation, 0, nullptr) : nullptr;
+    if (node == nullptr) return;
+    FrameNode_GetWorldPosition(node, &camera->chase.position);
+    FrameNode_GetWorldAxes(node, &camera->chase.forward, &camera->chase.up);
+}
+
+// The start of the race: the view swings from its place behind the kart to
+// in front of it, turning about the kart's vertical, over four seconds.
+void StepIntroTurn(PlayerRecord* r, const CameraKart* kart, f32 dt) {
+    r->introTurnProgress -= dt * 0.25f;
+    if (r->introTurnProgress <= 0.0f) {
+        r->introTurnProgress = 0.0f;
+        r->introTurn = 0;
+        return;
+    }
+    PlayerCamera* camera = r->camera;
+    const f32 p = r->introTurnProgress;
+    const Vector3d up = {0.0f, 1.0f, 0.0f};
+    // The camera's place in the kart's axes, moved toward (0, 2, 4).
+    Vector3d rel;
+    Vector3d_Sub(&rel, &camera->position, &kart->position);
+    Vector3d local = {Vector3d_Dot(&rel, &kart->right), rel.y, Vector3d_Dot(&rel, &kart->at)};
+    const Vector3d front = {0.0f, 2.0f, 4.0f};
+    Vector3d_Lerp(&local, &local, &front, 1.0f - p);
+    const Vector3d position = Camera_KartPoint(kart, &local);
+    const GameContext* context = Game_GetContext();
+    const f32 sign = context && r->slot < GAME_PLAYERS && context->playerEntry[r->slot] > 1 ? 1.0f : -1.0f;
+    Vector3d forward;
+    Vector3d_RotateAxisAngle(&forward, &camera->forward, &up, sign * PI * std::sin((1.0f + p) * 1.5f));
+    FrameNode_SetWorldPosition(camera->frame, &position);
+    FrameNode_SetWorldOrientation(camera->frame, &forward, &up);
+}
+
+struct ViewPass {
+    FrameNode* sky;
+    Vector3d position;
+};
+
+// The sky dome around the camera, scaled down where it would reach past the
+// view's far clip (a split screen's far clip is short): drawn first, with the
+// depth cleared after it, its size does not show.
+void PlaceSky(FrameNode* sky, const Vector3d* position, f32 farPlane) {
+    Vector3d centre;
+    f32 radius = 0.0f;
+    f32 scale = 1.0f;
+    if (Mesh_GetBounds(FrameNode_GetMesh(sky), &centre, &radius) && radius > 0.0f)
+        scale = std::min(1.0f, 0.9f * farPlane / (Vector3d_Length(&centre) + radius));
+    Matrix4 local;
+    Matrix4_Identity(&local);
+    for (int i = 0; i < 3; ++i) local.m[i][i] = scale;
+    Matrix4_SetRow(&local, 3, position);
+    FrameNode_SetMatrix(sky, &local);
+}
+
+// The view's picture: the sky behind everything, then the world.
+void DrawView(ViewCamera* view, FrameNode*, void* user) {
+    const ViewPass* pass = static_cast<const ViewPass*>(user);
+    Camera_Clear(view, 1, 1);
+    if (pass->sky != nullptr) {
+        PlaceSky(pass->sky, &pass->position, view->farPlane);
+        const u32 noCulling = 1;
+        FrameNode_DrawTree(const_cast<u32*>(&noCulling), view->camera, pass->sky);
+        Camera_Clear(view, 0, 1);
+    }
+    FrameNode_DrawTree(nullptr, view->camera, Object_GetRootFrame());
+}
+
+}  // namespace
+
+PlayerCamera* PlayerCamera_Create(u32 slot, GameObject* kart, const char* vehicleConfig, u32 viewCount) {
+    auto* camera = static_cast<PlayerCamera*>(std::calloc(1, sizeof(PlayerCamera)));
+    if (camera == nullptr) return nullptr;
+    camera->frame = Game_GetPlayerFrame(slot);
+    if (camera->frame == nullptr) {
+        camera->frame = FrameNode_Create(nullptr);
+        camera->ownsFrame = 1;
+    }
+    if (camera->frame == nullptr) {
+        std::free(camera);
+        return nullptr;
+    }
+    FrameNode_Attach(camera->frame, Object_GetRootFrame());
+    camera->target = kart;
+    for (f32& v : camera->slotValue) v = 1.0f;
+    camera->delay = (Math_RandomSigned() + 1.0f) * 0.25f;
+    Camera_DefaultSettings(&camera->settings);
+    Camera_LoadSettings(&camera->settings, vehicleConfig, viewCount);
+    PlayerCamera_Reset(camera);
+    return camera;
+}
+
+void PlayerCamera_Destroy(PlayerCamera* camera) {
+    if (camera == nullptr) return;
+    // The game's player frames outlive the race: they leave the object root.
+    if (camera->ownsFrame) {
+        FrameNode_Destroy(camera->frame);
+    } else {
+        FrameNode_Attach(camera->frame, nullptr);
+    }
+    std::free(camera);
+}
+
+void PlayerCamera_Reset(PlayerCamera* camera) {
+    if (camera == nullptr) return;
+    camera->mode = Game_GetAttractTime() > 0.0f ? CAMERA_MODE_FIXED : CAMERA_MODE_CHASE;
+    camera->fixedPoint = 0;
+    camera->chase.resetPending = 1;
+    camera->chase.rayTimer = 0.0f;
+    camera->chase.blocked = 0;
+    PlayerCamera_ResetTrackCam(&camera->settings.trackCams);
+    const CameraKart kart = KartView(camera->target);
+    const u32 slot = camera->activeSlot;
+    camera->chase.position = Camera_KartPoint(&kart, &camera->settings.offset[slot]);
+    const Vector3d look = Camera_KartPoint(&kart, &camera->settings.interestOffset[slot]);
+    Vector3d forward;
+    Vector3d_Sub(&forward, &look, &camera->chase.position);
+    Vector3d_Normalize(&forward);
+    const Vector3d up = {0.0f, 1.0f, 0.0f};
+    camera->chase.forward = forward;
+    camera->chase.up = up;
+    camera->chase.look = look;
+    Place(camera, &camera->chase.position, &forward, &up);
+}
+
+void PlayerCamera_SetMode(PlayerCamera* camera, u32 mode) {
+    if (camera == nullptr) return;
+    camera->mode = mode;
+    if (mode == CAMERA_MODE_FIXED) {
+        const CameraKart kart = KartView(camera->target);
+        camera->fixedPoint = FixedCamera_PickNearest(&kart.position);
+    }
+    // A camera coming back to the kart starts from its place at once.
+    if (mode == CAMERA_MODE_CHASE || mode == CAMERA_MODE_REAR) camera->chase.resetPending = 1;
+}
+
+void PlayerCamera_SetTarget(PlayerCamera* camera, GameObject* kart) {
+    if (camera) camera->target = kart;
+}
+
+void PlayerCamera_SetActiveSlot(PlayerCamera* camera, u32 slot) {
+    if (camera == nullptr || slot >= CAMERA_SLOTS) return;
+    camera->activeSlot = slot;
+    camera->chase.resetPending = 1;
+}
+
+void PlayerCamera_EnableRearView(PlayerCamera* camera) {
+    if (camera) camera->settings.rearViewEnabled = 1;
+}
+
+void PlayerCamera_DisableRearView(PlayerCamera* camera) {
+    if (camera) camera->settings.rearViewEnabled = 0;
+}
+
+u32 PlayerCamera_IsRearViewEnabled(const PlayerCamera* camera) {
+    return camera ? camera->settings.rearViewEnabled : 0;
+}
+
+void PlayerCamera_SetAnimation(PlayerCamera* camera, LwsScene* scene) {
+    if (camera) camera->animation = scene;
+}
+
+void PlayerCamera_Update(PlayerCamera* camera, f32 dt) {
+    if (camera == nullptr || camera->frame == nullptr) return;
+    dt = Camera_ClampFrameTime(dt);
+    const CameraKart kart = KartView(camera->target);
+    switch (camera->mode) {
+        case CAMERA_MODE_REAR:
+            Camera_RearView(&camera->chase, &kart, &camera->settings.rearOffset,
+                            &camera->settings.rearInterestOffset, PickRay, nullptr, dt);
+            break;
+        case CAMERA_MODE_FIXED:
+            // A track without fixed points keeps the chase.
+            if (!WatchFromFixedPoint(camera, &kart)) Chase(camera, &kart, dt);
+            break;
+        case CAMERA_MODE_SCENE: FollowSceneCamera(camera); break;
+        default: Chase(camera, &kart, dt); break;
+    }
+    Place(camera, &camera->chase.position, &camera->chase.forward, &camera->chase.up);
+}
+
+f32 PlayerCamera_FieldOfView(const PlayerRecord* r, f32 dt) {
+    const PlayerCamera* camera = r->camera;
+    if (camera == nullptr) return r->fieldOfView;
+    if (camera->mode == CAMERA_MODE_FIXED && FixedCamera_GetCount() > 0) {
+        Vector3d kart;
+        Truck_GetPosition(r->kart, &kart);
+        return Camera_FixedFieldOfView(r->fieldOfView, camera->fixedPoint,
+                                       Vector3d_Distance(&camera->position, &kart), dt);
+    }
+    return Camera_ChaseFieldOfView(r->fieldOfView, camera->activeSlot, Game_GetViewCount(), Truck_IsTurboOn(r->kart),
+                                   dt);
+}
+
+void PlayerCamera_UpdateAll(f32 dt) {
+    for (u32 i = 0; i < Players_GetCount(); ++i) {
+        PlayerRecord* r = Players_GetRecord(i);
+        if (r == nullptr || r->camera == nullptr) continue;
+        if (Truck_IsOut(r->kart)) r->introTurn = 0;
+        PlayerCamera_Update(r->camera, dt);
+        if (r->introTurn) {
+            const CameraKart kart = KartView(r->kart);
+            StepIntroTurn(r, &kart, Camera_ClampFrameTime(dt));
+        }
+    }
+}
+
+void PlayerCamera_RenderView(PlayerRecord* r, FrameNode* sky) {
+    if (r == nullptr || r->camera == nullptr || r->viewCamera == nullptr) return;
+    PlayerCamera* camera = r->camera;
+    Vector3d position, forward, up;
+    FrameNode_GetWorldPosition(camera->frame, &position);
+    FrameNode_GetWorldAxes(camera->frame, &forward, &up);
+    Players_CullKarts(r, &position, &forward);
+    r->fieldOfView = PlayerCamera_FieldOfView(r, Game_GetFrameTime());
+    Camera_SetFov(r->viewCamera, r->fieldOfView);
+    ViewPass pass = {sky, position};
+    Camera_SetPreRenderCallback(r->viewCamera, DrawView, &pass);
+    Camera_RenderWorld(r->viewCamera, Camera_GetWorld(), camera->frame, 1);
+    Camera_SetPreRenderCallback(r->viewCamera, nullptr, nullptr);
+}

@@ -1,9 +1,62 @@
 #pragma once
-// Player cameras: the camera pass of every view and the drawing of a view.
+// Player cameras: each human view's camera that follows its kart (three
+// chase slots, the track camera, the rear view, the track's fixed cameras and
+// a scene's camera), the camera pass of every view and the drawing of a view.
 #include "base/types.h"
+#include "engine/objects/vector.h"
+#include "game/race/camerachase.h"
+#include "game/race/cameraconfig.h"
 
 struct FrameNode;
+struct GameObject;
+struct LwsScene;
 struct PlayerRecord;
+
+enum PlayerCameraMode : u32 {
+    CAMERA_MODE_CHASE = 0,
+    CAMERA_MODE_REAR = 1,   // looking back from in front of the kart
+    CAMERA_MODE_FIXED = 2,  // the track's fixed cameras
+    CAMERA_MODE_SCENE = 3,  // the camera of a scene's animation
+};
+
+struct PlayerCamera {
+    FrameNode* frame;  // placed in the world by the camera each frame
+    u32 ownsFrame;     // made here when the game gives the slot no frame
+    GameObject* target;
+    CameraSettings settings;
+    f32 slotValue[CAMERA_SLOTS];
+    ChaseCamera chase;
+    // Where the last update left the camera: the listener and the views
+    // read it.
+    Vector3d position, forward, up;
+    u32 mode;
+    u32 fixedPoint;
+    u32 activeSlot;
+    LwsScene* animation;
+    f32 delay;
+};
+
+// The camera of a human view of vehicle slot `slot` on the kart: its frame is
+// the game's player frame of the slot (under the object root), its settings
+// the vehicle configuration's "Camera" keys read for `viewCount` views.
+PlayerCamera* PlayerCamera_Create(u32 slot, GameObject* kart, const char* vehicleConfig, u32 viewCount);
+void PlayerCamera_Destroy(PlayerCamera* camera);
+// On the active slot's offset point looking at its interest point, in mode 0
+// (mode 2 in the attract demo); the next update places it at once.
+void PlayerCamera_Reset(PlayerCamera* camera);
+// Mode 2 starts from the fixed point nearest the kart.
+void PlayerCamera_SetMode(PlayerCamera* camera, u32 mode);
+void PlayerCamera_SetTarget(PlayerCamera* camera, GameObject* kart);
+void PlayerCamera_SetActiveSlot(PlayerCamera* camera, u32 slot);
+void PlayerCamera_EnableRearView(PlayerCamera* camera);
+void PlayerCamera_DisableRearView(PlayerCamera* camera);
+u32 PlayerCamera_IsRearViewEnabled(const PlayerCamera* camera);
+void PlayerCamera_SetAnimation(PlayerCamera* camera, LwsScene* scene);
+// One frame of the camera after its kart; dt is taken as at most 0.1 s.
+void PlayerCamera_Update(PlayerCamera* camera, f32 dt);
+
+// The view's field of view for this frame (the record's, moved by dt).
+f32 PlayerCamera_FieldOfView(const PlayerRecord* record, f32 dt);
 
 // Moves every player's camera after its kart.
 void PlayerCamera_UpdateAll(f32 dt);

@@ -11,6 +11,7 @@
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckorder.h"
 #include "game/race/missions.h"
+#include "game/race/playercamera.h"
 #include "game/frontend/gamestate.h"
 #include "game/frontend/racesetup.h"
 #include "game/race/racingline.h"
@@ -38,6 +39,7 @@ f32 ZeroToOne(f32 v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 void ResetRecord(PlayerRecord* r) {
     Truck_Reset(r->kart);
+    PlayerCamera_Reset(r->camera);
     r->state = 0;
     r->money = 0.0f;
     r->valueB = 0.0f;
@@ -79,6 +81,7 @@ void Players_Destroy() {
     for (u32 i = 0; i < PLAYERS_MAX; ++i) {
         if (gTable->players[i] == nullptr) continue;
         Camera_Destroy(gTable->players[i]->viewCamera);
+        PlayerCamera_Destroy(gTable->players[i]->camera);
         Mem_FreeAligned(gTable->players[i]);
     }
     Object_DestroyPool(gTable->pool);
@@ -100,7 +103,11 @@ PlayerRecord* Players_AddPlayer(const char* vehicleConfig, GameObject* prebuiltK
     r->introTurnProgress = 1.0f;
     r->kart = prebuiltKart ? prebuiltKart : Truck_Create(vehicleConfig, nullptr, gTable->pool, r->computerDriven);
     Truck_SetPlayerRecord(r->kart, r);
-    if (controlFlags & PLAYER_HUMAN_VIEW) ++gTable->viewCount;
+    if (controlFlags & PLAYER_HUMAN_VIEW) {
+        ++gTable->viewCount;
+        r->camera = PlayerCamera_Create(slot, r->kart, vehicleConfig, Game_GetViewCount());
+        r->cameraFrame = r->camera ? r->camera->frame : nullptr;
+    }
     gTable->players[gTable->count++] = r;
     return r;
 }

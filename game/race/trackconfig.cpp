@@ -16,6 +16,7 @@
 #include "game/frontend/gamestate.h"
 #include "game/frontend/racesetup.h"
 #include "game/race/racingline.h"
+#include "game/race/tracklights.h"
 #include "game/race/world/menuset.h"
 
 namespace {
@@ -25,8 +26,6 @@ FrameNode* gSkyFrame = nullptr;
 Mesh* gSkyMesh = nullptr;
 MenuSet* gMissionScreens = nullptr;
 
-// Sky meshes are drawn without fog.
-constexpr u16 MESH_FLAG_SKY = 64;
 
 // The collectables that time trials and qualifying leave out.
 const char* const kCollectables[] = {"pickup", "pickup_special", "star", "dollar2", "star_silver"};
@@ -221,6 +220,7 @@ u32 TruckMain_LoadTrackConfig(u32 raceIndex, ObjectPool* scenePool) {
     Object_SetSceneNodeHook(TruckMain_SceneNodeHook);
     Object_LoadSceneObjects(gTrack.mapFilename, gTrack.configRoot, scenePool);
     Object_SetSceneNodeHook(nullptr);
+    TrackLights_Create(gTrack.mapFilename);
     RacingLine_Finish();
     if (RacingLine_GetCount() == 0) {
         std::fprintf(stderr, "level: \"%s\" has no racing line; racers are ranked by slot\n", gTrack.mapFilename);
@@ -229,7 +229,8 @@ u32 TruckMain_LoadTrackConfig(u32 raceIndex, ObjectPool* scenePool) {
     gSkyFrame = FrameNode_Create(nullptr);
     gSkyMesh = gTrack.skyDome[0] ? Mesh_Load(gTrack.skyDome, 0) : nullptr;
     if (gSkyMesh != nullptr) {
-        Mesh_SetFlags(gSkyMesh, MESH_FLAG_SKY, 1);
+        // The sky is drawn without fog: at its distance fog would hide it.
+        Mesh_SetFlags(gSkyMesh, MESH_FOG, 0);
         FrameNode_SetMesh(gSkyFrame, gSkyMesh);
     }
     Players_Reset(nullptr, nullptr);

@@ -30,6 +30,7 @@
 #include "game/race/racingline.h"
 #include "game/race/resultscreens.h"
 #include "game/race/trackconfig.h"
+#include "game/race/tracklights.h"
 #include "game/race/world/effects.h"
 #include "game/race/world/hud.h"
 #include "game/race/world/menuset.h"
@@ -498,6 +499,7 @@ void TruckMain_Shutdown(Process*) {
     TruckMain_FreeMissionScreens();
     Particle_DestroyAll();
     TruckMain_FreeSky();
+    TrackLights_Free();
     RacingLine_Free();
     FixedCamera_Free();
     PauseMenu_Shutdown();

@@ -60,7 +60,9 @@ std::string Track_ConfigText(const std::string& name, const TrackDescription& tr
 
 std::string Track_ObjectText(const std::string& name) {
     const std::string model = Track_Folder(name) + "\\" + name + ".lwo";
+    // A ground object: its constructor puts the body into the world.
     return "# The " + name + " track's road, walls and ground: a fixed concave body.\nObject\n    Description\n"
            "        Name = " + name + "\n        VisualModel = " + model + "\n        PhysicalModel = " + model +
-           "\n        Concave = TRUE\n        Mass = 0\n        Friction = 1\n";
+           "\n        Concave = TRUE\n        Mass = 0\n        Friction = 1\n"
+           "        Constructor = Ground_Constructor\n        Destructor = Ground_Destructor\n";
 }

@@ -326,6 +326,11 @@ u32 Truck_GetExplosionCount(GameObject* truck) {
     return kart ? kart->data.explosionCount : 0;
 }
 
+u32 Truck_IsTurboOn(GameObject* truck) {
+    Kart* kart = KartOf(truck);
+    return kart && kart->data.turboTime > 0.0f ? 1 : 0;
+}
+
 void Truck_SetHandbrake(GameObject* truck, u32 on) {
     Kart* kart = KartOf(truck);
     if (kart) Truck_StopData(&kart->data, on);

@@ -40,6 +40,8 @@ const char* Truck_GetVehicleName(GameObject* truck);
 f32 Truck_GetStars(GameObject* truck);
 void Truck_SetStars(GameObject* truck, f32 stars);
 u32 Truck_GetExplosionCount(GameObject* truck);
+// 1 while a turbo runs.
+u32 Truck_IsTurboOn(GameObject* truck);
 
 // The countdown: the handbrake, the vehicle held in place, engine sounds
 // and the per-frame animation.

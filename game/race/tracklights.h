@@ -1,0 +1,9 @@
+#pragma once
+// The lights of a level: the track scene's own lights (its sun) and its
+// ambient light, made when the level loads and freed with it.
+#include "base/types.h"
+
+// Replaces the lights of the previous level; a scene that cannot be read
+// leaves the level unlit.
+void TrackLights_Create(const char* sceneName);
+void TrackLights_Free();
