@@ -5,8 +5,11 @@
 
 struct Process;
 
-// Prepares the screens (start-up).
+// Prepares the screens and reads "MemCard.cfg" (start-up).
 void MemCardUI_Init();
+// Releases the screens' images (the end of the game).
+void MemCardUI_Shutdown();
+// 1 Boot, 2 Load, 3 Save, 4 InGame (only after a save or load), 0 none.
 void MemCardUI_SetMode(i32 mode);
 i32 MemCardUI_GetMode();
 // The mode named by a front-end link; 0 for none.

@@ -15,7 +15,6 @@
 #include "engine/core/config.h"
 #include "engine/core/filesys.h"
 #include "engine/core/memory.h"
-#include "engine/core/savegame.h"
 #include "engine/core/strparse.h"
 #include "engine/core/tokenize.h"
 #include "engine/core/text.h"
@@ -40,6 +39,7 @@
 #include "game/frontend/memcard.h"
 #include "game/frontend/padmap.h"
 #include "game/frontend/racesetup.h"
+#include "game/frontend/saverecord.h"
 #include "game/race/ingame.h"
 #include "renderlib/tool/2d/gstate2d.h"
 
@@ -110,7 +110,7 @@ void SetTextTokens() {
     Text_SetToken("<MOVE>", "#");
     Text_SetToken("<GAME>", "HARROWDANCE");
     char size[16];
-    Fmt_Print(size, sizeof size, "%d", static_cast<i32>(SaveGame_SizeInKB(GAME_SAVE_RECORD_BYTES)));
+    Fmt_Print(size, sizeof size, "%d", static_cast<i32>(MemCard_GetSaveSizeKB()));
     Text_SetToken("<SIZE>", size);
 }
 
@@ -222,6 +222,7 @@ Process* Startup_Update(Process*, f32) {
 
 void Startup_End(Process*) {
     if (!g_context) return;
+    MemCardUI_Shutdown();
     SlideList_Free(&g_context->loadingText);
     Font_Release(Game_GetBitmapFont());
     Game_SetBitmapFont(nullptr);

@@ -5,8 +5,6 @@
 
 struct Process;
 
-constexpr u32 GAME_SAVE_RECORD_BYTES = 280;
-
 // Creates the first process and runs the game's start-up; returns its result.
 u32 Game_CreateStartupProcess();
 // Command line, archive, pools, the game context, fonts and texts; 1 when
