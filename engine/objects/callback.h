@@ -21,6 +21,7 @@ enum CallbackKind : u32 {
     CALLBACK_DESTRUCTOR,
     CALLBACK_UPDATE,
     CALLBACK_COLLISION,
+    CALLBACK_MENU,  // the in-race menus' callbacks
 };
 
 // The kind of each callback type; a new kind of named callback adds a value

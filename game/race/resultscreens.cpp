@@ -94,17 +94,17 @@ void TruckMain_DrawResults(u32 exitStep) {
     BitmapFont* font = Game_GetMainFont();
     switch (exitStep) {
         case EXIT_RESULTS:
-            PauseMenu_DrawBackdrop();
+            Pause_DimScreen();
             if (font != nullptr && RaceSetup_GetGameType() != GAMETYPE_FREE_DRIVE) DrawRaceResults(font);
-            PauseMenu_DrawInfoText();
+            Pause_DrawInfoText(nullptr, 0, nullptr);
             break;
         case EXIT_STANDINGS:
-            PauseMenu_DrawBackdrop();
+            Pause_DimScreen();
             if (font != nullptr && RaceSetup_GetGameType() == GAMETYPE_CUP) DrawCupStandings(font);
-            PauseMenu_DrawInfoText();
+            Pause_DrawInfoText(nullptr, 0, nullptr);
             break;
         case EXIT_FADE:
-            PauseMenu_DrawBackdrop();
+            Pause_DimScreen();
             break;
         default:
             break;

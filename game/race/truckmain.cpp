@@ -31,7 +31,9 @@
 #include "game/race/resultscreens.h"
 #include "game/race/trackconfig.h"
 #include "game/race/tracklights.h"
+#include "game/race/world/announcer.h"
 #include "game/race/world/effects.h"
+#include "game/race/world/explosionpool.h"
 #include "game/race/world/hud.h"
 #include "game/race/world/menuset.h"
 #include "game/race/world/pausemenu.h"
@@ -97,12 +99,16 @@ void RunCountdown(f32 dt) {
     });
 }
 
-void RunStartAnimation(f32 dt) {
+void RunStartAnimation() {
     ForEachKart(Truck_UpdateEngineSound);
     // Without a human view there is no start animation to wait for.
-    u32 ended = gState->humanRacers == 0 ? 1 : 0;
-    for (u32 v = 0; v < gState->humanRacers; ++v) {
-        if (Effects_StartAnimStep(v, dt)) ended = 1;
+    u32 ended = 1;
+    u32 view = 0;
+    for (u32 i = 0; i < Players_GetCount(); ++i) {
+        PlayerRecord* r = Players_GetRecord(i);
+        if (!(r->controlFlags & PLAYER_HUMAN_VIEW)) continue;
+        if (view == 0) ended = 0;
+        if (Effects_StartAnimStep(r->cameraFrame, view++)) ended = 1;
     }
     if (ended) {
         gState->racePhase = PHASE_RACING;
@@ -120,9 +126,10 @@ void RunRacing(f32 dt) {
     Object_UpdatePool(gState->dynamicPool, dt);
     if (gState->exitStep < EXIT_POST_RACE_MENU) Players_Update();
     Particle_UpdateAll(dt);
-    Effects_Update(dt);
+    Effects_Update();
     if (gState->exitStep == EXIT_RACING) TruckMain_ComputeResults();
     ForEachKart(Truck_UpdateEngineSound);
+    Announcer_Update();
 }
 
 // Sound is heard from player 0's camera, and from each view's camera in its
@@ -239,7 +246,8 @@ void TruckMain_Init(Process*) {
     gState->humanRacers = TruckMain_CreateKarts();
     // A race whose track cannot be read goes back to the front end at once.
     if (!TruckMain_LoadTrackConfig(0, gState->scenePool)) gState->quit = 1;
-    PauseMenu_Init();
+    Pause_Init();
+    Announcer_Load();
     Effects_Init();
     Hud_Init();
     GiveCurrentStars(0);
@@ -253,7 +261,7 @@ Process* TruckMain_Update(Process* process, f32 dt) {
     if (dt > MAX_FRAME_TIME) dt = MAX_FRAME_TIME;
     Game_SetFrameTime(dt);
     MenuSet* missionScreens = TruckMain_GetMissionScreens();
-    if (PauseMenu_IsActive() || MenuSet_IsOpen(missionScreens)) {
+    if (Pause_IsActive() || MenuSet_IsOpen(missionScreens)) {
         PlayerCamera_UpdateAll(0.0f);
         Particle_UpdateAll(0.0f);
     } else {
@@ -267,9 +275,12 @@ Process* TruckMain_Update(Process* process, f32 dt) {
     const u32 answer = MenuSet_Update(missionScreens);
     if (answer != 0 && answer == gState->replayAnswer) Restart();
     if (answer != 0 && answer == gState->quitAnswer) Quit();
+    // The pause menu's answer counts in every phase: a restart or quit chosen
+    // during the countdown has already stopped the music.
+    const u32 pauseResult = Pause_Update();
     const u32 step = gState->exitStep;
-    if (gState->racePhase == PHASE_RACING && step != EXIT_RESULTS && step != EXIT_STANDINGS && step < EXIT_SAVE) {
-        switch (PauseMenu_GetResult()) {
+    if (step != EXIT_RESULTS && step != EXIT_STANDINGS && step < EXIT_SAVE) {
+        switch (pauseResult) {
             case 2: Restart(); break;
             case 5: Quit(); break;
             case 6: TruckMain_EndRace(); break;
@@ -311,7 +322,7 @@ void TruckMain_RunPhase(f32 dt) {
             }
             break;
         case PHASE_COUNTDOWN: RunCountdown(dt); break;
-        case PHASE_START_ANIMATION: RunStartAnimation(dt); break;
+        case PHASE_START_ANIMATION: RunStartAnimation(); break;
         default: RunRacing(dt); break;
     }
 }
@@ -394,7 +405,7 @@ void TruckMain_AdvanceResults(u32 acceptPressed) {
             if (gameType == GAMETYPE_SINGLE_RACE ||
                 (gameType == GAMETYPE_TIME_UNLOCK && !Progress_GetTimeUnlock(0) &&
                  !Results_QualifyPassed(Progress_GetTrackTime(), RaceSetup_GetResultTime(0)))) {
-                PauseMenu_Open(3);
+                Pause_SetState(PAUSE_REPLAY_LEVEL);
                 gState->exitStep = EXIT_POST_RACE_MENU;
             } else {
                 TruckMain_EndRace();
@@ -420,7 +431,8 @@ void TruckMain_RestartRace() {
     Object_DestroyAllInPool(gState->dynamicPool);
     Players_Reset(nullptr, nullptr);
     TruckMain_ApplyFog();
-    Effects_ResetStartAnims();
+    ExplosionPool_Create();
+    Effects_Reset();
     Hud_Reset();
     GiveCurrentStars(gState->carryStars);
     Players_Rank();
@@ -476,7 +488,7 @@ void TruckMain_Render(Process*) {
     Hud_Render();
     MenuSet_Render(TruckMain_GetMissionScreens());
     TruckMain_DrawResults(gState->exitStep);
-    PauseMenu_Render();
+    Pause_Render();
     if (gState->racePhase == PHASE_WAITING && Game_GetAttractTime() == 0.0f) Loading_Draw(0, 1.0f, 1);
     const GameContext* context = Game_GetContext();
     if (gState->exitStep >= EXIT_FADE && context != nullptr && context->fadeImage != nullptr) {
@@ -502,7 +514,7 @@ void TruckMain_Shutdown(Process*) {
     TrackLights_Free();
     RacingLine_Free();
     FixedCamera_Free();
-    PauseMenu_Shutdown();
+    Pause_Shutdown();
     Sound_PauseAll(1);
     Effects_Shutdown();
     Mem_FreeAligned(gState);
@@ -520,6 +532,11 @@ void TruckMain_PlayMusic(const char* name) {
     StreamSound_SetVolume(gState->music, context ? context->musicVolume : 1.0f);
 }
 
+void TruckMain_SetMusicVolume(f32 volume) {
+    if (GameContext* context = Game_GetContext()) context->musicVolume = volume;
+    if (gState != nullptr && gState->music != nullptr) StreamSound_SetVolume(gState->music, volume);
+}
+
 void TruckMain_StopMusic() {
     if (gState == nullptr || gState->music == nullptr) return;
     StreamSound_Release(gState->music);
@@ -530,7 +547,7 @@ TruckMainState* TruckMain_GetState() { return gState; }
 ObjectPool* TruckMain_GetScenePool() { return gState ? gState->scenePool : nullptr; }
 ObjectPool* TruckMain_GetDynamicPool() { return gState ? gState->dynamicPool : nullptr; }
 u32 TruckMain_IsPostRace() {
-    return gState && !PauseMenu_IsActive() && gState->racePhase == PHASE_RACING ? 1 : 0;
+    return gState && !Pause_IsActive() && gState->racePhase == PHASE_RACING ? 1 : 0;
 }
 i32 TruckMain_GetRaceIndex() { return gState ? gState->raceIndex : -1; }
 void TruckMain_SetQuit(u32 flag) {

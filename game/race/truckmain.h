@@ -48,6 +48,7 @@ struct TruckMainState {
     u32 carryStars;
     u32 replayAnswer;
     u32 quitAnswer;
+    f32 announcerCooldown;  // seconds before the announcer may speak again
 };
 
 Process* TruckMain_Create();
@@ -70,6 +71,8 @@ void TruckMain_NextRace();
 // The race's music, streamed and looping, at the game's music volume.
 void TruckMain_PlayMusic(const char* name);
 void TruckMain_StopMusic();
+// The game's music volume, applied to the playing stream.
+void TruckMain_SetMusicVolume(f32 volume);
 
 u32 TruckMain_IsPostRace();
 i32 TruckMain_GetRaceIndex();

@@ -11,6 +11,7 @@
 #include "game/frontend/gamestate.h"
 #include "game/race/driver/aidriver.h"
 #include "game/race/kart/truckconfig.h"
+#include "game/race/kart/truckdamage.h"
 #include "game/race/kart/truckdata.h"
 #include "game/race/kart/truckengine.h"
 #include "game/race/kart/truckhandling.h"
@@ -329,6 +330,11 @@ u32 Truck_GetExplosionCount(GameObject* truck) {
 u32 Truck_IsTurboOn(GameObject* truck) {
     Kart* kart = KartOf(truck);
     return kart && kart->data.turboTime > 0.0f ? 1 : 0;
+}
+
+u32 Truck_IsExploding(GameObject* truck) {
+    Kart* kart = KartOf(truck);
+    return kart ? Truck_IsWreckedData(&kart->data) : 0;
 }
 
 void Truck_SetHandbrake(GameObject* truck, u32 on) {

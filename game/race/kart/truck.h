@@ -42,6 +42,8 @@ void Truck_SetStars(GameObject* truck, f32 stars);
 u32 Truck_GetExplosionCount(GameObject* truck);
 // 1 while a turbo runs.
 u32 Truck_IsTurboOn(GameObject* truck);
+// Wrecked and blowing up.
+u32 Truck_IsExploding(GameObject* truck);
 
 // The countdown: the handbrake, the vehicle held in place, engine sounds
 // and the per-frame animation.

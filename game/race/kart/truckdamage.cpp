@@ -64,3 +64,5 @@ u32 Truck_CheckWreckData(TruckData* data, u32 useDamage, u32 useExplosion) {
     ++data->explosionCount;
     return 1;
 }
+
+u32 Truck_IsWreckedData(const TruckData* data) { return data && data->driverAnim == DRIVER_ANIM_WRECKED ? 1 : 0; }

@@ -38,3 +38,5 @@ u32 Truck_TakeDamage(TruckData* data, f32 dealt, u32 damageFlash);
 // With damage off the kart is whole again; with explosions on, a kart at no
 // health is wrecked: 1 on the frame it explodes.
 u32 Truck_CheckWreckData(TruckData* data, u32 useDamage, u32 useExplosion);
+// Whether the kart is in its wreck (the explosion) now.
+u32 Truck_IsWreckedData(const TruckData* data);

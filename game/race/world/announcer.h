@@ -1,0 +1,46 @@
+#pragma once
+// The announcer and the crowd: their sound-bank lines, loaded when a race
+// starts, and the announcer's comments on explosions near running karts.
+// The countdown, lap and place lines are played by id by the race and the
+// karts.
+#include "base/types.h"
+#include "engine/objects/vector.h"
+
+enum AnnouncerLine : u32 {
+    ANNOUNCER_START_ENGINES = 196,
+    ANNOUNCER_321GO = 197,
+    ANNOUNCER_LAP_2ND = 198,
+    ANNOUNCER_LAP_3RD = 199,
+    ANNOUNCER_LAP_4TH = 200,
+    ANNOUNCER_LAP_FINAL = 201,
+    ANNOUNCER_PLACE_FIRST = 202,  // three lines a place: 202..204 first, ... 211..213 fourth
+    ANNOUNCER_EXPLOSION_1 = 214,
+    ANNOUNCER_EXPLOSION_2 = 215,
+    CROWD_CHEER_FIRST = 280,  // 280..282
+};
+
+constexpr u32 ANNOUNCER_LINES = 23;
+constexpr f32 ANNOUNCER_COOLDOWN = 20.0f;
+
+struct AnnouncerEntry {
+    u32 id;
+    const char* file;
+    u32 flags;
+};
+// The sound-bank entries the race loads, in loading order.
+const AnnouncerEntry* Announcer_GetTable();
+
+void Announcer_Load();
+// Racing frames: the explosion comments.
+void Announcer_Update();
+
+// One kart as the announcer sees it.
+struct AnnouncerKart {
+    Vector3d position;
+    Vector3d facing;  // unit
+    u32 out;
+    u32 exploding;
+};
+// The lines to start this frame (each 214 or 215) into lines (room for
+// count x count), cooldown updated; returns how many.
+u32 Announcer_Decide(const AnnouncerKart* karts, u32 count, f32 dt, f32* cooldown, u32* lines);
