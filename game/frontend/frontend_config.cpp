@@ -300,7 +300,11 @@ void FreeScreen(FrontEndScreen* screen) {
     FrameNode_DestroyRef(&screen->sceneFrame);
     Mem_FreeAligned(screen->sceneName);
     Mem_FreeAligned(screen->textFile);
+    // The Engine and CupSelect focus are the class and cup chosen: the race
+    // reads them at its end, after the front end has gone.
+    const i32 focus = screen->focus;
     *screen = FrontEndScreen{};
+    screen->focus = focus;
 }
 
 void ReleaseImage(ImageQuad** image, char** name) {

@@ -28,6 +28,7 @@ constexpr u32 GAME_ENTRY_CHARS = 128;
 constexpr u32 GAME_TEXT_FONTS = 4;
 constexpr u32 GAME_RACE_SLOTS = 16;
 constexpr u32 GAME_PLAYERS = 4;
+constexpr u32 GAME_SELECT_SLOTS = 8;  // race slots the player-select screens fill
 
 struct FrontEndItem {
     u32 style;  // bit n: item style n
@@ -156,8 +157,10 @@ struct GameContext {
     u8 padLocks[GAME_PLAYERS];
     u8 lastPad;
 
-    u8 playerEntry[GAME_PLAYERS];
-    u8 playerPad[GAME_PLAYERS];
+    // Per race slot, as the player-select screens left it: the character
+    // (255: none) and the pad (255: none).
+    u8 playerEntry[GAME_SELECT_SLOTS];
+    u8 playerPad[GAME_SELECT_SLOTS];
     u32 slotComputer[GAME_RACE_SLOTS];  // non-zero: the slot is not a person's
     u32 frontEndRan;
 };

@@ -60,7 +60,7 @@ u32 LoadingPictureInUse() {
 
 u32 CharacterOf(u32 slot) {
     const GameContext* context = Game_GetContext();
-    return context && slot < GAME_PLAYERS ? context->playerEntry[slot] : 0;
+    return context && slot < GAME_SELECT_SLOTS ? context->playerEntry[slot] : 0;
 }
 
 template <typename F>

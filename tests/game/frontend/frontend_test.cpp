@@ -6,11 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "context_fixture.h"
-#include "app/appframe.h"
-#include "engine/platform/input.h"
-#include "game/frontend/padmap.h"
-#include "os/dinput/script_fixture.h"
+#include "screen_fixture.h"
 
 namespace {
 
@@ -43,43 +39,6 @@ TEST(FrontEndNames, StylesLinksAndSounds) {
     EXPECT_EQ(FrontEnd_FindSound("FrontEnd_Sound_Back"), 6);
     EXPECT_EQ(FrontEnd_FindSound(""), -1);
 }
-
-// A front end of screens built in memory; scripted keys drive the pads.
-class FrontEndTest : public ContextTest {
-protected:
-    void SetUp() override {
-        ContextTest::SetUp();
-        Context().currentScreen = Context().nextScreen = SCREEN_MAIN;
-    }
-    void TearDown() override {
-        Input_Shutdown();
-        script_.reset();
-        for (auto& screen : Context().screens) screen.items = nullptr;
-        ContextTest::TearDown();
-    }
-    void Keys(const std::string& script) {
-        script_ = std::make_unique<ScriptedInput>(script);
-        App_GetRecord()->window = reinterpret_cast<HWND>(0x1000);  // any window will do for the input layer
-        Input_Init();
-        PadMap_Init();
-    }
-    FrontEndScreen& Screen(i32 id) { return Context().screens[id]; }
-    void Items(i32 id, std::vector<FrontEndItem>& items) {
-        Screen(id).items = items.data();
-        Screen(id).itemCount = static_cast<i32>(items.size());
-    }
-    static FrontEndItem Item(u32 style, i32 link = -1) {
-        FrontEndItem item{};
-        item.style = style;
-        item.link = link;
-        return item;
-    }
-    void Frame(f32 dt = 0.05f) {
-        Input_UpdateDevices(dt);
-        FrontEnd_Update(nullptr, dt);
-    }
-    std::unique_ptr<ScriptedInput> script_;
-};
 
 TEST_F(FrontEndTest, AChangeWithoutFadesHappensOnTheNextUpdate) {
     Keys("");

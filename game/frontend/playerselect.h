@@ -1,0 +1,39 @@
+#pragma once
+// The flat player-select screens' shared state: who joined with which pad,
+// the character each holds and whether they confirmed; and the commit that
+// turns it into race slots.
+#include "base/types.h"
+
+struct ImageQuad;
+struct MatAnim;
+
+constexpr u32 SELECT_PLAYERS = 8;
+constexpr u32 SELECT_CHARACTERS = 8;
+constexpr u8 SELECT_NONE = 255;
+
+struct PlayerSelectPlayer {
+    u32 notJoined;
+    i8 character;
+    u32 ready;
+    u8 pad;  // 255: none
+};
+
+struct PlayerSelectState {
+    MatAnim* portraits[SELECT_CHARACTERS];
+    PlayerSelectPlayer players[SELECT_PLAYERS];
+    u8 joinedCount;
+    ImageQuad* tint;
+};
+
+// The two screens' differences: PlayerSelect (0) and PlayerSelect2 (1).
+enum : u32 { PLAYERSELECT_FIRST = 0, PLAYERSELECT_SECOND = 1 };
+
+// The commit of a screen's choices into the race set-up and the game
+// context's racer tables.
+void PlayerSelect_Commit(const PlayerSelectState* state, u32 screen);
+// Gives every slot of character 255 a character no other slot holds: a
+// random start, then the next one round the eight. With more than eight
+// such slots the search gives up after eight tries and allows a repeat.
+void PlayerSelect_DrawComputerCharacters(u8 characters[SELECT_PLAYERS]);
+// The pads with an input device (at least 1): the layouts' "pads in use".
+u32 PlayerSelect_PadsInUse();

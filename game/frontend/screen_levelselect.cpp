@@ -1,0 +1,175 @@
+// The level select screen: a list of levels and, under it, option rows for
+// the level's variant and the number of laps, edited in turn with Accept
+// and Left/Right before the same Accept goes on to the race.
+#include <cmath>
+#include <cstdio>
+
+#include "app/process.h"
+#include "base/format.h"
+#include "engine/core/text.h"
+#include "engine/draw/font.h"
+#include "engine/draw/image.h"
+#include "game/frontend/frontend.h"
+#include "game/frontend/gamecontext.h"
+#include "game/frontend/gamestate.h"
+#include "game/frontend/padquery.h"
+#include "game/frontend/racesetup.h"
+#include "game/frontend/screens.h"
+
+namespace {
+
+enum : u32 { ROW_LEVEL = 0, ROW_MODE1 = 1, ROW_MODE2 = 2, ROW_LAPS = 3, ROW_DONE = 4 };
+
+struct LevelOptions {
+    u32 row;
+    u32 enabled[ROW_DONE];
+    u32 value[ROW_DONE];
+};
+
+LevelOptions g_options;
+
+constexpr u8 kHighlight[4] = {255, 240, 100, 255};
+constexpr u8 kPlain[4] = {255, 255, 255, 255};
+
+u32 NextLaps(u32 laps, i32 dir) {
+    if (dir < 0) return laps == 10 ? 5 : 3;
+    return laps == 3 ? 5 : 10;
+}
+
+void Print(BitmapFont* font, const char* text, f32 x, f32 y, const u8 colour[4], f32 scale, f32 alpha) {
+    Font_SetColour(font, colour);
+    Font_SetScale(font, scale);
+    Font_SetAlpha(font, alpha);
+    Font_Printf(font, x, y, "%s", text);
+}
+
+void PrintCentred(BitmapFont* font, const char* text, f32 x, f32 y, const u8 colour[4], f32 scale, f32 alpha) {
+    Font_SetScale(font, scale);
+    Print(font, text, x - Font_GetTextWidth(font, "%s", text) / 2.0f, y, colour, scale, alpha);
+}
+
+void DrawModeRow(BitmapFont* font, f32 t) {
+    char first[FONT_TEXT_CHARS + 1], second[FONT_TEXT_CHARS + 1];
+    Text_Get("LS_FRONTEND_ITEMS_LEVELMODE1", 0, first, sizeof first);
+    Text_Get("LS_FRONTEND_ITEMS_LEVELMODE2", 0, second, sizeof second);
+    const f32 y = 350.0f + Font_GetLineHeight(font) / 2.0f;
+    const bool open = Progress_IsNightModeOpen() != 0;
+    const bool firstChosen = g_options.value[ROW_MODE1] == 1;
+    const f32 pulse = g_options.row == ROW_MODE1 ? std::sin(10.0f * t) / 15.0f : 0.0f;
+    const f32 chosenScale = open ? 0.9f + pulse : 0.8f, otherScale = 0.8f;
+    const f32 chosenAlpha = open ? 1.0f : 0.25f, otherAlpha = open ? 0.6f : 0.25f;
+    const u8* firstColour = open && firstChosen ? kHighlight : kPlain;
+    const u8* secondColour = open && !firstChosen ? kHighlight : kPlain;
+    const f32 firstScale = firstChosen ? chosenScale : otherScale, secondScale = firstChosen ? otherScale : chosenScale;
+    Font_SetScale(font, firstScale);
+    Print(font, first, 445.0f - Font_GetTextWidth(font, "%s", first), y, firstColour, firstScale,
+          firstChosen ? chosenAlpha : otherAlpha);
+    Print(font, second, 475.0f, y, secondColour, secondScale, firstChosen ? otherAlpha : chosenAlpha);
+    if (!open) {
+        char needed[16];
+        Fmt_Print(needed, sizeof needed, "%d", Progress_GetNightModeStars());
+        PrintCentred(font, needed, 460.0f, 367.0f, kPlain, 0.85f, 1.0f);
+    }
+}
+
+void DrawLapRow(BitmapFont* font, f32 t) {
+    char laps[FONT_TEXT_CHARS + 1];
+    Text_Get("LS_KART_INGAME_LAPS", 0, laps, sizeof laps);
+    Font_SetScale(font, 1.0f);
+    Print(font, laps, 380.0f, 385.0f + Font_GetLineHeight(font) / 2.0f, kPlain, 1.0f, 1.0f);
+    static constexpr struct {
+        u32 laps;
+        const char* text;
+        f32 x;
+    } kChoices[] = {{3, "3", 450.0f}, {5, "5", 475.0f}, {10, "10", 504.0f}};
+    for (const auto& choice : kChoices) {
+        if (choice.laps == g_options.value[ROW_LAPS]) {
+            const f32 pulse = g_options.row == ROW_LAPS ? std::sin(10.0f * t) / 4.0f : 0.0f;
+            PrintCentred(font, choice.text, choice.x, 385.0f, kHighlight, 1.0f + pulse, 1.0f);
+        } else {
+            PrintCentred(font, choice.text, choice.x, 385.0f, kPlain, 0.8f, 0.6f);
+        }
+    }
+}
+
+}  // namespace
+
+void LevelSelect_Enter(void*) {
+    GameContext* context = Game_GetContext();
+    FrontEndScreen* screen = Screen_Current();
+    context->lockOut = 1;
+    g_options = {};
+    g_options.enabled[ROW_MODE1] = Progress_IsNightModeOpen();
+    g_options.value[ROW_MODE1] = 1;
+    g_options.enabled[ROW_MODE2] = 0;
+    g_options.value[ROW_MODE2] = 1;
+    g_options.enabled[ROW_LAPS] = GameData_GetLapChoice() && Screen_GetResult(SCREEN_PLAYGAME) != 1;
+    g_options.value[ROW_LAPS] = 3;
+    screen->isStatic = 0;
+    if (GameData_IsDemo()) {
+        for (i32 i = 1; i < screen->itemCount; ++i) screen->items[i].locked = 1;
+    }
+}
+
+void LevelSelect_Update(void*) {
+    FrontEndScreen* screen = Screen_Current();
+    SlideList_SetSection(&screen->slides, screen->focus);
+    screen->override = 1;
+    if (Pad_AcceptPressed(PAD_ANY) && g_options.row < ROW_DONE) {
+        u32 row = g_options.row + 1;
+        while (row < ROW_DONE && !g_options.enabled[row]) ++row;
+        if (row < ROW_DONE) FrontEnd_PlaySound(FESOUND_SCREENCHANGE);
+        g_options.row = row;
+        // The focus stays on the level while its rows are edited.
+        screen->isStatic = 1;
+    }
+    if (g_options.row >= ROW_DONE) {
+        screen->override = 0;
+        return;
+    }
+    const u32 row = g_options.row;
+    if (row == ROW_LEVEL) return;
+    const bool left = Pad_LeftPressed(PAD_ANY), right = !left && Pad_RightPressed(PAD_ANY);
+    if (!left && !right) return;
+    const u32 before = g_options.value[row];
+    if (row == ROW_LAPS) {
+        g_options.value[row] = NextLaps(before, left ? -1 : 1);
+        Game_SetLapCount(g_options.value[row]);
+    } else {
+        g_options.value[row] = left ? 1 : 0;
+    }
+    if (g_options.value[row] != before) FrontEnd_PlaySound(FESOUND_MOVEFOCUS);
+}
+
+void LevelSelect_Draw(void*) {
+    const GameContext* context = Game_GetContext();
+    if (Progress_GetNightModeStars() < 0 || Progress_IsNightModeOpen() || !context->starGraphic) return;
+    const f32 rect[4] = {441.0f, 330.0f, 40.0f, 40.0f};
+    Image_Draw(context->starGraphic, 0, rect, 0);
+}
+
+void LevelSelect_Overlay(void*) {
+    BitmapFont* font = Game_GetMainFont();
+    if (!font) return;
+    const f32 t = Process_GetTime();
+    if (Progress_GetNightModeStars() >= 0) DrawModeRow(font, t);
+    if (g_options.enabled[ROW_LAPS]) DrawLapRow(font, t);
+    Font_SetAlpha(font, 1.0f);
+    Font_SetScale(font, 1.0f);
+    Font_SetColour(font, kPlain);
+}
+
+void LevelSelect_Leave(void*) {
+    const GameContext* context = Game_GetContext();
+    if (context->nextScreen != SCREEN_LAUNCH) return;
+    const FrontEndItem* item = FrontEnd_GetFocusedItem();
+    const u32 first = g_options.value[ROW_MODE1], second = g_options.value[ROW_MODE2];
+    const char* track = nullptr;
+    if (first == 1) track = Item_GetUserData(item, second == 1 ? 0 : 2);
+    else if (second == 1) track = Item_GetUserData(item, 1);
+    if (first == 1 || second == 1) {
+        if (!track) std::fprintf(stderr, "orx: level %d names no track for its variant\n", Screen_Current()->focus);
+        RaceSetup_SetTrackConfig(track ? track : "NONE", 0);
+    }
+    RaceSetup_SetTrackConfig("NONE", 1);
+}
