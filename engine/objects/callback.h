@@ -15,6 +15,10 @@ using ObjectDestructor = void (*)(GameObject* object);
 using ObjectUpdate = void (*)(GameObject* object, f32 seconds);
 // side 0: the object is the event's first party; 1: its second.
 using ObjectCollision = void (*)(GameObject* object, GameObject* other, u32 side);
+// A message from one object to another; the object type that sends it
+// defines the message record.
+struct ObjectMessage;
+using ObjectMessageHandler = void (*)(GameObject* object, void* record, const ObjectMessage* message);
 
 enum CallbackKind : u32 {
     CALLBACK_CONSTRUCTOR = 1,
@@ -22,6 +26,7 @@ enum CallbackKind : u32 {
     CALLBACK_UPDATE,
     CALLBACK_COLLISION,
     CALLBACK_MENU,  // the in-race menus' callbacks
+    CALLBACK_MESSAGE,
 };
 
 // The kind of each callback type; a new kind of named callback adds a value
@@ -43,6 +48,10 @@ struct CallbackKindOf<ObjectUpdate> {
 template <>
 struct CallbackKindOf<ObjectCollision> {
     static constexpr CallbackKind value = CALLBACK_COLLISION;
+};
+template <>
+struct CallbackKindOf<ObjectMessageHandler> {
+    static constexpr CallbackKind value = CALLBACK_MESSAGE;
 };
 
 using CallbackFunction = void (*)();

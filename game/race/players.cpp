@@ -16,6 +16,7 @@
 #include "game/frontend/racesetup.h"
 #include "game/race/racingline.h"
 #include "game/race/trackconfig.h"
+#include "game/race/world/hitmode.h"
 #include "game/race/world/menuset.h"
 
 namespace {
@@ -103,6 +104,7 @@ PlayerRecord* Players_AddPlayer(const char* vehicleConfig, GameObject* prebuiltK
     r->introTurnProgress = 1.0f;
     r->kart = prebuiltKart ? prebuiltKart : Truck_Create(vehicleConfig, nullptr, gTable->pool, r->computerDriven);
     Truck_SetPlayerRecord(r->kart, r);
+    HitMode_AddWatcher(r->kart);
     if (controlFlags & PLAYER_HUMAN_VIEW) {
         ++gTable->viewCount;
         r->camera = PlayerCamera_Create(slot, r->kart, vehicleConfig, Game_GetViewCount());

@@ -3,11 +3,13 @@
 #include <cstring>
 
 #include "app/process.h"
+#include "engine/core/blockpool.h"
 #include "engine/assets/mesh.h"
 #include "engine/core/hash.h"
 #include "engine/core/memory.h"
 #include "engine/draw/image.h"
 #include "engine/draw/particle.h"
+#include "engine/objects/animpath.h"
 #include "engine/objects/callback.h"
 #include "engine/objects/gameobject.h"
 #include "engine/objects/objectdesc.h"
@@ -25,6 +27,7 @@
 #include "game/race/fixedcamera.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckorder.h"
+#include "game/race/objecttypes.h"
 #include "game/race/playercamera.h"
 #include "game/race/players.h"
 #include "game/race/racingline.h"
@@ -34,9 +37,11 @@
 #include "game/race/world/announcer.h"
 #include "game/race/world/effects.h"
 #include "game/race/world/explosionpool.h"
+#include "game/race/world/hitmode.h"
 #include "game/race/world/hud.h"
 #include "game/race/world/menuset.h"
 #include "game/race/world/pausemenu.h"
+#include "game/race/world/scenery.h"
 
 namespace {
 
@@ -130,6 +135,12 @@ void RunRacing(f32 dt) {
     if (gState->exitStep == EXIT_RACING) TruckMain_ComputeResults();
     ForEachKart(Truck_UpdateEngineSound);
     Announcer_Update();
+}
+
+// A restart puts the props back; the other objects keep their state.
+u32 ResetSceneObject(void* block, void*) {
+    GenericObject_Reset(static_cast<GameObject*>(block));
+    return 0;
 }
 
 // Sound is heard from player 0's camera, and from each view's camera in its
@@ -241,6 +252,10 @@ void TruckMain_Init(Process*) {
     Game_SetRaceDirection(1);
     Callback_Init();
     ObjectDesc_Init();
+    AnimPath_Init();
+    HitMode_Register();
+    HitMode_ReadConfig();
+    TruckMain_RegisterObjectTypes();
     if (Game_GetPhysicsWorld() != nullptr) TruckMain_SetUpCollisionGroups(Game_GetPhysicsWorld());
     Players_Create();
     gState->humanRacers = TruckMain_CreateKarts();
@@ -428,7 +443,9 @@ void TruckMain_EndRace() {
 
 void TruckMain_RestartRace() {
     if (gState == nullptr) return;
+    BlockPool_Iterate(gState->scenePool, ResetSceneObject, nullptr);
     Object_DestroyAllInPool(gState->dynamicPool);
+    HitMode_RaiseEvent(HITMODE_EVENT_RESET);
     Players_Reset(nullptr, nullptr);
     TruckMain_ApplyFog();
     ExplosionPool_Create();
@@ -504,6 +521,9 @@ void TruckMain_Shutdown(Process*) {
     Object_DestroyAllInPool(gState->scenePool);
     Object_DestroyAllInPool(gState->dynamicPool);
     Players_Destroy();
+    AnimPath_Shutdown();
+    HitMode_ClearLists();
+    HitMode_Free();
     Object_ShutdownPools();
     ObjectDesc_Shutdown();
     Callback_Shutdown();

@@ -18,7 +18,7 @@
 #include "game/race/players.h"
 #include "game/race/racingline.h"
 #include "game/race/truckmain.h"
-#include "level_fixture.h"
+#include "race_world_fixture.h"
 #include "tools/cfbc/compile.h"
 
 namespace {
@@ -26,59 +26,13 @@ namespace {
 // A sample track's level on a physics world with the track's road, walls
 // and ground as one fixed body, and four computer-driven racers in karts of
 // the race set-up's vehicle configuration.
-class KartRaceTest : public LevelTest {
+class KartRaceTest : public RaceWorldTest {
 protected:
-    void SetUp() override {
-        LevelTest::SetUp();
-        // The built game folder: the tracks' models and the karts.
-        std::filesystem::copy(std::filesystem::path(ORX_BINARY_DIR) / "game/Data", "Data",
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
-        std::string error;
-        ASSERT_TRUE(Cfbc_Compile(std::string(ORX_SOURCE_DIR) + "/data/Vehicles/Config/100cc/Comet.cfg", kKart, ".",
-                                 &error))
-            << error;
-        LwoObject_Init();
-        Physics_InitMemory();
-        const u32 sizes[PHYSICS_LIST_COUNT] = {256, 64, 256, 8};
-        testing::internal::CaptureStdout();  // the library's banner
-        world = Physics_CreateWorld(sizes);
-        testing::internal::GetCapturedStdout();
-        ASSERT_NE(world, nullptr);
-        Physics_CreatePickList();
-        Game_SetPhysicsWorld(world);
-    }
-    void TearDown() override {
-        TruckMain_Shutdown(nullptr);
-        Game_SetPhysicsWorld(nullptr);
-        Physics_DestroyPickList();
-        Physics_DestroyWorld(world);
-        Physics_Shutdown();
-        LevelTest::TearDown();
-    }
     void StartRace(const std::string& track) {
-        CopySampleTrack(track);
-        RaceSetup_SetTrackConfig(("Tracks\\" + track + "\\" + track + ".cfg").c_str(), 0);
-        Game_SetMaxVehicles(16);
-        Game_SetVehicleCount(4);
-        for (u32 slot = 0; slot < 4; ++slot) {
-            RaceSetup_SetComputerDriven(1, static_cast<i32>(slot));
-            RaceSetup_SetVehicleConfig(kKart, slot);
-        }
-        TruckMain_Init(nullptr);
-        ASSERT_EQ(TruckMain_GetQuit(), 0u);
+        StartSampleTrack(track, 4, true);
         ASSERT_EQ(Players_GetCount(), 4u);
-        PhysicsBody* road = Physics_CreateBodyFromModelUnscaled(("Tracks\\" + track + "\\" + track + ".lwo").c_str(),
-                                                                world, 0.0f, BODYMODEL_MESH);
-        ASSERT_NE(road, nullptr);
-        const f32 origin[3] = {0.0f, 0.0f, 0.0f};
-        Physics_AddBody(world, road, origin, nullptr, nullptr);
-        Physics_AddToPickList(road);
     }
     static GameObject* Kart(u32 i) { return Players_GetRecord(i)->kart; }
-
-    static constexpr char kKart[] = "Vehicles\\Config\\100cc\\Comet.cfg";
-    PhysicsWorld* world = nullptr;
 };
 
 TEST_F(KartRaceTest, RacersOfASampleTrackGetTheirKarts) {

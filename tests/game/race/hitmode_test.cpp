@@ -1,0 +1,182 @@
+#include "game/race/world/hitmode.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "engine/objects/framenode.h"
+#include "engine/objects/gameobject.h"
+#include "engine/scene/animinstance.h"
+#include "game/race/truckmain.h"
+#include "game/race/world/hitmode_internal.h"
+#include "race_world_fixture.h"
+#include "tools/cfbc/compile.h"
+
+namespace {
+
+const std::string kHitModeKeys =
+    "        Constructor = PhysUtils_HitModeObject_Constructor\n"
+    "        Destructor = PhysUtils_HitModeObject_Destructor\n"
+    "        Update = PhysUtils_HitModeObject_Update\n";
+
+Vector3d PositionOf(GameObject* object) {
+    Vector3d p;
+    FrameNode_UpdateWorld(object->frame);
+    FrameNode_GetWorldPosition(object->frame, &p);
+    return p;
+}
+
+class HitModeTest : public RaceWorldTest {
+protected:
+    // A body-less hit-mode object "name" with the keys.
+    static void DescribeHitMode(const std::string& name, const std::string& keys) {
+        Describe(name, "        VisualModel = NOVISUAL\n" + kHitModeKeys + keys);
+    }
+    static void UpdateAll(f32 dt, u32 frames = 1) {
+        for (u32 i = 0; i < frames; ++i) Object_UpdatePool(TruckMain_GetScenePool(), dt);
+    }
+};
+
+TEST_F(HitModeTest, DistancesComeFromTheConfigurationSquaredExceptTheVerticalOne) {
+    MakeFile("hm.cfg", "HitModeObject\n    objectClippedDist = 30\n    objectVerticalClippedDist = 17\n");
+    std::string error;
+    ASSERT_TRUE(Cfbc_Compile("hm.cfg", "Configs\\HitModeObject.cfg", ".", &error)) << error;
+    StartRace({}, 0, true);
+    const HitModeModule* m = HitMode_GetModule();
+    ASSERT_NE(m, nullptr);
+    EXPECT_FLOAT_EQ(m->clippedDistSq, 900.0f);
+    EXPECT_FLOAT_EQ(m->verticalClippedDist, 17.0f);
+    EXPECT_FLOAT_EQ(m->unclippedDistSq, 100.0f);  // missing: 10 units
+    EXPECT_FLOAT_EQ(m->visualClipDistSq, 2500.0f);
+}
+
+// A rider follows the delivery cart's route while it plays its first
+// animation; a hit moves it on to its second, and the route stops there.
+TEST_F(HitModeTest, AnObjectOnItsRouteStopsWhenHit) {
+    std::filesystem::copy_file(std::filesystem::path(ORX_SOURCE_DIR) / "data/Levels/Route/CarRoute.lws",
+                               "Data/Levels/Route/CarRoute.lws", std::filesystem::copy_options::overwrite_existing);
+    WriteScene("Tests\\Ride.lws", {{"Seat", 0, 0, 0}});
+    WriteScene("Tests\\Stop.lws", {{"Seat", 0, 0, 0}});
+    WriteAnimationSet("Rider", "track Ride Tests\\Ride.lws\ntrack Stop Tests\\Stop.lws\n");
+    Describe("Rider", "        VisualModel = Tests\\Rider\n" + kHitModeKeys +
+                          "        StringVal0 = Scenery\n        StringVal1 = Rider\n"
+                          "        StringVal6 = Levels\\Route\\CarRoute.lws\n        BoolVal11 = TRUE\n");
+    StartRace({{"Rider", -8, 0, 0}}, 0, true);
+    GameObject* rider = SceneObject("Rider");
+    HitModeObject* r = HitMode_GetRecord(rider);
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(r->routeItem, nullptr);
+    EXPECT_EQ(HitMode_GetType(rider), HitMode_Hash("Scenery"));
+    EXPECT_TRUE(HitMode_TestState(rider, HITMODE_ACTIVE | HITMODE_SHOWN));
+
+    // Along the route's first leg, at the route item.
+    UpdateAll(0.05f, 40);
+    const Vector3d moving = PositionOf(rider);
+    Vector3d route;
+    FrameNode_GetWorldPosition(r->routeItem, &route);
+    EXPECT_GT(moving.x, -8.0f + 3.0f);
+    EXPECT_NEAR(moving.x, route.x, 0.5f);
+    EXPECT_EQ(AnimInstance_GetAnimation(rider->animation), 0);
+
+    EXPECT_EQ(HitMode_Hit(rider, 0.0f, 1, 0), 1u);
+    EXPECT_EQ(AnimInstance_GetAnimation(rider->animation), 1);
+    UpdateAll(0.05f);
+    const Vector3d stopped = PositionOf(rider);
+    UpdateAll(0.05f, 60);
+    EXPECT_FLOAT_EQ(PositionOf(rider).x, stopped.x);
+    EXPECT_FLOAT_EQ(PositionOf(rider).z, stopped.z);
+    EXPECT_TRUE(HitMode_TestState(rider, HITMODE_ACTIVE | HITMODE_SHOWN));
+    // The latch holds: a second hit passes the tests but changes nothing.
+    EXPECT_TRUE(HitMode_TestState(rider, HITMODE_LATCH));
+    EXPECT_EQ(HitMode_Hit(rider, 0.0f, 1, 0), 1u);
+    EXPECT_EQ(AnimInstance_GetAnimation(rider->animation), 1);
+
+    // A restart puts him back at the route's start, waving and moving.
+    HitMode_RaiseEvent(HITMODE_EVENT_RESET);
+    UpdateAll(0.05f, 3);
+    EXPECT_EQ(AnimInstance_GetAnimation(rider->animation), 0);
+    EXPECT_LT(PositionOf(rider).x, stopped.x - 1.0f);
+}
+
+TEST_F(HitModeTest, HitsThatDoNotCount) {
+    DescribeHitMode("Strong", "        FPVal0 = 5\n");
+    DescribeHitMode("Masked", "        S32Val0 = 2\n");
+    DescribeHitMode("Sleeping", "        BoolVal0 = TRUE\n");
+    DescribeHitMode("Plain", "");
+    StartRace({{"Strong", 0, 0, 0}, {"Masked", 5, 0, 0}, {"Sleeping", 10, 0, 0}, {"Plain", 15, 0, 0}}, 0,
+              true);
+    struct Case {
+        const char* name;
+        f32 strength;
+        u32 hitterBits;
+        u32 counts;
+    } cases[] = {
+        {"Strong", 0.0f, 0, 0},    // karts pass strength 0
+        {"Strong", 5.0f, 0, 1},
+        {"Masked", 0.0f, 0, 0},    // karts pass no hitter bits
+        {"Masked", 0.0f, 1, 0},
+        {"Masked", 0.0f, 2, 1},    // S32Val 2 is bit 1
+        {"Sleeping", 0.0f, 0, 0},  // not active
+        {"Plain", 0.0f, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HitMode_Hit(SceneObject(c.name), c.strength, 1, c.hitterBits), c.counts);
+    }
+    EXPECT_EQ(HitMode_Hit(nullptr, 0.0f, 1, 0), 0u);
+}
+
+// A switch sends its targets the "hit" message (which wakes a sleeping
+// marker) and its "complete" message (which puts an active one away); each
+// message is seen by every object once and then leaves the queue.
+TEST_F(HitModeTest, MessagesSwitchTheTargetsAndLeaveAfterOnePass) {
+    DescribeHitMode("Switch", "        StringVal1 = Switch\n        StringVal2 = Next\n        StringVal3 = Old\n"
+                              "        BoolVal1 = TRUE\n        BoolVal22 = TRUE\n");
+    DescribeHitMode("Next", "        StringVal1 = Next\n        BoolVal0 = TRUE\n");
+    DescribeHitMode("Old", "        StringVal1 = Old\n");
+    DescribeHitMode("Other", "        StringVal1 = Other\n");
+    StartRace({{"Switch", 0, 0, 0}, {"Next", 5, 0, 0}, {"Old", 10, 0, 0}, {"Other", 15, 0, 0},
+               {"Other", 20, 0, 0}},
+              0, true);
+    ASSERT_EQ(HitMode_GetObjectCount(), 5u);
+    GameObject* next = SceneObject("Next");
+    GameObject* old = SceneObject("Old");
+    EXPECT_FALSE(HitMode_TestState(next, HITMODE_ACTIVE | HITMODE_SHOWN));
+    EXPECT_TRUE(HitMode_TestState(old, HITMODE_SHOWN));
+    EXPECT_TRUE(FrameNode_GetParent(next->frame) != nullptr);
+
+    EXPECT_EQ(HitMode_Hit(SceneObject("Switch"), 0.0f, 2, 0), 1u);
+    EXPECT_EQ(HitMode_GetMessageCount(), 2u);
+    // The same message again is not queued twice.
+    EXPECT_EQ(HitMode_PostMessage(HitMode_Hash("Old"), HITMODE_DONE, 1, 2), 0u);
+    UpdateAll(0.02f);
+    EXPECT_EQ(HitMode_GetMessageCount(), 0u);
+    EXPECT_TRUE(HitMode_TestState(next, HITMODE_ACTIVE | HITMODE_SHOWN));
+    EXPECT_FALSE(next->frame->flags & FRAMENODE_DISABLED);
+    EXPECT_FALSE(HitMode_TestState(old, HITMODE_ACTIVE | HITMODE_SHOWN));
+    EXPECT_TRUE(old->frame->flags & FRAMENODE_DISABLED);
+}
+
+// Objects without a body touch the karts (watchers) within their radius.
+TEST_F(HitModeTest, ABodilessPointTouchesKartsWithinItsRadius) {
+    DescribeHitMode("Stop", "        FPVal7 = 3\n");
+    StartRace({{"Stop", 0, 0, 0}}, 0, true);
+    static GameObject* touched = nullptr;
+    GameObject* kart = Object_AllocRecord(TruckMain_GetDynamicPool());
+    kart->frame = FrameNode_Create(Object_GetRootFrame());
+    kart->collision = [](GameObject*, GameObject* other, u32) { touched = other; };
+    HitMode_AddWatcher(kart);
+    for (f32 x : {4.0f, 2.5f}) {
+        touched = nullptr;
+        const Vector3d at = {x, 0.0f, 0.0f};
+        FrameNode_SetPosition(kart->frame, &at);
+        UpdateAll(0.02f);
+        EXPECT_EQ(touched, x < 3.0f ? SceneObject("Stop") : nullptr) << x;
+    }
+    FrameNode_Destroy(kart->frame);
+    kart->frame = nullptr;
+}
+
+}  // namespace

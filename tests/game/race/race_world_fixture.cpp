@@ -1,0 +1,131 @@
+#include "race_world_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/assets/lwobject.h"
+#include "engine/core/blockpool.h"
+#include "engine/objects/gameobject.h"
+#include "engine/scene/animinstance.h"
+#include "engine/objects/objectdesc.h"
+#include "engine/physics/bodymodel.h"
+#include "engine/physics/physicsray.h"
+#include "engine/physics/physicsstep.h"
+#include "engine/physics/physicsworld.h"
+#include "game/frontend/gamestate.h"
+#include "game/frontend/racesetup.h"
+#include "game/race/truckmain.h"
+#include "tools/atfmake/atfset.h"
+#include "tools/cfbc/compile.h"
+
+namespace fs = std::filesystem;
+
+void RaceWorldTest::SetUp() {
+    LevelTest::SetUp();
+    fs::copy(fs::path(ORX_BINARY_DIR) / "game/Data", "Data",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    std::string error;
+    ASSERT_TRUE(Cfbc_Compile(std::string(ORX_SOURCE_DIR) + "/data/Vehicles/Config/100cc/Comet.cfg", kKart, ".", &error))
+        << error;
+    LwoObject_Init();
+    AnimInstance_Init();
+    Physics_InitMemory();
+    const u32 sizes[PHYSICS_LIST_COUNT] = {256, 64, 256, 8};
+    testing::internal::CaptureStdout();  // the library's banner
+    world = Physics_CreateWorld(sizes);
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(world, nullptr);
+    Physics_CreatePickList();
+    Game_SetPhysicsWorld(world);
+}
+
+void RaceWorldTest::TearDown() {
+    TruckMain_Shutdown(nullptr);
+    AnimInstance_FreeAll();
+    Game_SetPhysicsWorld(nullptr);
+    Physics_DestroyPickList();
+    Physics_DestroyWorld(world);
+    Physics_Shutdown();
+    LevelTest::TearDown();
+}
+
+void RaceWorldTest::Describe(const std::string& name, const std::string& keys) {
+    MakeFile("desc.cfg", "Object\n    Description\n        Name = " + name + "\n" + keys);
+    std::string error;
+    ASSERT_TRUE(Cfbc_Compile("desc.cfg", "Tests\\" + name + ".cfg", ".", &error)) << error;
+}
+
+void RaceWorldTest::WriteAnimationSet(const std::string& name, const std::string& description) {
+    AtfSet set;
+    std::string error;
+    ASSERT_TRUE(AtfSet_Parse(description, &set, &error)) << error;
+    const std::string path = AtfSet_OutputPath(fs::current_path().string(), "Tests\\" + name + "ANIM");
+    fs::create_directories(fs::path(path).parent_path());
+    const std::vector<u8> bytes = AtfSet_Encode(set);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+namespace {
+
+void SetUpKarts(const char* vehicle, u32 karts, bool computer) {
+    Game_SetMaxVehicles(16);
+    Game_SetVehicleCount(karts);
+    for (u32 slot = 0; slot < karts; ++slot) {
+        RaceSetup_SetComputerDriven(computer ? 1 : 0, static_cast<i32>(slot));
+        RaceSetup_SetVehicleConfig(vehicle, slot);
+    }
+}
+
+}  // namespace
+
+void RaceWorldTest::StartRace(const std::vector<Marker>& nodes, u32 karts, bool computer, const std::string& keys) {
+    WriteScene("Tests\\Level.lws", nodes);
+    WriteTrackConfig("Tests\\Level.cfg", "    MapFilename = Tests\\Level.lws\n    ConfigRoot = Tests\n" + keys);
+    RaceSetup_SetTrackConfig("Tests\\Level.cfg", 0);
+    SetUpKarts(kKart, karts, computer);
+    testing::internal::CaptureStderr();  // no racing line on a test level
+    TruckMain_Init(nullptr);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(TruckMain_GetQuit(), 0u);
+}
+
+void RaceWorldTest::StartSampleTrack(const std::string& track, u32 karts, bool computer) {
+    CopySampleTrack(track);
+    RaceSetup_SetTrackConfig(("Tracks\\" + track + "\\" + track + ".cfg").c_str(), 0);
+    SetUpKarts(kKart, karts, computer);
+    TruckMain_Init(nullptr);
+    ASSERT_EQ(TruckMain_GetQuit(), 0u);
+    PhysicsBody* road = Physics_CreateBodyFromModelUnscaled(("Tracks\\" + track + "\\" + track + ".lwo").c_str(),
+                                                            world, 0.0f, BODYMODEL_MESH);
+    ASSERT_NE(road, nullptr);
+    const f32 origin[3] = {0.0f, 0.0f, 0.0f};
+    Physics_AddBody(world, road, origin, nullptr, nullptr);
+    Physics_AddToPickList(road);
+}
+
+GameObject* RaceWorldTest::SceneObject(const std::string& name) {
+    struct Search {
+        u32 hash;
+        GameObject* found;
+    } search = {ObjectDesc_Find(name.c_str()) ? ObjectDesc_Find(name.c_str())->nameHash : 0, nullptr};
+    BlockPool_Iterate(
+        TruckMain_GetScenePool(),
+        [](void* block, void* arg) -> u32 {
+            auto* s = static_cast<Search*>(arg);
+            auto* object = static_cast<GameObject*>(block);
+            if (object->nameHash != s->hash) return 0;
+            s->found = object;
+            return 1;
+        },
+        &search);
+    return search.found;
+}
+
+void RaceWorldTest::Step(f32 dt) {
+    Game_SetFrameTime(dt);
+    Object_UpdatePool(TruckMain_GetScenePool(), dt);
+    Physics_StepWorld(world, dt);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// A race on a physics world over the built game folder's data: a level
+// scene written by the test (markers and objects at their places), object
+// descriptions compiled from text, and karts of a sample vehicle.
+#include <string>
+#include <vector>
+
+#include "base/types.h"
+#include "level_fixture.h"
+
+struct GameObject;
+struct PhysicsBody;
+struct PhysicsWorld;
+
+class RaceWorldTest : public LevelTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Compiles description text ("Object / Description" keys) at
+    // "Tests\<name>.cfg".
+    static void Describe(const std::string& name, const std::string& keys);
+    // Starts the race on the scene "Tests\Level.lws" with the given nodes
+    // (a node "NAME" becomes "NAME_00", an object of the description NAME); `karts` computer or human
+    // karts of the sample vehicle; extra track configuration keys.
+    void StartRace(const std::vector<Marker>& nodes, u32 karts, bool computer, const std::string& keys = "");
+    // An animation set "Tests\<name>ANIM" (the visual model "Tests\<name>")
+    // from atfmake's description text.
+    static void WriteAnimationSet(const std::string& name, const std::string& description);
+    // Starts the race on the sample track NAME with its road, walls and
+    // ground as one fixed body.
+    void StartSampleTrack(const std::string& track, u32 karts, bool computer);
+    // The first object of the scene pool made from the description.
+    static GameObject* SceneObject(const std::string& name);
+    // One race frame of the scene objects and the physics.
+    void Step(f32 dt);
+
+    static constexpr char kKart[] = "Vehicles\\Config\\100cc\\Comet.cfg";
+    PhysicsWorld* world = nullptr;
+};
