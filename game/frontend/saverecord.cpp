@@ -43,11 +43,29 @@ u32 BlockHashes(const u8* record) {
            Hash_Bytes(record + SAVE_PROGRESS_OFFSET, SAVE_CHECKSUM_OFFSET - SAVE_PROGRESS_OFFSET);
 }
 
-// The text as a format of its one integer when it is exactly that (one %d,
-// %i or %u with flags, width and precision, and no other '%'); otherwise the
-// text as it stands, so that a translation can never read arguments it was
-// not given.
-void FormatOneInteger(char* out, u32 capacity, const char* text, i32 value) {
+void DrawFormatted(BitmapFont* font, f32 x, f32 y, const char* key, u32 value) {
+    char text[TEXT_LINE_CAPACITY], line[TEXT_LINE_CAPACITY];
+    Text_Get(key, 0, text, sizeof text);
+    SaveRecord_FormatInfo(line, sizeof line, text, static_cast<i32>(value));
+    Font_Printf(font, x, y, "%s", line);
+}
+
+}  // namespace
+
+u32 SaveRecord_VolumeByte(f32 volume) {
+    // Just under the whole number before rounding up, so that a volume read
+    // back from byte k (k / 255 in float) is stored as k again.
+    const f32 scaled = std::ceil(volume * 255.0f - 0.001f);
+    if (!(scaled > 0.0f)) return 0;
+    return scaled >= 255.0f ? 255u : static_cast<u32>(scaled);
+}
+
+// A word above 255 (a file this game did not write) is full volume.
+f32 SaveRecord_ByteVolume(u32 byte) { return static_cast<f32>(byte < 255 ? byte : 255) * kByteToVolume; }
+
+// A translation is a format only when it is exactly one integer's: it can
+// never read arguments it was not given.
+void SaveRecord_FormatInfo(char* out, u32 capacity, const char* text, i32 value) {
     const char* percent = std::strchr(text, '%');
     bool single = percent != nullptr;
     if (single) {
@@ -63,25 +81,6 @@ void FormatOneInteger(char* out, u32 capacity, const char* text, i32 value) {
     if (single) Fmt_Print(out, capacity, text, value);
     else Fmt_Copy(out, capacity, text);
 }
-
-void DrawFormatted(BitmapFont* font, f32 x, f32 y, const char* key, u32 value) {
-    char text[TEXT_LINE_CAPACITY], line[TEXT_LINE_CAPACITY];
-    Text_Get(key, 0, text, sizeof text);
-    FormatOneInteger(line, sizeof line, text, static_cast<i32>(value));
-    Font_Printf(font, x, y, "%s", line);
-}
-
-}  // namespace
-
-u32 SaveRecord_VolumeByte(f32 volume) {
-    // Just under the whole number before rounding up, so that a volume read
-    // back from byte k (k / 255 in float) is stored as k again.
-    const f32 scaled = std::ceil(volume * 255.0f - 0.001f);
-    if (!(scaled > 0.0f)) return 0;
-    return scaled >= 255.0f ? 255u : static_cast<u32>(scaled);
-}
-
-f32 SaveRecord_ByteVolume(u32 byte) { return static_cast<f32>(byte) * kByteToVolume; }
 
 void SaveRecord_Build(u8* header, u8* progress, u8* options) {
     Time_GetDateString(reinterpret_cast<char*>(header));

@@ -40,6 +40,10 @@ u32 SaveRecord_CheckTotal(const u8* record);
 void SaveRecord_Restore(const u8* header, const u8* progress, const u8* options);
 // The two lines of slot information under the file select.
 void SaveRecord_DrawInfo(const u8* header);
+// The text formatted with the value when it holds exactly one integer
+// conversion (%d, %i or %u with flags, width and precision) and no other
+// '%'; otherwise the text as it stands.
+void SaveRecord_FormatInfo(char* out, u32 capacity, const char* text, i32 value);
 // A volume 0..1 as its stored byte, and back; a stored byte saves back as
 // itself.
 u32 SaveRecord_VolumeByte(f32 volume);
