@@ -98,11 +98,12 @@ void DrawMessage() {
     Font_PrintfBox(font, 87.5f, Font_GetLineHeight(font) + 115.0f, 465.0f, 200.0f, 1, "%s", text);
 }
 
+// In the larger text font: the choice pulses, the other is small.
 void DrawYesNo() {
     const char* keys[2] = {"LS_YES", "LS_NO"};
     const f32 pulse = 1.0f + 0.23076925f * std::sin(6.0f * Process_GetTime());
     for (u32 choice = 0; choice < 2; ++choice) {
-        BitmapFont* font = Prepare(7, Ui().cursor == choice ? pulse : 0.6f);
+        BitmapFont* font = Prepare(8, Ui().cursor == choice ? pulse : 0.6f);
         if (!font) return;
         char text[TEXT_LINE_CAPACITY];
         Text_Get(keys[choice], 0, text, sizeof text);
