@@ -113,7 +113,7 @@ foreach(file IN LISTS ORX_DATA_FILES)
         set(target ${ORX_GAME_DIR}/Data/${image})
         add_custom_command(
             OUTPUT ${target}
-            COMMAND texmake ${ORX_DATA_DIR}/${file} ${target}
+            COMMAND texmake ${ORX_DATA_DIR}/${file} ${target} ${ORX_TRUETYPE_DIR}
             DEPENDS texmake ${ORX_DATA_DIR}/${file})
         list(APPEND ORX_GAME_OUTPUTS ${target})
         continue()

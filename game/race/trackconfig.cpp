@@ -12,6 +12,7 @@
 #include "engine/physics/physicsworld.h"
 #include "engine/scene/sceneobjects.h"
 #include "game/race/fixedcamera.h"
+#include "game/race/missions.h"
 #include "game/race/players.h"
 #include "game/frontend/gamestate.h"
 #include "game/frontend/racesetup.h"
@@ -73,6 +74,7 @@ void TrackConfig_Read(ConfigFile* cfg, u32 views, TrackSettings* out) {
     ReadTrackString(cfg, "ConfigRoot", out->configRoot, sizeof(out->configRoot));
     ReadTrackString(cfg, "SkyDome", out->skyDome, sizeof(out->skyDome));
     ReadTrackString(cfg, "MissionScreens", out->missionScreens, sizeof(out->missionScreens));
+    ReadTrackString(cfg, "MissionSettings", out->missionSettings, sizeof(out->missionSettings));
     Cfg_GetFloat(cfg, "NearClipDistance", &out->nearClip);
     Cfg_GetFloat(cfg, "FarClipDistance", &out->farClip);
     Cfg_GetFloat(cfg, "TrackTime", &out->trackTime);
@@ -216,12 +218,14 @@ u32 TruckMain_LoadTrackConfig(u32 raceIndex, ObjectPool* scenePool) {
     }
     MenuSet_Destroy(gMissionScreens);
     gMissionScreens = gTrack.missionScreens[0] ? MenuSet_Load(gTrack.missionScreens) : nullptr;
+    Missions_ReadSettings(gTrack.missionSettings[0] ? gTrack.missionSettings : nullptr);
     RacingLine_Reset();
     Object_SetSceneNodeHook(TruckMain_SceneNodeHook);
     Object_LoadSceneObjects(gTrack.mapFilename, gTrack.configRoot, scenePool);
     Object_SetSceneNodeHook(nullptr);
     TrackLights_Create(gTrack.mapFilename);
     RacingLine_Finish();
+    Missions_Collect();
     if (RacingLine_GetCount() == 0) {
         std::fprintf(stderr, "level: \"%s\" has no racing line; racers are ranked by slot\n", gTrack.mapFilename);
     }

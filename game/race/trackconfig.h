@@ -18,6 +18,7 @@ struct TrackSettings {
     char configRoot[128];
     char skyDome[128];
     char missionScreens[128];
+    char missionSettings[128];
     f32 nearClip;  // 0 when the file gives none
     f32 farClip;
     f32 trackTime;

@@ -27,6 +27,7 @@
 #include "game/race/fixedcamera.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckorder.h"
+#include "game/race/missions.h"
 #include "game/race/objecttypes.h"
 #include "game/race/playercamera.h"
 #include "game/race/players.h"
@@ -130,6 +131,7 @@ void RunRacing(f32 dt) {
     gState->raceClock += dt;
     Object_UpdatePool(gState->dynamicPool, dt);
     if (gState->exitStep < EXIT_POST_RACE_MENU) Players_Update();
+    Missions_Update();
     Particle_UpdateAll(dt);
     Effects_Update();
     if (gState->exitStep == EXIT_RACING) TruckMain_ComputeResults();
@@ -451,6 +453,7 @@ void TruckMain_RestartRace() {
     ExplosionPool_Create();
     Effects_Reset();
     Hud_Reset();
+    Missions_ClearObjectives();
     GiveCurrentStars(gState->carryStars);
     Players_Rank();
     gState->exitStep = EXIT_RACING;
@@ -528,6 +531,7 @@ void TruckMain_Shutdown(Process*) {
     ObjectDesc_Shutdown();
     Callback_Shutdown();
     Hud_Shutdown();
+    Missions_Shutdown();
     TruckMain_FreeMissionScreens();
     Particle_DestroyAll();
     TruckMain_FreeSky();

@@ -57,6 +57,11 @@ f32 Cover(const TexDescription& d, i32 x, i32 y, i32 frame) {
     const f32 r = std::sqrt(cx * cx + cy * cy);
     const f32 step = static_cast<f32>(frame + 1) / static_cast<f32>(d.frames);
     if (d.pattern == "disc") return std::clamp(1.0f - r / step, 0.0f, 1.0f);
+    if (d.pattern == "round") {
+        // A solid circle filling the frame, its edge one pixel soft.
+        const f32 pixel = 2.0f / static_cast<f32>(std::min(d.width, d.height));
+        return std::clamp((1.0f - r) / pixel, 0.0f, 1.0f);
+    }
     if (d.pattern == "ring") {
         const f32 centre = 0.7f, half = 0.3f * step;
         return std::clamp(1.0f - std::fabs(r - centre) / half, 0.0f, 1.0f);
@@ -105,13 +110,27 @@ bool Tex_Parse(std::string_view text, TexDescription* d, TexError* error) {
             if (!(values >> d->frames) || d->frames < 1 || d->frames > 64) return fail("frames runs from 1 to 64");
         } else if (key == "pattern") {
             values >> d->pattern;
-            static constexpr std::string_view kPatterns[] = {"disc",  "ring",    "checker", "gradient",
-                                                             "noise", "stripes", "paint"};
+            static constexpr std::string_view kPatterns[] = {"disc",  "round",   "ring",  "checker",
+                                                             "gradient", "noise", "stripes", "paint"};
             if (std::find(std::begin(kPatterns), std::end(kPatterns), d->pattern) == std::end(kPatterns))
-                return fail("pattern is disc, ring, checker, gradient, noise, stripes or paint");
-        } else if (key == "colour" || key == "background" || key == "logo") {
-            if (!ReadColour(values, key == "colour" ? d->colour : key == "logo" ? d->logo : d->background))
-                return fail("a colour is four values from 0 to 255");
+                return fail("pattern is disc, round, ring, checker, gradient, noise, stripes or paint");
+        } else if (key == "colour" || key == "background" || key == "logo" || key == "labelcolour" ||
+                   key == "outline") {
+            u8* out = key == "colour"        ? d->colour
+                      : key == "logo"        ? d->logo
+                      : key == "labelcolour" ? d->labelColour
+                      : key == "outline"     ? d->outline
+                                             : d->background;
+            if (!ReadColour(values, out)) return fail("a colour is four values from 0 to 255");
+        } else if (key == "label") {
+            std::getline(values >> std::ws, d->label);
+            while (!d->label.empty() && (d->label.back() == ' ' || d->label.back() == '\r')) d->label.pop_back();
+            if (d->label.empty()) return fail("label needs a text");
+        } else if (key == "font") {
+            if (!(values >> d->font)) return fail("font needs a file name");
+        } else if (key == "labelsize") {
+            if (!(values >> d->labelSize) || d->labelSize < 4 || d->labelSize > 512)
+                return fail("labelsize runs from 4 to 512");
         } else if (key == "cells") {
             if (!(values >> d->cells) || d->cells < 1 || d->cells > 1024) return fail("cells runs from 1 to 1024");
         } else if (key == "direction") {

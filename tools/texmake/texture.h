@@ -7,13 +7,21 @@
 //   size WIDTH HEIGHT      the size of one frame in pixels (1 to 1024)
 //   frames N               frames stacked downwards in one strip (default 1)
 //   pattern NAME           disc: the colour fading out to the rim, a frame
-//                          larger than the one before; ring: a soft ring,
+//                          larger than the one before; round: a solid
+//                          circle filling the frame; ring: a soft ring,
 //                          wider each frame; checker: squares of the two
 //                          colours; gradient: the colour at the top to the
 //                          background at the bottom
 //   colour R G B A         the pattern's colour (0 to 255 each)
 //   background R G B A     the colour around it (default 0 0 0 0)
 //   cells N                checker squares across (default 4)
+//   label TEXT             UTF-8 text drawn over the pattern, centred (the
+//                          rest of the line; needs texmake's font folder)
+//   font FILE              the TrueType file of the label (default
+//                          DejaVuSans-Bold.ttf)
+//   labelsize PIXELS       the label's pixel size (default 3/4 of the height)
+//   labelcolour R G B A    the label's colour (default white)
+//   outline R G B A        a 2-pixel rim round the label (default none)
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +39,11 @@ struct TexDescription {
     bool down = false;
     u32 seed = 1;
     u8 logo[4] = {255, 255, 255, 255};
+    std::string label;
+    std::string font = "DejaVuSans-Bold.ttf";
+    i32 labelSize = 0;
+    u8 labelColour[4] = {255, 255, 255, 255};
+    u8 outline[4] = {0, 0, 0, 0};
 };
 
 // The reason and line of a refused description.
@@ -42,5 +55,9 @@ struct TexError {
 bool Tex_Parse(std::string_view text, TexDescription* description, TexError* error);
 // RGBA bytes, rows from the top, all frames; empty for an unknown pattern.
 std::vector<u8> Tex_Draw(const TexDescription& description);
+// Draws the label over every frame of rgba with the fonts of the folder;
+// false with the reason when the font cannot be read. No label: nothing.
+bool Tex_DrawLabel(const TexDescription& description, const std::string& fontFolder, std::vector<u8>* rgba,
+                   std::string* reason);
 // PNG with alpha, or 24-bit BMP when the path ends in ".bmp".
 bool Tex_Write(const std::string& path, const std::vector<u8>& rgba, i32 width, i32 height);

@@ -16,8 +16,10 @@ inline constexpr const char* kTrackConfigRoot = "Tracks\\Objects";
 std::string Track_SceneText(const std::string& name, const TrackMarkers& markers, const ThemeDescription& theme);
 // The minimap's scene: the map object alone.
 std::string Track_MapSceneText(const std::string& name);
-// The icon objects of every minimap: a kart's arrow and a point's diamond.
-inline constexpr const char* kMapIcons[] = {"Models\\MapIcons\\Kart.lwo", "Models\\MapIcons\\Point.lwo"};
+// The icon objects of every minimap, by icon number: a kart's arrow, a kart
+// out of the race, a mission point's diamond, a mission objective's.
+inline constexpr const char* kMapIcons[] = {"Models\\MapIcons\\Kart.lwo", "Models\\MapIcons\\KartOut.lwo",
+                                            "Models\\MapIcons\\Point.lwo", "Models\\MapIcons\\Objective.lwo"};
 std::string Track_ConfigText(const std::string& name, const TrackDescription& track, const ThemeDescription& theme);
 // The description "<config root>\NAME.cfg" that the scene's track node makes.
 std::string Track_ObjectText(const std::string& name);

@@ -215,6 +215,11 @@ GameObject* Truck_Create(const char* configName, RaycastVehicle* vehicle, Object
 
 u32 Truck_IsTruck(GameObject* object) { return KartOf(object) != nullptr; }
 
+const TruckData* Truck_GetData(GameObject* truck) {
+    Kart* kart = KartOf(truck);
+    return kart ? &kart->data : nullptr;
+}
+
 void Truck_SetPlayerRecord(GameObject* truck, PlayerRecord* record) {
     Kart* kart = KartOf(truck);
     if (!kart) return;

@@ -9,6 +9,7 @@ struct BlockPool;
 using ObjectPool = BlockPool;
 struct PlayerRecord;
 struct RaycastVehicle;
+struct TruckData;
 
 struct ObjectParams;
 
@@ -19,6 +20,8 @@ void Truck_Update(GameObject* object, f32 seconds);
 void Truck_Collision(GameObject* object, GameObject* other, u32 side);
 // 1 for a kart object.
 u32 Truck_IsTruck(GameObject* object);
+// The kart's record, for readers such as the HUD; null for another object.
+const TruckData* Truck_GetData(GameObject* truck);
 
 // Bit 0 of flags: computer-driven. The vehicle is loaded from configName
 // when none is given.

@@ -86,3 +86,33 @@ TEST(Texmake, NoiseTilesStripesAlternateAndPaintCarriesItsLogo) {
 }
 
 }  // namespace
+
+namespace {
+
+// A round badge with a white "I" on a dark rim: the bar of the letter is
+// white down the middle, the rim dark beside it, the corners clear; a font
+// that is not in the folder refuses the label with its name.
+TEST(Texmake, LabelsAreDrawnOverThePatternWithTheirRim) {
+    TexDescription d;
+    TexError error;
+    ASSERT_TRUE(Tex_Parse("size 32 32\npattern round\ncolour 0 0 255 255\nlabel I\nlabelsize 24\n"
+                          "labelcolour 255 255 255 255\noutline 0 0 0 255\n",
+                          &d, &error))
+        << error.reason;
+    EXPECT_EQ(d.label, "I");
+    std::vector<u8> rgba = Tex_Draw(d);
+    std::string reason;
+    ASSERT_TRUE(Tex_DrawLabel(d, ORX_TRUETYPE_DIR, &rgba, &reason)) << reason;
+    const auto at = [&](int x, int y, int c) { return static_cast<int>(rgba[(static_cast<std::size_t>(y) * 32 + x) * 4 + c]); };
+    EXPECT_GT(at(16, 16, 0), 200);  // the letter: white
+    EXPECT_GT(at(16, 16, 2), 200);
+    int rim = 0;
+    for (int x = 8; x < 16; ++x) rim += at(x, 16, 0) < 40 && at(x, 16, 2) < 40;  // black beside it
+    EXPECT_GT(rim, 0);
+    EXPECT_EQ(at(0, 0, 3), 0);
+    d.font = "NoSuchFont.ttf";
+    EXPECT_FALSE(Tex_DrawLabel(d, ORX_TRUETYPE_DIR, &rgba, &reason));
+    EXPECT_NE(reason.find("NoSuchFont.ttf"), std::string::npos) << reason;
+}
+
+}  // namespace

@@ -47,7 +47,7 @@ TEST_F(SampleGameFolder, TracksNameTheirScenesSkiesAndObjects) {
         ExpectFileOf(cfg, "MapFilename");
         ExpectFileOf(cfg, "SkyDome");
         Cfg_SetSection(cfg, "MiniMap");
-        for (const char* key : {"Lws", "Mesh0", "Mesh1"}) ExpectFileOf(cfg, key);
+        for (const char* key : {"Lws", "Mesh0", "Mesh1", "Mesh2", "Mesh3"}) ExpectFileOf(cfg, key);
         Cfg_SetSection(cfg, "TrackConfig");
         f32 fog[3];
         EXPECT_TRUE(Cfg_GetVector3(cfg, "FogColourRGB", fog));
