@@ -87,7 +87,7 @@ void Hud_GatherFrame(HudFrame* frame) {
     *frame = {};
     frame->gameType = RaceSetup_GetGameType();
     frame->dt = Game_GetFrameTime();
-    frame->paused = PauseMenu_IsActive();
+    frame->paused = Pause_IsActive();
     const TruckMainState* race = TruckMain_GetState();
     frame->resultsActive = race && race->exitStep != EXIT_RACING ? 1 : 0;
     frame->attractTime = Game_GetAttractTime();
