@@ -119,7 +119,7 @@ u32 Missions_KindDropOffFinal() { return Hash_String(kKindNames[KIND_DROPOFF_FIN
 u32 Missions_KindVisit() { return Hash_String(kKindNames[KIND_VISIT], 1, 1); }
 u32 Missions_KindVisitFinal() { return Hash_String(kKindNames[KIND_VISIT_FINAL], 1, 1); }
 
-void TruckMain_MissionObjectiveActivated(GameObject* object) {
+void TruckMain_MissionObjectiveActivated(GameObject* object, void*, const ObjectMessage*) {
     for (GameObject*& slot : gMissions.objectives) {
         if (slot == nullptr) {
             slot = object;

@@ -5,6 +5,7 @@
 #include "base/types.h"
 
 struct GameObject;
+struct ObjectMessage;
 
 constexpr u32 MISSION_OBJECTIVES = 10;
 
@@ -45,9 +46,9 @@ u32 Missions_KindDropOffFinal();
 u32 Missions_KindVisit();
 u32 Missions_KindVisitFinal();
 
-// A trigger's message: the object takes the first empty objective slot;
-// with all ten full it is dropped.
-void TruckMain_MissionObjectiveActivated(GameObject* object);
+// The named message handler that activates an objective: the object takes
+// the first empty objective slot; with all ten full it is dropped.
+void TruckMain_MissionObjectiveActivated(GameObject* object, void* record, const ObjectMessage* message);
 GameObject* Missions_GetObjective(u32 i);
 void Missions_SetObjective(u32 i, GameObject* object);
 void Missions_ClearObjectives();

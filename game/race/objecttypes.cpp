@@ -1,7 +1,9 @@
 #include "game/race/objecttypes.h"
 
 #include "engine/objects/animpath.h"
+#include "engine/objects/callback.h"
 #include "engine/objects/hinge.h"
+#include "game/race/missions.h"
 #include "game/race/world/scenery.h"
 
 void TruckMain_RegisterObjectTypes() {
@@ -12,4 +14,6 @@ void TruckMain_RegisterObjectTypes() {
     Hinge_RegisterCallbacks();
     Debris_Register();
     AnimPath_RegisterCallbacks();
+    Callback_Register("TruckMain_MissionObjectiveActivated",
+                      static_cast<ObjectMessageHandler>(TruckMain_MissionObjectiveActivated));
 }
