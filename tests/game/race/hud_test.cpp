@@ -30,6 +30,32 @@ struct KartPlace {
 constexpr KartPlace kOnTrack[] = {{{60, 0, -121.5f}, 88}, {{107.8f, 0, -115.9f}, 80}, {{36, 0, -121.4f}, 92},
                                   {{131, 0, -110}, 70},   {{12, 0, -120.4f}, 92},     {{84, 0, -119.5f}, 82}};
 
+// The HUD's number formats and the gauges' step.
+TEST(HudFormat, TimesAndGaugeSteps) {
+    const struct {
+        f32 seconds;
+        const char* text;
+    } times[] = {
+        {0.0f, "00:00:00"},   {-3.5f, "-00:03:50"}, {59.25f, "00:59:25"},
+        {61.5f, "01:01:50"}, {600.0f, "10:00:00"},  {-0.75f, "-00:00:75"},
+    };
+    for (const auto& t : times) {
+        char text[32];
+        Hud_FormatTime(text, sizeof(text), t.seconds);
+        EXPECT_STREQ(text, t.text) << t.seconds;
+    }
+    const struct {
+        f32 current, target, dt, next;
+    } steps[] = {
+        {0.0f, 1.0f, 0.1f, 0.1f},    // up by at most dt
+        {1.0f, 0.0f, 0.1f, 0.9f},    // down no faster
+        {0.95f, 1.0f, 0.1f, 1.0f},   // never past the target
+        {0.05f, -1.0f, 0.1f, 0.0f},  // never below 0
+        {0.5f, 0.5f, 0.1f, 0.5f},
+    };
+    for (const auto& s : steps) EXPECT_FLOAT_EQ(Hud_StepGauge(s.current, s.target, s.dt), s.next) << s.current;
+}
+
 class HudTest : public HudDrawTest {
 protected:
     void SetUp() override {
@@ -113,6 +139,30 @@ protected:
         return pixels;
     }
 
+    // Pixels of the rectangle that are far from the backdrop.
+    static u32 CountDrawn(const std::vector<u32>& pixels, u32 x0, u32 y0, u32 x1, u32 y1) {
+        u32 n = 0;
+        for (u32 y = y0; y < y1; ++y)
+            for (u32 x = x0; x < x1; ++x) n += Distance(pixels[y * Width + x], kSky) > 60;
+        return n;
+    }
+    // Pixels of the rectangle near the colour 0xRRGGBB.
+    static u32 CountNear(const std::vector<u32>& pixels, u32 colour, u32 x0, u32 y0, u32 x1, u32 y1) {
+        u32 n = 0;
+        for (u32 y = y0; y < y1; ++y)
+            for (u32 x = x0; x < x1; ++x) n += Distance(pixels[y * Width + x], colour) < 60;
+        return n;
+    }
+    static u32 Distance(u32 a, u32 b) {
+        u32 d = 0;
+        for (u32 shift = 0; shift < 24; shift += 8) {
+            const i32 c = static_cast<i32>((a >> shift) & 0xFF) - static_cast<i32>((b >> shift) & 0xFF);
+            d += static_cast<u32>(c < 0 ? -c : c);
+        }
+        return d;
+    }
+    static HudData* Layout(u32 slot) { return Hud_GetState()->players[slot]; }
+
     HudFrame frame{};
     ViewCamera* cameras[HUD_PLAYERS] = {};
     FrameNode* world = nullptr;  // the karts' parent, at the origin
@@ -140,6 +190,109 @@ TEST_F(HudTest, TwoPlayersMidRace) {
 TEST_F(HudTest, FourPlayersMidRace) {
     StartHud(4);
     EXPECT_TRUE(MatchesGoldenImage("hud_four_players", Draw()));
+}
+
+// Over two seconds the wrong way: the white "WRONG WAY!" shows large in the
+// middle of the view for half a second, then is gone for the other half.
+// The golden is the race's first HUD frame: the needle still near its rest
+// and the badges at the start of the bar, leader on top.
+TEST_F(HudTest, WrongWayMessageBlinks) {
+    StartHud(1);
+    frame.racers[0].wrongWayTime = 2.5f;
+    const std::vector<u32> shown = Draw(1);
+    EXPECT_TRUE(MatchesGoldenImage("hud_wrong_way", shown));
+    EXPECT_GT(CountNear(shown, 0xFFFFFF, 160, 160, 480, 210), 200u);
+    const std::vector<u32> hidden = Draw(20);  // 0.7 s on
+    EXPECT_EQ(CountNear(hidden, 0xFFFFFF, 160, 160, 480, 210), 0u);
+    frame.racers[0].wrongWayTime = 1.5f;
+    EXPECT_EQ(CountNear(Draw(1), 0xFFFFFF, 160, 160, 480, 210), 0u);
+}
+
+// A frame keeps its first 64 blips and the minimap shows 64 icons; the list
+// is empty again after the frame is drawn.
+TEST_F(HudTest, BlipsPastSixtyFourAreDropped) {
+    StartHud(1);
+    for (u32 i = 0; i < 70; ++i) Hud_AddMinimapBlip(0, karts[i % std::size(kOnTrack)]);
+    EXPECT_EQ(Hud_GetBlipCount(), HUD_MAX_BLIPS);
+    BeginFrame(kSky);
+    Hud_RenderFrame(&frame);
+    EndFrame();
+    EXPECT_EQ(Hud_GetBlipCount(), 0u);
+    u32 icons = 0;
+    for (FrameNode* n = Layout(0)->minimap.children[1]->firstChild; n != nullptr; n = n->nextSibling)
+        icons += n != Layout(0)->minimap.sceneFrame;
+    EXPECT_EQ(icons, MINIMAP_ICONS);
+}
+
+// A text is drawn as it stands: "50%%" shows both signs (a format would
+// print one), and conversions in a text are neither read nor written.
+TEST_F(HudTest, TextWithAPercentSignIsDrawnAsItStands) {
+    StartHud(1);
+    HudData* hud = Layout(0);
+    hud->viewOrigin = frame.origin[0];
+    hud->textScale = 2.0f;
+    Hud_SetFont(Game_GetMainFont());
+    const auto draw = [&](const char* text) {
+        BeginFrame(kSky);
+        Hud_DrawText(hud, text, 200.0f, 200.0f, 0, 0);
+        return CountDrawn(EndFrame(), 150, 150, 500, 300);
+    };
+    const u32 one = draw("50%"), two = draw("50%%");
+    EXPECT_GT(one, 0u);
+    EXPECT_GT(two, one);
+    EXPECT_GT(draw("%s%n%d%x%s"), two);
+}
+
+// The mission's seconds left in the timer font: white, and red below 11.
+TEST_F(HudTest, MissionTimerTurnsUrgentBelowElevenSeconds) {
+    StartHud(1);
+    frame.racers[0].timedMission = 1;
+    frame.racers[0].missionTimeLeft = 12.5f;
+    const std::vector<u32> calm = Draw(1);
+    EXPECT_GT(CountNear(calm, 0xFFFFFF, 270, 0, 370, 70), 20u);
+    EXPECT_EQ(CountNear(calm, 0xFF4000, 270, 0, 370, 70), 0u);
+    frame.racers[0].missionTimeLeft = 10.9f;
+    const std::vector<u32> urgent = Draw(1);
+    EXPECT_GT(CountNear(urgent, 0xFF4000, 270, 0, 370, 70), 20u);
+    EXPECT_EQ(CountNear(urgent, 0xFFFFFF, 270, 0, 370, 70), 0u);
+}
+
+// Three humans read "HudData4.cfg": sections HudData, HudData2 and
+// HudData3, each with its own corner's minimap.
+TEST_F(HudTest, ThreePlayersUseTheFourPlayerLayout) {
+    StartHud(3);
+    ASSERT_NE(Layout(2), nullptr);
+    EXPECT_EQ(Layout(3), nullptr);
+    const f32 corners[3][2] = {{54, 188}, {374, 188}, {54, 428}};
+    for (u32 s = 0; s < 3; ++s) {
+        EXPECT_EQ(Layout(s)->minimap.position[0], corners[s][0]) << s;
+        EXPECT_EQ(Layout(s)->minimap.position[1], corners[s][1]) << s;
+        EXPECT_NE(Layout(s)->gauges[GAUGE_SPEEDO], nullptr) << s;
+    }
+}
+
+// In an attract race only the demo line shows: the gauges come off their
+// root, and no place, lap or standings are drawn.
+TEST_F(HudTest, AttractRaceShowsOnlyTheDemoText) {
+    StartHud(1);
+    frame.attractTime = 30.0f;
+    const std::vector<u32> pixels = Draw(1);
+    EXPECT_EQ(Layout(0)->gaugeNodes[GAUGE_SPEEDO]->parent, nullptr);
+    EXPECT_GT(CountDrawn(pixels, 100, 60, 540, 100), 50u);  // the demo line
+    EXPECT_EQ(CountDrawn(pixels, 0, 0, 200, 60), 0u);       // no place
+    EXPECT_EQ(CountDrawn(pixels, 180, 440, 640, 480), 0u);  // no standings bar or speedometer
+}
+
+// A place past the eighth and a character past the 24th have no image:
+// nothing is drawn for them.
+TEST_F(HudTest, PlacesAndCharactersPastTheirImagesDrawNothing) {
+    StartHud(1);
+    frame.racerCount = 1;
+    frame.racers[0].place = 12;
+    frame.racers[0].character = 40;
+    const std::vector<u32> pixels = Draw(1);
+    EXPECT_EQ(CountDrawn(pixels, 20, 20, 130, 70), 0u);    // no place image
+    EXPECT_EQ(CountNear(pixels, 0xFAC81E, 180, 440, 640, 480), 0u);  // no badge on the bar
 }
 
 }  // namespace
