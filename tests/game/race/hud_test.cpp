@@ -243,6 +243,31 @@ TEST_F(HudTest, TextWithAPercentSignIsDrawnAsItStands) {
     EXPECT_GT(draw("%s%n%d%x%s"), two);
 }
 
+// Qualifying shows the time left of the track's limit: amber, flashing
+// yellow on odd quarter seconds below 10 s left and red once past it.
+TEST_F(HudTest, QualifyingTimeFlashesWhenShort) {
+    RaceSetup_SetGameType(GAMETYPE_TIME_UNLOCK);
+    StartHud(1);
+    frame.trackTime = 30.0f;
+    const struct {
+        f32 lapTime;
+        u32 colour;  // the line's colour
+    } cases[] = {
+        {10.0f, 0xC88000},   // 20 s left
+        {20.1f, 0xFFFF00},   // 9.9 s: quarter 39, odd
+        {20.3f, 0xC88000},   // 9.7 s: quarter 38, even
+        {30.3f, 0xFF4000},   // 0.3 s past: odd
+        {30.55f, 0xC88000},  // 0.55 s past: even
+    };
+    for (const auto& c : cases) {
+        frame.racers[0].currentLap = c.lapTime;
+        const std::vector<u32> pixels = Draw(1);
+        for (u32 colour : {0xC88000u, 0xFFFF00u, 0xFF4000u})
+            EXPECT_EQ(CountNear(pixels, colour, 420, 100, 640, 140) > 20, colour == c.colour)
+                << c.lapTime << " " << std::hex << colour;
+    }
+}
+
 // The mission's seconds left in the timer font: white, and red below 11.
 TEST_F(HudTest, MissionTimerTurnsUrgentBelowElevenSeconds) {
     StartHud(1);
