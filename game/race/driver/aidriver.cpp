@@ -136,6 +136,9 @@ void Ai_Drive(AiController* ai, const AiKartView* kart, const AiWaypoint* v, con
         if (ai->rubberBandTimer > 0.0f) {
             ai->rubberBandTimer -= dt;
             target += ai->rubberBandSpeed;
+        } else if (kart->rubberBand && ai->rubberBandMode) {
+            // The change shows from the next frame on.
+            Ai_StartRubberBand(ai, kart->leaderDiff, kart->waypointCount, vmax);
         }
     } else {
         target = std::min((w->cornerSpeedFactor + ai->cornerSpeedBias) * vmax, 0.5f * vmax) * brakeFactor;

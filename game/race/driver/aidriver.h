@@ -44,6 +44,11 @@ struct AiKartView {
     Vector3d at;  // forward axis
     f32 speed;
     f32 topSpeed;
+    // The rubber band: set for a kart of slot 1 or higher while the race is
+    // not over, with its progress less slot 0's, in waypoints.
+    u32 rubberBand;
+    f32 leaderDiff;
+    u32 waypointCount;
 };
 
 // The nearest rival within 100, if any.

@@ -9,6 +9,7 @@
 #include "engine/physics/physicsray.h"
 #include "engine/physics/vehicle.h"
 #include "game/frontend/gamestate.h"
+#include "game/frontend/racesetup.h"
 #include "game/race/driver/aidriver.h"
 #include "game/race/kart/truckconfig.h"
 #include "game/race/kart/truckdamage.h"
@@ -22,6 +23,7 @@
 #include "game/race/kart/truckstate.h"
 #include "game/race/players.h"
 #include "game/race/racingline.h"
+#include "game/race/truckmain.h"
 
 namespace {
 
@@ -79,6 +81,36 @@ void TrackWaypoints(Kart* kart, const Vector3d* p) {
     kart->data.currentWaypoint = TargetIndex(&kart->data);
 }
 
+// The nearest other kart closer than 100.
+AiRival NearestRival(const Kart* self, const Vector3d* p) {
+    AiRival rival = {};
+    f32 best = 100.0f * 100.0f;
+    for (u32 i = 0; i < Players_GetCount(); ++i) {
+        const PlayerRecord* r = Players_GetRecord(i);
+        const Kart* other = r ? KartOf(r->kart) : nullptr;
+        if (other == nullptr || other == self || other->data.vehicle == nullptr) continue;
+        const Vector3d at = Position(&other->data);
+        const f32 d = Vector3d_DistanceSquared(&at, p);
+        if (d < best) {
+            best = d;
+            rival = {1, at, other->data.speed};
+        }
+    }
+    return rival;
+}
+
+// The race set-up's rubber band for the driver of a slot.
+void LoadRubberBand(AiController* ai, u32 slot) {
+    const i32 s = static_cast<i32>(slot);
+    ai->catchUpTimeScale = RaceSetup_GetCatchUpTimeScale(s);
+    ai->catchUpTimeBase = RaceSetup_GetCatchUpTimeBase(s);
+    ai->catchUpSpeed = RaceSetup_GetCatchUpSpeed(s);
+    ai->slowDownTimeScale = RaceSetup_GetSlowDownTimeScale(s);
+    ai->slowDownTimeBase = RaceSetup_GetSlowDownTimeBase(s);
+    ai->slowDownSpeed = RaceSetup_GetSlowDownSpeed(s);
+    ai->rubberBandMode = static_cast<u32>(RaceSetup_GetRubberBandMode(s));
+}
+
 void DriveByComputer(Kart* kart, const Vector3d* p, f32 dt) {
     TruckData& data = kart->data;
     const RacingLineWaypoint* w = RacingLine_GetWaypoint(TargetIndex(&data));
@@ -91,9 +123,14 @@ void DriveByComputer(Kart* kart, const Vector3d* p, f32 dt) {
     FrameNode_GetWorldAxes(Vehicle_GetRootFrame(data.vehicle), &at, &up);
     const f32 topSpeed = Truck_TopSpeed(Vehicle_GetAbsoluteMaxSpeed(data.vehicle), Game_GetDifficulty(),
                                         data.computerDriven, 1.0f);
-    const AiKartView view = {*p, at, data.speed, topSpeed};
-    const AiRival none = {};
-    Ai_Drive(&kart->driver, &view, &previous, &target, &none, dt);
+    AiKartView view = {*p, at, data.speed, topSpeed, 0, 0.0f, RacingLine_GetCount()};
+    const PlayerRecord* leader = Players_GetRecord(0);
+    if (data.slot >= 1 && leader != nullptr && !TruckMain_IsExiting()) {
+        view.rubberBand = 1;
+        view.leaderDiff = static_cast<f32>(data.waypointCounter) - static_cast<f32>(Truck_GetWaypointCounter(leader->kart));
+    }
+    const AiRival rival = NearestRival(kart, p);
+    Ai_Drive(&kart->driver, &view, &previous, &target, &rival, dt);
     data.steer = kart->driver.steer;
     data.pedal = kart->driver.pedal;
     data.brakeFlag = kart->driver.braking;
@@ -262,6 +299,7 @@ void Truck_Reset(GameObject* truck) {
     d.holdFlag = d.computerDriven ? 0 : 1;
     kart->driver = {};
     kart->driver.spread = 0.5f;
+    LoadRubberBand(&kart->driver, d.slot);
     // On the racer's start place, at rest.
     PhysicsBody* body = Vehicle_GetChassisBody(d.vehicle);
     if (d.playerRecord) {
@@ -330,6 +368,11 @@ void Truck_SetStars(GameObject* truck, f32 stars) {
 u32 Truck_GetExplosionCount(GameObject* truck) {
     Kart* kart = KartOf(truck);
     return kart ? kart->data.explosionCount : 0;
+}
+
+AiController* Truck_GetComputerDriver(GameObject* truck) {
+    Kart* kart = KartOf(truck);
+    return kart ? &kart->driver : nullptr;
 }
 
 u32 Truck_IsTurboOn(GameObject* truck) {

@@ -9,6 +9,7 @@ struct BlockPool;
 using ObjectPool = BlockPool;
 struct PlayerRecord;
 struct RaycastVehicle;
+struct AiController;
 struct TruckData;
 
 struct ObjectParams;
@@ -43,6 +44,8 @@ const char* Truck_GetVehicleName(GameObject* truck);
 f32 Truck_GetStars(GameObject* truck);
 void Truck_SetStars(GameObject* truck, f32 stars);
 u32 Truck_GetExplosionCount(GameObject* truck);
+// The kart's computer driver (null for anything but a kart).
+AiController* Truck_GetComputerDriver(GameObject* truck);
 // 1 while a turbo runs.
 u32 Truck_IsTurboOn(GameObject* truck);
 // Wrecked and blowing up.

@@ -12,7 +12,7 @@
 
 namespace {
 
-AiKartView Kart(Vector3d p, Vector3d at, f32 speed = 30.0f) { return {p, at, speed, 100.0f}; }
+AiKartView Kart(Vector3d p, Vector3d at, f32 speed = 30.0f) { return {p, at, speed, 100.0f, 0, 0.0f, 16}; }
 
 TEST(AiDriver, SteersTowardItsTarget) {
     const Vector3d p = {0, 0, 0}, at = {0, 0, 1};
@@ -89,6 +89,31 @@ TEST(AiDriver, RubberBandCappedAtTenWaypoints) {
     EXPECT_EQ(ai.rubberBandTimer, 0.0f);
 }
 
+// On a straight at full speed a kart behind slot 0 starts its catch-up on
+// one frame and drives for the higher speed from the next; slot 0's own kart
+// (no rubber band) never changes its speed.
+TEST(AiDriver, RubberBandStartsOnAFullSpeedFrame) {
+    AiWaypoint w = {}, v = {};
+    v.position = {0, 0, 0};
+    w.position = {0, 0, 500};
+    w.direction = v.direction = {0, 0, 1};
+    w.fullSpeedFactor = 0.5f;  // 50 at a top speed of 100
+    const AiRival none = {};
+    for (u32 band = 0; band < 2; ++band) {
+        AiController ai = {};
+        ai.rubberBandMode = AI_CATCH_UP_WHEN_BEHIND;
+        ai.catchUpTimeBase = 1.0f;
+        ai.catchUpSpeed = 0.2f;
+        AiKartView kart = Kart({0, 0, 10}, {0, 0, 1}, 60.0f);  // above 50: brakes
+        kart.rubberBand = band;
+        kart.leaderDiff = -3.0f;
+        Ai_Drive(&ai, &kart, &v, &w, &none, 0.02f);
+        EXPECT_EQ(ai.braking, 1u) << "the frame that starts a change keeps its target";
+        Ai_Drive(&ai, &kart, &v, &w, &none, 0.02f);
+        EXPECT_EQ(ai.braking, band ? 0u : 1u) << "band " << band << ": 50 + 20 is above 60";
+    }
+}
+
 // A ring of waypoints on the vehicle tests' floor: radius 60 round (0, -200).
 std::vector<AiWaypoint> Ring(u32 count) {
     std::vector<AiWaypoint> ring(count);
@@ -130,7 +155,7 @@ TEST_F(AiLapTest, ComputerKartLapsARing) {
         Physics_GetPosition(chassis, p);
         Vector3d forward, kartUp;
         FrameNode_GetWorldAxes(Vehicle_GetRootFrame(vehicle), &forward, &kartUp);
-        const AiKartView kart = {{p[0], p[1], p[2]}, forward, Vehicle_GetSpeedMph(vehicle), 150.0f};
+        const AiKartView kart = {{p[0], p[1], p[2]}, forward, Vehicle_GetSpeedMph(vehicle), 150.0f, 0, 0.0f, 16};
         if (Ai_ShouldAdvance(&ai, &kart.position, &ring[target])) {
             target = (target + 1) % 16;
             ++passed;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/crand.h"
 #include "engine/assets/lwobject.h"
 #include "engine/physics/bodymodel.h"
 #include "engine/physics/physicsbody.h"
@@ -13,6 +14,7 @@
 #include "engine/physics/physicsworld.h"
 #include "game/frontend/gamestate.h"
 #include "game/frontend/racesetup.h"
+#include "game/race/driver/aidriver.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckorder.h"
 #include "game/race/players.h"
@@ -54,31 +56,77 @@ TEST_F(KartRaceTest, RacersOfASampleTrackGetTheirKarts) {
 // goes 20 seconds without passing a waypoint (a stuck kart is put back a
 // waypoint behind after three, one thrown off the road after half a second),
 // and the finishing order holds all four.
-class KartRaceTrackTest : public KartRaceTest, public testing::WithParamInterface<const char*> {};
+class KartRaceTrackTest : public KartRaceTest, public testing::WithParamInterface<const char*> {
+protected:
+    struct Race {
+        u32 finished = 0;
+        f32 seconds = 0.0f;
+        f32 worstWithoutProgress = 0.0f;
+        f32 finishTimes[4] = {};
+    };
+    // Races the karts from their start places at 50 frames a second until
+    // all four finish or 400 seconds pass. slot0Pace, added to the
+    // full-speed factors of slot 0's driver, makes it slower than the rest.
+    Race RunRace(f32 slot0Pace = 0.0f) {
+        for (u32 i = 0; i < 4; ++i) Truck_Reset(Kart(i));
+        Truck_GetComputerDriver(Kart(0))->fullSpeedBias = slot0Pace;
+        const f32 dt = 0.02f;
+        Game_SetFrameTime(dt);
+        Race race;
+        u32 lastCounter[4] = {1, 1, 1, 1};
+        f32 sinceProgress[4] = {};
+        u32 frames = 0;
+        for (; frames < 50 * 400 && race.finished < 4; ++frames) {
+            Players_Update();
+            Physics_StepWorld(world, dt);
+            race.finished = 0;
+            for (u32 i = 0; i < 4; ++i) {
+                const u32 done = Truck_IsFinished(Kart(i));
+                if (done && race.finishTimes[i] == 0.0f) race.finishTimes[i] = static_cast<f32>(frames + 1) * dt;
+                race.finished += done;
+                const u32 counter = Truck_GetWaypointCounter(Kart(i));
+                sinceProgress[i] = counter != lastCounter[i] ? 0.0f : sinceProgress[i] + dt;
+                lastCounter[i] = counter;
+                if (!done) race.worstWithoutProgress = std::max(race.worstWithoutProgress, sinceProgress[i]);
+            }
+        }
+        race.seconds = static_cast<f32>(frames) * dt;
+        return race;
+    }
+    static f32 Spread(const Race& race) {
+        const auto [first, last] = std::minmax_element(race.finishTimes, race.finishTimes + 4);
+        return *last - *first;
+    }
+};
 
 TEST_P(KartRaceTrackTest, ComputerKartsFinishThreeLaps) {
     StartRace(GetParam());
-    for (u32 i = 0; i < 4; ++i) Truck_Reset(Kart(i));
-    const f32 dt = 0.02f;
-    Game_SetFrameTime(dt);
-    u32 lastCounter[4] = {1, 1, 1, 1};
-    f32 sinceProgress[4] = {}, worst = 0.0f;
-    u32 finished = 0, frames = 0;
-    for (; frames < 50 * 400 && finished < 4; ++frames) {
-        Players_Update();
-        Physics_StepWorld(world, dt);
-        finished = 0;
-        for (u32 i = 0; i < 4; ++i) {
-            finished += Truck_IsFinished(Kart(i));
-            const u32 counter = Truck_GetWaypointCounter(Kart(i));
-            sinceProgress[i] = counter != lastCounter[i] ? 0.0f : sinceProgress[i] + dt;
-            lastCounter[i] = counter;
-            if (!Truck_IsFinished(Kart(i))) worst = std::max(worst, sinceProgress[i]);
-        }
-    }
-    EXPECT_EQ(finished, 4u) << "after " << static_cast<f32>(frames) * dt << " s";
-    EXPECT_LT(worst, 20.0f) << "a kart went that long without passing a waypoint";
+    const Race race = RunRace();
+    EXPECT_EQ(race.finished, 4u) << "after " << race.seconds << " s";
+    EXPECT_LT(race.worstWithoutProgress, 20.0f) << "a kart went that long without passing a waypoint";
     for (u32 place = 0; place < 4; ++place) EXPECT_GE(Truck_GetFinisher(place), 0) << place;
+}
+
+// The rubber band holds the field together round the kart of slot 0 (the
+// first player's): with that kart slower than the rest, the karts ahead of
+// it ease off, so the four cross the line closer together than they do
+// without the band.
+TEST_F(KartRaceTrackTest, TheRubberBandNarrowsTheFinishingSpread) {
+    f32 spread[2];
+    for (u32 on = 0; on < 2; ++on) {
+        StartRace("Meadow");
+        for (i32 slot = 0; slot < 4; ++slot) {
+            RaceSetup_SetCatchUpSpeed(slot, on ? 0.2f : 0.0f);
+            RaceSetup_SetSlowDownSpeed(slot, on ? -0.2f : 0.0f);
+        }
+        Crt_Srand(7);
+        const Race race = RunRace(-0.5f);
+        ASSERT_EQ(race.finished, 4u) << "rubber band " << on;
+        spread[on] = Spread(race);
+        TruckMain_Shutdown(nullptr);
+    }
+    std::printf("finishing spread: %.2f s without the rubber band, %.2f s with it\n", spread[0], spread[1]);
+    EXPECT_LT(spread[1], spread[0] * 0.95f);
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleTracks, KartRaceTrackTest, testing::Values("Meadow", "Canyon", "Crossway", "Glacier"));
