@@ -27,6 +27,7 @@
 #include "game/race/fixedcamera.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckorder.h"
+#include "game/race/lapreplay.h"
 #include "game/race/missions.h"
 #include "game/race/objecttypes.h"
 #include "game/race/playercamera.h"
@@ -132,6 +133,7 @@ void RunRacing(f32 dt) {
     Object_UpdatePool(gState->dynamicPool, dt);
     if (gState->exitStep < EXIT_POST_RACE_MENU) Players_Update();
     Missions_Update();
+    LapReplay_Update(gState->lapReplay);
     Particle_UpdateAll(dt);
     Effects_Update();
     if (gState->exitStep == EXIT_RACING) TruckMain_ComputeResults();
@@ -269,6 +271,8 @@ void TruckMain_Init(Process*) {
     Hud_Init();
     GiveCurrentStars(0);
     ListenFromTheViews();
+    if (gameType == GAMETYPE_FREE_DRIVE && Players_GetCount() > 0)
+        gState->lapReplay = LapReplay_Create(Players_GetRecord(0)->kart, gState->scenePool);
     StartMusic();
     if (const GameContext* context = Game_GetContext()) Sound_SetMasterVolume(context->effectsVolume);
 }
@@ -448,6 +452,7 @@ void TruckMain_RestartRace() {
     BlockPool_Iterate(gState->scenePool, ResetSceneObject, nullptr);
     Object_DestroyAllInPool(gState->dynamicPool);
     HitMode_RaiseEvent(HITMODE_EVENT_RESET);
+    LapReplay_Reset(gState->lapReplay);
     Players_Reset(nullptr, nullptr);
     TruckMain_ApplyFog();
     ExplosionPool_Create();
@@ -521,6 +526,8 @@ void TruckMain_Render(Process*) {
 void TruckMain_Shutdown(Process*) {
     if (gState == nullptr) return;
     TruckMain_StopMusic();
+    LapReplay_Destroy(gState->lapReplay);
+    gState->lapReplay = nullptr;
     Object_DestroyAllInPool(gState->scenePool);
     Object_DestroyAllInPool(gState->dynamicPool);
     Players_Destroy();

@@ -6,6 +6,7 @@
 #include "game/race/results.h"
 
 struct BlockPool;
+struct LapReplay;
 using ObjectPool = BlockPool;
 struct Process;
 struct Sound;
@@ -36,6 +37,7 @@ struct TruckMainState {
     u32 racePhase;
     ObjectPool* scenePool;    // objects of the track scene
     ObjectPool* dynamicPool;  // objects made during the race
+    LapReplay* lapReplay;     // the time trial's replay kart
     i32 raceIndex;
     u32 exitStep;
     RaceResults results;

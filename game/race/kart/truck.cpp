@@ -344,6 +344,21 @@ void Truck_SetFinished(GameObject* truck) {
                                   Vehicle_GetMaxSpeedFullSteeringAngle(kart->data.vehicle));
 }
 
+f32 Truck_GetLapTime(GameObject* truck) {
+    Kart* kart = KartOf(truck);
+    return kart ? kart->data.lapTime : 0.0f;
+}
+
+f32 Truck_GetTurboTime(GameObject* truck) {
+    Kart* kart = KartOf(truck);
+    return kart ? kart->data.turboTime : 0.0f;
+}
+
+RaycastVehicle* Truck_GetVehicle(GameObject* truck) {
+    Kart* kart = KartOf(truck);
+    return kart ? kart->data.vehicle : nullptr;
+}
+
 f32 Truck_GetRaceTime(GameObject* truck) {
     Kart* kart = KartOf(truck);
     return kart ? kart->data.raceTime : 0.0f;

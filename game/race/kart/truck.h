@@ -39,6 +39,10 @@ u32 Truck_IsOut(GameObject* truck);
 // Stops racing and counts as finished.
 void Truck_SetFinished(GameObject* truck);
 f32 Truck_GetRaceTime(GameObject* truck);
+// 0 on the frame a lap begins.
+f32 Truck_GetLapTime(GameObject* truck);
+f32 Truck_GetTurboTime(GameObject* truck);
+RaycastVehicle* Truck_GetVehicle(GameObject* truck);
 // The vehicle's "Name".
 const char* Truck_GetVehicleName(GameObject* truck);
 f32 Truck_GetStars(GameObject* truck);
