@@ -16,8 +16,9 @@
 # - *.texd texture descriptions: texmake draws them as the image their name
 #   gives without ".texd" (Textures/Smoke.png.texd is "Textures\Smoke.png").
 # - Tracks/NAME/NAME.track track descriptions: trackmake writes the track's
-#   object, scene, minimap (NAMEMap.lwo, NAMEMap.lws) and theme images into
-#   Data/Tracks/NAME, and its track configuration ("Tracks\NAME\NAME.cfg")
+#   object, scene, minimap (NAMEMap.lwo, NAMEMap.lws), theme images and its
+#   picture from above (NAME_TopView.png, shown by the cup and track
+#   choices) into Data/Tracks/NAME, and its track configuration ("Tracks\NAME\NAME.cfg")
 #   and object description ("Tracks\Objects\NAME.cfg") as text that cfbc
 #   compiles. The themes under
 #   Tracks/Themes are read by trackmake only; the pictures from above kept
@@ -44,9 +45,9 @@ foreach(file IN LISTS ORX_DATA_FILES)
         set(stamp ${PROJECT_BINARY_DIR}/gamefolder-track-${name}.stamp)
         add_custom_command(
             OUTPUT ${folder}/${name}.lwo ${folder}/${name}.lws ${folder}/${name}Map.lwo ${folder}/${name}Map.lws
-                   ${stamp}
+                   ${folder}/${name}_TopView.png ${stamp}
             COMMAND trackmake ${ORX_DATA_DIR}/${file} ${ORX_DATA_DIR}/Tracks/Themes ${ORX_GAME_DIR}/Data
-                    ${ORX_TRACK_CONFIGS}
+                    ${ORX_TRACK_CONFIGS} ${folder}/${name}_TopView.png
             COMMAND cfbc ${ORX_GAME_DIR} ${ORX_TRACK_CONFIGS} Tracks/${name}/${name}.cfg Tracks/Objects/${name}.cfg
             COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
             DEPENDS trackmake cfbc ${ORX_DATA_DIR}/${file} ${ORX_THEME_FILES})

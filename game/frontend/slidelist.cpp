@@ -177,7 +177,10 @@ void SlideList_Free(SlideList* list) {
 void SlideList_SetSection(SlideList* list, i32 n) {
     if (!list) return;
     if (n >= list->count) n = list->count - 1;
-    list->current = n < 0 ? 0 : n;
+    if (n < 0) n = 0;
+    // The images shown belong to the section left: the next update shows the new one's.
+    if (n != list->current) ForgetShown(list, SlideList_GetSection(list, list->current));
+    list->current = n;
 }
 
 SlideSection* SlideList_GetSection(SlideList* list, i32 n) {

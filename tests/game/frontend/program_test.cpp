@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gamerun_fixture.h"
@@ -14,17 +15,30 @@ using gamerun::GameRunTest;
 using gamerun::Press;
 namespace fs = std::filesystem;
 
+std::string Presses(std::vector<std::pair<int, const char*>> keys) {
+    std::string script;
+    for (const auto& [frame, key] : keys) script += Press(frame, key);
+    return script;
+}
+
 // The memory-card check over the title: Backspace asks whether to play
-// without saving, Left picks Yes, Enter closes it. Title: Enter; main: Enter
-// on Play Game; the launch screen fades the loading picture in and hands over
-// to the race; back on the main menu, Esc opens the quit screen and Esc
-// again leaves the game.
-TEST_F(GameRunTest, TitleMainLaunchRaceAndBackThenQuit) {
-    const std::string keys = Press(5, "BACK") + Press(7, "LEFT") + Press(9, "RETURN") + Press(30, "RETURN") +
-                             Press(60, "RETURN") + Press(150, "ESCAPE") + Press(180, "ESCAPE");
-    EXPECT_EQ(Run(keys, {}), 0) << Output();
-    EXPECT_GT(FramesShown(), 160u);
-    EXPECT_LT(FramesShown(), 210u) << "the game did not end by itself";
+// without saving, Left picks Yes, Enter closes it.
+const std::vector<std::pair<int, const char*>> kPastTheCardCheck = {{5, "BACK"}, {7, "LEFT"}, {9, "RETURN"}};
+
+// Title, main menu, 50cc, normal difficulty, a cup; a second player joins
+// with D, player 1 steps past the second's kart, both confirm; the first
+// cup; the race (split screen) is paused and left for the main menu, where
+// Esc twice leaves the game.
+TEST_F(GameRunTest, TitleToACupThroughEverySelectionAndBackThenQuit) {
+    std::vector<std::pair<int, const char*>> keys = kPastTheCardCheck;
+    keys.insert(keys.end(), {{30, "RETURN"},  {60, "RETURN"},  {90, "RETURN"},  {120, "RETURN"}, {150, "RETURN"},
+                             {180, "D"},      {190, "RIGHT"},  {210, "RETURN"}, {212, "SPACE"},  {240, "RETURN"},
+                             {300, "RETURN"}, {340, "ESCAPE"}, {345, "DOWN"},   {347, "DOWN"},   {349, "DOWN"},
+                             {351, "DOWN"},   {355, "RETURN"}, {360, "UP"},     {365, "RETURN"}, {400, "ESCAPE"},
+                             {420, "ESCAPE"}});
+    EXPECT_EQ(Run(Presses(keys), {}, 500), 0) << Output();
+    EXPECT_GT(FramesShown(), 410u);
+    EXPECT_LT(FramesShown(), 440u) << "the game did not end by itself";
     // The title: the game's name over a setting sun, "Press Enter" and the
     // first line of the title's slide show in yellow, the dark info bar below.
     EXPECT_TRUE(MatchesGolden(25, "title"));
@@ -32,6 +46,35 @@ TEST_F(GameRunTest, TitleMainLaunchRaceAndBackThenQuit) {
     // lit and the others dimmed, the star count at the top right and the
     // help line in the info bar.
     EXPECT_TRUE(MatchesGolden(55, "main"));
+    // The engine classes: 50cc lit, 100cc and 150cc dimmed under the lock
+    // pattern (one class open), and what opens the next class in yellow.
+    EXPECT_TRUE(MatchesGolden(85, "engine"));
+    // The difficulties with Normal (the game's start value) lit and its line.
+    EXPECT_TRUE(MatchesGolden(115, "difficulty"));
+    // The game types with Cup lit and its line.
+    EXPECT_TRUE(MatchesGolden(145, "gametype"));
+    // The eight karts in a row with their names, a panel and keys for each
+    // player; the blue arrow of player 2 over Blaze, the red one of player 1
+    // over Fern (Blaze was taken).
+    EXPECT_TRUE(MatchesGolden(205, "playerselect"));
+    // The cups: Meadow Cup lit with its four tracks from above (Meadow,
+    // Glacier, Crossway, Canyon), the three other cups dimmed and locked.
+    EXPECT_TRUE(MatchesGolden(235, "cupselect"));
+    // Back from the race on the main menu.
+    EXPECT_TRUE(MatchesGolden(390, "main-after-race"));
+}
+
+// A single race: Canyon on the track list; Enter goes to the laps (night
+// is still locked: its star and the 100 stars it needs), Right makes 5.
+TEST_F(GameRunTest, ASingleRaceChoosesTrackAndLaps) {
+    std::vector<std::pair<int, const char*>> keys = kPastTheCardCheck;
+    keys.insert(keys.end(), {{30, "RETURN"}, {60, "RETURN"}, {90, "RETURN"}, {120, "RETURN"}, {140, "DOWN"},
+                             {145, "DOWN"}, {150, "RETURN"}, {180, "RETURN"}, {205, "DOWN"}, {215, "RETURN"},
+                             {225, "RIGHT"}, {245, "RETURN"}});
+    EXPECT_EQ(Run(Presses(keys), {}, 260), 0) << Output();
+    // Canyon lit beside its picture and line; under it Day and Night dimmed
+    // with the star and 100, and the laps with 5 lit.
+    EXPECT_TRUE(MatchesGolden(235, "levelselect"));
 }
 
 TEST_F(GameRunTest, ATestRunHandsOverToTheRaceOnceAndEnds) {

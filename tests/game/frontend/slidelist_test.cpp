@@ -67,6 +67,24 @@ TEST(SlideList, HeldListsShowTheFixedAlphaAndSectionsAreClamped) {
     SlideList_SetSection(nullptr, 1);  // ignored
 }
 
+// A section chosen by the screen shows its own pictures on the next update,
+// not those of the section it replaced.
+TEST(SlideList, AChosenSectionShowsItsOwnPictures) {
+    TimedList t({{100.0f, 0.0f}, {100.0f, 0.0f}});
+    char name[] = "picture";
+    ImageQuad* pictures[2] = {reinterpret_cast<ImageQuad*>(0x10), reinterpret_cast<ImageQuad*>(0x20)};
+    for (i32 i = 0; i < 2; ++i) {
+        t.sections[i].itemCount = 1;
+        t.sections[i].items[0].imageName = name;
+        t.sections[i].items[0].image = pictures[i];
+    }
+    SlideList_Update(&t.list, 0.1f);
+    EXPECT_EQ(t.list.shown[0], pictures[0]);
+    SlideList_SetSection(&t.list, 1);
+    SlideList_Update(&t.list, 0.1f);
+    EXPECT_EQ(t.list.shown[0], pictures[1]);
+}
+
 TEST(SlideList, AnEmptyListDoesNothing) {
     SlideList list{};
     SlideList_Update(&list, 1.0f);
