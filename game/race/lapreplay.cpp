@@ -15,6 +15,7 @@
 #include "engine/draw/particle.h"
 #include "engine/objects/scalar.h"
 #include "game/race/world/effects.h"
+#include "game/race/world/hud.h"
 #include "game/race/world/pausemenu.h"
 
 namespace {
@@ -181,6 +182,8 @@ void LapReplay_Update(LapReplay* r) {
             for (u32 i = 0; i < r->currentCount; ++i) r->best[i] = r->current[i];
             r->bestCount = r->currentCount;
             r->bestLapTime = r->lapClock;
+            // A new best lap flies into the player's lap line.
+            if (r->bestLapTime > 0.0f) Hud_FlashTime(0, r->bestLapTime);
         }
         r->playback = r->restart = 1;
         r->currentCount = 0;

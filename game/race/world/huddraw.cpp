@@ -147,6 +147,7 @@ void DrawGameTypeCounters(HudData* hud, const HudRacer* racer, const HudFrame* f
 
 void DrawMissionMeters(HudData* hud, const HudRacer* racer) {
     HudState* state = Hud_GetState();
+    BitmapFont* font = Hud_GetFont();
     char text[32];
     if (racer->timedMission && state->timerFont) {
         Hud_SetFont(state->timerFont);
@@ -160,7 +161,7 @@ void DrawMissionMeters(HudData* hud, const HudRacer* racer) {
         SetColour(hud->taxiMeterTextColour);
         TextAt(hud, text, hud->taxiMeterTextPos, HUD_TEXT_SCALE, 0, 1);
     }
-    Hud_SetFont(state->font);
+    Hud_SetFont(font);
 }
 
 // The time of a new best lap flies from the message place to the current

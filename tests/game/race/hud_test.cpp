@@ -153,6 +153,16 @@ protected:
             for (u32 x = x0; x < x1; ++x) n += Distance(pixels[y * Width + x], colour) < 60;
         return n;
     }
+    // Pixels of the rectangle that are red, whatever their alpha over the sky.
+    static u32 CountRed(const std::vector<u32>& pixels, u32 x0, u32 y0, u32 x1, u32 y1) {
+        u32 n = 0;
+        for (u32 y = y0; y < y1; ++y)
+            for (u32 x = x0; x < x1; ++x) {
+                const u32 p = pixels[y * Width + x];
+                n += ((p >> 16) & 0xFF) > 170 && ((p >> 8) & 0xFF) < 100 && (p & 0xFF) < 90;
+            }
+        return n;
+    }
     static u32 Distance(u32 a, u32 b) {
         u32 d = 0;
         for (u32 shift = 0; shift < 24; shift += 8) {
@@ -266,6 +276,21 @@ TEST_F(HudTest, QualifyingTimeFlashesWhenShort) {
             EXPECT_EQ(CountNear(pixels, colour, 420, 100, 640, 140) > 20, colour == c.colour)
                 << c.lapTime << " " << std::hex << colour;
     }
+}
+
+// A new best lap's time flashes in red from the message place toward the
+// current lap line and is gone after a second.
+TEST_F(HudTest, NewBestLapTimeFliesToTheLapLine) {
+    StartHud(1);
+    Draw(1);
+    Hud_FlashTime(0, 41.37f);
+    Hud_FlashTime(7, 1.0f);  // no such player: nothing happens
+    const std::vector<u32> start = Draw(2);
+    EXPECT_GT(CountRed(start, 240, 60, 400, 130), 5u);
+    const std::vector<u32> half = Draw(14);  // half a second: half way
+    EXPECT_GT(CountRed(half, 300, 80, 460, 140), 20u);
+    EXPECT_EQ(CountRed(half, 0, 0, 300, 300), 0u);
+    EXPECT_EQ(CountRed(Draw(16), 0, 0, 640, 300), 0u);
 }
 
 // The mission's seconds left in the timer font: white, and red below 11.
