@@ -17,6 +17,7 @@
 #include "game/frontend/gamestate.h"
 #include "game/frontend/racesetup.h"
 #include "game/race/truckmain.h"
+#include "race_physics.h"
 #include "tools/atfmake/atfset.h"
 #include "tools/cfbc/compile.h"
 
@@ -31,23 +32,14 @@ void RaceWorldTest::SetUp() {
         << error;
     LwoObject_Init();
     AnimInstance_Init();
-    Physics_InitMemory();
-    const u32 sizes[PHYSICS_LIST_COUNT] = {256, 64, 256, 8};
-    testing::internal::CaptureStdout();  // the library's banner
-    world = Physics_CreateWorld(sizes);
-    testing::internal::GetCapturedStdout();
+    world = RacePhysics_Start();
     ASSERT_NE(world, nullptr);
-    Physics_CreatePickList();
-    Game_SetPhysicsWorld(world);
 }
 
 void RaceWorldTest::TearDown() {
     TruckMain_Shutdown(nullptr);
     AnimInstance_FreeAll();
-    Game_SetPhysicsWorld(nullptr);
-    Physics_DestroyPickList();
-    Physics_DestroyWorld(world);
-    Physics_Shutdown();
+    RacePhysics_Stop(world);
     LevelTest::TearDown();
 }
 
