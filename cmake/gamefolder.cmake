@@ -106,7 +106,8 @@ foreach(file IN LISTS ORX_DATA_FILES)
             OUTPUT ${target}
             COMMAND atfmake ${ORX_DATA_DIR}/${file} ${ORX_GAME_DIR} "${logical}"
             COMMAND ${CMAKE_COMMAND} -E touch ${target}
-            DEPENDS atfmake ${ORX_DATA_DIR}/${file})
+            DEPENDS atfmake ${ORX_DATA_DIR}/${file}
+            VERBATIM)  # the shell keeps the logical name's backslashes
         list(APPEND ORX_GAME_OUTPUTS ${target})
         continue()
     elseif(file MATCHES "\\.texd$")

@@ -9,6 +9,7 @@
 #include "engine/objects/framenode.h"
 #include "engine/scene/scene.h"
 #include "game/frontend/frontend.h"
+#include "game/frontend/frontend_view.h"
 #include "game/frontend/gamecontext.h"
 #include "game/frontend/gamestate.h"
 
@@ -90,14 +91,7 @@ void FrontEnd_UpdateScene(f32 dt) {
     }
     if (!context->attachedScene) return;
     Scene_SetTime(context->attachedScene, Scene_GetTime(context->attachedScene) + dt);
-    if (!context->backgroundScene) return;
-    f32 fov = 0.0f;
-    FrameNode* camera = Scene_GetCamera(context->backgroundScene, 0, &fov);
-    if (!camera || !context->cameraChild) return;
-    Matrix4 world;
-    FrameNode_GetWorldMatrix(camera, &world);
-    FrameNode_SetMatrix(context->cameraChild, &world);
-    Camera_SetFov(context->mainCamera, fov);
+    if (context->backgroundScene) FrontEnd_FollowSceneCamera(context->backgroundScene);
 }
 
 void FrontEnd_DrawItemImages() {
@@ -172,7 +166,7 @@ void FrontEnd_Render(Process* process) {
     const i32 id = context->currentScreen;
     FrontEndScreen& screen = context->screens[id];
     Camera_Clear(context->mainCamera, 1, 1);
-    Camera_Render(context->mainCamera, Camera_GetWorld(), context->cameraFrame);
+    FrontEnd_RenderView(context->mainCamera, context->cameraChild, context->cameraFrame, nullptr, nullptr);
     if (FrontEnd_GetCallbacks(id).draw) FrontEnd_GetCallbacks(id).draw(nullptr);
     SlideList_Draw(&screen.slides, 0, 1);
     FrontEnd_DrawItemImages();

@@ -115,6 +115,7 @@ struct GameContext {
     u32 overlayOn;
 
     f32 effectsVolume, musicVolume;
+    u32 soundSwitch;  // the sound options' two-way switch
 
     // Front end.
     FrontEndScreen screens[FRONTEND_SCREENS];

@@ -35,5 +35,18 @@ void PlayerSelect_Commit(const PlayerSelectState* state, u32 screen);
 // random start, then the next one round the eight. With more than eight
 // such slots the search gives up after eight tries and allows a repeat.
 void PlayerSelect_DrawComputerCharacters(u8 characters[SELECT_PLAYERS]);
+// The game type of a PlayGame choice: 0 cup, 1 single vehicle, 2 single
+// race; anything else a cup.
+u32 PlayerSelect_GameType(i32 choice);
+// The slot's vehicle configuration from the character the game context
+// holds for it, in the engine class's folder; a computer driver takes the
+// configuration's "AI_" variant when there is one.
+void PlayerSelect_WriteVehicleConfig(u32 slot, u32 engineClass);
+// A computer driver's rubber banding for the difficulty, stronger in the
+// faster classes.
+void PlayerSelect_TuneComputerDriver(i32 slot, u32 engineClass, u32 difficulty);
+// The players' markers "P<pad + 1>_NULL" of the background scene stand at
+// their characters' nodes "CHAR_NULL<character + 1>".
+void PlayerSelect_PlaceMarkers(const PlayerSelectState* state);
 // The pads with an input device (at least 1): the layouts' "pads in use".
 u32 PlayerSelect_PadsInUse();

@@ -80,6 +80,16 @@ void PlayerSelect_DrawComputerCharacters(u8 characters[SELECT_PLAYERS]) {
     }
 }
 
+u32 PlayerSelect_GameType(i32 choice) { return GameTypeOfChoice(choice); }
+
+void PlayerSelect_WriteVehicleConfig(u32 slot, u32 engineClass) {
+    if (const GameContext* context = Game_GetContext()) WriteVehicleConfig(context, slot, engineClass);
+}
+
+void PlayerSelect_TuneComputerDriver(i32 slot, u32 engineClass, u32 difficulty) {
+    TuneComputerDriver(slot, engineClass, difficulty);
+}
+
 u32 PlayerSelect_PadsInUse() {
     u32 pads = 0;
     for (i32 p = 0; p < static_cast<i32>(PAD_COUNT); ++p) pads += Pad_GetDevice(p) != nullptr;

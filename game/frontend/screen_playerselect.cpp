@@ -251,6 +251,8 @@ void Leave(u32 screen) {
 
 }  // namespace
 
+void PlayerSelect_PlaceMarkers(const PlayerSelectState* state) { PlaceMarkers(state); }
+
 u32 PlayerSelect_StepCharacter(i8 player, i8 dir) { return Step(PLAYERSELECT_FIRST, player, dir); }
 u32 PlayerSelect2_StepCharacter(i8 player, i8 dir) { return Step(PLAYERSELECT_SECOND, player, dir); }
 

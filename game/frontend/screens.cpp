@@ -23,8 +23,11 @@ const ScreenCallbacks kRows[FRONTEND_SCREENS] = {
     /* PlayerSelect2 */
     {nullptr, nullptr, PlayerSelect2_Enter, PlayerSelect2_Leave, PlayerSelect2_Update, PlayerSelect2_Draw,
      PlayerSelect2_Overlay},
-    /* PlayerSelect3D */ {},
-    /* PlayerSelect3D_2 */ {},
+    /* PlayerSelect3D */
+    {nullptr, nullptr, PlayerSelect3D_Enter, PlayerSelect3D_Leave, PlayerSelect3D_Update, PlayerSelect3D_Draw, nullptr},
+    /* PlayerSelect3D_2 */
+    {PlayerSelect3D2_Load, PlayerSelect3D2_Free, PlayerSelect3D2_Enter, PlayerSelect3D2_Leave, PlayerSelect3D2_Update,
+     PlayerSelect3D2_Draw, PlayerSelect3D2_Overlay},
     /* CupSelect */ {nullptr, nullptr, CupSelect_Enter, CupSelect_Leave, CupSelect_Update, nullptr, CupSelect_Overlay},
     /* LevelSelect */
     {nullptr, nullptr, LevelSelect_Enter, LevelSelect_Leave, LevelSelect_Update, LevelSelect_Draw,
@@ -33,10 +36,15 @@ const ScreenCallbacks kRows[FRONTEND_SCREENS] = {
     {nullptr, nullptr, LevelGrid_Enter, LevelSelect2_Leave, LevelSelect2_Update, nullptr, LevelGrid_Overlay},
     /* LevelSelect3 */
     {nullptr, nullptr, LevelGrid_Enter, LevelSelect3_Leave, LevelSelect3_Update, nullptr, LevelGrid_Overlay},
-    /* ControllerOptions */ {},
-    /* ControllerOptions2 */ {},
+    /* ControllerOptions */
+    {nullptr, nullptr, ControllerOptions_Enter, ControllerOptions_Leave, ControllerOptions_Update, ControllerOptions_Draw,
+     ControllerOptions_Overlay},
+    /* ControllerOptions2 */
+    {nullptr, nullptr, ControllerOptions2_Enter, ControllerOptions2_Leave, ControllerOptions2_Update,
+     ControllerOptions2_Draw, nullptr},
     /* GameOptions */ {nullptr, nullptr, GameOptions_Enter, nullptr, GameOptions_Update, nullptr, nullptr},
-    /* SoundOptions */ {},
+    /* SoundOptions */
+    {nullptr, nullptr, SoundOptions_Enter, SoundOptions_Leave, SoundOptions_Update, SoundOptions_Draw, nullptr},
     /* VehicleSetup */ {nullptr, nullptr, nullptr, nullptr, VehicleSetup_Update, nullptr, nullptr},
     /* Information_Main, Sub1..Sub9 */
     {nullptr, nullptr, InfoPage_Enter, InfoPage_Leave, nullptr, nullptr, nullptr},
@@ -53,8 +61,8 @@ const ScreenCallbacks kRows[FRONTEND_SCREENS] = {
     /* GameModes */ {nullptr, nullptr, nullptr, GameModes_Leave, nullptr, nullptr, nullptr},
     /* TimeGame */ {nullptr, nullptr, nullptr, TimeGame_Leave, nullptr, nullptr, nullptr},
     /* MoneyGame */ {nullptr, nullptr, nullptr, MoneyGame_Leave, nullptr, nullptr, nullptr},
-    /* QuitGame */ {},
-    /* Podium */ {},
+    /* QuitGame */ {nullptr, nullptr, nullptr, nullptr, QuitGame_Update, nullptr, QuitGame_Overlay},
+    /* Podium */ {Podium_Load, Podium_Free, Podium_Enter, Podium_Leave, Podium_Update, nullptr, nullptr},
 };
 
 }  // namespace

@@ -62,6 +62,41 @@ void LevelSelect3_Update(void* arg);
 // 1 when index is no item of the current screen or its level is locked.
 u32 LevelGrid_IsLocked(u32 index);
 
+// Player select 3D screens.
+void PlayerSelect3D_Enter(void* arg);
+void PlayerSelect3D_Leave(void* arg);
+void PlayerSelect3D_Update(void* arg);
+void PlayerSelect3D_Draw(void* arg);
+void PlayerSelect3D2_Load(void* arg);
+void PlayerSelect3D2_Free(void* arg);
+void PlayerSelect3D2_Enter(void* arg);
+void PlayerSelect3D2_Leave(void* arg);
+void PlayerSelect3D2_Update(void* arg);
+void PlayerSelect3D2_Draw(void* arg);
+void PlayerSelect3D2_Overlay(void* arg);
+
+// Controller options, sound options, quit and podium.
+void ControllerOptions_Enter(void* arg);
+void ControllerOptions_Leave(void* arg);
+void ControllerOptions_Update(void* arg);
+void ControllerOptions_Draw(void* arg);
+void ControllerOptions_Overlay(void* arg);
+void ControllerOptions2_Enter(void* arg);
+void ControllerOptions2_Leave(void* arg);
+void ControllerOptions2_Update(void* arg);
+void ControllerOptions2_Draw(void* arg);
+void SoundOptions_Enter(void* arg);
+void SoundOptions_Leave(void* arg);
+void SoundOptions_Update(void* arg);
+void SoundOptions_Draw(void* arg);
+void QuitGame_Update(void* arg);
+void QuitGame_Overlay(void* arg);
+void Podium_Load(void* arg);
+void Podium_Free(void* arg);
+void Podium_Enter(void* arg);
+void Podium_Leave(void* arg);
+void Podium_Update(void* arg);
+
 // Shared by the screens: the current screen and a screen's result (-1 for
 // an id out of range), and an item's UserData n or null.
 FrontEndScreen* Screen_Current();

@@ -1,0 +1,187 @@
+// The 3D player-select screens: the carousel's turn, the commits of the
+// carousel and the showroom into the race set-up, and screens without any
+// vehicle.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "base/format.h"
+#include "game/frontend/gamestate.h"
+#include "game/frontend/racesetup.h"
+#include "game/frontend/screens.h"
+#include "game/frontend/showroom_layout.h"
+#include "menuscreen_fixture.h"
+
+namespace {
+
+// Twelve Lefts, each once the ring has settled: the ring goes once round
+// in steps of 30 degrees and ends where it began, without a jump.
+TEST(ShowroomTurn, TwelveLeftsTurnTheRingOnceRoundWithoutAJump) {
+    constexpr u32 kVehicles = 12;
+    ShowroomTurn turn{};
+    Showroom_TurnTo(&turn, 0, kVehicles);
+    const f32 start = turn.current;
+    f32 travelled = 0.0f, largest = 0.0f;
+    for (int press = 0; press < 12; ++press) {
+        ASSERT_FALSE(Showroom_IsTurning(&turn));
+        Showroom_Step(&turn, kVehicles, 1);
+        // At the wrap the angle moves by a whole turn: the target stays a
+        // step ahead.
+        EXPECT_NEAR(turn.target - turn.current, 30.0f, 1e-3f) << press;
+        f32 previous = turn.current;
+        for (int frame = 0; frame < 200 && turn.current != turn.target; ++frame) {
+            Showroom_Follow(&turn, 0.02f);
+            const f32 seen = std::fmod(turn.current - previous + 720.0f, 360.0f);
+            largest = std::max(largest, seen);
+            travelled += seen;
+            previous = turn.current;
+        }
+        EXPECT_EQ(turn.current, turn.target) << press;
+    }
+    EXPECT_EQ(turn.selected, 0u);
+    EXPECT_NEAR(std::fmod(turn.current - start + 720.0f, 360.0f), 0.0f, 1e-3f);
+    EXPECT_NEAR(travelled, 360.0f, 0.5f);
+    EXPECT_LT(largest, 10.0f);
+}
+
+TEST(ShowroomTurn, InputWaitsWhileTheRingIsFiveDegreesOrMoreFromItsTarget) {
+    ShowroomTurn turn{};
+    Showroom_TurnTo(&turn, 0, 12);
+    Showroom_Step(&turn, 12, -1);  // Right from the first: the last, the other way round
+    EXPECT_EQ(turn.selected, 11u);
+    EXPECT_NEAR(turn.target - turn.current, -30.0f, 1e-3f);
+    EXPECT_TRUE(Showroom_IsTurning(&turn));
+    turn.current = turn.target + 4.9f;
+    EXPECT_FALSE(Showroom_IsTurning(&turn));
+}
+
+class Select3DTest : public MenuScreenTest {
+protected:
+    void SetUp() override {
+        MenuScreenTest::SetUp();
+        Config("GameData.cfg", "GameData\n    Misc\n        UseTimeUnlock = TRUE\n");
+        GameData_Load();
+        Game_SetMaxVehicles(8);
+        Game_SetDifficulty(2);
+        RawFile("Karts/Kart.lws", "LWSC\r\n1\r\n\r\nAddNullObject Body\r\nShowObject 6 3\r\n");
+        Context().lastPad = 0;
+        Screen(SCREEN_PLAYGAME).result = 1;
+        Screen(SCREEN_ENGINE).result = 0;
+    }
+    // n vehicles "K0.cfg" ... in the entry table, each with a front-end scene.
+    void Vehicles(u32 n) {
+        Context().entryCount = n;
+        for (u32 k = 0; k < n; ++k) {
+            Fmt_Print(Context().entries[k], GAME_ENTRY_CHARS, "K%u.cfg", k);
+            Config("Vehicles/Config/50cc/K" + std::to_string(k) + ".cfg",
+                   "VhRaycastVehicle\n    General\n        Name = Kart " + std::to_string(k) +
+                       "\n        FrontEndLws = Karts\\Kart.lws\n");
+        }
+    }
+    static std::string VehicleOf(u32 slot) { return RaceSetup_GetVehicleConfig(slot); }
+};
+
+TEST_F(Select3DTest, TheCarouselRunsATimeUnlockForAVehicleNotYetWon) {
+    Vehicles(9);
+    for (bool won : {false, true}) {
+        Progress_SetFlagA(1, won ? 1 : 0);
+        Open(SCREEN_PLAYERSELECT3D);
+        Keys(Press(0, "LEFT"));  // the second vehicle
+        for (int i = 0; i < 40; ++i) Frame();
+        PlayerSelect3D_Leave(nullptr);
+        EXPECT_EQ(RaceSetup_GetGameType(), won ? GAMETYPE_FREE_DRIVE : GAMETYPE_TIME_UNLOCK) << won;
+        EXPECT_EQ(VehicleOf(0), "Vehicles\\Config\\50cc\\K1.cfg") << won;
+        EXPECT_EQ(RaceSetup_IsComputerDriven(0), 0) << won;
+        EXPECT_EQ(Game_GetViewCount(), 1u);
+        if (won) {
+            // A free drive: the kart alone, lap after lap.
+            EXPECT_EQ(Game_GetVehicleCount(), 1u);
+            EXPECT_EQ(VehicleOf(1), "NONE");
+            continue;
+        }
+        // The time unlock: one lap against the ninth vehicle, six karts at most.
+        EXPECT_EQ(Game_GetLapCount(), 1u);
+        EXPECT_EQ(VehicleOf(1), "Vehicles\\Config\\50cc\\K8.cfg");
+        EXPECT_EQ(Game_GetVehicleCount(), 6u);
+        for (u32 slot = 1; slot < 6; ++slot) EXPECT_EQ(RaceSetup_IsComputerDriven(slot), 1) << slot;
+        EXPECT_EQ(VehicleOf(6), "NONE");
+        EXPECT_EQ(VehicleOf(7), "NONE");
+        EXPECT_EQ(Context().onlyPad, -1);
+    }
+}
+
+TEST_F(Select3DTest, TheShowroomCommitsOneKartForASingleVehicleOrATimeUnlock) {
+    Vehicles(4);
+    Screen(SCREEN_PLAYERSELECT3D_2).id = SCREEN_PLAYERSELECT3D_2;
+    PlayerSelect3D2_Load(nullptr);
+    const struct {
+        const char* name;
+        u32 timeUnlocked;
+        u32 gameType;
+    } cases[] = {
+        {"not yet unlocked by time", 0, GAMETYPE_TIME_UNLOCK},
+        {"unlocked by time", 1, GAMETYPE_FREE_DRIVE},
+    };
+    for (const auto& c : cases) {
+        Progress_SetTimeUnlock(2, c.timeUnlocked);
+        Open(SCREEN_PLAYERSELECT3D_2);
+        Keys(Press(0, "RIGHT") + Press(2, "RIGHT") + Press(4, "RETURN"));
+        for (int i = 0; i < 8; ++i) Frame();
+        EXPECT_EQ(Screen(SCREEN_PLAYERSELECT3D_2).override, 0u) << c.name;
+        Context().nextScreen = SCREEN_LEVELSELECT;
+        PlayerSelect3D2_Leave(nullptr);
+        EXPECT_EQ(RaceSetup_GetGameType(), c.gameType) << c.name;
+        EXPECT_EQ(VehicleOf(0), "Vehicles\\Config\\50cc\\K2.cfg") << c.name;
+        EXPECT_EQ(Game_GetVehicleCount(), 1u) << c.name;
+        EXPECT_EQ(VehicleOf(1), "NONE") << c.name;
+    }
+    PlayerSelect3D2_Free(nullptr);
+}
+
+TEST_F(Select3DTest, TheShowroomFillsTheFieldForARaceAndOnlyResetsWhenLeftBackwards) {
+    Vehicles(4);
+    Screen(SCREEN_PLAYGAME).result = 2;
+    Screen(SCREEN_PLAYERSELECT3D_2).id = SCREEN_PLAYERSELECT3D_2;
+    PlayerSelect3D2_Load(nullptr);
+    Open(SCREEN_PLAYERSELECT3D_2);
+    Keys(Press(0, "RETURN"));
+    for (int i = 0; i < 3; ++i) Frame();
+    Context().nextScreen = SCREEN_CUPSELECT;
+    PlayerSelect3D2_Leave(nullptr);
+    EXPECT_EQ(RaceSetup_GetGameType(), GAMETYPE_SINGLE_RACE);
+    EXPECT_EQ(Game_GetVehicleCount(), 8u);
+    EXPECT_EQ(VehicleOf(0), "Vehicles\\Config\\50cc\\K0.cfg");
+    EXPECT_EQ(RaceSetup_IsComputerDriven(0), 0);
+    for (u32 slot = 1; slot < 8; ++slot) {
+        EXPECT_EQ(RaceSetup_IsComputerDriven(slot), 1) << slot;
+        EXPECT_NE(VehicleOf(slot), VehicleOf(0)) << slot;
+    }
+
+    Open(SCREEN_PLAYERSELECT3D_2);
+    Context().nextScreen = SCREEN_PLAYGAME;
+    PlayerSelect3D2_Leave(nullptr);
+    EXPECT_EQ(RaceSetup_GetGameType(), GAMETYPE_CUP);
+    EXPECT_EQ(VehicleOf(0), "NONE");
+    PlayerSelect3D2_Free(nullptr);
+}
+
+TEST_F(Select3DTest, WithoutVehiclesBothScreensStayBlockedAndDrawNothing) {
+    Vehicles(0);
+    Screen(SCREEN_PLAYERSELECT3D_2).id = SCREEN_PLAYERSELECT3D_2;
+    PlayerSelect3D2_Load(nullptr);
+    Keys(Press(0, "LEFT") + Press(2, "RIGHT") + Press(4, "RETURN"));
+    for (i32 screen : {SCREEN_PLAYERSELECT3D, SCREEN_PLAYERSELECT3D_2}) {
+        Open(screen);
+        for (int i = 0; i < 8; ++i) {
+            Frame();
+            FrontEnd_GetCallbacks(screen).draw(nullptr);
+        }
+        EXPECT_EQ(Screen(screen).override, 1u) << screen;
+        EXPECT_EQ(Context().nextScreen, screen);
+        FrontEnd_GetCallbacks(screen).leave(nullptr);
+    }
+    PlayerSelect3D2_Free(nullptr);
+}
+
+}  // namespace
