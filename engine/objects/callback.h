@@ -19,6 +19,9 @@ using ObjectCollision = void (*)(GameObject* object, GameObject* other, u32 side
 // defines the message record.
 struct ObjectMessage;
 using ObjectMessageHandler = void (*)(GameObject* object, void* record, const ObjectMessage* message);
+// A weapon's fire callback ("MachineGun_Fire"): the firing object; both
+// words are 0.
+using ObjectFire = void (*)(GameObject* object, u32 unusedA, u32 unusedB);
 
 enum CallbackKind : u32 {
     CALLBACK_CONSTRUCTOR = 1,
@@ -27,6 +30,7 @@ enum CallbackKind : u32 {
     CALLBACK_COLLISION,
     CALLBACK_MENU,  // the in-race menus' callbacks
     CALLBACK_MESSAGE,
+    CALLBACK_FIRE,
 };
 
 // The kind of each callback type; a new kind of named callback adds a value
@@ -52,6 +56,10 @@ struct CallbackKindOf<ObjectCollision> {
 template <>
 struct CallbackKindOf<ObjectMessageHandler> {
     static constexpr CallbackKind value = CALLBACK_MESSAGE;
+};
+template <>
+struct CallbackKindOf<ObjectFire> {
+    static constexpr CallbackKind value = CALLBACK_FIRE;
 };
 
 using CallbackFunction = void (*)();

@@ -74,7 +74,10 @@ bool OnPhantom(CollisionEvent& event) {
 
 void Object_InstallCollisionListeners() {
     PhysicsWorld* world = Object_GetPhysicsWorld();
-    if (!world) return;
+    // Each world gets the handlers once: twice, every event would be
+    // dispatched twice.
+    if (!world || world->objectListeners) return;
+    world->objectListeners = 1;
     Subspace* subspace = Physics_GetSubspace(world);
     CollisionEventDispatcher* dispatcher = subspace->getCollisionEventDispatcher();
     dispatcher->addCallback(OnContact, EVENT_CONTACT);

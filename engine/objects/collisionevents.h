@@ -14,7 +14,8 @@ enum CollisionKind : u32 {
     COLLISION_PENETRATION = 3,  // found by Object_DispatchPenetrations
 };
 
-// Registers the handlers with the dispatcher of the object world's subspace.
+// Registers the handlers with the dispatcher of the object world's subspace
+// (once per world).
 void Object_InstallCollisionListeners();
 CollisionKind Object_GetCollisionKind();
 // The last phantom event's word: 0 the overlap began, 1 it ended.

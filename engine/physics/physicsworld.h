@@ -31,6 +31,7 @@ struct PhysicsWorld {
     f32 time;
     ContactRecordListener* contactListener;
     BlockPool* simulatedBodies;  // PhysicsBody*
+    u32 objectListeners;  // 1 once the object system's collision handlers are installed
 };
 
 // A geometry that bodies of the world are built on; deleted with the world.

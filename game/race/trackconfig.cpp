@@ -28,8 +28,10 @@ Mesh* gSkyMesh = nullptr;
 MenuSet* gMissionScreens = nullptr;
 
 
-// The collectables that time trials and qualifying leave out.
-const char* const kCollectables[] = {"pickup", "pickup_special", "star", "dollar2", "star_silver"};
+// The collectables (and ammunition) that time trials and qualifying leave
+// out.
+const char* const kCollectables[] = {"pickup",      "pickup_special", "star",  "dollar2",
+                                     "star_silver", "missiles",       "mines", "homing"};
 
 constexpr u32 MAX_START_PLACES = 16;
 constexpr u32 MAX_FIXED_CAMERAS = 100;

@@ -11,6 +11,7 @@
 #include "engine/draw/particle.h"
 #include "engine/objects/animpath.h"
 #include "engine/objects/callback.h"
+#include "engine/objects/collisionevents.h"
 #include "engine/objects/gameobject.h"
 #include "engine/objects/objectdesc.h"
 #include "engine/physics/physicsstep.h"
@@ -27,6 +28,8 @@
 #include "game/race/fixedcamera.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckorder.h"
+#include "game/race/kart/weaponanim.h"
+#include "game/race/kart/weaponsdata.h"
 #include "game/race/lapreplay.h"
 #include "game/race/missions.h"
 #include "game/race/objecttypes.h"
@@ -43,7 +46,9 @@
 #include "game/race/world/hud.h"
 #include "game/race/world/menuset.h"
 #include "game/race/world/pausemenu.h"
+#include "game/race/world/pickupobject.h"
 #include "game/race/world/scenery.h"
+#include "game/race/world/shootobject.h"
 
 namespace {
 
@@ -141,9 +146,14 @@ void RunRacing(f32 dt) {
     Announcer_Update();
 }
 
-// A restart puts the props back; the other objects keep their state.
+// A restart puts the pickups, props, shoot objects and weapon hit spheres
+// back; the other objects keep their state.
 u32 ResetSceneObject(void* block, void*) {
-    GenericObject_Reset(static_cast<GameObject*>(block));
+    auto* object = static_cast<GameObject*>(block);
+    PickupObject_Activate(object);
+    GenericObject_Reset(object);
+    ShootObject_Reset(object);
+    Weapon_HitSphereReset(object);
     return 0;
 }
 
@@ -254,6 +264,7 @@ void TruckMain_Init(Process*) {
     gState->replayAnswer = Hash_String("replayLevel", 1, 1);
     gState->quitAnswer = Hash_String("quitToFrontend", 1, 1);
     Game_SetRaceDirection(1);
+    Object_InstallCollisionListeners();
     Callback_Init();
     ObjectDesc_Init();
     AnimPath_Init();
@@ -268,6 +279,7 @@ void TruckMain_Init(Process*) {
     Pause_Init();
     Announcer_Load();
     Effects_Init();
+    Weapons_Load();
     Hud_Init();
     GiveCurrentStars(0);
     ListenFromTheViews();
@@ -530,6 +542,7 @@ void TruckMain_Shutdown(Process*) {
     gState->lapReplay = nullptr;
     Object_DestroyAllInPool(gState->scenePool);
     Object_DestroyAllInPool(gState->dynamicPool);
+    Weapons_Unload();
     Players_Destroy();
     AnimPath_Shutdown();
     HitMode_ClearLists();

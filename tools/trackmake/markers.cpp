@@ -79,10 +79,29 @@ TrackMarkers Track_Markers(const std::vector<TrackSection>& sections, const std:
         m.cameras.push_back(
             Place("__Fixed_Camera" + std::to_string(i), s, side * (Track_WallOffset(s) + kWallThickness + 4), 5));
     }
-    // Rows of three pick-ups across the road.
-    for (const f32 share : {0.3f, 0.55f, 0.8f}) {
-        const TrackSection& s = Near(sections, length * share);
-        for (const f32 across : {-0.25f, 0.0f, 0.25f}) m.pickups.push_back(Place("pickup", s, across * s.width, 0.6f));
+    // Rows across the road: a pick-up each side of a weapon's ammunition.
+    constexpr struct {
+        f32 share;
+        const char* ammo;
+    } kRows[] = {{0.3f, "missiles"}, {0.55f, "mines"}, {0.8f, "homing"}};
+    for (const auto& row : kRows) {
+        const TrackSection& s = Near(sections, length * row.share);
+        for (const f32 across : {-0.25f, 0.0f, 0.25f})
+            m.pickups.push_back(Place(across == 0.0f ? row.ammo : "pickup", s, across * s.width, 0.6f));
+    }
+    // Speed-up pads down the middle of level straights, at least 120 units
+    // apart, clear of the start and of the pick-up rows.
+    const f32 padStep = length / static_cast<f32>(sections.size() - 1);
+    f32 lastPad = -1e9f;
+    for (f32 d = 60; d < length - 60 && m.speedups.size() < 3; d += padStep) {
+        f32 sum, size;
+        TurnAhead(sections, d - 20, 50, &sum, &size);
+        const TrackSection& s = Near(sections, d);
+        bool nearRow = false;
+        for (const auto& row : kRows) nearRow = nearRow || std::fabs(d - length * row.share) < 25;
+        if (size > 0.2f || std::fabs(s.right[1]) > 0.03f || s.bridge || nearRow || d - lastPad < 120) continue;
+        lastPad = d;
+        m.speedups.push_back(Place("speedup", s, 0, 0));
     }
     // Props on the inside verge of each sharp corner, at most one corner in
     // every 60 units.

@@ -1,7 +1,8 @@
 #pragma once
 // The markers of a track's scene: start places behind the line, the racing
 // line with corner values from the curvature, fixed camera points beside the
-// road, pick-ups across it and props beside sharp corners.
+// road, pick-ups and ammunition across it, speed-up pads on the straights
+// and props beside sharp corners.
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ struct TrackMarker {
 };
 
 struct TrackMarkers {
-    std::vector<TrackMarker> starts, waypoints, cameras, pickups, props;
+    std::vector<TrackMarker> starts, waypoints, cameras, pickups, speedups, props;
 };
 
 // The limits of the race's marker tables.

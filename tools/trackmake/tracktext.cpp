@@ -23,7 +23,8 @@ std::string Track_SceneText(const std::string& name, const TrackMarkers& markers
         "PreviewLastFrame 60\r\nPreviewFrameStep 1\r\nFramesPerSecond 30\r\n\r\n";
     const f32 origin[3] = {0, 0, 0};
     Item(&out, "LoadObject " + Track_Folder(name) + "\\" + name + ".lwo", origin, 0);
-    for (const auto* list : {&markers.starts, &markers.waypoints, &markers.cameras, &markers.pickups, &markers.props})
+    for (const auto* list :
+         {&markers.starts, &markers.waypoints, &markers.cameras, &markers.pickups, &markers.speedups, &markers.props})
         for (const TrackMarker& m : *list) Item(&out, "AddNullObject " + m.name, m.position, m.heading);
     // The sun stands high in the south-west, shining down at 55 degrees.
     char lights[400];

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/objects/collisionevents.h"
 #include "engine/objects/framenode.h"
 #include "engine/objects/gameobject.h"
 #include "engine/physics/physicsbody.h"
@@ -16,11 +17,14 @@
 #include "game/race/kart/truckdata.h"
 #include "game/race/kart/truckengine.h"
 #include "game/race/kart/truckhandling.h"
+#include "game/race/kart/truckhit.h"
 #include "game/race/kart/truckinput.h"
 #include "game/race/kart/truckorder.h"
 #include "game/race/kart/truckpickup.h"
 #include "game/race/kart/truckrespawn.h"
 #include "game/race/kart/truckstate.h"
+#include "game/race/kart/truckweapons.h"
+#include "game/race/kart/weaponsdata.h"
 #include "game/race/players.h"
 #include "game/race/racingline.h"
 #include "game/race/truckmain.h"
@@ -143,6 +147,22 @@ void DriveByComputer(Kart* kart, const Vector3d* p, f32 dt) {
     }
 }
 
+// A human's held turbo goes off with the boost button; while the turbo
+// lasts the kart is pushed on up to the turbo speed.
+void UseTurbo(TruckData* data, const RaceControls* controls) {
+    if (data->heldPickup == PICKUP_TURBO && data->driverAnim != TRUCK_DRIVER_WRECKED &&
+        Truck_StartTurboData(data, controls->boost, Weapons_GetTurboDuration(data->turboLevel),
+                             Weapons_GetTurboSpeed(data->turboLevel))) {
+        data->heldPickup = PICKUP_NONE;
+        data->turboLevel = 0;
+    }
+    if (data->turboTime <= 0.0f || data->speed >= data->turboSpeed) return;
+    Vector3d at, up;
+    FrameNode_GetWorldAxes(Vehicle_GetRootFrame(data->vehicle), &at, &up);
+    const f32 push[3] = {at.x * 200.0f, at.y * 200.0f, at.z * 200.0f};
+    Physics_ApplyImpulse(Vehicle_GetChassisBody(data->vehicle), push);
+}
+
 void Finish(GameObject* truck, TruckData* data) {
     Truck_AddFinisher(data->slot);
     Truck_RestartEngineSoundsData(data, truck->frame);
@@ -158,6 +178,7 @@ void Truck_Constructor(GameObject* object, ObjectParams*) {
 void Truck_Destructor(GameObject* object) {
     Kart* kart = KartOf(object);
     if (!kart) return;
+    Truck_FreeWeapons(object);
     Truck_ReleaseEngineLoops(&kart->data);
     if (kart->data.vehicle) Vehicle_Destroy(Game_GetPhysicsWorld(), kart->data.vehicle);
     // The chassis body goes with the world; the object destroys the frame.
@@ -206,14 +227,23 @@ void Truck_Update(GameObject* object, f32) {
             if (Truck_StepStall(&data, controls, dt, GameData_GetVehicleResetTime()) &&
                 Truck_RespawnFade(&data, &data.stallTimer, GameData_GetVehicleResetTime(), dt))
                 Respawn(&data);
+            UseTurbo(&data, controls);
         }
     } else {
         DriveByComputer(kart, &p, dt);
     }
-    Truck_UpdatePickupTimersData(&data, dt, 180.0f);
+    Truck_UpdateWeapons(object);
+    Truck_UpdatePickupTimersData(&data, dt, Weapons_GetDefaultSpeed());
 }
 
-void Truck_Collision(GameObject*, GameObject*, u32) {}
+void Truck_Collision(GameObject* object, GameObject* other, u32) {
+    if (!other || !other->body) return;
+    switch (Object_GetCollisionKind()) {
+    case COLLISION_CONTACT: Truck_HitByObject(object, other, 1); break;
+    case COLLISION_PENETRATION: Truck_HitByObject(object, other, 0); break;
+    default: break;
+    }
+}
 
 GameObject* Truck_Create(const char* configName, RaycastVehicle* vehicle, ObjectPool* pool, u32 flags) {
     PhysicsWorld* world = Game_GetPhysicsWorld();
@@ -252,7 +282,7 @@ GameObject* Truck_Create(const char* configName, RaycastVehicle* vehicle, Object
 
 u32 Truck_IsTruck(GameObject* object) { return KartOf(object) != nullptr; }
 
-const TruckData* Truck_GetData(GameObject* truck) {
+TruckData* Truck_GetData(GameObject* truck) {
     Kart* kart = KartOf(truck);
     return kart ? &kart->data : nullptr;
 }
@@ -263,8 +293,10 @@ void Truck_SetPlayerRecord(GameObject* truck, PlayerRecord* record) {
     kart->data.playerRecord = record;
     if (!record) return;
     kart->data.slot = record->slot;
-    // The vehicle sounds take the racer's slot ids.
+    // The vehicle sounds take the racer's slot ids; the weapons search for
+    // targets on frames of their own.
     Truck_LoadSoundFx(&kart->data, kart->configName);
+    if (kart->data.weaponCount == 0) Truck_LoadWeapons(truck, kart->configName);
 }
 
 void Truck_Reset(GameObject* truck) {
@@ -277,9 +309,11 @@ void Truck_Reset(GameObject* truck) {
     d.stars = 0;
     d.turboLevel = 0;
     d.turboTime = 0.0f;
-    d.turboSpeed = 180.0f;
+    d.turboSpeed = Weapons_GetDefaultSpeed();
     d.invincibleTime = d.hitCooldown = 0.0f;
     d.shieldUp = 0;
+    d.shieldWeaponActive = 0;
+    d.targetObject = nullptr;
     d.wrongWayTime = d.wrongWayBlink = 0.0f;
     d.waypointCounter = 1;
     d.lastLapIndex = 0;

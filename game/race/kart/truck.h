@@ -21,8 +21,9 @@ void Truck_Update(GameObject* object, f32 seconds);
 void Truck_Collision(GameObject* object, GameObject* other, u32 side);
 // 1 for a kart object.
 u32 Truck_IsTruck(GameObject* object);
-// The kart's record, for readers such as the HUD; null for another object.
-const TruckData* Truck_GetData(GameObject* truck);
+// The kart's record (the HUD reads it, weapons and pickups change it); null
+// for an object that is not a kart.
+TruckData* Truck_GetData(GameObject* truck);
 
 // Bit 0 of flags: computer-driven. The vehicle is loaded from configName
 // when none is given.

@@ -2,8 +2,13 @@
 // The kart's own record: its driving state, lap bookkeeping, pickups, health
 // and the settings read from its vehicle configuration.
 #include "base/types.h"
+#include "engine/objects/callback.h"
+#include "engine/objects/vector.h"
 
+struct AnimInstance;
+struct FrameNode;
 struct GameObject;
+struct ImageQuad;
 struct PlayerRecord;
 struct RaycastVehicle;
 struct Sound;
@@ -36,6 +41,28 @@ constexpr u32 TRUCK_DEBRIS = 6;
 constexpr u32 TRUCK_ENGINE_LOOPS = 3;
 constexpr u32 TRUCK_MAX_STARS = 9999;
 constexpr u32 TRUCK_HEAD_NAME_CAPACITY = 128;
+
+constexpr u32 TRUCK_MAX_WEAPONS = 8;
+// The driver animation of a wrecked kart.
+constexpr u32 TRUCK_DRIVER_WRECKED = 8;
+
+// One of the kart's weapons, from its vehicle configuration.
+struct WeaponSlot {
+    ObjectFire fire;  // found by name, "MachineGun_Fire"
+    f32 interval;  // seconds between rounds
+    f32 damage;
+    i32 ammo;
+    i32 maxAmmo;  // 0: unlimited
+    u32 ammoPickupId;
+    Sound* sound;
+    Vector3d outlet;  // in the kart's frame
+    ImageQuad* hudImage;
+    f32 countdown;  // to the next round
+    u32 debounce;   // one round per press
+    f32 speed;      // of the projectile, or the shield's seconds
+    FrameNode* animFrame;
+    AnimInstance* anim;
+};
 
 inline u32 Truck_VehicleSoundId(u32 slot, u32 k) { return slot * TRUCK_SOUNDS_PER_SLOT + k; }
 inline u32 Truck_SpeechId(u32 slot, u32 k) { return TRUCK_SPEECH_BASE + TRUCK_SPEECH_PER_SLOT * slot + k; }
@@ -101,7 +128,21 @@ struct TruckData {
     f32 invincibleTime;
     f32 hitCooldown;
     u32 shieldUp;
+
+    // Weapons.
+    WeaponSlot weapons[TRUCK_MAX_WEAPONS];
+    u32 weaponCount;
+    u32 currentWeapon;
+    u32 retargetCountdown;  // frames to the next target search
+    u32 changeLatch, fireLatch;
+    Vector3d targetPoint;
+    GameObject* targetObject;
+    FrameNode* weaponFrame;  // under the kart's frame
+    AnimInstance* animWeapon;
+    u32 animWeaponPlaying;
     u32 shieldWeaponActive;
+    f32 shieldWeaponTime;
+    u32 shieldWeaponSlot;
 
     // Health and wear.
     f32 health;

@@ -4,10 +4,13 @@
 #include <cstring>
 
 #include "engine/core/hash.h"
+#include "engine/objects/callback.h"
+#include "game/race/kart/truckweapons.h"
 
 static RaceControls* s_controls;
 
 void Truck_Register() {
+    Callback_Register("Shield_Fire", Shield_Fire);
     if (!s_controls) s_controls = static_cast<RaceControls*>(std::calloc(1, sizeof(RaceControls)));
     if (!s_controls) return;
     s_controls->pickupHash = Hash_String("Pickup", 1, 1);

@@ -70,13 +70,25 @@ TEST(TrackMarkers, CornersSlowTheRacingLineAndMarkersGoInTheScene) {
         EXPECT_TRUE(cone.position[2] > 10 && cone.position[2] < 90) << cone.position[2];
     }
 
+    // Speed-up pads on the straights, never in a bend; ammunition in the
+    // middle of each row of pick-ups.
+    ASSERT_FALSE(m.speedups.empty());
+    for (const TrackMarker& pad : m.speedups) {
+        EXPECT_EQ(pad.name, "speedup");
+        EXPECT_TRUE(pad.position[0] > 20 && pad.position[0] < 180) << pad.position[0];
+    }
+    ASSERT_EQ(m.pickups.size(), 9u);
+    EXPECT_EQ(m.pickups[1].name, "missiles");
+    EXPECT_EQ(m.pickups[4].name, "mines");
+    EXPECT_EQ(m.pickups[7].name, "homing");
+
     ThemeDescription theme{"Models\\Sky\\Day.lwo", {1, 2, 3}, 40, 900, "", {250, 200, 150}, 0.4f};
     const std::string scene = Track_SceneText("Oval", m, theme);
     EXPECT_EQ(scene.rfind("LWSC\r\n1\r\n", 0), 0u);
     for (std::size_t at = scene.find('\n'); at != std::string::npos; at = scene.find('\n', at + 1))
         ASSERT_EQ(scene[at - 1], '\r') << "at " << at;
     EXPECT_NE(scene.find("LoadObject Tracks\\Oval\\Oval.lwo\r\n"), std::string::npos);
-    for (const auto* list : {&m.starts, &m.waypoints, &m.cameras, &m.pickups, &m.props})
+    for (const auto* list : {&m.starts, &m.waypoints, &m.cameras, &m.pickups, &m.speedups, &m.props})
         for (const TrackMarker& marker : *list)
             EXPECT_NE(scene.find("AddNullObject " + marker.name + "\r\n"), std::string::npos) << marker.name;
     EXPECT_NE(scene.find("AmbIntensity 0.40\r\n"), std::string::npos);

@@ -1,0 +1,36 @@
+#include "game/race/world/speedup.h"
+
+#include "engine/objects/collisionevents.h"
+#include "engine/objects/gameobject.h"
+#include "engine/physics/physicsbody.h"
+#include "engine/physics/physicsray.h"
+#include "engine/platform/soundbank.h"
+#include "engine/scene/sceneobjects.h"
+#include "game/race/kart/truck.h"
+#include "game/race/kart/truckdata.h"
+#include "game/race/world/worldobject.h"
+
+namespace {
+
+constexpr u32 SPEECH_POWER = 7;
+
+}  // namespace
+
+void SpeedUp_Register() {
+    Callback_Register("SpeedUp_Constructor", SpeedUp_Constructor);
+    Callback_Register("SpeedUp_Destructor", WorldObject_NoDestructor);
+    Callback_Register("SpeedUp_Update", WorldObject_NoUpdate);
+    Callback_Register("SpeedUp_Collision", SpeedUp_Collision);
+}
+
+void SpeedUp_Constructor(GameObject* object, ObjectParams*) { WorldObject_PlaceAsPhantom(object); }
+
+void SpeedUp_Collision(GameObject*, GameObject* other, u32) {
+    TruckData* data = Truck_GetData(other);
+    if (!data || Object_GetCollisionKind() != COLLISION_PHANTOM || Object_GetCollisionSubKind() != 0) return;
+    if (!data->computerDriven && data->speechTimer <= 0.0f) {
+        data->speechTimer = 2.0f;
+        SoundBank_Play(Truck_SpeechId(data->slot, SPEECH_POWER), 1.0f, 24000, other->frame);
+    }
+    data->turboTime += SPEEDUP_TURBO_SECONDS;
+}
