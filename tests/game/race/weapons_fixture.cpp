@@ -1,0 +1,171 @@
+#include "weapons_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/assets/lwobject.h"
+#include "engine/core/blockpool.h"
+#include "engine/core/hash.h"
+#include "engine/objects/gameobject.h"
+#include "engine/physics/bodymodel.h"
+#include "engine/physics/physicsbody.h"
+#include "engine/physics/physicsray.h"
+#include "engine/physics/physicsstep.h"
+#include "engine/physics/physicsworld.h"
+#include "game/frontend/gamestate.h"
+#include "game/frontend/gamestate_internal.h"
+#include "game/frontend/racesetup.h"
+#include "game/race/kart/truck.h"
+#include "game/race/players.h"
+#include "game/race/truckmain.h"
+#include "tools/cfbc/compile.h"
+#include "tools/lwomake/description.h"
+#include "tools/lwomake/writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A box object from (x0, y0, z0) to (x1, y1, z1) at a logical name.
+void WriteBox(const std::string& host, f32 x0, f32 y0, f32 z0, f32 x1, f32 y1, f32 z1) {
+    char points[512];
+    std::snprintf(points, sizeof points,
+                  "point %g %g %g\npoint %g %g %g\npoint %g %g %g\npoint %g %g %g\n"
+                  "point %g %g %g\npoint %g %g %g\npoint %g %g %g\npoint %g %g %g\n",
+                  x0, y0, z0, x1, y0, z0, x1, y0, z1, x0, y0, z1, x0, y1, z0, x1, y1, z0, x1, y1, z1, x0, y1, z1);
+    const std::string text = std::string("surface Grey\n    colour 0.5 0.55 0.5\nlayer 0\n") + points +
+                             "polygon Grey 0 1 2 3\npolygon Grey 4 7 6 5\npolygon Grey 0 4 5 1\n"
+                             "polygon Grey 1 5 6 2\npolygon Grey 2 6 7 3\npolygon Grey 3 7 4 0\n";
+    LwodObject object;
+    LwodError error;
+    ASSERT_TRUE(Lwod_Parse(text, &object, &error)) << error.reason;
+    const std::vector<u8> bytes = Lwod_Write(object);
+    fs::create_directories(fs::path(host).parent_path());
+    std::ofstream(host, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+PhysicsBody* FixedBody(PhysicsWorld* world, const char* name) {
+    PhysicsBody* body = Physics_CreateBodyFromModelUnscaled(name, world, 0.0f, BODYMODEL_CONVEX);
+    if (!body) return nullptr;
+    const f32 origin[3] = {0.0f, 0.0f, 0.0f};
+    Physics_AddBody(world, body, origin, nullptr, nullptr);
+    Physics_AddToPickList(body);
+    return body;
+}
+
+}  // namespace
+
+void WeaponsTest::SetUp() {
+    LevelTest::SetUp();
+    fs::copy(fs::path(ORX_BINARY_DIR) / "game/Data", "Data",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    std::string error;
+    ASSERT_TRUE(Cfbc_Compile(std::string(ORX_SOURCE_DIR) + "/data/Vehicles/Config/100cc/Comet.cfg", kKart, ".", &error))
+        << error;
+    ASSERT_TRUE(Cfbc_Compile(std::string(ORX_SOURCE_DIR) + "/data/WeaponsData.cfg", "WeaponsData.cfg", ".", &error))
+        << error;
+    WriteBox("Data/Test/Floor.lwo", -200, -1, -200, 200, 0, 200);
+    LwoObject_Init();
+    Physics_InitMemory();
+    const u32 sizes[PHYSICS_LIST_COUNT] = {256, 64, 256, 8};
+    testing::internal::CaptureStdout();  // the library's banner
+    world = Physics_CreateWorld(sizes);
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(world, nullptr);
+    Physics_CreatePickList();
+    Game_SetPhysicsWorld(world);
+    floor = FixedBody(world, "Test\\Floor.lwo");
+    ASSERT_NE(floor, nullptr);
+    GameState().data.useDamage = 1;
+}
+
+void WeaponsTest::TearDown() {
+    TruckMain_Shutdown(nullptr);
+    Game_SetPhysicsWorld(nullptr);
+    Physics_DestroyPickList();
+    Physics_DestroyWorld(world);
+    Physics_Shutdown();
+    LevelTest::TearDown();
+}
+
+void WeaponsTest::Describe(const std::string& name, const std::string& keys) {
+    MakeFile("object.cfg", "Object\n    Description\n        Name = " + name + "\n" + keys);
+    std::string error;
+    ASSERT_TRUE(Cfbc_Compile("object.cfg", "Tracks\\Objects\\" + name + ".cfg", ".", &error)) << error;
+}
+
+void WeaponsTest::StartRace(u32 karts, const std::vector<Marker>& objects) {
+    std::vector<Marker> markers;
+    for (u32 i = 0; i < karts; ++i)
+        markers.push_back({"__TruckPosition" + std::to_string(i), 10.0f * static_cast<f32>(i), 0.5f, 0.0f});
+    markers.insert(markers.end(), objects.begin(), objects.end());
+    WriteScene("Tracks\\Flat\\Flat.lws", markers);
+    WriteTrackConfig("Tracks\\Flat\\Flat.cfg", "    MapFilename = Tracks\\Flat\\Flat.lws\n"
+                                              "    ConfigRoot = Tracks\\Objects\n");
+    RaceSetup_SetTrackConfig("Tracks\\Flat\\Flat.cfg", 0);
+    Game_SetMaxVehicles(16);
+    Game_SetVehicleCount(karts);
+    for (u32 slot = 0; slot < karts; ++slot) {
+        RaceSetup_SetComputerDriven(1, static_cast<i32>(slot));
+        RaceSetup_SetVehicleConfig(kKart, slot);
+    }
+    TruckMain_Init(nullptr);
+    ASSERT_EQ(TruckMain_GetQuit(), 0u);
+    ASSERT_EQ(Players_GetCount(), karts);
+}
+
+void WeaponsTest::AddWall(f32 z) {
+    WriteBox("Data/Test/Wall.lwo", -20, 0, z, 20, 6, z + 2);
+    ASSERT_NE(FixedBody(world, "Test\\Wall.lwo"), nullptr);
+}
+
+void WeaponsTest::Run(f32 seconds, f32 dt) {
+    Game_SetFrameTime(dt);
+    for (f32 t = 0.0f; t < seconds - 1e-4f; t += dt) {
+        Object_UpdatePool(TruckMain_GetScenePool(), dt);
+        Object_UpdatePool(TruckMain_GetDynamicPool(), dt);
+        Players_Update();
+        Physics_StepWorld(world, dt);
+    }
+}
+
+GameObject* WeaponsTest::Kart(u32 i) { return Players_GetRecord(i)->kart; }
+
+void WeaponsTest::PlaceKart(u32 i, const Vector3d& position, const Vector3d& at) {
+    GameObject* kart = Kart(i);
+    const Vector3d up = {0.0f, 1.0f, 0.0f};
+    Object_SetTransform(kart, &position, &up, &at);
+    Physics_ZeroVelocities(kart->body, 0);
+    Physics_SetActive(kart->body, true);  // a kart set down somewhere else wakes up
+    Physics_CopyPose(kart->body);
+}
+
+std::vector<GameObject*> WeaponsTest::Dynamic(void (*constructor)(GameObject*, ObjectParams*)) {
+    struct Find {
+        void (*constructor)(GameObject*, ObjectParams*);
+        std::vector<GameObject*> found;
+    } find{constructor, {}};
+    BlockPool_Iterate(
+        TruckMain_GetDynamicPool(),
+        [](void* block, void* arg) -> u32 {
+            auto* f = static_cast<Find*>(arg);
+            auto* object = static_cast<GameObject*>(block);
+            if (object->constructor == f->constructor) f->found.push_back(object);
+            return 0;
+        },
+        &find);
+    return find.found;
+}
+
+GameObject* WeaponsTest::SceneObject(const char* name) {
+    u32 hash = Hash_String(name, 0, 1);
+    return static_cast<GameObject*>(BlockPool_Iterate(
+        TruckMain_GetScenePool(),
+        [](void* block, void* arg) -> u32 {
+            return static_cast<GameObject*>(block)->nameHash == *static_cast<u32*>(arg);
+        },
+        &hash));
+}
