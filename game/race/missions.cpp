@@ -23,8 +23,6 @@ constexpr u32 ICON_KART_OUT = 1;
 constexpr u32 ICON_MISSION_POINT = 2;
 constexpr u32 ICON_OBJECTIVE = 3;
 
-constexpr u32 TRIGGER_FIRED = 2;
-
 struct Missions {
     MissionPoint* missions;
     u32 missionCount;
@@ -141,7 +139,8 @@ void Missions_ClearObjectives() {
 void Missions_Update() {
     for (u32 i = 0; i < gMissions.missionCount; ++i) {
         GameObject* object = gMissions.missions[i].object;
-        if (Trigger_GetState(object) == TRIGGER_FIRED) Hud_AddMinimapBlip(ICON_MISSION_POINT, object->frame);
+        // A mission point shows while a kart stands in it.
+        if (Trigger_GetState(object) == TRIGGER_SPENT) Hud_AddMinimapBlip(ICON_MISSION_POINT, object->frame);
     }
     for (GameObject* objective : gMissions.objectives)
         if (objective != nullptr) Hud_AddMinimapMarker(ICON_OBJECTIVE, objective->frame);
