@@ -232,6 +232,8 @@ void Truck_Update(GameObject* object, f32) {
     } else {
         DriveByComputer(kart, &p, dt);
     }
+    // A kart just hit cannot be hit again for a moment.
+    data.hitCooldown = data.hitCooldown > dt ? data.hitCooldown - dt : 0.0f;
     Truck_UpdateWeapons(object);
     Truck_UpdatePickupTimersData(&data, dt, Weapons_GetDefaultSpeed());
 }

@@ -120,6 +120,16 @@ TEST_F(ProjectileTest, AMissileHitsTheKartAhead) {
     EXPECT_LT(Data(1)->health, 100.0f);
     EXPECT_GT(Data(1)->hitCooldown, 0.0f);
     EXPECT_FLOAT_EQ(Data(0)->health, 100.0f);
+
+    // Half a second later it can be hit again.
+    Run(0.6f);
+    EXPECT_EQ(Data(1)->hitCooldown, 0.0f);
+    const f32 before = Data(1)->health;
+    PlaceKart(1, {0.0f, 0.6f, 25.0f});
+    Run(0.5f);
+    Missile_Fire(Kart(0), 0, 0);
+    RunUntilGone(Missile_Constructor, 3.0f);
+    EXPECT_LT(Data(1)->health, before);
 }
 
 TEST_F(ProjectileTest, AHomingMissileTurnsToItsTargetAndStunsIt) {
