@@ -66,7 +66,8 @@ protected:
 // computer karts have driven off. Each view looks from behind and above its
 // own kart on the start grid down the straight: grey road with red and white
 // kerbs and the chequered line, green grass, the blue and white barriers,
-// and the sky's blue gradient above the horizon. One view fills the screen;
+// a speed-up pad's cyan chevrons far down the road, and the sky's blue
+// gradient above the horizon. One view fills the screen;
 // two are stacked full-width halves; four fill the quarters, each view with
 // its own kart in the middle, whole.
 class RaceViewsTest : public RaceViewTest, public testing::WithParamInterface<u32> {};
