@@ -253,6 +253,34 @@ void PlayerCamera_SetAnimation(PlayerCamera* camera, LwsScene* scene) {
     if (camera) camera->animation = scene;
 }
 
+void PlayerCamera_HandleButtons(PlayerCamera* camera, u32 viewPressed, u32 lookBackHeld) {
+    if (camera == nullptr) return;
+    if (viewPressed && !lookBackHeld) {
+        TrackCamSet* track = &camera->settings.trackCams;
+        if (track->on) PlayerCamera_NextTrackCam(track);
+        u32 slot = camera->activeSlot;
+        for (u32 step = 1; step <= CAMERA_SLOTS; ++step) {
+            const u32 next = (camera->activeSlot + step) % CAMERA_SLOTS;
+            if (camera->settings.use[next]) {
+                slot = next;
+                break;
+            }
+        }
+        if (slot != camera->activeSlot) PlayerCamera_SetActiveSlot(camera, slot);
+    }
+    if (camera->mode == CAMERA_MODE_SCENE) return;
+    if (lookBackHeld) {
+        if (camera->mode != CAMERA_MODE_REAR && camera->settings.rearViewEnabled) {
+            PlayerCamera_SetMode(camera, CAMERA_MODE_REAR);
+            camera->lookingBack = 1;
+        }
+    } else if (camera->lookingBack || camera->mode == CAMERA_MODE_REAR) {
+        if (camera->lookingBack) PlayerCamera_SetActiveSlot(camera, 0);
+        camera->lookingBack = 0;
+        PlayerCamera_SetMode(camera, CAMERA_MODE_CHASE);
+    }
+}
+
 void PlayerCamera_Update(PlayerCamera* camera, f32 dt) {
     if (camera == nullptr || camera->frame == nullptr) return;
     dt = Camera_ClampFrameTime(dt);

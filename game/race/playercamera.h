@@ -34,6 +34,7 @@ struct PlayerCamera {
     u32 activeSlot;
     LwsScene* animation;
     f32 delay;
+    u32 lookingBack;  // the look-back button put the camera in mode 1
 };
 
 // The camera of a human view of vehicle slot `slot` on the kart: its frame is
@@ -52,6 +53,11 @@ void PlayerCamera_EnableRearView(PlayerCamera* camera);
 void PlayerCamera_DisableRearView(PlayerCamera* camera);
 u32 PlayerCamera_IsRearViewEnabled(const PlayerCamera* camera);
 void PlayerCamera_SetAnimation(PlayerCamera* camera, LwsScene* scene);
+// The human's camera buttons for one frame: a press of the view button
+// (while the look-back button is up) moves on to the next chase slot the
+// camera uses, and the next track camera; holding the look-back button
+// shows the rear view while it is held.
+void PlayerCamera_HandleButtons(PlayerCamera* camera, u32 viewPressed, u32 lookBackHeld);
 // One frame of the camera after its kart; dt is taken as at most 0.1 s.
 void PlayerCamera_Update(PlayerCamera* camera, f32 dt);
 

@@ -25,6 +25,7 @@
 #include "game/race/kart/truckstate.h"
 #include "game/race/kart/truckweapons.h"
 #include "game/race/kart/weaponsdata.h"
+#include "game/race/playercamera.h"
 #include "game/race/players.h"
 #include "game/race/racingline.h"
 #include "game/race/truckmain.h"
@@ -166,6 +167,13 @@ void UseTurbo(TruckData* data, const RaceControls* controls) {
 void Finish(GameObject* truck, TruckData* data) {
     Truck_AddFinisher(data->slot);
     Truck_RestartEngineSoundsData(data, truck->frame);
+    // A person who has finished watches the kart from the track's cameras.
+    PlayerCamera* camera = data->playerRecord ? data->playerRecord->camera : nullptr;
+    if (camera != nullptr) {
+        PlayerCamera_Reset(camera);
+        PlayerCamera_SetActiveSlot(camera, 0);
+        PlayerCamera_SetMode(camera, CAMERA_MODE_FIXED);
+    }
 }
 
 }  // namespace
@@ -218,6 +226,7 @@ void Truck_Update(GameObject* object, f32) {
     if (data.controlKind == TRUCK_HUMAN && controls) {
         const u32 pad = data.playerRecord ? data.playerRecord->pad : 0;
         Truck_ReadPadInput(&data, pad, controls);
+        if (data.playerRecord) PlayerCamera_HandleButtons(data.playerRecord->camera, controls->viewChange, controls->viewHold);
         if (data.holdFlag) {
             Truck_StopData(&data, 1);
         } else {

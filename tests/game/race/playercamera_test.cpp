@@ -110,4 +110,31 @@ TEST_F(PlayerCameraTest, FixedCamerasOrTheChaseWithoutThem) {
     EXPECT_LT(camera->forward.z, 0.0f) << "looking back at the kart";
 }
 
+// The view button steps through the chase slots the camera uses; the
+// look-back button shows the rear view while held (not when the vehicle
+// turns it off) and goes back to slot 0 on release.
+TEST_F(PlayerCameraTest, CameraButtonsFrameByFrame) {
+    struct Frame {
+        u32 press, hold;
+        u32 slot, mode;
+    };
+    const Frame allSlots[] = {{1, 0, 1, CAMERA_MODE_CHASE}, {1, 0, 2, CAMERA_MODE_CHASE}, {0, 0, 2, CAMERA_MODE_CHASE},
+                              {0, 1, 2, CAMERA_MODE_REAR},  {1, 1, 2, CAMERA_MODE_REAR},  {0, 0, 0, CAMERA_MODE_CHASE},
+                              {1, 0, 1, CAMERA_MODE_CHASE}};
+    for (const Frame& f : allSlots) {
+        PlayerCamera_HandleButtons(camera, f.press, f.hold);
+        EXPECT_EQ(camera->activeSlot, f.slot) << f.press << f.hold;
+        EXPECT_EQ(camera->mode, f.mode) << f.press << f.hold;
+    }
+    PlayerCamera_SetActiveSlot(camera, 0);
+    camera->settings.use[1] = 0;
+    PlayerCamera_DisableRearView(camera);
+    const Frame someSlots[] = {{1, 0, 2, CAMERA_MODE_CHASE}, {1, 0, 0, CAMERA_MODE_CHASE}, {0, 1, 0, CAMERA_MODE_CHASE}};
+    for (const Frame& f : someSlots) {
+        PlayerCamera_HandleButtons(camera, f.press, f.hold);
+        EXPECT_EQ(camera->activeSlot, f.slot) << f.press << f.hold;
+        EXPECT_EQ(camera->mode, f.mode) << f.press << f.hold;
+    }
+}
+
 }  // namespace
