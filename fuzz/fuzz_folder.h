@@ -24,6 +24,12 @@
 #include "renderlib/world/world.h"
 #include "support/started_engine.h"
 
+// A small valid LightWave scene: one null object moving over 30 frames.
+constexpr char kFuzzScene[] =
+    "LWSC\r\n1\r\n\r\nFirstFrame 1\r\nLastFrame 30\r\n\r\nAddNullObject Marker\r\nShowObject 6 3\r\n"
+    "ObjectMotion (unnamed)\r\n  9\r\n  2\r\n  0 0 0 0 0 0 1 1 1\r\n  0 0 0 0 0\r\n  1 2 3 0 0 0 1 1 1\r\n"
+    "  30 0 0 0 0\r\nEndBehavior 1\r\n";
+
 // Once per process; false when the engine does not start.
 inline bool Fuzz_Start() {
     static const bool started = [] {

@@ -8,15 +8,6 @@
 #include "engine/scene/scene.h"
 #include "fuzz_folder.h"
 
-namespace {
-
-constexpr char kScene[] =
-    "LWSC\r\n1\r\n\r\nFirstFrame 1\r\nLastFrame 30\r\n\r\nAddNullObject Marker\r\nShowObject 6 3\r\n"
-    "ObjectMotion (unnamed)\r\n  9\r\n  2\r\n  0 0 0 0 0 0 1 1 1\r\n  0 0 0 0 0\r\n  1 2 3 0 0 0 1 1 1\r\n"
-    "  30 0 0 0 0\r\nEndBehavior 1\r\n";
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || !Fuzz_Start()) return 0;
     static FrameNode* root = [] {
@@ -25,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return FrameNode_Create(nullptr);
     }();
     if (data[0] & 1) {
-        Fuzz_WriteFile("Data/Fuzz/Scene.lws", reinterpret_cast<const uint8_t*>(kScene), sizeof kScene - 1);
+        Fuzz_WriteFile("Data/Fuzz/Scene.lws", reinterpret_cast<const uint8_t*>(kFuzzScene), sizeof kFuzzScene - 1);
         Fuzz_WriteFile(Fuzz_CacheFile("Fuzz\\Scene.lws", "lsf"), data + 1, size - 1);
     } else {
         Fuzz_WriteFile("Data/Fuzz/Scene.lws", data + 1, size - 1);

@@ -1,5 +1,6 @@
 #include "phcollide/convexhullbuilder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <unordered_map>
@@ -11,7 +12,14 @@ namespace {
 
 using ConvexHullBuilder::PointList;
 
-bool isFinite(const Vector4& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+// A thousand kilometres from the origin: beyond it, and with non-finite
+// coordinates, a cloud is no collision shape, and qhull may not finish with
+// the spread of magnitudes.
+constexpr f32 kFarthest = 1.0e6f;
+
+bool isUsable(const Vector4& p) {
+    return std::fabs(p.x) <= kFarthest && std::fabs(p.y) <= kFarthest && std::fabs(p.z) <= kFarthest;
+}
 
 Vector4 unitOrZero(const Vector4& v) {
     const f32 len = length(v);
@@ -39,7 +47,12 @@ public:
     void add(const Vector4& p, size_t index) { m_cells[key(cellOf(p.x), cellOf(p.y), cellOf(p.z))].push_back(index); }
 
 private:
-    i64 cellOf(f32 v) const { return static_cast<i64>(std::floor(v / m_cell)); }
+    // Points far out share the outermost cells: the index stays well inside
+    // i64, with room for the neighbours on either side.
+    i64 cellOf(f32 v) const {
+        constexpr f32 kOutermost = 4.0e18f;
+        return static_cast<i64>(std::clamp(std::floor(v / m_cell), -kOutermost, kOutermost));
+    }
     static u64 key(i64 x, i64 y, i64 z) {
         return (static_cast<u64>(x) * 73856093u) ^ (static_cast<u64>(y) * 19349663u) ^ (static_cast<u64>(z) * 83492791u);
     }
@@ -76,7 +89,7 @@ phTriangleStore* ConvexHullBuilder::build(const f32* points, u32 count, const Co
     p.reserve(count);
     for (u32 i = 0; i < count; ++i) {
         p.emplace_back(points[4 * i], points[4 * i + 1], points[4 * i + 2]);
-        if (!isFinite(p.back())) return nullptr;
+        if (!isUsable(p.back())) return nullptr;
     }
     if (isDegenerate(p, tolerance)) return nullptr;
     weldPoints(p, settings.weldDistance);

@@ -29,7 +29,8 @@ using PointList = std::vector<Vector4>;
 
 // The hull of count points (four floats each, w unused) as a new store owned
 // by the caller, or null for a cloud that is degenerate within tolerance,
-// not finite, or whose hull needs more vertices than 16-bit indices name.
+// not finite or farther than 10^6 from the origin, or whose hull needs more
+// vertices than 16-bit indices name.
 phTriangleStore* build(const f32* points, u32 count, const ConvexHullSettings& settings, f32 tolerance);
 
 // Fewer than 4 points, or all on one line or one plane within tolerance.

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 
@@ -120,6 +123,49 @@ TEST_F(ConvexHullTest, DegenerateCloudsAreRefused) {
         }
         EXPECT_FALSE(hull) << c.name;
     }
+}
+
+// The first 30 points of a damaged body cache (restitution, friction, part
+// count, type, mass and point count, then the points).
+Cloud pointsOfBodyCache(const char* name) {
+    std::ifstream file(std::string(ORX_SOURCE_DIR "/tests/fixtures/fuzz/") + name, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(file), {}};
+    Cloud cloud;
+    for (size_t at = 24; at + 12 <= bytes.size() && cloud.size() < 30 * 4; at += 12) {
+        f32 xyz[3];
+        std::memcpy(xyz, &bytes[at], sizeof xyz);
+        cloud.insert(cloud.end(), {xyz[0], xyz[1], xyz[2], 0.0f});
+    }
+    return cloud;
+}
+
+// Points beyond a thousand kilometres make no collision shape: such clouds,
+// which overflowed the welding's cell index or kept qhull busy for minutes,
+// are refused at once.
+TEST_F(ConvexHullTest, FarPointsAreRefused) {
+    for (const char* name : {"rbs_far_points.bin", "rbs_qhull_hang.bin"}) {
+        const Cloud cloud = pointsOfBodyCache(name);
+        ASSERT_EQ(cloud.size(), 30u * 4) << name;
+        EXPECT_FALSE(hullOf(cloud)) << name;
+    }
+    std::vector<Vector4> cube;
+    for (int i = 0; i < 8; ++i) cube.emplace_back((i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 1.0f : -1.0f);
+    EXPECT_TRUE(hullOf(flatten(cube)));
+    cube.emplace_back(0.0f, 2.0e6f, 0.0f);
+    EXPECT_FALSE(hullOf(flatten(cube)));
+}
+
+// A weld distance far below the points' spacing puts them in cells whose
+// index would overflow; they share the outermost cells instead.
+TEST_F(ConvexHullTest, ATinyWeldDistanceKeepsEveryPoint) {
+    std::vector<Vector4> cube;
+    for (int i = 0; i < 8; ++i) cube.emplace_back((i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 1.0f : -1.0f);
+    const Cloud cloud = flatten(cube);
+    ConvexHullSettings settings;
+    settings.weldDistance = 1.0e-30f;
+    std::unique_ptr<phTriangleStore> hull(ConvexHullBuilder::build(cloud.data(), 8, settings, 0.01f));
+    ASSERT_TRUE(hull);
+    EXPECT_EQ(hull->getVertexCount(), 8u);
 }
 
 std::vector<Vector4> gaussianCloud(int n, f32 sphereRadius) {
