@@ -22,6 +22,7 @@
 #include "game/race/kart/truckweapons.h"
 #include "game/race/kart/weaponsdata.h"
 #include "game/race/players.h"
+#include "game/race/world/scenery.h"
 #include "game/race/world/worldobject.h"
 
 namespace {
@@ -240,7 +241,5 @@ void PickupObject_Collision(GameObject* object, GameObject* other, u32) {
         Give(object, pickup, other);
         return;
     }
-    // A falling star lands on the ground (anything but a kart or a pickup).
-    if (pickup->state == PICKUP_FALLING && !Truck_IsTruck(other) && !PickupObject_IsPickup(other) && object->body)
-        Land(object);
+    if (pickup->state == PICKUP_FALLING && Ground_IsGround(other) && object->body) Land(object);
 }
