@@ -26,6 +26,7 @@ constexpr f32 kSpinRate = 80.0f;  // degrees a second of the chosen vehicle
 constexpr u32 kTimeUnlockCharacter = 8;
 constexpr u32 kField = 6;
 constexpr u32 kTimeUnlockLaps = 9999;
+constexpr f32 kViewFov = 0.7f;  // the showroom's: the ring's front fills the lower half
 
 struct CarouselVehicle {
     char name[64];
@@ -152,8 +153,11 @@ void PlayerSelect3D_Update(void* arg) {
 void PlayerSelect3D_Draw(void*) {
     GameContext* context = Game_GetContext();
     if (!g_carousel.root || g_carousel.count == 0) return;
+    const f32 fov = Camera_GetFov(context->mainCamera);
+    Camera_SetFov(context->mainCamera, kViewFov);
     Camera_Clear(context->mainCamera, 1, 1);
     FrontEnd_RenderView(context->mainCamera, g_carousel.camera, g_carousel.root, nullptr, nullptr);
+    Camera_SetFov(context->mainCamera, fov);
 }
 
 void PlayerSelect3D_Leave(void*) {

@@ -36,7 +36,7 @@ void Showroom_PlaceVehicle(FrameNode* node, u32 i, u32 n) {
 void Showroom_PlaceCamera(FrameNode* camera, f32 height, f32 back) {
     if (!camera) return;
     const Vector3d across = {1.0f, 0.0f, 0.0f};
-    FrameNode_SetRotation(camera, &across, kPitch);
+    FrameNode_SetRotation(camera, &across, -kPitch);
     const Vector3d at = {0.0f, height, back};
     FrameNode_SetPosition(camera, &at);
 }

@@ -1,0 +1,82 @@
+// The built program's own screens for sound, quitting and the 3D kart
+// choice, run off-screen with scripted keys, in golden frames.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gamerun_fixture.h"
+
+namespace {
+
+using gamerun::GameRunTest;
+
+// The memory-card check over the title (play without saving), then the
+// title and the main menu.
+std::string Keys(std::vector<std::pair<int, const char*>> keys, std::vector<std::pair<int, const char*>> held = {}) {
+    keys.insert(keys.begin(), {{5, "BACK"}, {7, "LEFT"}, {9, "RETURN"}, {30, "RETURN"}});
+    std::string script;
+    for (const auto& [frame, key] : keys) script += gamerun::Press(frame, key);
+    // A held key: down on the first frame, up on the second.
+    for (size_t i = 0; i + 1 < held.size(); i += 2) {
+        script += std::to_string(held[i].first) + " keyboard " + held[i].second + " 1\n";
+        script += std::to_string(held[i + 1].first) + " keyboard " + held[i + 1].second + " 0\n";
+    }
+    return script;
+}
+
+// Options, Sound; Right held for a fifth of a second on the music.
+TEST_F(GameRunTest, TheSoundOptionsShowBothVolumesOnSliders) {
+    EXPECT_EQ(Run(Keys({{50, "DOWN"}, {60, "RETURN"}, {90, "RETURN"}}, {{120, "RIGHT"}, {124, "RIGHT"}}), {}, 150), 0)
+        << Output();
+    // The music slider's knob two sixteenths past the middle, the effects
+    // slider's in the middle, both with the orange fill up to the knob and
+    // sixteen notches below; Music lit, Effects and Speakers dimmed; Mono
+    // (the switch at 0) lit beside a dimmed Stereo; the help line below.
+    EXPECT_TRUE(MatchesGolden(145, "soundoptions"));
+}
+
+// Esc on the main menu opens the quit screen; Down and Enter leave the game
+// without opening the web page.
+TEST_F(GameRunTest, TheQuitScreenOffersTheWebPageAndQuits) {
+    EXPECT_EQ(Run(Keys({{50, "ESCAPE"}, {80, "DOWN"}, {90, "RETURN"}}), {}, 200), 0) << Output();
+    EXPECT_LT(FramesShown(), 100u) << "the game did not end by itself";
+    // The web page's plate lit, the quit plate dimmed, the help line below.
+    EXPECT_TRUE(MatchesGolden(75, "quitgame"));
+}
+
+// Time trial: the carousel turns one kart on with Left.
+TEST_F(GameRunTest, TheTimeTrialChoosesItsKartOnTheCarousel) {
+    EXPECT_EQ(Run(Keys({{60, "RETURN"}, {90, "RETURN"}, {120, "RETURN"}, {140, "DOWN"}, {150, "RETURN"}, {200, "LEFT"}}),
+                  {}, 240),
+              0)
+        << Output();
+    // Yellow Sunny spinning on its yellow-banded stand at the front of the
+    // ring, the other seven karts on their stands round the far side of a
+    // dark floor with a lighter ring and a golden rim.
+    EXPECT_TRUE(MatchesGolden(190, "carousel"));
+    // Half way through the turn to the next kart: the ring has swung left.
+    EXPECT_TRUE(MatchesGolden(210, "carousel-turning"));
+}
+
+// Single race: the showroom; a second player joins with D (taking the next
+// kart, Blaze), then player 1 steps on with Right past Blaze.
+TEST_F(GameRunTest, TheSingleRaceChoosesKartsInTheShowroom) {
+    EXPECT_EQ(Run(Keys({{60, "RETURN"},
+                        {90, "RETURN"},
+                        {120, "RETURN"},
+                        {140, "DOWN"},
+                        {145, "DOWN"},
+                        {150, "RETURN"},
+                        {200, "D"},
+                        {210, "RIGHT"}}),
+                  {}, 240),
+              0)
+        << Output();
+    // Two views over a tiled floor, each under its player's name: green Fern
+    // on its green stand for player 1, red Blaze on its red one for player 2.
+    EXPECT_TRUE(MatchesGolden(235, "showroom"));
+}
+
+}  // namespace
