@@ -10,6 +10,7 @@
 #include "game/frontend/racesetup.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckdata.h"
+#include "game/race/kart/truckweapons.h"
 #include "game/race/players.h"
 #include "game/race/racingline.h"
 #include "game/race/truckmain.h"
@@ -67,6 +68,11 @@ void ReadRacer(const PlayerRecord* r, HudRacer* out) {
     out->fastestLap = data->bestLapTime;
     out->previousLap = data->previousLapTime;
     out->currentLap = data->lapTime;
+    const i32* ammo = Truck_GetAmmoCounter(r->kart);
+    if (ammo && *ammo > 0) {
+        out->weaponImage = Truck_GetWeaponHudImage(r->kart);
+        out->weaponCount = static_cast<u32>(*ammo);
+    }
     out->wrongWayTime = data->wrongWayTime;
     out->resetFade = data->resetFade;
     out->hasProgress = data->waypointCounter > 1 ? 1 : 0;

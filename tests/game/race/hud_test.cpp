@@ -77,6 +77,7 @@ protected:
     }
     void TearDown() override {
         Hud_Shutdown();
+        Image_Destroy(weapon);
         for (ViewCamera*& camera : cameras) Camera_DestroyAndClear(&camera);
         for (FrameNode* kart : karts) FrameNode_Destroy(kart);
         FrameNode_Destroy(world);
@@ -122,6 +123,12 @@ protected:
             r.fastestLap = 41.37f + static_cast<f32>(i);
             r.previousLap = 43.05f;
             r.currentLap = 17.82f;
+        }
+        // The human players hold three missiles.
+        weapon = Image_Load("Images\\Weapons\\Missile.png", 1);
+        for (u32 v = 0; v < views; ++v) {
+            frame.racers[v].weaponImage = weapon;
+            frame.racers[v].weaponCount = 3;
         }
     }
 
@@ -174,13 +181,15 @@ protected:
     static HudData* Layout(u32 slot) { return Hud_GetState()->players[slot]; }
 
     HudFrame frame{};
+    ImageQuad* weapon = nullptr;
     ViewCamera* cameras[HUD_PLAYERS] = {};
     FrameNode* world = nullptr;  // the karts' parent, at the origin
     FrameNode* karts[std::size(kOnTrack)] = {};
 };
 
-// Third place, lap 2 with its best, last and current times, the star
-// count, the speedometer's needle a little past half way, the minimap
+// Third place with three missiles in the weapon slot beside it, lap 2 with
+// its best, last and current times, the star count, the speedometer's
+// needle a little past half way, the minimap
 // round the player's kart on Meadow's first straight with the karts near it,
 // and the six racers' badges along the standings bar.
 TEST_F(HudTest, OnePlayerMidRace) {
@@ -289,8 +298,8 @@ TEST_F(HudTest, NewBestLapTimeFliesToTheLapLine) {
     EXPECT_GT(CountRed(start, 240, 60, 400, 130), 5u);
     const std::vector<u32> half = Draw(14);  // half a second: half way
     EXPECT_GT(CountRed(half, 300, 80, 460, 140), 20u);
-    EXPECT_EQ(CountRed(half, 0, 0, 300, 300), 0u);
-    EXPECT_EQ(CountRed(Draw(16), 0, 0, 640, 300), 0u);
+    EXPECT_EQ(CountRed(half, 0, 80, 300, 300), 0u);  // below the weapon slot
+    EXPECT_EQ(CountRed(Draw(16), 220, 0, 640, 300), 0u);
 }
 
 // The mission's seconds left in the timer font: white, and red below 11.
