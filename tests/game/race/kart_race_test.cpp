@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/crand.h"
 #include "engine/assets/lwobject.h"
@@ -127,6 +128,35 @@ TEST_F(KartRaceTrackTest, TheRubberBandNarrowsTheFinishingSpread) {
     }
     std::printf("finishing spread: %.2f s without the rubber band, %.2f s with it\n", spread[0], spread[1]);
     EXPECT_LT(spread[1], spread[0] * 0.95f);
+}
+
+// The race process itself, frame by frame at its longest frame time, with
+// the computer driving every slot (slot 0 too): the phases come in order
+// (waiting, countdown, start, racing), the countdown lasts its four seconds,
+// and once all four karts are home the results are computed: exit step 1
+// with the finishing order filled.
+TEST_F(KartRaceTest, TheRaceProcessRunsFromCountdownToResults) {
+    StartRace("Meadow");
+    const f32 dt = 0.04f;
+    std::vector<u32> phases = {TruckMain_GetState()->racePhase};
+    f32 countdownStart = 0.0f, racingStart = 0.0f, t = 0.0f;
+    for (u32 frame = 0; frame < 25 * 400 && TruckMain_GetState()->exitStep == EXIT_RACING; ++frame) {
+        TruckMain_Update(nullptr, dt);
+        t += dt;
+        const u32 phase = TruckMain_GetState()->racePhase;
+        if (phase != phases.back()) {
+            phases.push_back(phase);
+            if (phase == PHASE_COUNTDOWN) countdownStart = t;
+            if (phase == PHASE_RACING) racingStart = t;
+        }
+    }
+    EXPECT_EQ(phases, (std::vector<u32>{PHASE_WAITING, PHASE_COUNTDOWN, PHASE_START_ANIMATION, PHASE_RACING}));
+    EXPECT_NEAR(racingStart - countdownStart, 4.0f, 2 * dt);
+    ASSERT_EQ(TruckMain_GetState()->exitStep, u32{EXIT_RESULTS}) << "after " << t << " s";
+    for (u32 place = 0; place < 4; ++place) {
+        EXPECT_GE(Truck_GetFinisher(place), 0) << place;
+        EXPECT_EQ(Truck_IsFinished(Kart(place)), 1u) << place;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleTracks, KartRaceTrackTest, testing::Values("Meadow", "Canyon", "Crossway", "Glacier"));

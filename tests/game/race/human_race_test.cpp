@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/appframe.h"
+#include "engine/physics/physicsbody.h"
+#include "engine/physics/physicsray.h"
+#include "engine/physics/physicsstep.h"
+#include "engine/platform/input.h"
+#include "game/frontend/padmap.h"
+#include "game/race/kart/truck.h"
+#include "game/race/kart/truckorder.h"
+#include "game/race/players.h"
+#include "game/race/truckmain.h"
+#include "os/dinput/script_fixture.h"
+#include "race_world_fixture.h"
+
+namespace {
+
+// A level of twelve waypoints on a ring of radius 40 round the origin, run
+// anticlockwise seen from above, on open ground (a ball so large that it is
+// flat under the karts). Two people race: pad 0 plays on the keyboard from
+// an input script, pad 1 has no device and its kart waits on the line.
+class HumanRaceTest : public RaceWorldTest {
+protected:
+    void SetUp() override {
+        RaceWorldTest::SetUp();
+        ground = Physics_CreateSphereBody(world, 5000.0f, 0.0f);
+        ASSERT_NE(ground, nullptr);
+        const f32 centre[3] = {0.0f, -5000.0f, 0.0f};
+        Physics_AddBody(world, ground, centre, nullptr, nullptr);
+        Physics_AddToPickList(ground);
+    }
+    void TearDown() override {
+        TruckMain_Shutdown(nullptr);
+        Input_Shutdown();
+        script.reset();
+        Physics_RemoveFromPickList(ground);
+        Physics_RemoveBody(world, ground);
+        Physics_DestroyBody(world, ground);
+        RaceWorldTest::TearDown();
+    }
+    void Start(const std::string& keys) {
+        script = std::make_unique<ScriptedInput>(keys);
+        App_GetRecord()->window = reinterpret_cast<HWND>(0x1000);  // any window will do for the input layer
+        Input_Init();
+        PadMap_Init();
+        std::vector<Marker> nodes = {{"__TruckPosition0", kRadius, 0.5f, -6.0f},
+                                     {"__TruckPosition1", kRadius + 5.0f, 0.5f, -6.0f}};
+        for (u32 i = 0; i < kWaypoints; ++i) {
+            const f32 a = 1.5707963f + 6.2831853f * static_cast<f32>(i) / static_cast<f32>(kWaypoints);
+            nodes.push_back({"__Waypoint" + std::to_string(i), kRadius * std::sin(a), 0.5f, -kRadius * std::cos(a)});
+        }
+        StartRace(nodes, 2, false);
+    }
+    // One frame of the program: the devices, then the race process.
+    static void Frame(f32 dt) {
+        Input_UpdateDevices(dt);
+        TruckMain_Update(nullptr, dt);
+    }
+    static GameObject* Kart(u32 i) { return Players_GetRecord(i)->kart; }
+
+    static constexpr f32 kRadius = 40.0f;
+    static constexpr u32 kWaypoints = 12;
+    PhysicsBody* ground = nullptr;
+    std::unique_ptr<ScriptedInput> script;
+};
+
+// Return (accelerate) and the left arrow held from the first frame: the
+// kart waits out the countdown, then drives its circle round the ring's
+// centre, passing the waypoints in order; it leads the kart that never
+// moves, counts three laps and finishes.
+TEST_F(HumanRaceTest, AKartDrivenByScriptedKeysFinishesThreeLaps) {
+    Start("0 keyboard RETURN 1\n0 keyboard LEFT 1\n");
+    const f32 dt = 0.04f;
+    u32 frame = 0;
+    for (; frame < 25 * 4; ++frame) Frame(dt);
+    Vector3d start;
+    Truck_GetPosition(Kart(0), &start);
+    EXPECT_NEAR(start.z, -6.0f, 0.5f) << "held through the countdown";
+    u32 lastCounter = Truck_GetWaypointCounter(Kart(0)), steps = 0;
+    for (; frame < 25 * 240 && !Truck_IsFinished(Kart(0)); ++frame) {
+        Frame(dt);
+        const u32 counter = Truck_GetWaypointCounter(Kart(0));
+        if (counter != lastCounter) {
+            EXPECT_EQ(counter, lastCounter + 1) << "one waypoint at a time, in order";
+            ++steps;
+        }
+        lastCounter = counter;
+    }
+    ASSERT_EQ(Truck_IsFinished(Kart(0)), 1u) << "after " << static_cast<f32>(frame) * dt << " s";
+    EXPECT_EQ(steps, 3 * kWaypoints - 1) << "three laps of the ring (waypoint 0 counts as passed at the start)";
+    EXPECT_EQ(Players_GetRecord(0)->racePosition, 0u) << "ahead of the kart that never moved";
+    EXPECT_EQ(Players_GetRecord(1)->racePosition, 1u);
+    EXPECT_EQ(Truck_GetFinisher(0), 0) << "first over the line";
+    EXPECT_GT(Truck_GetRaceTime(Kart(0)), 10.0f);
+    EXPECT_EQ(Truck_IsFinished(Kart(1)), 0u);
+}
+
+}  // namespace
