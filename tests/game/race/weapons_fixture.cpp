@@ -5,9 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/assets/lwobject.h"
 #include "engine/core/blockpool.h"
-#include "engine/core/hash.h"
 #include "engine/objects/gameobject.h"
 #include "engine/physics/bodymodel.h"
 #include "engine/physics/physicsbody.h"
@@ -16,8 +14,6 @@
 #include "engine/physics/physicsworld.h"
 #include "game/frontend/gamestate.h"
 #include "game/frontend/gamestate_internal.h"
-#include "game/frontend/racesetup.h"
-#include "game/race/kart/truck.h"
 #include "game/race/players.h"
 #include "game/race/truckmain.h"
 #include "tools/cfbc/compile.h"
@@ -59,42 +55,14 @@ PhysicsBody* FixedBody(PhysicsWorld* world, const char* name) {
 }  // namespace
 
 void WeaponsTest::SetUp() {
-    LevelTest::SetUp();
-    fs::copy(fs::path(ORX_BINARY_DIR) / "game/Data", "Data",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    RaceWorldTest::SetUp();
     std::string error;
-    ASSERT_TRUE(Cfbc_Compile(std::string(ORX_SOURCE_DIR) + "/data/Vehicles/Config/100cc/Comet.cfg", kKart, ".", &error))
-        << error;
     ASSERT_TRUE(Cfbc_Compile(std::string(ORX_SOURCE_DIR) + "/data/WeaponsData.cfg", "WeaponsData.cfg", ".", &error))
         << error;
     WriteBox("Data/Test/Floor.lwo", -200, -1, -200, 200, 0, 200);
-    LwoObject_Init();
-    Physics_InitMemory();
-    const u32 sizes[PHYSICS_LIST_COUNT] = {256, 64, 256, 8};
-    testing::internal::CaptureStdout();  // the library's banner
-    world = Physics_CreateWorld(sizes);
-    testing::internal::GetCapturedStdout();
-    ASSERT_NE(world, nullptr);
-    Physics_CreatePickList();
-    Game_SetPhysicsWorld(world);
     floor = FixedBody(world, "Test\\Floor.lwo");
     ASSERT_NE(floor, nullptr);
     GameState().data.useDamage = 1;
-}
-
-void WeaponsTest::TearDown() {
-    TruckMain_Shutdown(nullptr);
-    Game_SetPhysicsWorld(nullptr);
-    Physics_DestroyPickList();
-    Physics_DestroyWorld(world);
-    Physics_Shutdown();
-    LevelTest::TearDown();
-}
-
-void WeaponsTest::Describe(const std::string& name, const std::string& keys) {
-    MakeFile("object.cfg", "Object\n    Description\n        Name = " + name + "\n" + keys);
-    std::string error;
-    ASSERT_TRUE(Cfbc_Compile("object.cfg", "Tracks\\Objects\\" + name + ".cfg", ".", &error)) << error;
 }
 
 void WeaponsTest::StartRace(u32 karts, const std::vector<Marker>& objects) {
@@ -102,18 +70,7 @@ void WeaponsTest::StartRace(u32 karts, const std::vector<Marker>& objects) {
     for (u32 i = 0; i < karts; ++i)
         markers.push_back({"__TruckPosition" + std::to_string(i), 10.0f * static_cast<f32>(i), 0.5f, 0.0f});
     markers.insert(markers.end(), objects.begin(), objects.end());
-    WriteScene("Tracks\\Flat\\Flat.lws", markers);
-    WriteTrackConfig("Tracks\\Flat\\Flat.cfg", "    MapFilename = Tracks\\Flat\\Flat.lws\n"
-                                              "    ConfigRoot = Tracks\\Objects\n");
-    RaceSetup_SetTrackConfig("Tracks\\Flat\\Flat.cfg", 0);
-    Game_SetMaxVehicles(16);
-    Game_SetVehicleCount(karts);
-    for (u32 slot = 0; slot < karts; ++slot) {
-        RaceSetup_SetComputerDriven(1, static_cast<i32>(slot));
-        RaceSetup_SetVehicleConfig(kKart, slot);
-    }
-    TruckMain_Init(nullptr);
-    ASSERT_EQ(TruckMain_GetQuit(), 0u);
+    RaceWorldTest::StartRace(markers, karts, true);
     ASSERT_EQ(Players_GetCount(), karts);
 }
 
@@ -158,14 +115,4 @@ std::vector<GameObject*> WeaponsTest::Dynamic(void (*constructor)(GameObject*, O
         },
         &find);
     return find.found;
-}
-
-GameObject* WeaponsTest::SceneObject(const char* name) {
-    u32 hash = Hash_String(name, 0, 1);
-    return static_cast<GameObject*>(BlockPool_Iterate(
-        TruckMain_GetScenePool(),
-        [](void* block, void* arg) -> u32 {
-            return static_cast<GameObject*>(block)->nameHash == *static_cast<u32*>(arg);
-        },
-        &hash));
 }
