@@ -518,9 +518,14 @@ void TruckMain_NextRace() {
 
 void TruckMain_Render(Process*) {
     if (gState == nullptr) return;
+    u32 view = 0;
     for (u32 i = 0; i < Players_GetCount(); ++i) {
         PlayerRecord* r = Players_GetRecord(i);
-        if (r->controlFlags & PLAYER_HUMAN_VIEW) PlayerCamera_RenderView(r, TruckMain_GetSkyFrame());
+        if (!(r->controlFlags & PLAYER_HUMAN_VIEW)) continue;
+        // Each view shows its own start lights, not the other cameras'.
+        if (gState->racePhase == PHASE_START_ANIMATION) Effects_StartAnimShowOnly(r->cameraFrame, view);
+        ++view;
+        PlayerCamera_RenderView(r, TruckMain_GetSkyFrame());
     }
     Hud_Render();
     MenuSet_Render(TruckMain_GetMissionScreens());

@@ -52,6 +52,11 @@ bool Synth_Parse(const std::string& text, SynthDescription* out, std::string* er
         } else if (key == "noise" || key == "attack" || key == "decay" || key == "release") {
             f32* field = key == "noise" ? &out->noise : key == "attack" ? &out->attack : key == "decay" ? &out->decay : &out->release;
             ok = static_cast<bool>(value >> *field) && *field >= 0;
+        } else if (key == "lowpass") {
+            ok = static_cast<bool>(value >> out->lowpass) && out->lowpass > 0;
+        } else if (key == "tremolo") {
+            ok = static_cast<bool>(value >> out->tremoloRate >> out->tremoloDepth) && out->tremoloRate > 0 &&
+                 out->tremoloDepth >= 0 && out->tremoloDepth <= 1;
         } else if (key == "notes") {
             ok = static_cast<bool>(value >> out->noteSeconds) && out->noteSeconds > 0;
             for (f32 note; value >> note;) out->notes.push_back(note);
@@ -76,6 +81,9 @@ std::vector<i16> Synth_Render(const SynthDescription& d) {
     std::vector<i16> samples(count);
     std::vector<f64> phases(d.voices.size(), 0.0);
     u32 noiseState = 0x12345678u;
+    // One-pole low-pass: each sample moves this share of the way to the input.
+    const f64 smoothing = d.lowpass > 0 ? 1.0 - std::exp(-2.0 * std::numbers::pi * d.lowpass / d.rate) : 1.0;
+    f64 filtered = 0.0;
     for (u32 i = 0; i < count; ++i) {
         const f64 t = static_cast<f64>(i) / d.rate;
         const f64 progress = static_cast<f64>(i) / count;
@@ -97,6 +105,10 @@ std::vector<i16> Synth_Render(const SynthDescription& d) {
         }
         noiseState = noiseState * 1664525u + 1013904223u;
         value += d.noise * (static_cast<f64>(noiseState >> 8) / 8388608.0 - 1.0);
+        filtered += smoothing * (value - filtered);
+        value = filtered;
+        if (d.tremoloRate > 0)
+            value *= 1.0 - d.tremoloDepth * 0.5 * (1.0 - std::cos(2.0 * std::numbers::pi * d.tremoloRate * t));
         const f64 local = d.notes.empty() ? t : noteTime;
         const f64 length = d.notes.empty() ? d.seconds : d.noteSeconds;
         f64 envelope = 1.0;

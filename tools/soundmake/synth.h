@@ -15,6 +15,11 @@
 //                             frequencies of the notes (0 a rest); each note
 //                             is played by every tone voice, whose own
 //                             frequency becomes a multiple of the note
+//     lowpass = 800           the whole mix through a low-pass filter with
+//                             that cut-off (a roar from noise, a voice from
+//                             a buzz)
+//     tremolo = 5 0.6         the loudness swells at that rate by that depth
+//                             (0..1): syllables, a crowd's waves of cheering
 //
 // A sound meant to loop keeps whole cycles of each tone in its length so
 // that it joins up without a click.
@@ -35,6 +40,8 @@ struct SynthDescription {
     f32 noise = 0, attack = 0, decay = 0, release = 0;
     f32 noteSeconds = 0;
     std::vector<f32> notes;
+    f32 lowpass = 0;  // cut-off in hertz, 0: none
+    f32 tremoloRate = 0, tremoloDepth = 0;
 };
 
 // False with a reason (and the line number) in error for a text that is

@@ -71,6 +71,10 @@ f32 Cover(const TexDescription& d, i32 x, i32 y, i32 frame) {
         return ((x / cell + y / cell + frame) % 2) ? 1.0f : 0.0f;
     }
     if (d.pattern == "noise") return Noise(d, x, y);
+    if (d.pattern == "frame") {
+        const i32 rim = std::max(1, d.cells);
+        return x < rim || y < rim || x >= d.width - rim || y >= d.height - rim ? 1.0f : 0.0f;
+    }
     if (d.pattern == "stripes") {
         const i32 along = d.down ? y : x, size = d.down ? d.height : d.width;
         return (along * std::max(1, d.cells) / size) % 2 ? 0.0f : 1.0f;
@@ -110,10 +114,10 @@ bool Tex_Parse(std::string_view text, TexDescription* d, TexError* error) {
             if (!(values >> d->frames) || d->frames < 1 || d->frames > 64) return fail("frames runs from 1 to 64");
         } else if (key == "pattern") {
             values >> d->pattern;
-            static constexpr std::string_view kPatterns[] = {"disc",  "round",   "ring",  "checker",
-                                                             "gradient", "noise", "stripes", "paint"};
+            static constexpr std::string_view kPatterns[] = {"disc",  "round",   "ring",  "checker", "gradient",
+                                                             "noise", "stripes", "paint", "frame"};
             if (std::find(std::begin(kPatterns), std::end(kPatterns), d->pattern) == std::end(kPatterns))
-                return fail("pattern is disc, round, ring, checker, gradient, noise, stripes or paint");
+                return fail("pattern is disc, round, ring, checker, gradient, noise, stripes, paint or frame");
         } else if (key == "colour" || key == "background" || key == "logo" || key == "labelcolour" ||
                    key == "outline") {
             u8* out = key == "colour"        ? d->colour

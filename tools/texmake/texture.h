@@ -11,10 +11,12 @@
 //                          circle filling the frame; ring: a soft ring,
 //                          wider each frame; checker: squares of the two
 //                          colours; gradient: the colour at the top to the
-//                          background at the bottom
+//                          background at the bottom; frame: a rim of the
+//                          colour, cells pixels wide, around the background
 //   colour R G B A         the pattern's colour (0 to 255 each)
 //   background R G B A     the colour around it (default 0 0 0 0)
-//   cells N                checker squares across (default 4)
+//   cells N                checker squares across (default 4); a frame's
+//                          rim in pixels
 //   label TEXT             UTF-8 text drawn over the pattern, centred (the
 //                          rest of the line; needs texmake's font folder)
 //   font FILE              the TrueType file of the label (default

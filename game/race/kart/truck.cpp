@@ -27,6 +27,7 @@
 #include "game/race/kart/weaponsdata.h"
 #include "game/race/playercamera.h"
 #include "game/race/players.h"
+#include "game/race/world/announcer.h"
 #include "game/race/racingline.h"
 #include "game/race/truckmain.h"
 
@@ -217,9 +218,11 @@ void Truck_Update(GameObject* object, f32) {
         p = Position(&data);
     }
     TrackWaypoints(kart, &p);
-    if (Truck_StepLap(&data, RacingLine_GetCount(), Game_GetLapCount(), RacingLine_GetRaceTotal(), 0, dt) &
-        LAP_FINISHED)
-        Finish(object, &data);
+    const u32 lapEvents =
+        Truck_StepLap(&data, RacingLine_GetCount(), Game_GetLapCount(), RacingLine_GetRaceTotal(), 0, dt);
+    if ((lapEvents & LAP_NEW) && data.controlKind == TRUCK_HUMAN && RaceSetup_GetGameType() != GAMETYPE_FREE_DRIVE)
+        Announcer_CallLap(data.currentLap, Game_GetLapCount(), data.playerRecord ? data.playerRecord->racePosition : 0);
+    if (lapEvents & LAP_FINISHED) Finish(object, &data);
 
     Truck_ClearControls();
     RaceControls* controls = Truck_GetRaceControls();

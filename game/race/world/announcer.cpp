@@ -61,6 +61,27 @@ void Announcer_Load() {
     for (const AnnouncerEntry& line : kLines) SoundBank_Load(line.file, line.flags, line.id);
 }
 
+u32 Announcer_ChooseLapLines(u32 newLap, u32 lapCount, u32 place, u32 cheerPick, u32 placePick, u32 lines[2]) {
+    if (newLap == 0 || newLap > lapCount) return 0;
+    if (newLap == lapCount) {
+        if (place >= 4) return 0;
+        u32 n = 0;
+        if (place == 0) lines[n++] = CROWD_CHEER_FIRST + cheerPick % 3;
+        lines[n++] = ANNOUNCER_PLACE_FIRST + 3 * place + placePick % 3;
+        return n;
+    }
+    lines[0] = newLap == lapCount - 1 ? ANNOUNCER_LAP_FINAL : ANNOUNCER_321GO + newLap;
+    return 1;
+}
+
+void Announcer_CallLap(u32 newLap, u32 lapCount, u32 place) {
+    const u32 cheerPick = place == 0 ? static_cast<u32>(Crt_Rand()) % 3 : 0;
+    const u32 placePick = static_cast<u32>(Crt_Rand()) % 3;
+    u32 lines[2];
+    const u32 n = Announcer_ChooseLapLines(newLap, lapCount, place, cheerPick, placePick, lines);
+    for (u32 i = 0; i < n; ++i) SoundBank_Play(lines[i], 1.0f, 0, nullptr);
+}
+
 u32 Announcer_Decide(const AnnouncerKart* karts, u32 count, f32 dt, f32* cooldown, u32* lines) {
     if (*cooldown > 0.0f) {
         *cooldown = *cooldown - dt > 0.0f ? *cooldown - dt : 0.0f;

@@ -31,6 +31,16 @@ struct AnnouncerEntry {
 const AnnouncerEntry* Announcer_GetTable();
 
 void Announcer_Load();
+
+// The lines for a human kart that has just completed lap newLap (of
+// lapCount) in race position place (0 first): at the finish in the first
+// four places a crowd cheer for the winner and the place call, then the
+// final-lap call, then the number of the lap starting. cheerPick and
+// placePick (0..2) choose among the cheers and the place's three lines.
+// Returns how many of lines (room for 2) are filled.
+u32 Announcer_ChooseLapLines(u32 newLap, u32 lapCount, u32 place, u32 cheerPick, u32 placePick, u32 lines[2]);
+// Plays them, picking at random.
+void Announcer_CallLap(u32 newLap, u32 lapCount, u32 place);
 // Racing frames: the explosion comments.
 void Announcer_Update();
 

@@ -239,6 +239,7 @@ MenuSet* MenuSet_Load(const char* configName) {
         return nullptr;
     }
     set->pad = MENUSET_ANY_PAD;
+    set->current = -1;  // none until the first MenuSet_GoTo
     SoundBank_LoadList(cfg, "SOUNDS", &set->soundGroup);
     Cfg_SetSection(cfg, nullptr);
     Cfg_SetSubSection(cfg, nullptr);

@@ -62,8 +62,8 @@ protected:
     PhysicsWorld* world = nullptr;
 };
 
-// Six seconds in: the countdown and the intro turn are over and the
-// computer karts have driven off. Each view looks from behind and above its
+// Seven seconds in: the countdown, the start lights and the intro turn are
+// over and the computer karts have driven off. Each view looks from behind and above its
 // own kart on the start grid down the straight: grey road with red and white
 // kerbs and the chequered line, green grass, the blue and white barriers,
 // a speed-up pad's cyan chevrons far down the road, and the sky's blue
@@ -75,7 +75,7 @@ class RaceViewsTest : public RaceViewTest, public testing::WithParamInterface<u3
 TEST_P(RaceViewsTest, ChaseViewsMatchTheGoldenImage) {
     const u32 views = GetParam();
     StartRace(views);
-    Run(6.0f);
+    Run(7.0f);
     for (u32 v = 0; v < views; ++v) {
         const PlayerRecord* r = Players_GetRecord(v);
         ASSERT_NE(r->camera, nullptr);

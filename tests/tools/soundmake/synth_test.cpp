@@ -45,6 +45,8 @@ TEST(Synth, RefusesWhatItCannotRead) {
         "tone sine 440 0.5\n",        // no '='
         "notes = 0.25\ntone = sine 440 0.5\n",
         "seconds = 1\n",              // nothing to hear
+        "noise = 0.5\nlowpass = 0\n",
+        "noise = 0.5\ntremolo = 5 1.5\n",   // deeper than silence
     };
     for (const char* text : cases) {
         SynthDescription d;
@@ -71,6 +73,24 @@ TEST(Synth, EnvelopesShapeTheSound) {
     const std::vector<i16> rest = Synth_Render(Parse("seconds = 0.5\nnotes = 0.25 0 440\ntone = square 440 0.5\n"));
     EXPECT_EQ(rest[1000], 0);  // the first note is a rest
     EXPECT_NE(rest[6000], 0);
+}
+
+// The low-pass keeps a low tone and takes most of a high one; the tremolo
+// starts full and silences the sound halfway through each swell.
+TEST(Synth, LowPassAndTremolo) {
+    const auto peak = [](const std::vector<i16>& samples) {
+        i32 most = 0;
+        for (size_t i = samples.size() / 2; i < samples.size(); ++i) most = std::max(most, std::abs(samples[i]));
+        return most;
+    };
+    const i32 low = peak(Synth_Render(Parse("seconds = 0.2\ntone = sine 100 0.5\nlowpass = 1000\n")));
+    const i32 high = peak(Synth_Render(Parse("seconds = 0.2\ntone = sine 8000 0.5\nlowpass = 1000\n")));
+    EXPECT_GT(low, 16000);
+    EXPECT_LT(high, 4000);
+    const std::vector<i16> swell = Synth_Render(Parse("rate = 8000\nseconds = 1\ntone = square 200 0.5\ntremolo = 2 1\n"));
+    EXPECT_GT(std::abs(swell[1]), 16000);  // full at the start
+    EXPECT_EQ(swell[2000], 0);             // silent a quarter of a second later
+    EXPECT_GT(std::abs(swell[4001]), 16000);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ TEST(Texmake, PatternsFillEveryFrameOfTheStrip) {
     EXPECT_GT(alpha(8, 16 + 13), alpha(8, 13));
 }
 
-TEST(Texmake, NoiseTilesStripesAlternateAndPaintCarriesItsLogo) {
+TEST(Texmake, NoiseTilesStripesAlternatePaintCarriesItsLogoAndAFrameItsRim) {
     const auto draw = [](const char* text) {
         TexDescription d;
         TexError error;
@@ -83,6 +83,10 @@ TEST(Texmake, NoiseTilesStripesAlternateAndPaintCarriesItsLogo) {
     const std::vector<u8> paint = draw("size 32 32\npattern paint\ncolour 200 0 0 255\nlogo 10 0 0 255\n");
     EXPECT_EQ(red(paint, 32, 0, 0), 200);
     EXPECT_EQ(red(paint, 32, 16, 16), 10);
+    // Frame: a rim two pixels wide of the colour around the background.
+    const std::vector<u8> frame = draw("size 8 8\npattern frame\ncells 2\ncolour 255 0 0 255\nbackground 9 0 0 128\n");
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(red(frame, 8, x, 4), x < 2 || x >= 6 ? 255 : 9) << x;
+    EXPECT_EQ(red(frame, 8, 4, 1), 255);
 }
 
 }  // namespace

@@ -1,0 +1,100 @@
+// The sample game's explosion scene drawn at three moments: the frames of
+// its fireballs, flash and smoke as a player sees them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/assets/lwobject.h"
+#include "engine/assets/mesh.h"
+#include "engine/core/datacache.h"
+#include "engine/draw/camera.h"
+#include "engine/draw/drawfixture.h"
+#include "engine/draw/light.h"
+#include "engine/objects/framenode.h"
+#include "engine/scene/scene.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void DrawScene(ViewCamera* camera, FrameNode*, void* root) {
+    Camera_Clear(camera, 1, 1);
+    FrameNode_DrawTree(nullptr, camera->camera, static_cast<FrameNode*>(root));
+}
+
+class ExplosionScene : public DrawTest {
+protected:
+    void SetUp() override {
+        DrawTest::SetUp();
+        const fs::path game = fs::current_path();
+        char pattern[] = "/tmp/orx-explosion-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        fs::create_directories(folder / "Data/Effects");
+        fs::copy(game / "Data/Effects", folder / "Data/Effects", fs::copy_options::recursive);
+        fs::current_path(folder);
+        Cache_Init(6);
+        LwoObject_Init();
+        Mesh_Init();
+        Scene_Init();
+        root = FrameNode_Create(nullptr);
+        ambient = Light_Create(root, LIGHT_AMBIENT);
+        Light_SetColour(ambient, 90, 90, 100);
+        Light_SetOn(ambient, 1);
+        view = Camera_CreateScaled(0.0f, 0.0f, 1.0f, 1.0f, 0.5f, 200.0f);
+        ASSERT_NE(view, nullptr);
+        view->clearColour = {20, 24, 40, 255};
+    }
+    void TearDown() override {
+        if (view) Camera_Destroy(view);
+        Scene_Shutdown();
+        Mesh_Shutdown();
+        fs::current_path(ORX_BINARY_DIR "/game");
+        fs::remove_all(folder);
+        DrawTest::TearDown();
+    }
+
+    fs::path folder;
+    FrameNode* root = nullptr;
+    Light* ambient = nullptr;
+    ViewCamera* view = nullptr;
+};
+
+// What makes the picture right: on the dark clear colour, three explosions
+// from left to right a tenth, a quarter and half a second in. The first is
+// a white flash, wide and streaked across, over small hot orange cores; the
+// second one large orange fireball, yellow-white where its two smaller
+// neighbours overlap it; the third fading embers under a column of grey
+// smoke.
+TEST_F(ExplosionScene, ThreeMomentsOfTheSampleExplosion) {
+    FrameNode* places[3];
+    for (u32 i = 0; i < 3; ++i) {
+        places[i] = FrameNode_Create(root);
+        // The view from -z shows world +x on the left.
+        const Vector3d at = {5.0f - 5.0f * static_cast<f32>(i), 0.0f, 0.0f};
+        FrameNode_SetPosition(places[i], &at);
+    }
+    LwsScene* first = Scene_Load("Effects\\Explosion.lws", places[0], 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NEAR(first->length, 0.9f, 1e-4f);
+    LwsScene* scenes[3] = {first, Scene_CreateInstance(first, places[1]), Scene_CreateInstance(first, places[2])};
+    const f32 times[3] = {0.1f, 0.25f, 0.5f};
+    for (u32 i = 0; i < 3; ++i) {
+        ASSERT_NE(scenes[i], nullptr);
+        Scene_SetTime(scenes[i], times[i]);
+    }
+
+    FrameNode* holder = FrameNode_Create(nullptr);
+    FrameNode* eye = FrameNode_Create(holder);
+    const Vector3d position = {0.0f, 2.5f, -17.0f}, forward = {0.0f, -0.06f, 1.0f}, up = {0.0f, 1.0f, 0.0f};
+    FrameNode_SetOrientation(eye, &forward, &up);
+    FrameNode_SetPosition(eye, &position);
+    Camera_SetPreRenderCallback(view, DrawScene, root);
+    BeginFrame();
+    Camera_Render(view, Camera_GetWorld(), eye);
+    EXPECT_TRUE(MatchesGoldenImage("explosion", EndFrame()));
+    for (LwsScene* scene : scenes) Scene_Free(scene);
+    FrameNode_Destroy(holder);
+}
+
+}  // namespace
