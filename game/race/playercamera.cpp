@@ -16,6 +16,7 @@
 #include "game/race/fixedcamera.h"
 #include "game/race/kart/truck.h"
 #include "game/race/players.h"
+#include "game/race/weather.h"
 
 namespace {
 
@@ -128,6 +129,8 @@ void StepIntroTurn(PlayerRecord* r, const CameraKart* kart, f32 dt) {
 struct ViewPass {
     FrameNode* sky;
     Vector3d position;
+    WeatherState* weather;
+    f32 screenRect[4];  // the view in 640 x 480 units
 };
 
 // The sky dome around the camera, scaled down where it would reach past the
@@ -157,6 +160,7 @@ void DrawView(ViewCamera* view, FrameNode*, void* user) {
         Camera_Clear(view, 0, 1);
     }
     FrameNode_DrawTree(nullptr, view->camera, Object_GetRootFrame());
+    Weather_Render(pass->weather, pass->screenRect);
 }
 
 }  // namespace
@@ -319,6 +323,11 @@ void PlayerCamera_UpdateAll(f32 dt) {
         if (r == nullptr || r->camera == nullptr) continue;
         if (Truck_IsOut(r->kart)) r->introTurn = 0;
         PlayerCamera_Update(r->camera, dt);
+        // The weather falls round the kart.
+        Vector3d kart;
+        Truck_GetPosition(r->kart, &kart);
+        const f32 at[3] = {kart.x, kart.y, kart.z};
+        Weather_Update(r->weather, at);
         if (r->introTurn) {
             const CameraKart kart = KartView(r->kart);
             StepIntroTurn(r, &kart, Camera_ClampFrameTime(dt));
@@ -335,7 +344,8 @@ void PlayerCamera_RenderView(PlayerRecord* r, FrameNode* sky) {
     Players_CullKarts(r, &position, &forward);
     r->fieldOfView = PlayerCamera_FieldOfView(r, Game_GetFrameTime());
     Camera_SetFov(r->viewCamera, r->fieldOfView);
-    ViewPass pass = {sky, position};
+    ViewPass pass = {sky, position, r->weather,
+                     {r->viewport[0] * 640.0f, r->viewport[1] * 480.0f, r->viewport[2] * 640.0f, r->viewport[3] * 480.0f}};
     Camera_SetPreRenderCallback(r->viewCamera, DrawView, &pass);
     Camera_RenderWorld(r->viewCamera, Camera_GetWorld(), camera->frame, 1);
     Camera_SetPreRenderCallback(r->viewCamera, nullptr, nullptr);

@@ -16,6 +16,7 @@
 #include "game/frontend/racesetup.h"
 #include "game/race/racingline.h"
 #include "game/race/trackconfig.h"
+#include "game/race/weather.h"
 #include "game/race/world/hitmode.h"
 #include "game/race/world/menuset.h"
 
@@ -83,6 +84,7 @@ void Players_Destroy() {
         if (gTable->players[i] == nullptr) continue;
         Camera_Destroy(gTable->players[i]->viewCamera);
         PlayerCamera_Destroy(gTable->players[i]->camera);
+        Weather_Destroy(gTable->players[i]->weather);
         Mem_FreeAligned(gTable->players[i]);
     }
     Object_DestroyPool(gTable->pool);
@@ -109,6 +111,7 @@ PlayerRecord* Players_AddPlayer(const char* vehicleConfig, GameObject* prebuiltK
         ++gTable->viewCount;
         r->camera = PlayerCamera_Create(slot, r->kart, vehicleConfig, Game_GetViewCount());
         r->cameraFrame = r->camera ? r->camera->frame : nullptr;
+        r->weather = Weather_Create(r->cameraFrame);
     }
     gTable->players[gTable->count++] = r;
     return r;

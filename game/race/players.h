@@ -11,6 +11,7 @@ struct BlockPool;
 using ObjectPool = BlockPool;
 struct PlayerCamera;
 struct ViewCamera;
+struct WeatherState;
 
 constexpr u32 PLAYERS_MAX = 16;
 
@@ -31,6 +32,7 @@ struct PlayerRecord {
     PlayerCamera* camera;  // null for a computer racer
     FrameNode* cameraFrame;
     ViewCamera* viewCamera;
+    WeatherState* weather;  // a human view's rain and snow
     f32 fieldOfView;
     u32 slot;
     u32 pad;

@@ -17,6 +17,7 @@
 #include "game/frontend/gamestate.h"
 #include "game/frontend/racesetup.h"
 #include "game/race/racingline.h"
+#include "game/race/weather.h"
 #include "game/race/tracklights.h"
 #include "game/race/world/menuset.h"
 
@@ -100,6 +101,15 @@ void TrackConfig_Read(ConfigFile* cfg, u32 views, TrackSettings* out) {
             if (!comma) break;
             cursor = comma + 1;
         }
+    }
+}
+
+void TrackConfig_ApplyWeather(WeatherState* state, const TrackSettings* track) {
+    if (state == nullptr || track->weatherCount == 0) return;
+    for (i32 kind = 0; kind < static_cast<i32>(WEATHER_KINDS); ++kind) Weather_SetTypeEnabled(state, kind, 0);
+    for (u32 i = 0; i < track->weatherCount; ++i) {
+        const i32 kind = Weather_FindType(state, track->weather[i]);
+        if (kind >= 0) Weather_SetTypeEnabled(state, kind, 1);
     }
 }
 
@@ -239,6 +249,7 @@ u32 TruckMain_LoadTrackConfig(u32 raceIndex, ObjectPool* scenePool) {
         Mesh_SetFlags(gSkyMesh, MESH_FOG, 0);
         FrameNode_SetMesh(gSkyFrame, gSkyMesh);
     }
+    for (u32 i = 0; i < Players_GetCount(); ++i) TrackConfig_ApplyWeather(Players_GetRecord(i)->weather, &gTrack);
     Players_Reset(nullptr, nullptr);
     TruckMain_ApplyFog();
     return 1;

@@ -12,6 +12,7 @@ struct MenuSet;
 struct BlockPool;
 using ObjectPool = BlockPool;
 struct PhysicsWorld;
+struct WeatherState;
 
 struct TrackSettings {
     char mapFilename[128];
@@ -33,6 +34,10 @@ struct TrackSettings {
 
 // Reads the "TrackConfig" section for `views` human views.
 void TrackConfig_Read(ConfigFile* cfg, u32 views, TrackSettings* out);
+// Switches off every weather kind of the state, then on each kind the
+// track's list names (compared without regard to case; an unknown name is
+// skipped). A track without a list leaves the weather as it is.
+void TrackConfig_ApplyWeather(WeatherState* state, const TrackSettings* track);
 // Fog colour from 0..255 components, as 0xAARRGGBB with alpha 0xFF.
 u32 TrackConfig_PackFog(f32 r, f32 g, f32 b);
 

@@ -43,8 +43,8 @@ inline void StopAcceptingEngine() {
 }
 
 // False when the engine does not start; the file system is then left alone.
-inline bool StartEngineAndFileSystem() {
-    if (!StartAcceptingEngine()) return false;
+inline bool StartEngineAndFileSystem(i32 (*attach)() = nullptr) {
+    if (!StartAcceptingEngine(attach)) return false;
     Fs_Init();
     return true;
 }

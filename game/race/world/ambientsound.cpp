@@ -1,7 +1,7 @@
 // Ambient sound emitters: a looping sound heard near the object, or a sound
 // played now and then at random or at an interval.
-#include <cstdlib>
 
+#include "base/crand.h"
 #include "engine/core/memory.h"
 #include "engine/objects/framenode.h"
 #include "engine/objects/gameobject.h"
@@ -64,7 +64,7 @@ void Update(GameObject* object, f32 dt) {
             if (r->playing == nullptr) Play(object, r);
             break;
         case AMBIENT_RANDOM:
-            if (r->chance != 0 && std::rand() % static_cast<i32>(r->chance) == 0) Play(object, r);
+            if (r->chance != 0 && Crt_Rand() % static_cast<i32>(r->chance) == 0) Play(object, r);
             break;
         default:
             r->countdown -= dt;

@@ -1,8 +1,8 @@
 // Debris: a prototype placed in the scene (not drawn, not simulated) from
 // which flying pieces are spawned; a piece lives until it comes to rest or
 // 25 seconds pass, and knocks with its sound when it lands hard.
-#include <cstdlib>
 
+#include "base/crand.h"
 #include "engine/objects/collisionevents.h"
 #include "engine/objects/framenode.h"
 #include "engine/objects/gameobject.h"
@@ -40,7 +40,7 @@ Debris* RecordOf(const GameObject* object) {
 f32 OrDefault(f32 value, f32 fallback) { return value != 0.0f ? value : fallback; }
 
 // -1 .. 1 in steps of 0.001.
-f32 RandomUnit() { return static_cast<f32>(std::rand() % 2000) * 0.001f - 1.0f; }
+f32 RandomUnit() { return static_cast<f32>(Crt_Rand() % 2000) * 0.001f - 1.0f; }
 
 void Update(GameObject* object, f32 dt) {
     Debris* r = RecordOf(object);

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 void LevelTest::SetUp() {
     TempFolderTest::SetUp();
-    ASSERT_TRUE(StartEngineAndFileSystem());
+    ASSERT_TRUE(StartEngineAndFileSystem(EnginePlugins()));
     Cache_Init(0);
     ASSERT_NE(FrameNode_Init(), nullptr);
     Cfg_Init();

@@ -6,12 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "base/types.h"
 #include "os/win32/temp_folder.h"
 
 class LevelTest : public TempFolderTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The plug-ins the engine starts with (none unless a test needs one).
+    using PluginAttach = i32 (*)();
+    virtual PluginAttach EnginePlugins() { return nullptr; }
 
     // A track configuration at a logical name, from its "TrackConfig" keys.
     static void WriteTrackConfig(const std::string& logicalName, const std::string& keys);
