@@ -227,6 +227,31 @@ TEST_F(HudTest, WrongWayMessageBlinks) {
     EXPECT_EQ(CountNear(Draw(1), 0xFFFFFF, 160, 160, 480, 210), 0u);
 }
 
+// The minimap zooms out to the farthest marker (an objective): the larger
+// of its x and 1.5 times its z offset, at least 300, times 2.8; karts'
+// blips do not count, and without a marker there is no zoom.
+TEST_F(HudTest, MinimapZoomsToTheFarthestMarker) {
+    const Vector3d followed = {0, 0, 0};
+    FrameNode* nodes[3] = {FrameNode_Create(world), FrameNode_Create(world), FrameNode_Create(world)};
+    const struct {
+        Vector3d marker, kart;
+        f32 zoom;
+    } cases[] = {
+        {{100, 0, 0}, {900, 0, 0}, 840.0f},    // a lone marker 100 away: 300 x 2.8
+        {{0, 0, 400}, {10, 0, 0}, 1680.0f},    // z counts one and a half times
+        {{-700, 5, 100}, {0, 0, 0}, 1960.0f},  // past 550 the offset itself
+    };
+    for (const auto& c : cases) {
+        FrameNode_SetPosition(nodes[0], &c.marker);
+        FrameNode_SetPosition(nodes[1], &c.kart);
+        FrameNode_SetPosition(nodes[2], &followed);
+        const HudBlip blips[] = {{3, nodes[0], 1, 1}, {0, nodes[1], 2, 0}, {3, nodes[2], 3, 1}};
+        EXPECT_FLOAT_EQ(MiniMap_ZoomFor(&followed, blips, 3), c.zoom) << c.marker.x;
+        EXPECT_EQ(MiniMap_ZoomFor(&followed, blips + 1, 1), 0.0f);
+    }
+    for (FrameNode* node : nodes) FrameNode_Destroy(node);
+}
+
 // A frame keeps its first 64 blips and the minimap shows 64 icons; the list
 // is empty again after the frame is drawn.
 TEST_F(HudTest, BlipsPastSixtyFourAreDropped) {

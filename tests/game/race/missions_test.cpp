@@ -2,8 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <iterator>
+
 #include "engine/core/hash.h"
+#include "engine/core/memory.h"
+#include "engine/objects/framenode.h"
+#include "engine/objects/objectdesc.h"
+#include "engine/scene/sceneobjects.h"
 #include "engine/objects/gameobject.h"
+#include "game/frontend/racesetup.h"
+#include "game/race/truckmain.h"
+#include "game/race/world/trigger.h"
 #include "level_fixture.h"
 #include "tools/cfbc/compile.h"
 
@@ -80,6 +90,43 @@ TEST_F(MissionsTest, KindsAndEmptyLists) {
     EXPECT_EQ(Missions_GetMission(0), nullptr);
     EXPECT_EQ(Missions_GetRespawnCount(), 0u);
     EXPECT_EQ(Missions_GetRespawn(0), nullptr);
+}
+
+// The scene's triggers whose descriptions name "MISSION" are the mission
+// points and those naming "RESPAWN" the respawn points, in pool order;
+// other kinds and other objects are left out.
+TEST_F(MissionsTest, TheSceneTriggersAreCollectedByKind) {
+    WriteScene("Tracks\\Ring\\Ring.lws", {{"__Waypoint0_10", 0, 0, 0}, {"__Waypoint1_10", 0, 0, 50}});
+    WriteTrackConfig("Tracks\\Ring\\Ring.cfg", "    MapFilename = Tracks\\Ring\\Ring.lws\n    ConfigRoot = Tracks\n");
+    RaceSetup_SetTrackConfig("Tracks\\Ring\\Ring.cfg", 0);
+    TruckMain_Init(nullptr);
+    ASSERT_NE(TruckMain_GetScenePool(), nullptr);
+    Object_SetSpawnFrame(nullptr);
+    const char* kinds[] = {"Mission", "DROPOFF", "", " respawn", "MISSION", "VISIT"};
+    GameObject* objects[std::size(kinds) + 1] = {};
+    for (u32 i = 0; i < std::size(kinds); ++i) {
+        GameObject* o = objects[i] = Object_AllocRecord(TruckMain_GetScenePool());
+        ASSERT_NE(o, nullptr);
+        o->frame = FrameNode_Create(nullptr);
+        o->update = Trigger_Update;
+        ObjectParams params = {};
+        std::snprintf(params.stringVal[0], sizeof(params.stringVal[0]), "%s", kinds[i]);
+        Trigger_Constructor(o, &params);
+    }
+    objects[std::size(kinds)] = Object_AllocRecord(TruckMain_GetScenePool());  // no trigger at all
+    Missions_Collect();
+    ASSERT_EQ(Missions_GetMissionCount(), 2u);
+    EXPECT_EQ(Missions_GetMission(0)->object, objects[0]);
+    EXPECT_EQ(Missions_GetMission(1)->object, objects[4]);
+    ASSERT_EQ(Missions_GetRespawnCount(), 1u);
+    EXPECT_EQ(Missions_GetRespawn(0), objects[3]);
+    for (GameObject* o : objects) {
+        FrameNode_Destroy(o->frame);
+        o->frame = nullptr;
+        Mem_FreeAligned(o->userData);
+        o->userData = nullptr;
+        o->update = nullptr;
+    }
 }
 
 }  // namespace
