@@ -77,6 +77,7 @@ protected:
     }
     void TearDown() override {
         Hud_Shutdown();
+        MiniMap_FreeLevelData();  // a test that started no HUD keeps it
         Image_Destroy(weapon);
         for (ViewCamera*& camera : cameras) Camera_DestroyAndClear(&camera);
         for (FrameNode* kart : karts) FrameNode_Destroy(kart);
