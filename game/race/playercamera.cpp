@@ -17,6 +17,7 @@
 #include "game/race/kart/truck.h"
 #include "game/race/players.h"
 #include "game/race/weather.h"
+#include "game/race/world/effects.h"
 
 namespace {
 
@@ -149,7 +150,8 @@ void PlaceSky(FrameNode* sky, const Vector3d* position, f32 farPlane) {
     FrameNode_SetMatrix(sky, &local);
 }
 
-// The view's picture: the sky behind everything, then the world.
+// The view's picture: the sky behind everything, then the world, the
+// effects' spark lines and tracers, and the weather over them.
 void DrawView(ViewCamera* view, FrameNode*, void* user) {
     const ViewPass* pass = static_cast<const ViewPass*>(user);
     Camera_Clear(view, 1, 1);
@@ -160,6 +162,7 @@ void DrawView(ViewCamera* view, FrameNode*, void* user) {
         Camera_Clear(view, 0, 1);
     }
     FrameNode_DrawTree(nullptr, view->camera, Object_GetRootFrame());
+    Effects_DrawSparkLines();
     Weather_Render(pass->weather, pass->screenRect);
 }
 
