@@ -218,6 +218,12 @@ void Truck_Update(GameObject* object, f32) {
         p = Position(&data);
     }
     TrackWaypoints(kart, &p);
+    if (const RacingLineWaypoint* w = RacingLine_GetWaypoint(data.currentWaypoint)) {
+        f32 v[3];
+        Physics_GetLinearVelocity(Vehicle_GetChassisBody(data.vehicle), v);
+        const Vector3d velocity = {v[0], v[1], v[2]};
+        data.wrongWayTime = Truck_StepWrongWay(data.wrongWayTime, &velocity, &w->direction, dt);
+    }
     const u32 lapEvents =
         Truck_StepLap(&data, RacingLine_GetCount(), Game_GetLapCount(), RacingLine_GetRaceTotal(), 0, dt);
     if ((lapEvents & LAP_NEW) && data.controlKind == TRUCK_HUMAN && RaceSetup_GetGameType() != GAMETYPE_FREE_DRIVE)

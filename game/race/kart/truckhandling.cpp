@@ -158,6 +158,11 @@ u32 Truck_StepLap(TruckData* data, u32 waypointsPerLap, u32 lapCount, u32 raceTo
     return events;
 }
 
+f32 Truck_StepWrongWay(f32 wrongWayTime, const Vector3d* velocity, const Vector3d* waypointDirection, f32 dt) {
+    const bool moving = Vector3d_LengthSquared(velocity) > 1.0f;
+    return moving && Vector3d_Dot(velocity, waypointDirection) < 0.0f ? wrongWayTime + dt : 0.0f;
+}
+
 f32 Truck_DirtMeter(u32 stage, f32 timer, f32 threshold) {
     const f32 part = threshold > 0.0f ? timer / threshold : 0.0f;
     return static_cast<f32>(stage) * 0.5f + part * 0.5f;

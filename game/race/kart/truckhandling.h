@@ -3,6 +3,7 @@
 // engine loops follow the revs, and the lap bookkeeping: the parts of the
 // kart's update that work on its record alone.
 #include "base/types.h"
+#include "engine/objects/vector.h"
 
 struct TruckData;
 struct RaceControls;
@@ -38,5 +39,9 @@ enum TruckLapEvent : u32 {
 // Lap count, lap times and the finish from the waypoint counter. Returns
 // the LAP_* bits of this frame.
 u32 Truck_StepLap(TruckData* data, u32 waypointsPerLap, u32 lapCount, u32 raceTotal, u32 gameType, f32 dt);
+// The time driven the wrong way: it grows while the kart moves (faster than
+// 1 unit a second) against the direction of the waypoint it heads for, and
+// is 0 otherwise.
+f32 Truck_StepWrongWay(f32 wrongWayTime, const Vector3d* velocity, const Vector3d* waypointDirection, f32 dt);
 // The dirt meter: half a point per stage plus the part of the timer.
 f32 Truck_DirtMeter(u32 stage, f32 timer, f32 threshold);

@@ -208,3 +208,25 @@ TEST(KartHandling, DirtMeter) {
 }
 
 }  // namespace
+
+namespace {
+
+// The wrong-way time grows while the kart moves against the line and drops
+// to 0 when it turns round, stops or crawls.
+TEST(KartHandling, WrongWayTime) {
+    const Vector3d along = {0.0f, 0.0f, 1.0f};
+    const struct {
+        Vector3d velocity;
+        f32 before, after;
+    } cases[] = {
+        {{0.0f, 0.0f, -8.0f}, 1.0f, 1.1f},  // against the line
+        {{6.0f, 0.0f, -1.0f}, 2.0f, 2.1f},  // across it, a little against
+        {{0.0f, 0.0f, 8.0f}, 3.0f, 0.0f},   // turned round
+        {{0.0f, 0.0f, -0.5f}, 3.0f, 0.0f},  // hardly moving
+        {{6.0f, 0.0f, 0.0f}, 3.0f, 0.0f},   // square across
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(Truck_StepWrongWay(c.before, &c.velocity, &along, 0.1f), c.after) << c.before;
+}
+
+}  // namespace
