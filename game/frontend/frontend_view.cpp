@@ -3,6 +3,7 @@
 #include "engine/draw/camera.h"
 #include "engine/draw/light.h"
 #include "engine/objects/framenode.h"
+#include "engine/scene/animinstance.h"
 #include "engine/scene/scene.h"
 #include "game/frontend/gamecontext.h"
 
@@ -56,6 +57,12 @@ Light* FrontEnd_CreateAmbient(const LwsScene* scene, FrameNode* parent) {
 void FrontEnd_SetSceneLights(LwsScene* scene, Light* ambient, u32 on) {
     Scene_EnableLights(scene, on);
     if (ambient) Light_SetOn(ambient, on);
+}
+
+void FrontEnd_ShowModelLights(AnimInstance* anim, u32 on) {
+    LwsScene* scene = AnimInstance_GetTrackScene(anim, 0);
+    if (on) Scene_CreateLights(scene);
+    Scene_EnableLights(scene, on);
 }
 
 u32 FrontEnd_FollowSceneCamera(LwsScene* scene) {

@@ -4,6 +4,7 @@
 // ambient colour.
 #include "base/types.h"
 
+struct AnimInstance;
 struct FrameNode;
 struct Light;
 struct LwsScene;
@@ -18,6 +19,9 @@ void FrontEnd_RenderView(ViewCamera* camera, FrameNode* eye, FrameNode* root, Fr
 Light* FrontEnd_CreateAmbient(const LwsScene* scene, FrameNode* parent);
 // The scene's lights (and the ambient light, when given) on or off.
 void FrontEnd_SetSceneLights(LwsScene* scene, Light* ambient, u32 on);
+// The lights of a screen model's scene (its animation's first track), made
+// when first asked for, on only while the screen shows the model.
+void FrontEnd_ShowModelLights(AnimInstance* anim, u32 on);
 // The front end's camera node takes the place of the scene's camera 0 and
 // the main camera its field of view; 0 when the scene has no camera.
 u32 FrontEnd_FollowSceneCamera(LwsScene* scene);

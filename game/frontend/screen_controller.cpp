@@ -63,6 +63,7 @@ void TakeModel(ControllerState* state, i32 screen, const Vector3d& place) {
     if (!model) return;
     FrameNode_Attach(model, state->root);
     FrameNode_SetPosition(model, &place);
+    FrontEnd_ShowModelLights(FrontEnd_GetScreenAnim(screen, 0), 1);
     LwsScene* scene = AnimInstance_GetTrackScene(FrontEnd_GetScreenAnim(screen, 0), 0);
     for (i32 n = 1; n <= kButtons; ++n) {
         char name[16];
@@ -82,6 +83,7 @@ void ReleaseState(ControllerState** slot, i32 screen) {
     ControllerState* state = *slot;
     if (!state) return;
     if (FrameNode* model = FrontEnd_GetScreenAnimFrame(screen, 0)) FrameNode_Attach(model, nullptr);
+    FrontEnd_ShowModelLights(FrontEnd_GetScreenAnim(screen, 0), 0);
     FrameNode_DestroyRef(&state->camera);
     FrameNode_DestroyRef(&state->root);
     LineBuffer_Destroy(state->lines);
@@ -91,7 +93,10 @@ void ReleaseState(ControllerState** slot, i32 screen) {
 
 ControllerState* NewState() {
     auto* state = static_cast<ControllerState*>(Mem_CallocAligned(sizeof(ControllerState), 16));
-    if (state) state->root = FrameNode_Create(nullptr);
+    if (!state) return nullptr;
+    state->root = FrameNode_Create(nullptr);
+    // The pointers start white, to be seen at once, and warm up to yellow.
+    for (f32* colour : state->colours) colour[0] = colour[1] = colour[2] = 255.0f;
     return state;
 }
 

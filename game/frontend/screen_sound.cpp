@@ -100,6 +100,7 @@ void SoundOptions_Enter(void*) {
             if (g_sound.block->highlight[k]) MatAnim_SetFrame(g_sound.block->highlight[k], 0);
         }
     }
+    FrontEnd_ShowModelLights(FrontEnd_GetScreenAnim(SCREEN_SOUNDOPTIONS, 0), 1);
     context->lockOut = 0;
     g_sound.savedEffects = context->effectsVolume;
     g_sound.savedMusic = context->musicVolume;
@@ -156,6 +157,7 @@ void SoundOptions_Leave(void*) {
         Mem_FreeAligned(g_sound.block);
         g_sound.block = nullptr;
     }
+    FrontEnd_ShowModelLights(FrontEnd_GetScreenAnim(SCREEN_SOUNDOPTIONS, 0), 0);
     if (g_sound.accepted) {
         MemCardUI_SetMode(kMemCardSaveSettings);
     } else {

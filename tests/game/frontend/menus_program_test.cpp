@@ -37,6 +37,26 @@ TEST_F(GameRunTest, TheSoundOptionsShowBothVolumesOnSliders) {
     EXPECT_TRUE(MatchesGolden(145, "soundoptions"));
 }
 
+// Options, Controls, then Down to Accelerate.
+TEST_F(GameRunTest, TheControllerOptionsPointFromEachControlToItsButton) {
+    EXPECT_EQ(Run(Keys({{50, "DOWN"}, {60, "RETURN"}, {85, "DOWN"}, {90, "RETURN"}, {130, "DOWN"}}), {}, 170), 0)
+        << Output();
+    // The controls listed on the left with Accelerate lit; the controller
+    // turned a little toward its green button, to which a white line runs
+    // from beside the word, fading on the way; the pad's name, Player 1, in
+    // orange.
+    EXPECT_TRUE(MatchesGolden(160, "controlleroptions"));
+}
+
+// Options, Button Tour: the camera moves from button to button.
+TEST_F(GameRunTest, TheButtonTourShowsTheButtonsInTurn) {
+    EXPECT_EQ(Run(Keys({{50, "DOWN"}, {60, "RETURN"}, {85, "DOWN"}, {88, "DOWN"}, {95, "RETURN"}}), {}, 210), 0)
+        << Output();
+    // The controller from the front, the camera turned toward its yellow
+    // button, a line to it from beside Look behind in the list on the right.
+    EXPECT_TRUE(MatchesGolden(200, "controllertour"));
+}
+
 // Esc on the main menu opens the quit screen; Down and Enter leave the game
 // without opening the web page.
 TEST_F(GameRunTest, TheQuitScreenOffersTheWebPageAndQuits) {
