@@ -8,10 +8,12 @@
 #include "engine/objects/gameobject.h"
 #include "engine/physics/physicsbody.h"
 #include "engine/physics/physicsray.h"
+#include "engine/physics/physicsworld.h"
 #include "engine/physics/vehicle.h"
 #include "game/frontend/gamestate.h"
 #include "game/frontend/racesetup.h"
 #include "game/race/driver/aidriver.h"
+#include "game/race/kart/truckcollision.h"
 #include "game/race/kart/truckconfig.h"
 #include "game/race/kart/truckdamage.h"
 #include "game/race/kart/truckdata.h"
@@ -30,6 +32,7 @@
 #include "game/race/world/announcer.h"
 #include "game/race/racingline.h"
 #include "game/race/truckmain.h"
+#include "game/race/world/scenery.h"
 
 namespace {
 
@@ -189,8 +192,11 @@ void Truck_Destructor(GameObject* object) {
     if (!kart) return;
     Truck_FreeWeapons(object);
     Truck_ReleaseEngineLoops(&kart->data);
+    // The chassis body goes with the world, and its watched contacts may
+    // still be reported: it no longer names this object as its owner.
+    if (object->body) Physics_SetUserData(object->body, nullptr);
     if (kart->data.vehicle) Vehicle_Destroy(Game_GetPhysicsWorld(), kart->data.vehicle);
-    // The chassis body goes with the world; the object destroys the frame.
+    // The object destroys the frame.
     object->body = nullptr;
     std::free(kart);
     object->userData = nullptr;
@@ -215,6 +221,12 @@ void Truck_Update(GameObject* object, f32) {
     if (data.lostGroundTime > 0.0f && Truck_RespawnFade(&data, &data.lostGroundTime, 0.5f, dt)) {
         Respawn(&data);
         data.lostGroundTime = 0.0f;
+        p = Position(&data);
+    }
+    // A person's kart caught inside the ground is put back on the line.
+    if (data.controlKind == TRUCK_HUMAN && data.groundPenetration >= 1.0f) {
+        Respawn(&data);
+        data.groundPenetration = 0.0f;
         p = Position(&data);
     }
     TrackWaypoints(kart, &p);
@@ -259,8 +271,16 @@ void Truck_Update(GameObject* object, f32) {
 void Truck_Collision(GameObject* object, GameObject* other, u32) {
     if (!other || !other->body) return;
     switch (Object_GetCollisionKind()) {
-    case COLLISION_CONTACT: Truck_HitByObject(object, other, 1); break;
-    case COLLISION_PENETRATION: Truck_HitByObject(object, other, 0); break;
+    case COLLISION_CONTACT:
+        Truck_HitByObject(object, other, 1);
+        Truck_CollisionDamage(object, other);
+        break;
+    case COLLISION_PENETRATION: {
+        Truck_HitByObject(object, other, 0);
+        Kart* kart = KartOf(object);
+        if (kart && Ground_IsGround(other)) kart->data.groundPenetration += 1.0f;
+        break;
+    }
     default: break;
     }
 }
@@ -286,6 +306,8 @@ GameObject* Truck_Create(const char* configName, RaycastVehicle* vehicle, Object
     object->update = Truck_Update;
     object->collision = Truck_Collision;
     Object_BindOwner(object);
+    // The chassis reports its contacts: they reach Truck_Collision.
+    Physics_WatchContacts(world, object->body);
     Truck_Constructor(object, nullptr);
     Kart* kart = KartOf(object);
     if (!kart) return object;

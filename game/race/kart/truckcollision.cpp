@@ -1,0 +1,57 @@
+#include "game/race/kart/truckcollision.h"
+
+#include "base/crand.h"
+#include "engine/objects/animpath.h"
+#include "engine/objects/collisionevents.h"
+#include "engine/objects/framenode.h"
+#include "engine/objects/gameobject.h"
+#include "engine/physics/vehicle.h"
+#include "engine/platform/soundbank.h"
+#include "game/race/kart/truck.h"
+#include "game/race/kart/truckdamage.h"
+#include "game/race/kart/truckdata.h"
+#include "game/race/kart/truckhit.h"
+#include "game/race/players.h"
+
+namespace {
+
+// One of the three variants of a hit sound (first = k of the first), or
+// the plain "Hit" sound when the kart has none of that kind.
+void PlayHitSound(const TruckData* data, GameObject* truck, u32 first, f32 volume) {
+    const u32 k = first + static_cast<u32>(Crt_Rand()) % 3;
+    if (SoundBank_Play(Truck_VehicleSoundId(data->slot, k), volume, 24000, truck->frame) != nullptr) return;
+    SoundBank_Play(Truck_VehicleSoundId(data->slot, TRUCK_SOUND_HIT), volume, 24000, truck->frame);
+}
+
+}  // namespace
+
+void Truck_CollisionDamage(GameObject* truck, GameObject* other) {
+    TruckData* data = Truck_GetData(truck);
+    if (data == nullptr || other == nullptr) return;
+    const f32 s = Object_GetImpactSpeed();
+    Vector3d normal, point, at, up;
+    Object_GetCollisionNormal(&normal);
+    Object_GetCollisionPoint(&point);
+    FrameNode_GetWorldAxes(truck->frame, &at, &up);
+    u32 kind = IMPACT_SCENERY;
+    f32 cutoff = Vehicle_GetDamageNrvCutoff(data->vehicle);
+    f32 multiplier = Vehicle_GetDamageNrvMultiplier(data->vehicle);
+    if (const TruckData* rival = Truck_GetData(other)) {
+        kind = IMPACT_KART;
+        cutoff = Vehicle_GetOtherVehicleNrvCutoff(rival->vehicle);
+        multiplier = Vehicle_GetOtherVehicleCollisionDamage(rival->vehicle);
+    } else if (AnimPath_IsAnimPath(other)) {
+        kind = IMPACT_ANIM_PATH;
+    }
+    const TruckImpact impact = Truck_ClassifyImpact(kind, s, normal.y, up.y, data->speed, cutoff, multiplier);
+    switch (impact.sound) {
+        case IMPACT_SOUND_LAND: PlayHitSound(data, truck, TRUCK_SOUND_HIT_LAND, impact.volume); break;
+        case IMPACT_SOUND_KART: PlayHitSound(data, truck, TRUCK_SOUND_HIT_TRUCK, impact.volume); break;
+        case IMPACT_SOUND_GROUND: PlayHitSound(data, truck, TRUCK_SOUND_HIT_GROUND, impact.volume); break;
+        default: break;
+    }
+    if (impact.landing) return;
+    if (impact.damage > 0.0f) Truck_ApplyDamage(truck, &point, impact.damage);
+    if (data->playerRecord != nullptr) Players_OnHit(data->playerRecord, impact.anger);
+    Truck_CheckWreck(truck);
+}
