@@ -1,5 +1,7 @@
 #include "game/race/missions.h"
 
+#include <cstdio>
+
 #include "engine/core/blockpool.h"
 #include "engine/core/config.h"
 #include "engine/core/hash.h"
@@ -8,6 +10,7 @@
 #include "game/race/kart/truck.h"
 #include "game/race/players.h"
 #include "game/race/truckmain.h"
+#include "game/race/world/hitmode.h"
 #include "game/race/world/hud.h"
 #include "game/race/world/trigger.h"
 
@@ -53,12 +56,20 @@ void FreeList(T** list, u32* count) {
     *count = 0;
 }
 
+// A hit-mode object's kind is its type; a trigger's the kind it names.
+u32 KindOf(GameObject* object) {
+    return HitMode_GetRecord(object) ? HitMode_GetType(object) : Trigger_GetMissionKind(object);
+}
+
 u32 CollectOne(void* block, void*) {
     GameObject* object = static_cast<GameObject*>(block);
-    const u32 kind = Trigger_GetMissionKind(object);
+    const u32 kind = KindOf(object);
     if (kind == 0) return 0;
     if (kind == gMissions.kinds[KIND_MISSION]) {
         Append(&gMissions.missions, &gMissions.missionCount, MissionPoint{object, 0});
+        if (HitMode_GetRecord(object) && Missions_FindSettings(HitMode_GetMessage(object, 1)) == nullptr)
+            std::fprintf(stderr, "missions: a pick-up (\"%s\") names no mission of the track's settings\n",
+                         object->name);
     } else if (kind == gMissions.kinds[KIND_RESPAWN]) {
         Append(&gMissions.respawns, &gMissions.respawnCount, object);
     }
@@ -109,6 +120,9 @@ const MissionSettings* Missions_FindSettings(u32 nameHash) {
 u32 Missions_GetSettingsCount() { return gMissions.settingsCount; }
 u32 Missions_GetMissionCount() { return gMissions.missionCount; }
 const MissionPoint* Missions_GetMission(u32 i) { return i < gMissions.missionCount ? &gMissions.missions[i] : nullptr; }
+void Missions_SetSwitched(u32 i, u32 on) {
+    if (i < gMissions.missionCount) gMissions.missions[i].word = on;
+}
 u32 Missions_GetRespawnCount() { return gMissions.respawnCount; }
 GameObject* Missions_GetRespawn(u32 i) { return i < gMissions.respawnCount ? gMissions.respawns[i] : nullptr; }
 u32 Missions_KindMission() { return Hash_String(kKindNames[KIND_MISSION], 1, 1); }
@@ -139,8 +153,11 @@ void Missions_ClearObjectives() {
 void Missions_Update() {
     for (u32 i = 0; i < gMissions.missionCount; ++i) {
         GameObject* object = gMissions.missions[i].object;
-        // A mission point shows while a kart stands in it.
-        if (Trigger_GetState(object) == TRIGGER_SPENT) Hud_AddMinimapBlip(ICON_MISSION_POINT, object->frame);
+        // A pick-up shows while it is active; a trigger while a kart stands
+        // in it.
+        const u32 shown = HitMode_GetRecord(object) ? HitMode_TestState(object, HITMODE_ACTIVE)
+                                                    : Trigger_GetState(object) == TRIGGER_SPENT;
+        if (shown) Hud_AddMinimapBlip(ICON_MISSION_POINT, object->frame);
     }
     for (GameObject* objective : gMissions.objectives)
         if (objective != nullptr) Hud_AddMinimapMarker(ICON_OBJECTIVE, objective->frame);

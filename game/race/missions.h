@@ -21,13 +21,15 @@ struct MissionSettings {
 // One collected mission point.
 struct MissionPoint {
     GameObject* object;
-    u32 word;  // 0
+    u32 word;  // 1 while a taxi's pick-up has switched the point off
 };
 
 // The anger a hit adds to a passenger; 0 without settings.
 f32 MissionSettings_GetAngerPerHit(const MissionSettings* settings);
 
-// Collects the mission and respawn points of the scene's object pool.
+// Collects the mission and respawn points of the scene's object pool: the
+// hit-mode objects and triggers whose type names a kind. A pick-up whose
+// mission the settings lack is reported.
 void Missions_Collect();
 // Reads section "MissionSettings" of the file; a file that does not open
 // leaves an empty table.
@@ -37,6 +39,7 @@ const MissionSettings* Missions_FindSettings(u32 nameHash);
 u32 Missions_GetSettingsCount();
 u32 Missions_GetMissionCount();
 const MissionPoint* Missions_GetMission(u32 i);
+void Missions_SetSwitched(u32 i, u32 on);
 u32 Missions_GetRespawnCount();
 GameObject* Missions_GetRespawn(u32 i);
 // The kinds' name hashes.

@@ -21,7 +21,9 @@
 #include "game/race/kart/truckhandling.h"
 #include "game/race/kart/truckhit.h"
 #include "game/race/kart/truckinput.h"
+#include "game/race/kart/truckmission.h"
 #include "game/race/kart/truckorder.h"
+#include "game/race/kart/truckpassengers.h"
 #include "game/race/kart/truckpickup.h"
 #include "game/race/kart/truckrespawn.h"
 #include "game/race/kart/truckstate.h"
@@ -191,6 +193,8 @@ void Truck_Destructor(GameObject* object) {
     Kart* kart = KartOf(object);
     if (!kart) return;
     Truck_FreeWeapons(object);
+    // The passengers are scene objects: they go back into the world.
+    Truck_DropAllPassengers(&kart->data);
     Truck_ReleaseEngineLoops(&kart->data);
     // The chassis body goes with the world, and its watched contacts may
     // still be reported: it no longer names this object as its owner.
@@ -266,9 +270,14 @@ void Truck_Update(GameObject* object, f32) {
     data.hitCooldown = data.hitCooldown > dt ? data.hitCooldown - dt : 0.0f;
     Truck_UpdateWeapons(object);
     Truck_UpdatePickupTimersData(&data, dt, Weapons_GetDefaultSpeed());
+    Truck_ArriveAtMissionPoint(object, &data, dt);
+    Truck_UpdateMission(&data);
+    Truck_UpdateFares(object, &data);
+    Truck_FinishMissionFrame(&data);
 }
 
 void Truck_Collision(GameObject* object, GameObject* other, u32) {
+    Truck_TouchHitModeObject(Truck_GetData(object), other);
     if (!other || !other->body) return;
     switch (Object_GetCollisionKind()) {
     case COLLISION_CONTACT:
@@ -371,6 +380,11 @@ void Truck_Reset(GameObject* truck) {
     d.dirtTimer = 0.0f;
     d.dirtStage = 0;
     d.stallTimer = d.resetFade = 0.0f;
+    Truck_DropAllPassengers(&d);
+    d.touchedPoint = nullptr;
+    d.touchedRadius = 0.0f;
+    d.dirtyCab = 0;
+    d.dirtyCabTimer = 0.0f;
     d.controlKind = d.computerDriven ? TRUCK_COMPUTER : TRUCK_HUMAN;
     d.holdFlag = d.computerDriven ? 0 : 1;
     kart->driver = {};

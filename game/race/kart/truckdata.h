@@ -43,6 +43,7 @@ constexpr u32 TRUCK_MAX_STARS = 9999;
 constexpr u32 TRUCK_HEAD_NAME_CAPACITY = 128;
 
 constexpr u32 TRUCK_MAX_WEAPONS = 8;
+constexpr u32 TRUCK_SEATS = 3;
 // The driver animation of a wrecked kart.
 constexpr u32 TRUCK_DRIVER_WRECKED = 8;
 
@@ -153,6 +154,15 @@ struct TruckData {
     u32 dirtStage;
     f32 damageReduceSpeed, damageReduceSpeedEffect;
     u32 driverAnim, driverAnimPriority;
+
+    // Taxi missions: the mission point touched this frame and its radius
+    // (the speed under which the kart counts as stopped), the seated
+    // passengers, and the dirty cab's refusal and its timer.
+    GameObject* touchedPoint;
+    f32 touchedRadius;
+    GameObject* passengers[TRUCK_SEATS];
+    u32 dirtyCab;
+    f32 dirtyCabTimer;
 
     // Sounds: engine loops idle, "Engine", "Engine2", "Engine3".
     Sound* engineLoops[4];

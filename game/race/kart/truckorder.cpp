@@ -5,6 +5,7 @@
 
 #include "engine/core/hash.h"
 #include "engine/objects/callback.h"
+#include "game/race/kart/truckpassengers.h"
 #include "game/race/kart/truckweapons.h"
 
 static RaceControls* s_controls;
@@ -19,6 +20,7 @@ void Truck_Register() {
     s_controls->nitroHash = Hash_String("Nitro", 1, 1);
     Truck_ClearFinishOrder();
     for (u32 i = 0; i < RACE_MAX_RACERS; ++i) s_controls->previousOrder[i] = static_cast<i32>(i);
+    Callback_Register("Truck_AddPassengerMessageCallback", Truck_AddPassengerMessageCallback);
 }
 
 void Truck_Unregister() {

@@ -16,18 +16,6 @@
 
 namespace {
 
-const std::string kHitModeKeys =
-    "        Constructor = PhysUtils_HitModeObject_Constructor\n"
-    "        Destructor = PhysUtils_HitModeObject_Destructor\n"
-    "        Update = PhysUtils_HitModeObject_Update\n";
-
-Vector3d PositionOf(GameObject* object) {
-    Vector3d p;
-    FrameNode_UpdateWorld(object->frame);
-    FrameNode_GetWorldPosition(object->frame, &p);
-    return p;
-}
-
 class HitModeTest : public RaceWorldTest {
 protected:
     // A body-less hit-mode object "name" with the keys.

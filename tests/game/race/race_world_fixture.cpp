@@ -7,6 +7,7 @@
 
 #include "engine/assets/lwobject.h"
 #include "engine/core/blockpool.h"
+#include "engine/objects/framenode.h"
 #include "engine/objects/gameobject.h"
 #include "engine/scene/animinstance.h"
 #include "engine/objects/objectdesc.h"
@@ -114,6 +115,13 @@ GameObject* RaceWorldTest::SceneObject(const std::string& name) {
         },
         &search);
     return search.found;
+}
+
+Vector3d RaceWorldTest::PositionOf(GameObject* object) {
+    Vector3d p;
+    FrameNode_UpdateWorld(object->frame);
+    FrameNode_GetWorldPosition(object->frame, &p);
+    return p;
 }
 
 void RaceWorldTest::Step(f32 dt) {

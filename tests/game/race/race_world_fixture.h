@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/types.h"
+#include "engine/objects/vector.h"
 #include "level_fixture.h"
 
 struct GameObject;
@@ -34,6 +35,14 @@ protected:
     static GameObject* SceneObject(const std::string& name);
     // One race frame of the scene objects and the physics.
     void Step(f32 dt);
+    // Where the object's frame stands in the world now.
+    static Vector3d PositionOf(GameObject* object);
+
+    // The callbacks of a hit-mode object's description.
+    static inline const std::string kHitModeKeys =
+        "        Constructor = PhysUtils_HitModeObject_Constructor\n"
+        "        Destructor = PhysUtils_HitModeObject_Destructor\n"
+        "        Update = PhysUtils_HitModeObject_Update\n";
 
     static constexpr char kKart[] = "Vehicles\\Config\\100cc\\Comet.cfg";
     PhysicsWorld* world = nullptr;

@@ -1,0 +1,333 @@
+#include "game/race/kart/truckpassengers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/hash.h"
+#include "engine/objects/framenode.h"
+#include "engine/objects/gameobject.h"
+#include "engine/physics/physicsbody.h"
+#include "engine/physics/vehicle.h"
+#include "engine/scene/animinstance.h"
+#include "game/frontend/gamestate.h"
+#include "game/frontend/racesetup.h"
+#include "game/race/kart/truck.h"
+#include "game/race/kart/truckdata.h"
+#include "game/race/kart/truckmission.h"
+#include "game/race/missions.h"
+#include "game/race/players.h"
+#include "game/race/trackconfig.h"
+#include "game/race/truckmain.h"
+#include "game/race/world/hitmode.h"
+#include "game/race/world/menuset.h"
+#include "race_world_fixture.h"
+#include "renderlib/plugin/random/random.h"
+#include "tools/cfbc/compile.h"
+
+namespace {
+
+// A fare screen: the four sums as the items the fare fills in.
+std::string FareScreen(const std::string& name) {
+    std::string text = "    " + name + "\n";
+    for (const char* item : {"fare", "tip", "damage", "total"})
+        text += std::string("        {") + item + "}\n            TextPosition = 320,200\n";
+    return text;
+}
+
+// A passenger waiting at a pick-up ("Fare", the mission "Airport": 40 s, a
+// fare of 30, a tip of 2 a second left, half the patience lost a hit) for a
+// final drop-off ("Drop") 50 units on, which the pick-up wakes; the kart of
+// slot 0 starts at the pick-up.
+class PassengersTest : public RaceWorldTest {
+protected:
+    // The dirty cab's refusals draw from the random plug-in.
+    PluginAttach EnginePlugins() override { return RandomPluginAttach; }
+    void StartMissionRace(const std::string& screens, const std::string& extraNodes = "") {
+        WriteAnimationSet("Rider", "track wait Tests\\Wait.lws sceneflags=1\n"
+                                   "track seated Tests\\Seated.lws sceneflags=1\n"
+                                   "track success Tests\\Success.lws\ntrack failure Tests\\Failure.lws\n");
+        // Each track a second long.
+        for (const char* scene : {"Wait", "Seated", "Success", "Failure"})
+            MakeFile(std::string("Data/Tests/") + scene + ".lws",
+                     "LWSC\r\n1\r\n\r\nPreviewFirstFrame 0\r\nPreviewLastFrame 30\r\nFramesPerSecond 30\r\n\r\n"
+                     "AddNullObject Body\r\nShowObject 6 3\r\nObjectMotion (unnamed)\r\n  9\r\n  1\r\n"
+                     "  0 0 0 0 0 0 1 1 1\r\n  0 0 0 0 0\r\nEndBehavior 1\r\n");
+        Describe("Fare", "        VisualModel = Tests\\Rider\n" + kHitModeKeys +
+                             "        StringVal0 = MISSION\n        StringVal1 = Fare\n        StringVal2 = Drop\n"
+                             "        StringVal9 = Airport\n        BoolVal22 = TRUE\n"
+                             "        FPVal1 = 2\n        FPVal7 = 3\n");
+        Describe("Drop", "        VisualModel = NOVISUAL\n" + kHitModeKeys +
+                             "        StringVal0 = DROPOFF_FINAL\n        StringVal1 = Drop\n"
+                             "        StringVal7 = TruckMain_MissionObjectiveActivated\n        BoolVal0 = TRUE\n"
+                             "        FPVal1 = 2\n        FPVal7 = 3\n" + extraNodes);
+        Compile("Tests\\Missions.cfg",
+                "MissionSettings\n    Airport\n        timeAllowed = 40\n        fare = 30\n"
+                "        TimeRemainingTip = 2\n        AngerPerHit = 0.5\n");
+        Compile("Tests\\Screens.cfg", "MenuData\n" + screens);
+        StartRace({{"Fare", 0, 0, 0}, {"Drop", 50, 0, 0}}, 1, false,
+                  "    MissionSettings = Tests\\Missions.cfg\n    MissionScreens = Tests\\Screens.cfg\n");
+        record = Players_GetRecord(0);
+        ASSERT_NE(record, nullptr);
+        kart = record->kart;
+        data = Truck_GetData(kart);
+        ASSERT_NE(data, nullptr);
+        fare = SceneObject("Fare");
+        drop = SceneObject("Drop");
+        ASSERT_NE(fare, nullptr);
+        ASSERT_NE(drop, nullptr);
+        // The pick-up is the level's one mission point.
+        ASSERT_EQ(Missions_GetMissionCount(), 1u);
+        ASSERT_EQ(Missions_GetMission(0)->object, fare);
+    }
+    static void Compile(const std::string& logicalName, const std::string& text) {
+        MakeFile("text.cfg", text);
+        std::string error;
+        ASSERT_TRUE(Cfbc_Compile("text.cfg", logicalName, ".", &error)) << error;
+    }
+    // One race frame without physics: the scene's objects (which touch the
+    // karts), then the karts and the players' clocks.
+    static void Frame(f32 dt = 0.1f, u32 frames = 1) {
+        for (u32 i = 0; i < frames; ++i) {
+            Game_SetFrameTime(dt);
+            Object_UpdatePool(TruckMain_GetScenePool(), dt);
+            Players_Update();
+        }
+    }
+    void MoveKartTo(f32 x) {
+        const Vector3d at = {x, 0.7f, 0.0f};
+        Object_SetTransform(kart, &at, nullptr, nullptr);
+        FrameNode_UpdateWorld(kart->frame);
+    }
+    // The passenger boards at the pick-up and the drop-off wakes.
+    void PickUp() {
+        Frame();
+        ASSERT_EQ(record->state, MISSION_CARRYING);
+        ASSERT_EQ(data->passengers[0], fare);
+        Frame();
+        ASSERT_EQ(Missions_GetObjective(0), drop);
+    }
+    // The text of an item of a menu of the mission screens.
+    static std::string ItemText(const char* menuName, const char* itemName) {
+        const MenuSet* set = TruckMain_GetMissionScreens();
+        for (u32 m = 0; set && m < set->menuCount; ++m) {
+            const Menu& menu = set->menus[m];
+            if (menu.nameHash != Hash_String(menuName, 1, 1)) continue;
+            for (u32 i = 0; i < menu.itemCount; ++i)
+                if (menu.items[i].nameHash == MenuItem_HashName(itemName) && menu.items[i].text &&
+                    menu.items[i].text->ownText)
+                    return menu.items[i].text->ownText;
+        }
+        return "";
+    }
+    static u32 CurrentMenu() {
+        MenuSet* set = TruckMain_GetMissionScreens();
+        const Menu* menu = MenuSet_IsOpen(set) ? MenuSet_GetCurrent(set) : nullptr;
+        return menu ? menu->nameHash : 0;
+    }
+
+    PlayerRecord* record = nullptr;
+    GameObject* kart = nullptr;
+    TruckData* data = nullptr;
+    GameObject* fare = nullptr;
+    GameObject* drop = nullptr;
+};
+
+// A fare ends in its screen with the sums, the total is paid in, and when
+// the screen closes the passenger goes back to the pick-up for the next
+// fare: delivered with 12.5 s left after two hits, lost when the clock runs
+// out, lost when a hit makes the passenger too angry.
+TEST_F(PassengersTest, AFareEndsInItsScreenAndThePassengerWaitsAgain) {
+    struct Case {
+        const char* name;
+        f32 timeLeft, hits, anger;
+        bool driveToDropOff;
+        const char* screen;
+        const char* texts[4];  // fare, tip, damage, total
+        f32 money;
+        u32 deliveries;
+    } cases[] = {
+        {"delivered", 12.5f, 0.2f, 0.0f, true, "Success", {"@30.00", "@25.00", "@-2.00", "@53.00"}, 53.0f, 1},
+        {"out of time", 0.25f, 0.1f, 0.0f, false, "Failure", {"@0.00", "@0.00", "@-1.00", "@-1.00"}, 0.0f, 0},
+        {"too angry", 30.0f, 0.0f, 1.0f, false, "Failure", {"@0.00", "@0.00", "@0.00", "@0.00"}, 0.0f, 0},
+    };
+    StartMissionRace(FareScreen("Success") + FareScreen("Failure"));
+    const Vector3d home = PositionOf(fare);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MoveKartTo(0.0f);
+        PickUp();
+        EXPECT_FALSE(HitMode_TestState(fare, HITMODE_ACTIVE));
+        EXPECT_EQ(record->missionSettings, Missions_FindSettings(Hash_String("Airport", 1, 1)));
+        record->timerA = c.timeLeft;
+        record->hitScore = c.hits;
+        record->anger = c.anger;
+        if (c.driveToDropOff) MoveKartTo(50.0f);
+        u32 frames = 0;
+        while (CurrentMenu() == 0 && frames++ < 60) Frame();
+        ASSERT_EQ(CurrentMenu(), Hash_String(c.screen, 1, 1));
+        const char* items[] = {"fare", "tip", "damage", "total"};
+        for (u32 i = 0; i < 4; ++i) EXPECT_EQ(ItemText(c.screen, items[i]), c.texts[i]) << items[i];
+        EXPECT_FLOAT_EQ(record->money, c.money);
+        EXPECT_EQ(record->deliveries, c.deliveries);
+        EXPECT_EQ(record->state, MISSION_CLEAN_UP);
+
+        // The screen closes: the kart is empty again and the passenger
+        // stands at the pick-up, waiting.
+        MenuSet_SetOpen(TruckMain_GetMissionScreens(), 0, 1);
+        MoveKartTo(20.0f);
+        Frame();
+        EXPECT_EQ(record->state, MISSION_NONE);
+        EXPECT_EQ(Truck_CountPassengers(data), 0u);
+        EXPECT_EQ(Missions_GetObjective(0), nullptr);
+        EXPECT_TRUE(HitMode_TestState(fare, HITMODE_ACTIVE | HITMODE_SHOWN));
+        EXPECT_FLOAT_EQ(PositionOf(fare).x, home.x);
+        EXPECT_FALSE(HitMode_TestState(drop, HITMODE_ACTIVE));
+        record->money = 0.0f;
+        record->deliveries = 0;
+    }
+}
+
+// The pick-up takes only a kart that has (almost) stopped: its first value
+// is the speed under which the kart counts as stopped.
+TEST_F(PassengersTest, APassengerBoardsOnlyAStoppedKart) {
+    StartMissionRace(FareScreen("Success"));
+    const f32 v[3] = {3.0f, -5.0f, 0.0f};
+    Physics_SetLinearVelocity(Vehicle_GetChassisBody(data->vehicle), v);
+    Game_SetFrameTime(0.1f);
+    Object_UpdatePool(TruckMain_GetScenePool(), 0.1f);
+    Truck_ArriveAtMissionPoint(kart, data, 0.1f);
+    EXPECT_EQ(record->state, MISSION_NONE);
+    EXPECT_EQ(Truck_CountPassengers(data), 0u);
+    // Falling straight down still counts as stopped.
+    const f32 falling[3] = {0.0f, -5.0f, 1.0f};
+    Physics_SetLinearVelocity(Vehicle_GetChassisBody(data->vehicle), falling);
+    Truck_ArriveAtMissionPoint(kart, data, 0.1f);
+    EXPECT_EQ(record->state, MISSION_CARRYING);
+    EXPECT_EQ(Truck_CountPassengers(data), 1u);
+}
+
+// Three seats: a fourth passenger is refused; the passengers leave from the
+// highest seat down and stay where they rode.
+TEST_F(PassengersTest, ThreeSeatsAndTheHighestLeavesFirst) {
+    StartMissionRace(FareScreen("Success"));
+    ASSERT_GE(Vehicle_GetNumPassengers(data->vehicle), 1u);
+    GameObject riders[4] = {};
+    for (GameObject& rider : riders) rider.frame = FrameNode_Create(Object_GetRootFrame());
+    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(Truck_SeatPassenger(data, kart, &riders[i]), 1u) << i;
+    EXPECT_EQ(Truck_SeatPassenger(data, kart, &riders[3]), 0u);
+    EXPECT_EQ(Truck_CountPassengers(data), 3u);
+    EXPECT_EQ(FrameNode_GetParent(riders[0].frame), kart->frame);
+
+    MoveKartTo(30.0f);
+    const Vector3d riding = PositionOf(&riders[2]);
+    EXPECT_NEAR(riding.x, 30.0f, 3.0f);
+    EXPECT_EQ(Truck_DropPassenger(data), 1u);
+    EXPECT_EQ(data->passengers[2], nullptr);
+    EXPECT_EQ(data->passengers[0], &riders[0]);
+    EXPECT_EQ(FrameNode_GetParent(riders[2].frame), Object_GetRootFrame());
+    EXPECT_NEAR(PositionOf(&riders[2]).x, riding.x, 1e-3f);
+    Truck_DropAllPassengers(data);
+    EXPECT_EQ(Truck_CountPassengers(data), 0u);
+    EXPECT_EQ(Truck_DropPassenger(data), 0u);
+    for (GameObject& rider : riders) FrameNode_Destroy(rider.frame);
+}
+
+// A passenger told to board (state bit 16 set) takes a seat in the kart of
+// the message's player slot; other messages leave it waiting.
+TEST_F(PassengersTest, AMessageToBoardSeatsThePassengerInTheSlotsKart) {
+    StartMissionRace(FareScreen("Success"));
+    GameObject rider = {};
+    rider.frame = FrameNode_Create(Object_GetRootFrame());
+    const ObjectMessage hit = {0, 1, HITMODE_HIT, 1, 0};
+    const ObjectMessage cleared = {0, 1, HITMODE_DONE, 0, 0};
+    const ObjectMessage otherSlot = {0, 1, HITMODE_DONE, 1, 5};
+    for (const ObjectMessage& m : {hit, cleared, otherSlot}) Truck_AddPassengerMessageCallback(&rider, nullptr, &m);
+    EXPECT_EQ(Truck_CountPassengers(data), 0u);
+    const ObjectMessage board = {0, 1, HITMODE_DONE, 1, 0};
+    Truck_AddPassengerMessageCallback(&rider, nullptr, &board);
+    EXPECT_EQ(data->passengers[0], &rider);
+    Truck_DropAllPassengers(data);
+    FrameNode_Destroy(rider.frame);
+}
+
+// A final drop-off reached while another objective is still open lets one
+// passenger off and the mission goes on.
+TEST_F(PassengersTest, AFinalDropOffWithObjectivesLeftOnlyLetsOnePassengerOff) {
+    StartMissionRace(FareScreen("Success"));
+    PickUp();
+    GameObject other = {};
+    other.frame = FrameNode_Create(Object_GetRootFrame());
+    Truck_SeatPassenger(data, kart, &other);
+    TruckMain_MissionObjectiveActivated(&other, nullptr, nullptr);
+    MoveKartTo(50.0f);
+    Frame(0.1f, 3);
+    EXPECT_EQ(record->state, MISSION_CARRYING);
+    EXPECT_EQ(Truck_CountPassengers(data), 1u);
+    EXPECT_EQ(data->passengers[0], fare);
+    EXPECT_EQ(Missions_GetObjective(0), nullptr);
+    EXPECT_EQ(Missions_GetObjective(1), &other);
+    EXPECT_EQ(CurrentMenu(), 0u);
+    Missions_SetObjective(1, nullptr);
+    Truck_DropAllPassengers(data);
+    FrameNode_Destroy(other.frame);
+}
+
+// A fare that ends while another player's screen is up keeps its sums and
+// shows its own screen once that one has closed.
+TEST_F(PassengersTest, AFareWaitsWhileAnotherScreenIsUp) {
+    StartMissionRace(FareScreen("Success") + FareScreen("Failure"));
+    PickUp();
+    record->timerA = 10.0f;
+    MoveKartTo(50.0f);
+    Frame();
+    ASSERT_EQ(record->state, MISSION_SUCCESS);
+    MenuSet* set = TruckMain_GetMissionScreens();
+    MenuSet_GoToByName(set, "Failure", 1);
+    MenuSet_SetOpen(set, 1, 1);
+    Frame(0.1f, 40);
+    EXPECT_EQ(record->state, MISSION_SUCCESS);
+    EXPECT_NE(record->missionSettings, nullptr);
+    EXPECT_EQ(record->deliveries, 0u);
+    MenuSet_SetOpen(set, 0, 1);
+    Frame();
+    EXPECT_EQ(CurrentMenu(), Hash_String("Success", 1, 1));
+    EXPECT_EQ(ItemText("Success", "tip"), "@20.00");
+    EXPECT_EQ(record->deliveries, 1u);
+}
+
+// Without the screens a finished fare still pays and cleans up; a pick-up
+// whose mission the settings lack starts nothing.
+TEST_F(PassengersTest, WithoutScreensOrSettings) {
+    StartMissionRace("    Other\n        {x}\n            TextPosition = 0,0\n");
+    PickUp();
+    record->timerA = 5.0f;
+    MoveKartTo(50.0f);
+    Frame(0.1f, 40);
+    EXPECT_EQ(record->state, MISSION_NONE);
+    EXPECT_FLOAT_EQ(record->money, 40.0f);
+    EXPECT_EQ(record->deliveries, 1u);
+
+    Missions_ReadSettings(nullptr);
+    MoveKartTo(0.0f);
+    Frame(0.1f, 3);
+    EXPECT_EQ(record->state, MISSION_NONE);
+    EXPECT_EQ(Truck_CountPassengers(data), 0u);
+    EXPECT_TRUE(HitMode_TestState(fare, HITMODE_ACTIVE));
+}
+
+// A clean kart is never refused; a dirty one one time in four at stage 1
+// and three in four at stage 2.
+TEST_F(PassengersTest, PassengersRefuseDirtyKarts) {
+    const struct {
+        u32 stage;
+        f32 share;
+    } cases[] = {{0, 0.0f}, {1, 0.25f}, {2, 0.75f}};
+    for (const auto& c : cases) {
+        u32 refused = 0;
+        for (u32 i = 0; i < 4000; ++i) refused += Truck_DirtyCabRefuses(c.stage);
+        EXPECT_NEAR(static_cast<f32>(refused) / 4000.0f, c.share, 0.03f) << c.stage;
+    }
+}
+
+}  // namespace
