@@ -51,3 +51,7 @@ struct GameProgress {
 };
 
 GameProgress& GameState();
+
+// The progression update after race number race of the series (-1 when no
+// race is known); Progress_OnRaceEnd asks the race for the number.
+void Progress_OnRaceEndOf(i32 race);

@@ -109,7 +109,9 @@ void Progress_UnlockNext() {
     }
 }
 
-void Progress_OnRaceEnd() {
+void Progress_OnRaceEnd() { Progress_OnRaceEndOf(TruckMain_GetRaceIndex()); }
+
+void Progress_OnRaceEndOf(i32 race) {
     Progress_SetStars(Progress_GetStars() + RaceSetup_GetRaceStars());
     const u32 type = RaceSetup_GetGameType();
     if (type == GAMETYPE_TIME_UNLOCK) {
@@ -121,7 +123,6 @@ void Progress_OnRaceEnd() {
             Progress_SetTimeUnlock(entry, 1);
         }
     } else if (type == GAMETYPE_CUP) {
-        const i32 race = TruckMain_GetRaceIndex();
         if (race < 0) return;
         const bool cupOver = Str_EqualNoCase(RaceSetup_GetTrackConfig(static_cast<u32>(race) + 1), "NONE");
         if (cupOver && SlotIsHuman(RaceSetup_GetStandingSlot(0))) Progress_UnlockNext();

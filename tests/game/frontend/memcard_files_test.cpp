@@ -117,4 +117,16 @@ TEST_F(MemCardFiles, SlotsAreFoundWithoutRegardToCaseAndDeleteRemovesTheSave) {
     EXPECT_EQ(MemCard_GetResult(), MEMCARD_NO_CARD);
 }
 
+// A save that cannot be removed (a folder stands where the file was) is
+// reported, not passed off as deleted.
+TEST_F(MemCardFiles, ASaveThatCannotBeRemovedIsReportedAsAFailure) {
+    ASSERT_EQ(MemCard_Save('A', "Save1", 0), 1u);
+    const std::filesystem::path file = SlotFile(1);
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file / "inside");
+    EXPECT_EQ(MemCard_DeleteSlot('A', "Save1"), 0u);
+    EXPECT_EQ(MemCard_GetResult(), MEMCARD_FAILED);
+    EXPECT_TRUE(std::filesystem::exists(file / "inside"));
+}
+
 }  // namespace

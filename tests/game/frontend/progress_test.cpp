@@ -104,6 +104,43 @@ TEST_F(ProgressTest, RaceEndAwardsStarsAndUnlocksByGameType) {
     }
 }
 
+// Every game type adds the race's stars; only a cup's last race, won by a
+// person, opens the next cup (the newest one was chosen).
+TEST_F(ProgressTest, RaceEndOpensTheNextCupOnlyAfterACupsLastRaceWonByAPerson) {
+    const struct {
+        const char* name;
+        u32 gameType;
+        i32 race;
+        u32 winner;  // the slot first in the cup standings
+        u32 cupsAfter;
+    } cases[] = {
+        {"cup, first of four races", GAMETYPE_CUP, 0, 0, 2},
+        {"cup, last race won by a person", GAMETYPE_CUP, 3, 1, 3},
+        {"cup, last race won by a computer driver", GAMETYPE_CUP, 3, 5, 2},
+        {"cup, no race known", GAMETYPE_CUP, -1, 0, 2},
+        {"free drive", GAMETYPE_FREE_DRIVE, 3, 0, 2},
+        {"single race", GAMETYPE_SINGLE_RACE, 3, 0, 2},
+        {"time challenge", GAMETYPE_TIME_CHALLENGE, 3, 0, 2},
+        {"money challenge", GAMETYPE_MONEY_CHALLENGE, 3, 0, 2},
+        {"alternative game", GAMETYPE_ALTERNATIVE, 3, 0, 2},
+    };
+    for (u32 slot = 4; slot < 8; ++slot) Context().slotComputer[slot] = 1;
+    for (const auto& c : cases) {
+        RaceSetup_Reset();
+        for (u32 t = 0; t < 4; ++t) RaceSetup_SetTrackConfig("Tracks\\Cup\\T.cfg", t);
+        RaceSetup_SetGameType(c.gameType);
+        RaceSetup_SetStandingSlot(0, c.winner);
+        RaceSetup_SetRaceStars(7);
+        GameState().stars = 100;
+        GameState().engineClassesUnlocked = 1;
+        GameState().cupsUnlocked[0] = 2;
+        Choose(0, 1);
+        Progress_OnRaceEndOf(c.race);
+        EXPECT_EQ(Progress_GetStars(), 107u) << c.name;
+        EXPECT_EQ(Progress_GetCupsUnlocked(0), c.cupsAfter) << c.name;
+    }
+}
+
 TEST_F(ProgressTest, SettersClampAsTheGameNeeds) {
     Progress_SetStars(12000);
     EXPECT_EQ(Progress_GetStars(), 9999u);
