@@ -109,10 +109,11 @@ std::vector<u32> HudDrawTest::EndFrame() {
     return BackBufferPixels();
 }
 
-::testing::AssertionResult HudDrawTest::MatchesGoldenImage(const std::string& name, const std::vector<u32>& pixels) {
+::testing::AssertionResult HudDrawTest::MatchesGoldenImage(const std::string& name, const std::vector<u32>& pixels,
+                                                           const std::string& folder) {
     const std::filesystem::path game = std::filesystem::current_path();
     std::filesystem::current_path(previousFolder);
-    ::testing::AssertionResult result = MatchesGolden(name, pixels, Width, Height, "game/race");
+    ::testing::AssertionResult result = MatchesGolden(name, pixels, Width, Height, folder);
     std::filesystem::current_path(game);
     return result;
 }

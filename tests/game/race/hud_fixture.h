@@ -21,8 +21,9 @@ protected:
     void BeginFrame(u32 argb);
     // The update closed; the frame's pixels (0xRRGGBB, rows from the top).
     std::vector<u32> EndFrame();
-    // The frame against golden/game/race/<name>.png.
-    ::testing::AssertionResult MatchesGoldenImage(const std::string& name, const std::vector<u32>& pixels);
+    // The frame against golden/<folder>/<name>.png.
+    ::testing::AssertionResult MatchesGoldenImage(const std::string& name, const std::vector<u32>& pixels,
+                                                  const std::string& folder = "game/race");
 
     GameContext context{};
     std::string previousFolder;
