@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
+
+#include "datafolder_fixture.h"
 
 namespace {
 
@@ -93,6 +96,26 @@ TEST(SlideList, AnEmptyListDoesNothing) {
     EXPECT_EQ(list.current, 0);
     SlideList_Free(&list);
     EXPECT_EQ(list.loaded, 0u);
+}
+
+using SlideListFile = DataFolderTest;
+
+// A section of the file holds at most 32 items: keys past them are not read.
+TEST_F(SlideListFile, SectionsComeFromTheFileWithAtMostThirtyTwoItems) {
+    std::string text = "Section0\n    DisplayTime = 4\n    FadeTime = 0.5\n";
+    for (int n = 0; n < 40; ++n) text += "    Item" + std::to_string(n) + " = " + std::to_string(10 * n) + ",20,1\n";
+    text += "Section1\n    Item0 = 5,6,2\n";
+    Config("Slides.cfg", text);
+    SlideList list{};
+    SlideList_Load("Slides.cfg", &list);
+    ASSERT_EQ(list.count, 2);
+    EXPECT_EQ(list.sections[0].displayTime, 4.0f);
+    EXPECT_EQ(list.sections[0].fadeTime, 0.5f);
+    EXPECT_EQ(list.sections[0].itemCount, static_cast<i32>(SLIDE_MAX_ITEMS));
+    EXPECT_EQ(list.sections[0].items[31].x, 310.0f);
+    EXPECT_EQ(list.sections[1].itemCount, 1);
+    EXPECT_EQ(list.sections[1].items[0].scale, 2.0f);
+    SlideList_Free(&list);
 }
 
 }  // namespace
