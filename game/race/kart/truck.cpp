@@ -29,6 +29,7 @@
 #include "game/race/kart/truckstate.h"
 #include "game/race/kart/truckweapons.h"
 #include "game/race/kart/weaponsdata.h"
+#include "game/race/missions.h"
 #include "game/race/playercamera.h"
 #include "game/race/players.h"
 #include "game/race/world/announcer.h"
@@ -66,7 +67,35 @@ u32 TargetIndex(const TruckData* data) {
     return count ? data->waypointCounter % count : 0;
 }
 
+// The level's respawn point nearest p, or null when it has none.
+GameObject* NearestRespawnPoint(const Vector3d* p) {
+    GameObject* nearest = nullptr;
+    f32 best = 0.0f;
+    for (u32 i = 0; i < Missions_GetRespawnCount(); ++i) {
+        GameObject* point = Missions_GetRespawn(i);
+        if (point == nullptr || point->frame == nullptr) continue;
+        Vector3d at;
+        FrameNode_GetWorldPosition(point->frame, &at);
+        const f32 d = Vector3d_DistanceSquared(&at, p);
+        if (nearest == nullptr || d < best) {
+            nearest = point;
+            best = d;
+        }
+    }
+    return nearest;
+}
+
 void Respawn(TruckData* data) {
+    // A level with respawn points puts the kart on the nearest, facing its way.
+    const Vector3d position = Position(data);
+    if (GameObject* point = NearestRespawnPoint(&position)) {
+        Vector3d at, up, place;
+        FrameNode_GetWorldPosition(point->frame, &place);
+        FrameNode_GetWorldAxes(point->frame, &at, &up);
+        Truck_SetDown(data, &place, &at, 0.0f);
+        data->resetFade = 0.0f;
+        return;
+    }
     const u32 count = RacingLine_GetCount();
     if (count == 0) return;
     // Back to the last waypoint passed, facing along the line.

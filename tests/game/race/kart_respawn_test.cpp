@@ -1,0 +1,96 @@
+// A lost kart is put back on the track by its own update: fallen below the
+// world, thrown into the air, or stuck.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/frontend/gamestate.h"
+#include "game/race/kart/truck.h"
+#include "game/race/kart/truckdata.h"
+#include "game/race/missions.h"
+#include "weapons_fixture.h"
+
+namespace {
+
+constexpr f32 kFrame = 1.0f / 30.0f;
+
+// A computer kart on the flat floor with a square racing line of side 60
+// from the origin; it has passed waypoint 0 on its start place there.
+class KartRespawnTest : public WeaponsTest {
+protected:
+    void Start(const std::vector<Marker>& extra = {}) {
+        std::vector<Marker> nodes = {{"__Waypoint0_10", 0, 0.5f, 0},
+                                     {"__Waypoint1_10", 0, 0.5f, 60},
+                                     {"__Waypoint2_10", 60, 0.5f, 60},
+                                     {"__Waypoint3_10", 60, 0.5f, 0}};
+        nodes.insert(nodes.end(), extra.begin(), extra.end());
+        StartRace(1, nodes);
+        ASSERT_EQ(Truck_GetWaypointCounter(Kart(0)), 1u);
+    }
+    static Vector3d Where() {
+        Vector3d p;
+        Truck_GetPosition(Kart(0), &p);
+        return p;
+    }
+    // Set down beside the point (within the reset radius), on the floor.
+    static void ExpectSetDownAt(f32 x, f32 z, const std::string& why) {
+        const Vector3d p = Where();
+        const f32 radius = GameData_GetVehicleResetRadius() + 0.05f;  // and a frame of settling
+        EXPECT_NEAR(p.x, x, radius) << why;
+        EXPECT_NEAR(p.z, z, radius) << why;
+        EXPECT_NEAR(p.y, 1.0f, 0.5f) << why << ": one above the floor";
+    }
+};
+
+// Below the world: put back on the last waypoint passed, on the next frame.
+TEST_F(KartRespawnTest, AKartBelowTheWorldIsPutBackAtOnce) {
+    Start();
+    PlaceKart(0, {30.0f, -350.0f, 30.0f});
+    Run(kFrame);
+    ExpectSetDownAt(0.0f, 0.0f, "below the world");
+}
+
+// Dropped from 50 units, the kart has no wheel on the ground for over half a
+// second: it fades out for a quarter second and is set down, long before it
+// would have landed (three seconds).
+TEST_F(KartRespawnTest, AKartInTheAirForHalfASecondIsPutBack) {
+    Start();
+    PlaceKart(0, {30.0f, 50.0f, 30.0f});
+    Run(0.5f);
+    EXPECT_GT(Where().y, 40.0f) << "still falling";
+    Run(0.4f);
+    ExpectSetDownAt(0.0f, 0.0f, "after 0.75 s in the air");
+}
+
+// Driving into a wall across its way, the kart stands still: three seconds
+// after it last moved faster than a walk it is put back.
+TEST_F(KartRespawnTest, AKartStuckAtAWallIsPutBackAfterThreeSeconds) {
+    Start();
+    AddWall(24.0f);
+    PlaceKart(0, {0.0f, 0.6f, 21.0f});
+    f32 t = 0.0f, lastMoving = 0.0f;
+    while (t < 6.0f && Where().z > 10.0f) {
+        if (Truck_GetData(Kart(0))->speed >= 2.0f) lastMoving = t;
+        Run(kFrame);
+        t += kFrame;
+    }
+    EXPECT_NEAR(t - lastMoving, 3.0f, 2.5f * kFrame);
+    ExpectSetDownAt(0.0f, 0.0f, "stuck for three seconds");
+}
+
+// A level with respawn points puts a lost kart on the nearest of them
+// instead of the racing line.
+TEST_F(KartRespawnTest, RespawnPointsTakeTheKartBeforeTheLine) {
+    Describe("respawn", "        Constructor = Trigger_Constructor\n        Destructor = Trigger_Destructor\n"
+                        "        Update = Trigger_Update\n        StringVal0 = RESPAWN\n");
+    Start({{"respawn", 50.0f, 1.0f, 20.0f}, {"respawn", -80.0f, 1.0f, 90.0f}});
+    ASSERT_EQ(Missions_GetRespawnCount(), 2u);
+    PlaceKart(0, {30.0f, -350.0f, 30.0f});
+    Run(kFrame);
+    const Vector3d p = Where();
+    EXPECT_NEAR(p.x, 50.0f, 1e-2f);
+    EXPECT_NEAR(p.z, 20.0f, 1e-2f);
+    EXPECT_NEAR(p.y, 1.0f, 0.5f);
+}
+
+}  // namespace
