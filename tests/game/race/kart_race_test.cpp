@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -17,10 +18,12 @@
 #include "game/frontend/racesetup.h"
 #include "game/race/driver/aidriver.h"
 #include "game/race/kart/truck.h"
+#include "game/race/kart/truckdata.h"
 #include "game/race/kart/truckorder.h"
 #include "game/race/players.h"
 #include "game/race/racingline.h"
 #include "game/race/truckmain.h"
+#include "race_physics.h"
 #include "race_world_fixture.h"
 #include "tools/cfbc/compile.h"
 
@@ -53,17 +56,20 @@ TEST_F(KartRaceTest, RacersOfASampleTrackGetTheirKarts) {
     }
 }
 
-// Four computer karts race three laps of a sample track: all finish, none
-// goes 20 seconds without passing a waypoint (a stuck kart is put back a
-// waypoint behind after three, one thrown off the road after half a second),
-// and the finishing order holds all four.
+// Four computer karts race three laps of a sample track: all finish; none
+// stands still (slower than a walk) for longer than the three seconds after
+// which its driver puts it back on the line, drives against the line for
+// more than a few seconds, or stays off the road (beside the racing line by
+// more than its half width) for more than six: knocked off, a kart drives
+// back on, or stops against the bank and is put back three seconds later.
 class KartRaceTrackTest : public KartRaceTest, public testing::WithParamInterface<const char*> {
 protected:
     struct Race {
         u32 finished = 0;
         f32 seconds = 0.0f;
-        f32 worstWithoutProgress = 0.0f;
         f32 finishTimes[4] = {};
+        // The longest spells of an unfinished kart.
+        f32 worstStuck = 0.0f, worstOffRoad = 0.0f, worstReversing = 0.0f;
     };
     // Races the karts from their start places at 50 frames a second until
     // all four finish or 400 seconds pass. slot0Pace, added to the
@@ -74,8 +80,7 @@ protected:
         const f32 dt = 0.02f;
         Game_SetFrameTime(dt);
         Race race;
-        u32 lastCounter[4] = {1, 1, 1, 1};
-        f32 sinceProgress[4] = {};
+        f32 stuck[4] = {}, offRoad[4] = {};
         u32 frames = 0;
         for (; frames < 50 * 400 && race.finished < 4; ++frames) {
             Players_Update();
@@ -85,14 +90,38 @@ protected:
                 const u32 done = Truck_IsFinished(Kart(i));
                 if (done && race.finishTimes[i] == 0.0f) race.finishTimes[i] = static_cast<f32>(frames + 1) * dt;
                 race.finished += done;
-                const u32 counter = Truck_GetWaypointCounter(Kart(i));
-                sinceProgress[i] = counter != lastCounter[i] ? 0.0f : sinceProgress[i] + dt;
-                lastCounter[i] = counter;
-                if (!done) race.worstWithoutProgress = std::max(race.worstWithoutProgress, sinceProgress[i]);
+                if (done) continue;
+                const TruckData* data = Truck_GetData(Kart(i));
+                Vector3d p;
+                Truck_GetPosition(Kart(i), &p);
+                stuck[i] = data->speed < 2.0f ? stuck[i] + dt : 0.0f;
+                offRoad[i] = OutsideTheRoad(p, data->currentWaypoint) > 0.0f ? offRoad[i] + dt : 0.0f;
+                race.worstStuck = std::max(race.worstStuck, stuck[i]);
+                race.worstOffRoad = std::max(race.worstOffRoad, offRoad[i]);
+                race.worstReversing = std::max(race.worstReversing, data->wrongWayTime);
             }
         }
         race.seconds = static_cast<f32>(frames) * dt;
         return race;
+    }
+    // How far p lies beyond the road's edge: its distance across from the
+    // racing line round waypoint `target` (the stretch from two waypoints
+    // before it to the one after), less the line's half width there;
+    // negative on the road.
+    static f32 OutsideTheRoad(const Vector3d& p, u32 target) {
+        const RacingLineWaypoint* at = RacingLine_GetWaypoint(target);
+        const RacingLineWaypoint* before = RacingLine_Previous(at);
+        return std::min({Across(p, RacingLine_Previous(before), before), Across(p, before, at),
+                         Across(p, at, RacingLine_Next(at))});
+    }
+    static f32 Across(const Vector3d& p, const RacingLineWaypoint* a, const RacingLineWaypoint* b) {
+        const f32 dx = b->position.x - a->position.x, dz = b->position.z - a->position.z;
+        const f32 length = dx * dx + dz * dz;
+        const f32 t = length > 0.0f
+                          ? std::clamp(((p.x - a->position.x) * dx + (p.z - a->position.z) * dz) / length, 0.0f, 1.0f)
+                          : 0.0f;
+        const f32 x = a->position.x + dx * t - p.x, z = a->position.z + dz * t - p.z;
+        return std::sqrt(x * x + z * z) - (a->halfWidth + (b->halfWidth - a->halfWidth) * t);
     }
     static f32 Spread(const Race& race) {
         const auto [first, last] = std::minmax_element(race.finishTimes, race.finishTimes + 4);
@@ -103,8 +132,12 @@ protected:
 TEST_P(KartRaceTrackTest, ComputerKartsFinishThreeLaps) {
     StartRace(GetParam());
     const Race race = RunRace();
+    std::printf("%s: %.1f s; longest stuck %.2f s, off the road %.2f s, reversing %.2f s\n", GetParam(), race.seconds,
+                race.worstStuck, race.worstOffRoad, race.worstReversing);
     EXPECT_EQ(race.finished, 4u) << "after " << race.seconds << " s";
-    EXPECT_LT(race.worstWithoutProgress, 20.0f) << "a kart went that long without passing a waypoint";
+    EXPECT_LT(race.worstStuck, 3.5f);
+    EXPECT_LT(race.worstOffRoad, 6.0f);
+    EXPECT_LT(race.worstReversing, 4.0f);
     for (u32 place = 0; place < 4; ++place) EXPECT_GE(Truck_GetFinisher(place), 0) << place;
 }
 
@@ -134,29 +167,48 @@ TEST_F(KartRaceTrackTest, TheRubberBandNarrowsTheFinishingSpread) {
 // the computer driving every slot (slot 0 too): the phases come in order
 // (waiting, countdown, start, racing), the countdown lasts its four seconds,
 // and once all four karts are home the results are computed: exit step 1
-// with the finishing order filled.
-TEST_F(KartRaceTest, TheRaceProcessRunsFromCountdownToResults) {
-    StartRace("Meadow");
-    const f32 dt = 0.04f;
-    std::vector<u32> phases = {TruckMain_GetState()->racePhase};
-    f32 countdownStart = 0.0f, racingStart = 0.0f, t = 0.0f;
-    for (u32 frame = 0; frame < 25 * 400 && TruckMain_GetState()->exitStep == EXIT_RACING; ++frame) {
-        TruckMain_Update(nullptr, dt);
-        t += dt;
-        const u32 phase = TruckMain_GetState()->racePhase;
-        if (phase != phases.back()) {
-            phases.push_back(phase);
-            if (phase == PHASE_COUNTDOWN) countdownStart = t;
-            if (phase == PHASE_RACING) racingStart = t;
+// with the finishing order filled. Run again from a fresh start with the
+// same random seed, the race comes out the same to the last bit of every
+// kart's time: nothing in it depends on anything but the frame times.
+TEST_F(KartRaceTest, TheRaceProcessRunsFromCountdownToResultsTheSameEachTime) {
+    struct Outcome {
+        std::vector<i32> order;
+        std::vector<f32> times;
+    } outcomes[2];
+    for (Outcome& outcome : outcomes) {
+        if (&outcome != outcomes) {
+            TruckMain_Shutdown(nullptr);
+            RacePhysics_Stop(world);
+            world = RacePhysics_Start();
+            ASSERT_NE(world, nullptr);
+        }
+        Crt_Srand(11);
+        StartRace("Meadow");
+        const f32 dt = 0.04f;
+        std::vector<u32> phases = {TruckMain_GetState()->racePhase};
+        f32 countdownStart = 0.0f, racingStart = 0.0f, t = 0.0f;
+        for (u32 frame = 0; frame < 25 * 400 && TruckMain_GetState()->exitStep == EXIT_RACING; ++frame) {
+            TruckMain_Update(nullptr, dt);
+            t += dt;
+            const u32 phase = TruckMain_GetState()->racePhase;
+            if (phase != phases.back()) {
+                phases.push_back(phase);
+                if (phase == PHASE_COUNTDOWN) countdownStart = t;
+                if (phase == PHASE_RACING) racingStart = t;
+            }
+        }
+        EXPECT_EQ(phases, (std::vector<u32>{PHASE_WAITING, PHASE_COUNTDOWN, PHASE_START_ANIMATION, PHASE_RACING}));
+        EXPECT_NEAR(racingStart - countdownStart, 4.0f, 2 * dt);
+        ASSERT_EQ(TruckMain_GetState()->exitStep, u32{EXIT_RESULTS}) << "after " << t << " s";
+        for (u32 place = 0; place < 4; ++place) {
+            EXPECT_GE(Truck_GetFinisher(place), 0) << place;
+            EXPECT_EQ(Truck_IsFinished(Kart(place)), 1u) << place;
+            outcome.order.push_back(Truck_GetFinisher(place));
+            outcome.times.push_back(Truck_GetRaceTime(Kart(place)));
         }
     }
-    EXPECT_EQ(phases, (std::vector<u32>{PHASE_WAITING, PHASE_COUNTDOWN, PHASE_START_ANIMATION, PHASE_RACING}));
-    EXPECT_NEAR(racingStart - countdownStart, 4.0f, 2 * dt);
-    ASSERT_EQ(TruckMain_GetState()->exitStep, u32{EXIT_RESULTS}) << "after " << t << " s";
-    for (u32 place = 0; place < 4; ++place) {
-        EXPECT_GE(Truck_GetFinisher(place), 0) << place;
-        EXPECT_EQ(Truck_IsFinished(Kart(place)), 1u) << place;
-    }
+    EXPECT_EQ(outcomes[0].order, outcomes[1].order);
+    EXPECT_EQ(outcomes[0].times, outcomes[1].times);
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleTracks, KartRaceTrackTest, testing::Values("Meadow", "Canyon", "Crossway", "Glacier"));
