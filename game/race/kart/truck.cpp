@@ -287,9 +287,13 @@ void Truck_Update(GameObject* object, f32) {
             Truck_HandleHumanInput(&data, controls, dt,
                                    Truck_TopSpeed(Vehicle_GetAbsoluteMaxSpeed(data.vehicle), Game_GetDifficulty(), 0,
                                                   1.0f));
-            if (Truck_StepStall(&data, controls, dt, GameData_GetVehicleResetTime()) &&
-                Truck_RespawnFade(&data, &data.stallTimer, GameData_GetVehicleResetTime(), dt))
+            // The fade runs every frame: once it has begun the stall timer
+            // stands still, and the fade goes on to the set-down.
+            Truck_StepStall(&data, controls, dt, GameData_GetVehicleResetTime());
+            if (Truck_RespawnFade(&data, &data.stallTimer, GameData_GetVehicleResetTime(), dt)) {
                 Respawn(&data);
+                data.stallTimer = 0.0f;
+            }
             UseTurbo(&data, controls);
         }
     } else {

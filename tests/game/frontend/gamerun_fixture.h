@@ -7,6 +7,8 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -49,10 +51,11 @@ protected:
     int Run(const std::string& keys, std::vector<std::string> arguments, int maxFrames = kMaxFrames) {
         std::ofstream(root_ / "keys.txt") << keys;
         arguments.insert(arguments.begin(), "-quiet");
-        const std::vector<std::string> env = {"ORX_VIDEO=offscreen", "ORX_AUDIO=null", "ORX_FIXED_DT=0.05",
+        const std::vector<std::string> env = {"ORX_VIDEO=offscreen", "ORX_AUDIO=null", "ORX_FIXED_DT=" + fixedDt_,
                                               "ORX_MAX_FRAMES=" + std::to_string(maxFrames),
                                               "ORX_INPUT=" + (root_ / "keys.txt").string(),
-                                              "ORX_CAPTURE=" + (root_ / "frames").string(), "ORX_CAPTURE_EVERY=5",
+                                              "ORX_CAPTURE=" + (root_ / "frames").string(),
+                                              "ORX_CAPTURE_EVERY=" + std::to_string(captureEvery_),
                                               "XDG_RUNTIME_DIR=" + root_.string()};
         const pid_t pid = SpawnProgram(kProgram, gameFolder_, env, arguments, (root_ / "output").string());
         if (pid == -1) return -1;
@@ -61,12 +64,12 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    // How many frames were shown, to the nearest five below.
+    // How many frames were shown, to the nearest capture below.
     size_t FramesShown() const {
         size_t n = 0;
         std::error_code error;
         for (auto it = fs::directory_iterator(root_ / "frames", error); !error && it != fs::directory_iterator(); ++it) ++n;
-        return n * 5;
+        return n * static_cast<size_t>(captureEvery_);
     }
 
     std::string Output() const {
@@ -74,13 +77,17 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    // The captured frame against golden/game/frontend/<name>.png;
-    // ORX_UPDATE_GOLDEN=1 keeps the frame as the golden image instead.
-    testing::AssertionResult MatchesGolden(int frame, const std::string& name) const {
+    // The captured frame against <golden folder>/<name>.png, channel by
+    // channel within the tolerance. A mismatch says where the frames differ
+    // and leaves the captured frame beside the golden one as
+    // <name>.actual.png; ORX_UPDATE_GOLDEN=1 keeps the frame as the golden
+    // image instead.
+    testing::AssertionResult MatchesGolden(int frame, const std::string& name, int tolerance = 0) const {
         char file[32];
         std::snprintf(file, sizeof file, "frame-%06d.png", frame);
         const fs::path captured = root_ / "frames" / file;
-        const fs::path golden = fs::path("golden/game/frontend") / (name + ".png");
+        const fs::path golden = goldenFolder_ / (name + ".png");
+        const fs::path actual = goldenFolder_ / (name + ".actual.png");
         const char* update = std::getenv("ORX_UPDATE_GOLDEN");
         if (update && std::strcmp(update, "1") == 0) {
             fs::create_directories(golden.parent_path());
@@ -90,12 +97,51 @@ protected:
         std::vector<u8> a, b;
         u32 wa = 0, ha = 0, wb = 0, hb = 0;
         if (!Read(captured, &a, &wa, &ha)) return testing::AssertionFailure() << "cannot read " << captured;
-        if (!Read(golden, &b, &wb, &hb)) return testing::AssertionFailure() << "cannot read " << golden;
-        if (wa != wb || ha != hb) return testing::AssertionFailure() << "sizes differ from " << golden;
-        size_t differing = 0;
-        for (size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i];
-        if (differing == 0) return testing::AssertionSuccess();
-        return testing::AssertionFailure() << differing << " bytes differ from " << golden;
+        std::error_code ignored;
+        fs::remove(actual, ignored);
+        const auto keep = [&] {
+            fs::copy_file(captured, actual, fs::copy_options::overwrite_existing, ignored);
+            return testing::AssertionFailure();
+        };
+        if (!Read(golden, &b, &wb, &hb)) return keep() << "cannot read " << golden << "; the frame is in " << actual;
+        if (wa != wb || ha != hb) {
+            return keep() << "the frame is " << wa << " x " << ha << ", " << golden << " is " << wb << " x " << hb
+                          << "; the frame is in " << actual;
+        }
+        const FrameDifference d = Compare(a, b, wa, tolerance);
+        if (d.pixels == 0) return testing::AssertionSuccess();
+        return keep() << d.pixels << " pixels differ from " << golden << " by more than " << tolerance
+                      << " (first at " << d.firstX << ", " << d.firstY << "; all within x " << d.left << ".."
+                      << d.right << ", y " << d.top << ".." << d.bottom << "; largest channel difference "
+                      << d.largest << "); the frame is in " << actual;
+    }
+
+    struct FrameDifference {
+        size_t pixels = 0;
+        u32 firstX = 0, firstY = 0, left = 0, top = 0, right = 0, bottom = 0;
+        int largest = 0;
+    };
+
+    // The pixels of two RGB images of the given width whose channels differ
+    // by more than the tolerance: how many, the first, their bounding box and
+    // the largest channel difference.
+    static FrameDifference Compare(const std::vector<u8>& a, const std::vector<u8>& b, u32 width, int tolerance) {
+        FrameDifference d;
+        for (size_t i = 0; i + 2 < a.size(); i += 3) {
+            int most = 0;
+            for (size_t c = 0; c < 3; ++c) most = std::max(most, std::abs(a[i + c] - b[i + c]));
+            d.largest = std::max(d.largest, most);
+            if (most <= tolerance) continue;
+            const u32 x = static_cast<u32>(i / 3 % width), y = static_cast<u32>(i / 3 / width);
+            if (d.pixels++ == 0) {
+                d.firstX = d.left = d.right = x;
+                d.firstY = d.top = d.bottom = y;
+            }
+            d.left = std::min(d.left, x);
+            d.right = std::max(d.right, x);
+            d.bottom = y;
+        }
+        return d;
     }
 
     static bool Read(const fs::path& path, std::vector<u8>* rgb, u32* width, u32* height) {
@@ -111,6 +157,9 @@ protected:
 
     fs::path root_;
     std::string gameFolder_ = kGameFolder;
+    fs::path goldenFolder_ = "golden/game/frontend";
+    std::string fixedDt_ = "0.05";
+    int captureEvery_ = 5;
 };
 
 inline std::string Press(int frame, const char* key) {

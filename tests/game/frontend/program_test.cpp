@@ -77,6 +77,23 @@ TEST_F(GameRunTest, ASingleRaceChoosesTrackAndLaps) {
     EXPECT_TRUE(MatchesGolden(235, "levelselect"));
 }
 
+// A test run on a sample track: the race starts at once with four people's
+// views; Esc, four times Down to "Quit to menu", Enter, Up to Yes and Enter
+// leave it, and the front end, which ran first, ends the program.
+TEST_F(GameRunTest, ATestRunRacesTheLaunchedTrackAndEndsBackInTheFirstProcess) {
+    const std::vector<std::pair<int, const char*>> keys = {{150, "ESCAPE"}, {155, "DOWN"}, {157, "DOWN"},
+                                                           {159, "DOWN"},   {161, "DOWN"}, {165, "RETURN"},
+                                                           {170, "UP"},     {175, "RETURN"}};
+    const std::vector<std::string> arguments = {"-TestProcess", "-Launch", "Tracks\\Meadow\\Meadow.cfg",
+                                                "-Width", "320", "-Height", "240"};
+    EXPECT_EQ(Run(Presses(keys), arguments), 0) << Output();
+    EXPECT_LT(FramesShown(), 200u) << "the game did not end by itself";
+    // Four views of Meadow's start straight, each behind its own kart
+    // (yellow, red, green, blue) with the green start lights lit, "1st",
+    // lap 1 and the speedometer at 0: the countdown has just ended.
+    EXPECT_TRUE(MatchesGolden(125, "testrace"));
+}
+
 TEST_F(GameRunTest, ATestRunHandsOverToTheRaceOnceAndEnds) {
     const struct {
         const char* name;

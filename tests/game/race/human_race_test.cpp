@@ -9,14 +9,18 @@
 #include "engine/physics/physicsbody.h"
 #include "engine/physics/physicsray.h"
 #include "engine/physics/physicsstep.h"
+#include "engine/physics/vehicle.h"
 #include "engine/platform/input.h"
+#include "game/frontend/gamestate.h"
 #include "game/frontend/padmap.h"
 #include "game/race/kart/truck.h"
+#include "game/race/kart/truckdata.h"
 #include "game/race/kart/truckorder.h"
 #include "game/race/players.h"
 #include "game/race/truckmain.h"
 #include "os/dinput/script_fixture.h"
 #include "race_world_fixture.h"
+#include "tools/cfbc/compile.h"
 
 namespace {
 
@@ -33,6 +37,11 @@ protected:
         const f32 centre[3] = {0.0f, -5000.0f, 0.0f};
         Physics_AddBody(world, ground, centre, nullptr, nullptr);
         Physics_AddToPickList(ground);
+        // The game's reset time for a kart that pushes without moving.
+        MakeFile("gamedata.cfg", "GameData\n    Misc\n        VehicleResetTime = 3.0\n");
+        std::string error;
+        ASSERT_TRUE(Cfbc_Compile("gamedata.cfg", "GameData.cfg", ".", &error)) << error;
+        GameData_Load();
     }
     void TearDown() override {
         TruckMain_Shutdown(nullptr);
@@ -98,6 +107,30 @@ TEST_F(HumanRaceTest, AKartDrivenByScriptedKeysFinishesThreeLaps) {
     EXPECT_EQ(Truck_GetFinisher(0), 0) << "first over the line";
     EXPECT_GT(Truck_GetRaceTime(Kart(0)), 10.0f);
     EXPECT_EQ(Truck_IsFinished(Kart(1)), 0u);
+}
+
+// Return held from the first frame; once the race runs the kart is parked
+// so that it cannot move: after the reset time of pushing at a standstill
+// and a quarter second of fade it is set down on the line, once, with the
+// fade cleared.
+TEST_F(HumanRaceTest, APersonsKartPushingWithoutMovingIsSetDownOnTheLine) {
+    Start("0 keyboard RETURN 1\n");
+    const f32 dt = 0.04f;
+    for (u32 frame = 0; frame < 25 * 4; ++frame) Frame(dt);
+    Vehicle_SetMode(world, Truck_GetVehicle(Kart(0)), VEHICLE_MODE_PARKED);
+    Vector3d last;
+    Truck_GetPosition(Kart(0), &last);
+    std::vector<f32> setDown;
+    for (u32 frame = 1; frame <= 25 * 5; ++frame) {
+        Frame(dt);
+        Vector3d p;
+        Truck_GetPosition(Kart(0), &p);
+        if (Vector3d_Distance(&p, &last) > 0.5f) setDown.push_back(static_cast<f32>(frame) * dt);
+        last = p;
+    }
+    ASSERT_EQ(setDown.size(), 1u);
+    EXPECT_NEAR(setDown[0], 3.0f + 0.25f, 0.2f);
+    EXPECT_EQ(Truck_GetData(Kart(0))->resetFade, 0.0f);
 }
 
 }  // namespace
