@@ -29,6 +29,7 @@
 #include "engine/scene/animinstance.h"
 #include "engine/scene/scene.h"
 #include "game/frontend/startup.h"
+#include "os/win32/clock.h"
 #include "renderlib/src/frame.h"
 #include "renderlib/src/plcore/freelist.h"
 #include "renderlib/src/plcore/resource.h"
@@ -80,7 +81,9 @@ void App_StartupModules() {
     u32 width = app.screenWidth, height = app.screenHeight;
     app.rootFrame = FrameCreate();
     if (EngineFlags_Test(ENGINEFLAG_VIEWPORTEFFECTS)) width = height = PowerOfTwoAtLeast(height);
-    Crt_Srand(static_cast<u32>(std::time(nullptr)));
+    // Under the virtual clock of a scripted run the seed is fixed as well, so
+    // that the same script draws the same numbers every time.
+    Crt_Srand(Os_ClockIsVirtual() ? 0u : static_cast<u32>(std::time(nullptr)));
 
     Input_Init();
     Fs_Init();
