@@ -232,4 +232,23 @@ TEST_F(PlayerSelectScreenTest, ALockedCharacterBlocksTheScreen) {
     EXPECT_EQ(Context().playerEntry[0], 4);
 }
 
+// The confirmed player goes on by the item of the PlayGame choice; a choice
+// that names no item of the screen follows no link.
+TEST_F(PlayerSelectScreenTest, TheGameTypeChoicePicksTheLinkAndOneOutOfRangeStays) {
+    const struct {
+        i32 choice;
+        i32 next;
+    } cases[] = {{0, SCREEN_CUPSELECT}, {1, SCREEN_LEVELSELECT}, {-1, SCREEN_PLAYERSELECT}, {3, SCREEN_PLAYERSELECT}};
+    for (const auto& c : cases) {
+        Keys(Presses({"RETURN"}));
+        Context().screens[SCREEN_PLAYGAME].result = c.choice;
+        Open(SCREEN_PLAYERSELECT);
+        Run(4);
+        EXPECT_EQ(Context().nextScreen, c.next) << "choice " << c.choice;
+        Leave(SCREEN_PLAYERSELECT);
+        Input_Shutdown();
+        script_.reset();
+    }
+}
+
 }  // namespace
