@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/objects/framenode.h"
 #include "engine/objects/gameobject.h"
@@ -21,6 +22,13 @@ protected:
     // A body-less hit-mode object "name" with the keys.
     static void DescribeHitMode(const std::string& name, const std::string& keys) {
         Describe(name, "        VisualModel = NOVISUAL\n" + kHitModeKeys + keys);
+    }
+    // The animation set of the visual model "Tests\<name>": a ride, then a
+    // stop, each a seat.
+    static void WriteRiderAnimations(const std::string& name = "Rider") {
+        WriteScene("Tests\\Ride.lws", {{"Seat", 0, 0, 0}});
+        WriteScene("Tests\\Stop.lws", {{"Seat", 0, 0, 0}});
+        WriteAnimationSet(name, "track Ride Tests\\Ride.lws\ntrack Stop Tests\\Stop.lws\n");
     }
     static void UpdateAll(f32 dt, u32 frames = 1) {
         for (u32 i = 0; i < frames; ++i) Object_UpdatePool(TruckMain_GetScenePool(), dt);
@@ -45,9 +53,7 @@ TEST_F(HitModeTest, DistancesComeFromTheConfigurationSquaredExceptTheVerticalOne
 TEST_F(HitModeTest, AnObjectOnItsRouteStopsWhenHit) {
     std::filesystem::copy_file(std::filesystem::path(ORX_SOURCE_DIR) / "data/Levels/Route/CarRoute.lws",
                                "Data/Levels/Route/CarRoute.lws", std::filesystem::copy_options::overwrite_existing);
-    WriteScene("Tests\\Ride.lws", {{"Seat", 0, 0, 0}});
-    WriteScene("Tests\\Stop.lws", {{"Seat", 0, 0, 0}});
-    WriteAnimationSet("Rider", "track Ride Tests\\Ride.lws\ntrack Stop Tests\\Stop.lws\n");
+    WriteRiderAnimations();
     Describe("Rider", "        VisualModel = Tests\\Rider\n" + kHitModeKeys +
                           "        StringVal0 = Scenery\n        StringVal1 = Rider\n"
                           "        StringVal6 = Levels\\Route\\CarRoute.lws\n        BoolVal11 = TRUE\n");
@@ -86,6 +92,33 @@ TEST_F(HitModeTest, AnObjectOnItsRouteStopsWhenHit) {
     UpdateAll(0.05f, 3);
     EXPECT_EQ(AnimInstance_GetAnimation(rider->animation), 0);
     EXPECT_LT(PositionOf(rider).x, stopped.x - 1.0f);
+}
+
+// A hit marks player slots 1..4 as the hitter; a higher slot (the demo's
+// or the computer's karts) marks none, and the object's other state bits
+// come out as they do for slot 1.
+TEST_F(HitModeTest, OnlySlotsOneToFourMarkTheHitter) {
+    const u32 slots[] = {1, 4, 5, 6, 7, 8};
+    std::vector<Marker> markers;
+    for (u32 slot : slots) {
+        // On a hit it goes on to its second animation, whose hitter counts.
+        const std::string name = "Hit" + std::to_string(slot);
+        WriteRiderAnimations(name);
+        Describe(name, "        VisualModel = Tests\\" + name + "\n" + kHitModeKeys +
+                           "        U32Val0 = 2\n        BoolVal11 = TRUE\n");
+        markers.push_back({name, 0.5f * static_cast<f32>(slot), 0, 0});
+    }
+    StartRace(markers, 0, true);
+    UpdateAll(0.05f);  // the first animations start
+    u32 others = 0;
+    for (u32 slot : slots) {
+        GameObject* object = SceneObject("Hit" + std::to_string(slot));
+        ASSERT_EQ(HitMode_Hit(object, 0.0f, slot, 0), 1u) << slot;
+        const u32 state = HitMode_GetRecord(object)->state;
+        EXPECT_EQ(state & HITMODE_HITTERS, slot <= 4 ? u32{HITMODE_HITTER_SLOT1} << (slot - 1) : 0u) << slot;
+        if (slot == 1) others = state & ~u32{HITMODE_HITTERS};
+        EXPECT_EQ(state & ~u32{HITMODE_HITTERS}, others) << slot;
+    }
 }
 
 TEST_F(HitModeTest, HitsThatDoNotCount) {

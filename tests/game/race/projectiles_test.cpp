@@ -112,6 +112,33 @@ TEST_F(ProjectileTest, AMissileHugsTheGroundAndGoesOffOnAWall) {
     EXPECT_LT(RunUntilGone(Missile_Constructor, 3.0f), 0.5f) << "it reaches the wall at 90 a second";
 }
 
+// Over a low step across its way it rides 1.5 above the step's top, and
+// comes down to 1.5 over the floor after it.
+TEST_F(ProjectileTest, AMissileRisesAndDropsWithTheGround) {
+    StartRace(1);
+    AddBox("Step", -20.0f, 20.0f, 20.0f, 50.0f, 0.4f);
+    PlaceKart(0, {0.0f, 0.6f, 0.0f});
+    Run(0.5f);
+    Truck_SelectWeapon(Kart(0), SLOT_MISSILE);
+    Missile_Fire(Kart(0), 0, 0);
+    u32 onStep = 0, beyond = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        Run(kFrame);
+        const auto missiles = Dynamic(Missile_Constructor);
+        ASSERT_EQ(missiles.size(), 1u) << "it flew on, frame " << frame;
+        const Vector3d p = PositionOf(missiles[0]);
+        if (p.z > 23.0f && p.z < 47.0f) {
+            ++onStep;
+            EXPECT_NEAR(p.y, 1.9f, 0.05f) << p.z;
+        } else if (p.z > 53.0f) {
+            ++beyond;
+            EXPECT_NEAR(p.y, 1.5f, 0.05f) << p.z;
+        }
+    }
+    EXPECT_GE(onStep, 5u);
+    EXPECT_GE(beyond, 5u);
+}
+
 TEST_F(ProjectileTest, AMissileHitsTheKartAhead) {
     TwoKarts({0.0f, 0.6f, 25.0f});
     Truck_SelectWeapon(Kart(0), SLOT_MISSILE);

@@ -74,9 +74,11 @@ void WeaponsTest::StartRace(u32 karts, const std::vector<Marker>& objects) {
     ASSERT_EQ(Players_GetCount(), karts);
 }
 
-void WeaponsTest::AddWall(f32 z) {
-    WriteBox("Data/Test/Wall.lwo", -20, 0, z, 20, 6, z + 2);
-    ASSERT_NE(FixedBody(world, "Test\\Wall.lwo"), nullptr);
+void WeaponsTest::AddWall(f32 z) { AddBox("Wall", -20, z, 20, z + 2, 6); }
+
+void WeaponsTest::AddBox(const std::string& name, f32 x0, f32 z0, f32 x1, f32 z1, f32 height) {
+    WriteBox("Data/Test/" + name + ".lwo", x0, 0, z0, x1, height, z1);
+    ASSERT_NE(FixedBody(world, ("Test\\" + name + ".lwo").c_str()), nullptr);
 }
 
 void WeaponsTest::Run(f32 seconds, f32 dt) {

@@ -3,6 +3,7 @@
 // karts (with their weapons) on start places along +x, the weapons data of
 // the game folder, a wall across the floor when asked, and the test's own
 // object descriptions placed by the level's scene.
+#include <string>
 #include <vector>
 
 #include "base/types.h"
@@ -23,6 +24,8 @@ protected:
     void StartRace(u32 karts, const std::vector<Marker>& objects = {});
     // A fixed wall 40 wide, 6 high and 2 thick whose near face is at z.
     void AddWall(f32 z);
+    // A fixed box "Test\<name>.lwo" standing on the floor over x0..x1, z0..z1.
+    void AddBox(const std::string& name, f32 x0, f32 z0, f32 x1, f32 z1, f32 height);
     // Racing frames of dt: the scene and dynamic objects, the karts, physics.
     void Run(f32 seconds, f32 dt = 1.0f / 30.0f);
     static GameObject* Kart(u32 i);

@@ -1,6 +1,7 @@
 #include "game/race/weather.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <string>
 
@@ -10,11 +11,13 @@
 #include "engine/draw/linebuffer.h"
 #include "engine/draw/particle.h"
 #include "engine/draw/sprite3d.h"
+#include "engine/platform/sound.h"
 #include "game/frontend/gamestate.h"
 #include "game/race/trackconfig.h"
 #include "level_fixture.h"
 #include "renderlib/plugin/random/random.h"
 #include "tools/cfbc/compile.h"
+#include "tools/soundmake/wavefile.h"
 
 namespace {
 
@@ -251,6 +254,42 @@ TEST_F(WeatherTest, OddValuesAreSafe) {
         EXPECT_LE(s->dropCount, WEATHER_MAX_DROPS);
     }
     EXPECT_EQ(s->dropCount, WEATHER_MAX_DROPS) << "the pool fills and stops there";
+}
+
+// The thunder's name is a pattern filled in as text: "%" or "%d" numbers
+// the files from 1 up to the first that is missing; any other conversion
+// is never used as a format and names no file; a name without "%" is one
+// file.
+TEST_F(WeatherTest, ThunderNamesAreNumberedAsText) {
+    setenv("ORX_AUDIO", "null", 1);
+    Sound_Init();
+    ASSERT_EQ(Sound_IsAvailable(), 1u);
+    for (const char* name : {"Data/Sounds/Clap1.wav", "Data/Sounds/Clap2.wav"})
+        MakeFile(name, WaveFile_Bytes(std::vector<i16>(441, 1000), 44100, 1));
+    const struct {
+        i32 kind;
+        const char* name;
+        const char* pattern;
+        u32 sounds;
+    } cases[] = {
+        {WEATHER_RAIN_DRIZZLE, "Rain_Drizzle", "Clap%.wav", 2},
+        {WEATHER_RAIN_SHOWER, "Rain_Shower", "Clap%d.wav", 2},
+        {WEATHER_RAIN_HEAVY, "Rain_Heavy", "Clap%s%n%s.wav", 0},
+        {WEATHER_SNOW_LIGHT, "Snow_Light", "Clap1.wav", 1},
+    };
+    std::string text = "Weather\n";
+    for (const auto& c : cases)
+        text += std::string("    ") + c.name + "\n        OverlayColour = 0, 0, 0, 255\n        Lightning = TRUE\n" +
+                "        LightningSound = Sounds\\" + c.pattern + "\n";
+    UseFile(text);
+    WeatherState* s = Create();
+    for (const auto& c : cases) {
+        ASSERT_NE(s->types[c.kind], nullptr) << c.pattern;
+        EXPECT_EQ(s->types[c.kind]->lightningSoundCount, c.sounds) << c.pattern;
+    }
+    Weather_Destroy(s);  // its sounds go before the sound module
+    states.pop_back();
+    Sound_Shutdown();
 }
 
 }  // namespace

@@ -88,13 +88,15 @@ TEST(PickupKinds, RandomPickupsFollowTheHeldKindAndThePlace) {
     Crt_Srand(7);
     for (int i = 0; i < 200; ++i) {
         EXPECT_EQ(PickupObject_RandomKind(PICKUP_TURBO, 0, 4), static_cast<u32>(PICKUP_TURBO));
-        const u32 last = PickupObject_RandomKind(0, 3, 4);
-        EXPECT_TRUE(last == PICKUP_TURBO || last == PICKUP_REPAIR) << last;
-        // Not placed yet, or no racers: still a pickup, never a division by 0.
-        for (const auto& [place, count] : {std::pair<u32, u32>{1000000, 4}, {0, 0}}) {
-            const u32 kind = PickupObject_RandomKind(0, place, count);
-            EXPECT_TRUE(kind >= PICKUP_TURBO && kind <= PICKUP_SERVICE) << kind;
+        // Last place, a place at or past the count (not placed yet) all
+        // count as last: never a division by 0 or less.
+        for (u32 place : {3u, 4u, 5u, 1000000u}) {
+            const u32 last = PickupObject_RandomKind(0, place, 4);
+            EXPECT_TRUE(last == PICKUP_TURBO || last == PICKUP_REPAIR) << place << ": " << last;
         }
+        // No racers: still a pickup.
+        const u32 kind = PickupObject_RandomKind(0, 0, 0);
+        EXPECT_TRUE(kind == PICKUP_TURBO || kind == PICKUP_REPAIR) << kind;
     }
     u32 service = 0;
     for (int i = 0; i < 300; ++i) service += PickupObject_RandomKind(0, 0, 4) == PICKUP_SERVICE;
