@@ -16,6 +16,10 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+    // The plug-ins the engine starts with besides the world library (none
+    // unless a test needs one).
+    using PluginAttach = i32 (*)();
+    virtual PluginAttach EnginePlugins() { return nullptr; }
 
     // The main camera's update opened on a frame cleared to the colour.
     void BeginFrame(u32 argb);

@@ -1,0 +1,62 @@
+#include "raceview_fixture.h"
+
+#include "engine/draw/quadbatch.h"
+#include "engine/draw/sprite3d.h"
+#include "game/frontend/gamestate.h"
+#include "game/frontend/padmap.h"
+#include "game/frontend/racesetup.h"
+#include "game/race/playercamera.h"
+#include "game/race/players.h"
+#include "game/race/trackconfig.h"
+#include "game/race/truckmain.h"
+#include "race_physics.h"
+
+void RaceViewTest::SetUp() {
+    HudDrawTest::SetUp();
+    world = RacePhysics_Start();
+    ASSERT_NE(world, nullptr);
+    PadMap_Init();  // no input devices: the people's karts wait on the line
+    RaceSetup_SetGameType(GAMETYPE_SINGLE_RACE);
+    Game_SetLapCount(3);
+}
+
+void RaceViewTest::TearDown() {
+    TruckMain_Shutdown(nullptr);
+    RacePhysics_Stop(world);
+    HudDrawTest::TearDown();
+}
+
+void RaceViewTest::StartRace(u32 views, u32 karts, const std::string& track) {
+    RaceSetup_SetTrackConfig(("Tracks\\" + track + "\\" + track + ".cfg").c_str(), 0);
+    Game_SetMaxVehicles(16);
+    Game_SetVehicleCount(karts);
+    Game_SetViewCount(views);
+    for (u32 slot = 0; slot < karts; ++slot) {
+        RaceSetup_SetComputerDriven(slot >= views ? 1 : 0, static_cast<i32>(slot));
+        RaceSetup_SetVehicleConfig("Vehicles\\Config\\100cc\\Comet.cfg", slot);
+    }
+    TruckMain_Init(nullptr);
+    ASSERT_EQ(TruckMain_GetQuit(), 0u);
+    ASSERT_EQ(Players_GetViewCount(), views);
+}
+
+void RaceViewTest::Run(f32 seconds, f32 dt) {
+    for (f32 t = 0.0f; t < seconds; t += dt) {
+        // The process loop empties the frame's sprites after drawing it.
+        Sprite3d_ResetFrame();
+        QuadBatch_Clear();
+        TruckMain_Update(nullptr, dt);
+    }
+}
+
+std::vector<u32> RaceViewTest::DrawViews() {
+    BeginFrame(0xFF000000);
+    for (u32 i = 0; i < Players_GetCount(); ++i) PlayerCamera_RenderView(Players_GetRecord(i), TruckMain_GetSkyFrame());
+    return EndFrame();
+}
+
+std::vector<u32> RaceViewTest::DrawNextFrame(f32 dt) {
+    DrawViews();
+    Run(dt, dt);
+    return DrawViews();
+}
