@@ -61,11 +61,11 @@ protected:
 };
 
 // What makes the picture right: on the dark clear colour, three explosions
-// from left to right a tenth, a quarter and half a second in. The first is
-// a white flash, wide and streaked across, over small hot orange cores; the
-// second one large orange fireball, yellow-white where its two smaller
-// neighbours overlap it; the third fading embers under a column of grey
-// smoke.
+// from left to right a tenth, a quarter and half a second in, each soft at
+// its rim. The first is a white flash streaked wide across a tall
+// yellow-orange glow; the second one large orange fireball, yellow-white
+// where its two smaller neighbours overlap it; the third small fading
+// embers inside the haze of the smoke swelling round and above them.
 TEST_F(ExplosionScene, ThreeMomentsOfTheSampleExplosion) {
     FrameNode* places[3];
     for (u32 i = 0; i < 3; ++i) {
