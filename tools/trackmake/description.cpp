@@ -60,6 +60,17 @@ bool Track_Parse(std::string_view text, TrackDescription* track, TrackError* err
             if (p.elevation < 0 || p.elevation > 50) return "elevation runs from 0 to 50";
             if (p.banking < -30 || p.banking > 30) return "banking runs from -30 to 30 degrees";
             track->points.push_back(p);
+        } else if (key == "missions") {
+            if (!(values >> track->missionSettings >> track->missionScreens))
+                return "missions needs the settings and the screens";
+        } else if (key == "place") {
+            TrackPlace place;
+            std::string side;
+            if (!(values >> place.name >> place.share >> side) || place.share < 0 || place.share > 1 ||
+                (side != "left" && side != "right"))
+                return "a place needs a description, a share from 0 to 1 and left or right";
+            place.right = side == "right";
+            track->places.push_back(place);
         } else {
             return "unknown keyword";
         }

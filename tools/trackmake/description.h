@@ -13,6 +13,14 @@
 //                          and its roll in degrees (default 0; positive lifts
 //                          the right edge). "bridge": the road here is a deck
 //                          that other roads may pass under.
+//   missions SETTINGS SCREENS
+//                          taxi missions on the track: the logical names of
+//                          the mission settings and of the menu set of the
+//                          mission screens
+//   place NAME SHARE left|right
+//                          an object of the description NAME standing on the
+//                          kerb at SHARE of the way round (0 to 1 from the
+//                          start line), on that side of the road, facing it
 //
 // A theme description (THEMES/NAME/NAME.theme), beside the texture
 // descriptions of its surfaces (NAMERoad.png.texd, NAMEKerb.png.texd,
@@ -38,10 +46,18 @@ struct TrackPoint {
     bool bridge = false;
 };
 
+struct TrackPlace {
+    std::string name;
+    f32 share = 0;
+    bool right = false;
+};
+
 struct TrackDescription {
     std::string theme;
     f32 time = 0;
     std::vector<TrackPoint> points;
+    std::string missionSettings, missionScreens;
+    std::vector<TrackPlace> places;
 };
 
 struct ThemeDescription {

@@ -46,9 +46,18 @@ std::string Number(f32 value) {
 
 }  // namespace
 
-TrackMarkers Track_Markers(const std::vector<TrackSection>& sections, const std::string& prop) {
+TrackMarkers Track_Markers(const std::vector<TrackSection>& sections, const std::string& prop,
+                           const std::vector<TrackPlace>& places) {
     TrackMarkers m;
     const f32 length = sections.back().distance;
+    // On the kerb's outer half, turned to face the road.
+    for (const TrackPlace& place : places) {
+        const TrackSection& s = Near(sections, length * place.share);
+        const f32 side = place.right ? 1.0f : -1.0f;
+        TrackMarker marker = Place(place.name, s, side * (s.width / 2 + kKerbWidth * 0.75f), 0);
+        marker.heading = std::atan2(-side * s.right[0], -side * s.right[2]) * 180 / kPi;
+        m.places.push_back(marker);
+    }
     // Two columns behind the line, staggered.
     for (u32 n = 0; n < kStartPlaces; ++n) {
         const TrackSection& s = Near(sections, -6.0f - 3.5f * static_cast<f32>(n));

@@ -2,12 +2,13 @@
 // The markers of a track's scene: start places behind the line, the racing
 // line with corner values from the curvature, fixed camera points beside the
 // road, pick-ups and ammunition across it, speed-up pads on the straights
-// and props beside sharp corners.
+// props beside sharp corners, and the description's objects on the kerb.
 #include <string>
 #include <vector>
 
 #include "base/types.h"
 #include "tools/trackmake/centreline.h"
+#include "tools/trackmake/description.h"
 
 struct TrackMarker {
     std::string name;  // the scene item's name
@@ -16,7 +17,7 @@ struct TrackMarker {
 };
 
 struct TrackMarkers {
-    std::vector<TrackMarker> starts, waypoints, cameras, pickups, speedups, props;
+    std::vector<TrackMarker> starts, waypoints, cameras, pickups, speedups, props, places;
 };
 
 // The limits of the race's marker tables.
@@ -25,4 +26,5 @@ inline constexpr u32 kMaxWaypoints = 150;
 inline constexpr u32 kMaxCameras = 100;
 
 // `prop` names the object description set beside corners (none when empty).
-TrackMarkers Track_Markers(const std::vector<TrackSection>& sections, const std::string& prop);
+TrackMarkers Track_Markers(const std::vector<TrackSection>& sections, const std::string& prop,
+                           const std::vector<TrackPlace>& places = {});

@@ -76,7 +76,7 @@ bool Track_Build(const fs::path& source, const fs::path& themes, BuiltTrack* bui
     }
     built->sections = Track_Sections(built->track, kSectionSpacing, kShoulder);
     built->mesh = Track_Mesh(built->sections, theme);
-    built->markers = Track_Markers(built->sections, built->theme.prop);
+    built->markers = Track_Markers(built->sections, built->theme.prop, built->track.places);
     return true;
 }
 

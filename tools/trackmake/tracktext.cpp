@@ -24,7 +24,8 @@ std::string Track_SceneText(const std::string& name, const TrackMarkers& markers
     const f32 origin[3] = {0, 0, 0};
     Item(&out, "LoadObject " + Track_Folder(name) + "\\" + name + ".lwo", origin, 0);
     for (const auto* list :
-         {&markers.starts, &markers.waypoints, &markers.cameras, &markers.pickups, &markers.speedups, &markers.props})
+         {&markers.starts, &markers.waypoints, &markers.cameras, &markers.pickups, &markers.speedups, &markers.props,
+          &markers.places})
         for (const TrackMarker& m : *list) Item(&out, "AddNullObject " + m.name, m.position, m.heading);
     // The sun stands high in the south-west, shining down at 55 degrees.
     char lights[400];
@@ -54,9 +55,12 @@ std::string Track_ConfigText(const std::string& name, const TrackDescription& tr
                           std::to_string(std::size(kMapIcons)) + "\n";
     for (std::size_t i = 0; i < std::size(kMapIcons); ++i)
         miniMap += "    Mesh" + std::to_string(i) + " = " + kMapIcons[i] + "\n";
+    const std::string missions = track.missionSettings.empty() ? ""
+                                 : "    MissionSettings = " + track.missionSettings +
+                                       "\n    MissionScreens = " + track.missionScreens + "\n";
     return "# The " + name + " track, written by trackmake.\nTrackConfig\n    MapFilename = " + Track_Folder(name) +
            "\\" + name + ".lws\n    ConfigRoot = " + kTrackConfigRoot + "\n    SkyDome = " + theme.sky + "\n" + values +
-           miniMap;
+           missions + miniMap;
 }
 
 std::string Track_ObjectText(const std::string& name) {

@@ -54,6 +54,9 @@ void PlayClosing(TruckData* data, const char* track) {
 // other pick-up is switched off until the fare ends.
 void StartMission(GameObject* truck, TruckData* data, GameObject* point) {
     PlayerRecord* r = data->playerRecord;
+    // Karts that stopped at the same pick-up in one frame: the first takes
+    // the passenger, and the point is switched off for the others.
+    if (!HitMode_TestState(point, HITMODE_ACTIVE)) return;
     // A point naming no mission in the track's settings starts nothing
     // (the level set-up reports it).
     const MissionSettings* entry = Missions_FindSettings(HitMode_GetMessage(point, 1));

@@ -72,11 +72,11 @@ void PayFare(PlayerRecord* r) {
 
 u32 Truck_SeatPassenger(TruckData* data, GameObject* truck, GameObject* passenger) {
     if (data == nullptr || truck == nullptr || passenger == nullptr) return 0;
+    // One who already rides in a kart stays there.
+    const FrameNode* riding = FrameNode_GetParent(passenger->frame);
+    if (riding != nullptr && Truck_IsTruck(riding->owner)) return 0;
     u32 seat = 0;
-    while (seat < TRUCK_SEATS && data->passengers[seat] != nullptr) {
-        if (data->passengers[seat] == passenger) return 0;  // already aboard
-        ++seat;
-    }
+    while (seat < TRUCK_SEATS && data->passengers[seat] != nullptr) ++seat;
     if (seat == TRUCK_SEATS) return 0;
     data->passengers[seat] = passenger;
     if (passenger->animation != nullptr && AnimInstance_SetTrack(passenger->animation, "seated"))

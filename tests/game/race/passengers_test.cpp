@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/core/hash.h"
 #include "engine/objects/framenode.h"
@@ -23,6 +28,7 @@
 #include "game/race/world/menuset.h"
 #include "race_world_fixture.h"
 #include "renderlib/plugin/random/random.h"
+#include "tools/atfmake/atfset.h"
 #include "tools/cfbc/compile.h"
 
 namespace {
@@ -43,7 +49,7 @@ class PassengersTest : public RaceWorldTest {
 protected:
     // The dirty cab's refusals draw from the random plug-in.
     PluginAttach EnginePlugins() override { return RandomPluginAttach; }
-    void StartMissionRace(const std::string& screens, const std::string& extraNodes = "") {
+    void StartMissionRace(const std::string& screens, u32 karts = 1) {
         WriteAnimationSet("Rider", "track wait Tests\\Wait.lws sceneflags=1\n"
                                    "track seated Tests\\Seated.lws sceneflags=1\n"
                                    "track success Tests\\Success.lws\ntrack failure Tests\\Failure.lws\n");
@@ -60,12 +66,12 @@ protected:
         Describe("Drop", "        VisualModel = NOVISUAL\n" + kHitModeKeys +
                              "        StringVal0 = DROPOFF_FINAL\n        StringVal1 = Drop\n"
                              "        StringVal7 = TruckMain_MissionObjectiveActivated\n        BoolVal0 = TRUE\n"
-                             "        FPVal1 = 2\n        FPVal7 = 3\n" + extraNodes);
+                             "        FPVal1 = 2\n        FPVal7 = 3\n");
         Compile("Tests\\Missions.cfg",
                 "MissionSettings\n    Airport\n        timeAllowed = 40\n        fare = 30\n"
                 "        TimeRemainingTip = 2\n        AngerPerHit = 0.5\n");
         Compile("Tests\\Screens.cfg", "MenuData\n" + screens);
-        StartRace({{"Fare", 0, 0, 0}, {"Drop", 50, 0, 0}}, 1, false,
+        StartRace({{"Fare", 0, 0, 0}, {"Drop", 50, 0, 0}}, karts, false,
                   "    MissionSettings = Tests\\Missions.cfg\n    MissionScreens = Tests\\Screens.cfg\n");
         record = Players_GetRecord(0);
         ASSERT_NE(record, nullptr);
@@ -119,6 +125,20 @@ protected:
                     return menu.items[i].text->ownText;
         }
         return "";
+    }
+    // An animation set of the sample, from its description file, at its
+    // logical name.
+    static void WriteAnimationSetAt(const std::string& descriptionFile, const std::string& logicalName) {
+        std::ifstream in(descriptionFile);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        AtfSet set;
+        std::string error;
+        ASSERT_TRUE(AtfSet_Parse(text, &set, &error)) << error;
+        const std::string path = AtfSet_OutputPath(std::filesystem::current_path().string(), logicalName);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        const std::vector<u8> bytes = AtfSet_Encode(set);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     static u32 CurrentMenu() {
         MenuSet* set = TruckMain_GetMissionScreens();
@@ -205,6 +225,17 @@ TEST_F(PassengersTest, APassengerBoardsOnlyAStoppedKart) {
     Truck_ArriveAtMissionPoint(kart, data, 0.1f);
     EXPECT_EQ(record->state, MISSION_CARRYING);
     EXPECT_EQ(Truck_CountPassengers(data), 1u);
+}
+
+// Two karts stopped at one pick-up: one takes the passenger, the other
+// starts nothing.
+TEST_F(PassengersTest, OnePassengerBoardsOneKart) {
+    StartMissionRace(FareScreen("Success"), 2);
+    Frame();
+    const TruckData* other = Truck_GetData(Players_GetRecord(1)->kart);
+    EXPECT_EQ(Truck_CountPassengers(data) + Truck_CountPassengers(other), 1u);
+    EXPECT_EQ(record->state + Players_GetRecord(1)->state, static_cast<u32>(MISSION_CARRYING));
+    EXPECT_EQ(Truck_SeatPassenger(Truck_GetData(Players_GetRecord(1)->kart), Players_GetRecord(1)->kart, fare), 0u);
 }
 
 // Three seats: a fourth passenger is refused; the passengers leave from the
@@ -328,6 +359,54 @@ TEST_F(PassengersTest, PassengersRefuseDirtyKarts) {
         for (u32 i = 0; i < 4000; ++i) refused += Truck_DirtyCabRefuses(c.stage);
         EXPECT_NEAR(static_cast<f32>(refused) / 4000.0f, c.share, 0.03f) << c.stage;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The sample's first fare on its own data: the gentleman's description, his
+// tracks and his stop, the track's mission settings and the game's mission
+// screens. He boards, rides to his stop and pays his fare of 25.
+TEST_F(PassengersTest, TheSampleGentlemanRidesToHisStop) {
+    const std::string source = std::string(ORX_SOURCE_DIR) + "/data/";
+    for (const char* name : {"Gent", "GentDrop"}) {
+        std::string error;
+        ASSERT_TRUE(Cfbc_Compile(source + "Tracks/Objects/" + name + ".cfg", std::string("Tests\\") + name + ".cfg", ".",
+                                 &error))
+            << error;
+    }
+    for (const char* name : {"Missions/Riverside.cfg", "Menus/MissionScreens.cfg"}) {
+        std::string logical = name, error;
+        std::replace(logical.begin(), logical.end(), '/', '\\');
+        ASSERT_TRUE(Cfbc_Compile(source + name, logical, ".", &error)) << error;
+    }
+    WriteAnimationSetAt(source + "Models/Passenger/GentANIM.atfd", "Models\\Passenger\\GentANIM");
+    StartRace({{"Gent", 0, 0, 0}, {"GentDrop", 50, 0, 0}}, 1, false,
+              "    MissionSettings = Missions\\Riverside.cfg\n    MissionScreens = Menus\\MissionScreens.cfg\n");
+    record = Players_GetRecord(0);
+    kart = record->kart;
+    data = Truck_GetData(kart);
+    GameObject* gent = SceneObject("Gent");
+    ASSERT_NE(gent, nullptr);
+    ASSERT_NE(gent->animation, nullptr);
+    EXPECT_TRUE(HitMode_TestState(gent, HITMODE_ACTIVE | HITMODE_SHOWN));
+    EXPECT_FALSE(HitMode_TestState(SceneObject("GentDrop"), HITMODE_ACTIVE));
+
+    Frame();
+    ASSERT_EQ(data->passengers[0], gent);
+    // He rides on the seat at the back of the kart.
+    EXPECT_EQ(FrameNode_GetParent(gent->frame), kart->frame);
+    Frame();
+    EXPECT_TRUE(HitMode_TestState(SceneObject("GentDrop"), HITMODE_ACTIVE | HITMODE_SHOWN));
+    record->timerA = 20.0f;
+    MoveKartTo(50.0f);
+    u32 frames = 0;
+    while (CurrentMenu() == 0 && frames++ < 60) Frame();
+    ASSERT_EQ(CurrentMenu(), Hash_String("Success", 1, 1));
+    EXPECT_EQ(ItemText("Success", "fare"), "@25.00");
+    EXPECT_EQ(ItemText("Success", "tip"), "@30.00");
+    EXPECT_FLOAT_EQ(record->money, 55.0f);
 }
 
 }  // namespace

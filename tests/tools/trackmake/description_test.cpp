@@ -17,6 +17,23 @@ TEST(TrackDescription, PointsThemesAndTheirFaults) {
     EXPECT_TRUE(track.points[2].bridge);
     EXPECT_EQ(track.points[2].elevation, 4.0f);
     EXPECT_EQ(track.points[3].width, 14.0f);
+    EXPECT_TRUE(track.missionSettings.empty());
+
+    // Taxi missions: the settings and screens, and the places of their
+    // passengers and drop-offs.
+    TrackDescription taxi;
+    ASSERT_TRUE(Track_Parse("theme Meadow\nmissions Missions\\Town.cfg Menus\\Screens.cfg\n"
+                            "place Gent 0.25 right\nplace GentDrop 1 left\npoint 0 0 12\npoint 50 0 12\n"
+                            "point 50 50 12\npoint 0 50 12\n",
+                            &taxi, &error))
+        << error.reason;
+    EXPECT_EQ(taxi.missionSettings, "Missions\\Town.cfg");
+    EXPECT_EQ(taxi.missionScreens, "Menus\\Screens.cfg");
+    ASSERT_EQ(taxi.places.size(), 2u);
+    EXPECT_EQ(taxi.places[0].name, "Gent");
+    EXPECT_EQ(taxi.places[0].share, 0.25f);
+    EXPECT_TRUE(taxi.places[0].right);
+    EXPECT_FALSE(taxi.places[1].right);
 
     const std::string square = "point 0 0 12\npoint 50 0 12\npoint 50 50 12\npoint 0 50 12\n";
     struct Case {
@@ -26,7 +43,9 @@ TEST(TrackDescription, PointsThemesAndTheirFaults) {
     for (const Case& c : {Case{"theme A\npoint 0 0\n", 2}, Case{"theme A\npoint 0 0 2\n", 2},
                           Case{"theme A\npoint 0 0 12 1 2 3\n", 2}, Case{"theme A\npoint 0 0 12 high\n", 2},
                           Case{"theme A\npoint 0 0 12 0 45\n", 2}, Case{"theme A\ntime -3\n", 2},
-                          Case{"theme A\nlaps 3\n", 2}, Case{square, 0}, Case{"theme A\npoint 0 0 12\n", 0}}) {
+                          Case{"theme A\nlaps 3\n", 2}, Case{square, 0}, Case{"theme A\npoint 0 0 12\n", 0},
+                          Case{"theme A\nmissions M.cfg\n", 2}, Case{"theme A\nplace Gent 0.5\n", 2},
+                          Case{"theme A\nplace Gent 1.5 left\n", 2}, Case{"theme A\nplace Gent 0.5 up\n", 2}}) {
         TrackDescription refused;
         EXPECT_FALSE(Track_Parse(c.text, &refused, &error)) << c.text;
         EXPECT_EQ(error.line, c.line) << c.text;

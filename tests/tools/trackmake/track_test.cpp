@@ -98,4 +98,30 @@ TEST(TrackMarkers, CornersSlowTheRacingLineAndMarkersGoInTheScene) {
                              "    ConfigRoot = Tracks\\Objects\n", "    SkyDome = Models\\Sky\\Day.lwo\n",
                              "    FogColourRGB = 1,2,3\n", "    TrackTime = 60\n"})
         EXPECT_NE(config.find(line), std::string::npos) << line;
+    EXPECT_EQ(config.find("Mission"), std::string::npos);
+}
+
+// A taxi track's passengers stand on the kerb, on their side of the road and
+// facing it, and its configuration names the missions' settings and screens.
+TEST(TrackMarkers, PlacesStandOnTheKerbFacingTheRoad) {
+    TrackDescription track = Oval();
+    track.places = {{"Gent", 0.0f, true}, {"GentDrop", 0.0f, false}};
+    track.missionSettings = "Missions\\Oval.cfg";
+    track.missionScreens = "Menus\\Screens.cfg";
+    const TrackMarkers m = Track_Markers(Track_Sections(track, 4, kShoulder), "", track.places);
+    ASSERT_EQ(m.places.size(), 2u);
+    // The start faces +x with its right side to -z: the right-hand place
+    // stands at -z and faces +z (heading 0), the left one at +z facing -z.
+    const f32 kerb = 12.0f / 2 + kKerbWidth * 0.75f;
+    EXPECT_EQ(m.places[0].name, "Gent");
+    EXPECT_NEAR(m.places[0].position[0], 100, 1e-2f);
+    EXPECT_NEAR(m.places[0].position[2], -kerb, 1e-2f);
+    EXPECT_NEAR(m.places[0].heading, 0, 1e-2f);
+    EXPECT_NEAR(m.places[1].position[2], kerb, 1e-2f);
+    EXPECT_NEAR(std::fabs(m.places[1].heading), 180, 1e-2f);
+    ThemeDescription theme{"Models\\Sky\\Day.lwo", {1, 2, 3}, 40, 900, "", {250, 200, 150}, 0.4f};
+    EXPECT_NE(Track_SceneText("Oval", m, theme).find("AddNullObject GentDrop\r\n"), std::string::npos);
+    const std::string config = Track_ConfigText("Oval", track, theme);
+    for (const char* line : {"    MissionSettings = Missions\\Oval.cfg\n", "    MissionScreens = Menus\\Screens.cfg\n"})
+        EXPECT_LT(config.find(line), config.find("MiniMap\n")) << line;
 }
