@@ -10,12 +10,14 @@
 #include "engine/objects/gameobject.h"
 #include "engine/objects/scalar.h"
 #include "engine/physics/physicsray.h"
+#include "engine/scene/objectmodel.h"
 #include "engine/scene/scene.h"
 #include "game/frontend/gamecontext.h"
 #include "game/frontend/gamestate.h"
 #include "game/race/fixedcamera.h"
 #include "game/race/kart/truck.h"
 #include "game/race/players.h"
+#include "game/race/truckmain.h"
 #include "game/race/weather.h"
 #include "game/race/world/effects.h"
 
@@ -344,6 +346,10 @@ void PlayerCamera_RenderView(PlayerRecord* r, FrameNode* sky) {
     Vector3d position, forward, up;
     FrameNode_GetWorldPosition(camera->frame, &position);
     FrameNode_GetWorldAxes(camera->frame, &forward, &up);
+    // The track's and the race's objects show the level of detail for this
+    // view's camera.
+    Object_UpdateLodPool(TruckMain_GetScenePool(), camera->frame);
+    Object_UpdateLodPool(TruckMain_GetDynamicPool(), camera->frame);
     Players_CullKarts(r, &position, &forward);
     r->fieldOfView = PlayerCamera_FieldOfView(r, Game_GetFrameTime());
     Camera_SetFov(r->viewCamera, r->fieldOfView);
