@@ -70,7 +70,14 @@ u32 Announcer_ChooseLapLines(u32 newLap, u32 lapCount, u32 place, u32 cheerPick,
         lines[n++] = ANNOUNCER_PLACE_FIRST + 3 * place + placePick % 3;
         return n;
     }
-    lines[0] = newLap == lapCount - 1 ? ANNOUNCER_LAP_FINAL : ANNOUNCER_321GO + newLap;
+    if (newLap == lapCount - 1) {
+        lines[0] = ANNOUNCER_LAP_FINAL;
+        return 1;
+    }
+    // Only laps two to four have a line of their own: past them the bank
+    // holds the final lap and the place calls.
+    if (ANNOUNCER_321GO + newLap > ANNOUNCER_LAP_4TH) return 0;
+    lines[0] = ANNOUNCER_321GO + newLap;
     return 1;
 }
 

@@ -25,6 +25,9 @@ TEST(Announcer, LapAndPlaceLines) {
         {2, 5, 1, 0, 0, {199}},        // lap three
         {3, 5, 1, 0, 0, {200}},        // lap four
         {4, 5, 1, 0, 0, {201}},
+        {4, 8, 1, 0, 0, {}},           // lap five of a long race has no line
+        {6, 8, 1, 0, 0, {}},
+        {7, 8, 1, 0, 0, {201}},
         {3, 3, 0, 2, 1, {282, 203}},   // the winner: a cheer and a first-place call
         {3, 3, 1, 2, 2, {207}},        // second place's third line
         {3, 3, 3, 0, 0, {211}},        // fourth
