@@ -208,6 +208,28 @@ TEST_F(PassengersTest, AFareEndsInItsScreenAndThePassengerWaitsAgain) {
     }
 }
 
+// In the perfect-day game a lost fare ends the day: its screen counts the
+// fares delivered, and nothing is paid.
+TEST_F(PassengersTest, ALostFareEndsThePerfectDay) {
+    RaceSetup_SetGameType(GAMETYPE_ALTERNATIVE);
+    StartMissionRace(FareScreen("Failure") +
+                     "    PerfectDayFailure\n        {missionsCompleted}\n            TextPosition = 320,200\n");
+    PickUp();
+    record->deliveries = 2;
+    record->hitScore = 0.3f;
+    record->timerA = 0.0f;
+    u32 frames = 0;
+    while (CurrentMenu() == 0 && frames++ < 60) Frame();
+    ASSERT_EQ(CurrentMenu(), Hash_String("PerfectDayFailure", 1, 1));
+    EXPECT_EQ(ItemText("PerfectDayFailure", "missionsCompleted"), "2");
+    EXPECT_EQ(ItemText("Failure", "fare"), "");
+    EXPECT_EQ(record->state, MISSION_CLEAN_UP);
+    EXPECT_EQ(record->missionSettings, nullptr);
+    Frame();
+    EXPECT_FLOAT_EQ(record->money, 0.0f);
+    EXPECT_EQ(record->state, MISSION_NONE);
+}
+
 // The pick-up takes only a kart that has (almost) stopped: its first value
 // is the speed under which the kart counts as stopped.
 TEST_F(PassengersTest, APassengerBoardsOnlyAStoppedKart) {
