@@ -190,6 +190,7 @@ void PlayerSelect3D2_Load(void*) {
     FrontEnd_SetSceneLights(g_room->backdrop, g_room->ambient, 0);
     g_room->views[0] = Camera_CreateScaled(0.02f, 0.5f, 0.5f, 0.5f, 0.5f, 15.0f);
     g_room->views[1] = Camera_CreateScaled(0.48f, 0.5f, 0.5f, 0.5f, 0.5f, 15.0f);
+    for (ViewCamera* view : g_room->views) Camera_SetAspect(view, 1.0f, 1.0f);  // square pixels
 }
 
 void PlayerSelect3D2_Free(void*) {

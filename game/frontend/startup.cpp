@@ -154,6 +154,8 @@ u32 Game_Startup() {
     Game_SetBitmapFont(Font_Load(nullptr, nullptr));
     Device2dSetMetric(0.0f, 0.0f, 640.0f, 480.0f);
     g_context->mainCamera = Camera_CreateScaled(0.0f, 0.0f, 1.0f, 1.0f, 0.5f, 1000.0f);
+    // Square pixels: a camera's default aspect narrows the picture.
+    Camera_SetAspect(g_context->mainCamera, 1.0f, 1.0f);
     g_context->cameraFrame = FrameNode_Create(nullptr);
     g_context->cameraChild = FrameNode_Create(g_context->cameraFrame);
     Game_SetMaxVehicles(8);

@@ -149,6 +149,8 @@ void Players_Reset(PlayerRenderCallback render, void* user) {
         r->viewCamera = Camera_CreateScaled(r->viewport[0], r->viewport[1], r->viewport[2], r->viewport[3],
                                             TruckMain_GetNearClip(), gTable->farClip);
         if (r->viewCamera != nullptr) {
+            // Square pixels: a camera's default aspect narrows the picture.
+            Camera_SetAspect(r->viewCamera, 1.0f, 1.0f);
             Camera_SetFov(r->viewCamera, r->fieldOfView);
             if (render != nullptr) Camera_SetPostRenderCallback(r->viewCamera, render, user);
         }

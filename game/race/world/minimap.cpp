@@ -137,6 +137,7 @@ u32 MiniMap_Create(MiniMap* m, ConfigFile* cfg) {
     v.camera = Camera_CreateScaled((m->position[0] - m->dimension[0] * 0.5f) / 640.0f,
                                    (m->position[1] - m->dimension[1] * 0.5f) / 480.0f, m->dimension[0] / 640.0f,
                                    m->dimension[1] / 480.0f, 0.01f, 5000.0f);
+    Camera_SetAspect(v.camera, 1.0f, 1.0f);  // square pixels
     f32 fov = 0.0f;
     FrameNode* sceneCamera = !noSceneCamera && m->scene ? Scene_GetCamera(m->scene, 0, &fov) : nullptr;
     if (sceneCamera) {
