@@ -35,6 +35,9 @@ void Hud_DrawWrongWay(u32 playerSlot);
 void Hud_FormatTime(char* out, u32 capacity, f32 seconds);
 // A gauge's scene time moved toward the target by at most dt, never below 0.
 f32 Hud_StepGauge(f32 current, f32 target, f32 dt);
+// The lap a racer with completedLaps behind him is on, counted from 1; one
+// who has finished the race's laps stays on the last (laps 0: no limit).
+u32 Hud_LapShown(u32 completedLaps, u32 laps);
 
 // The results screen reads these from player 0's layout; null or zero
 // without one.

@@ -87,7 +87,7 @@ void DrawLaps(HudData* hud, const HudRacer* racer, u32 humans) {
     }
     Hud_DrawImage(hud, hud->timeImage, hud->lap1IconPos.x, hud->lap1IconPos.y, hud->lap1IconPos.z);
     char text[16];
-    std::snprintf(text, sizeof(text), "%u", racer->completedLaps + 1);
+    std::snprintf(text, sizeof(text), "%u", Hud_LapShown(racer->completedLaps, Game_GetLapCount()));
     SetColour(kYellow);
     TextAt(hud, text, hud->lap1IconPos, 0.9f, 1, 0);
     SetColour(kAmber);

@@ -62,6 +62,10 @@ void Hud_FormatTime(char* out, u32 capacity, f32 seconds) {
     std::snprintf(out, capacity, "%s%02d:%02d:%02d", seconds < 0.0f ? "-" : "", minutes, whole, hundredths);
 }
 
+u32 Hud_LapShown(u32 completedLaps, u32 laps) {
+    return laps > 0 && completedLaps >= laps ? laps : completedLaps + 1;
+}
+
 f32 Hud_StepGauge(f32 current, f32 target, f32 dt) {
     f32 next = current;
     if (target > current) {

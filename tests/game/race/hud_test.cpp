@@ -30,7 +30,7 @@ struct KartPlace {
 constexpr KartPlace kOnTrack[] = {{{60, 0, -121.5f}, 88}, {{107.8f, 0, -115.9f}, 80}, {{36, 0, -121.4f}, 92},
                                   {{131, 0, -110}, 70},   {{12, 0, -120.4f}, 92},     {{84, 0, -119.5f}, 82}};
 
-// The HUD's number formats and the gauges' step.
+// The HUD's number formats, the gauges' step and the lap shown.
 TEST(HudFormat, TimesAndGaugeSteps) {
     const struct {
         f32 seconds;
@@ -54,6 +54,14 @@ TEST(HudFormat, TimesAndGaugeSteps) {
         {0.5f, 0.5f, 0.1f, 0.5f},
     };
     for (const auto& s : steps) EXPECT_FLOAT_EQ(Hud_StepGauge(s.current, s.target, s.dt), s.next) << s.current;
+    const struct {
+        u32 completed, laps, shown;
+    } laps[] = {
+        {0, 3, 1}, {2, 3, 3},
+        {3, 3, 3},  // finished: still the last lap, never "4"
+        {7, 0, 8},  // no lap limit
+    };
+    for (const auto& l : laps) EXPECT_EQ(Hud_LapShown(l.completed, l.laps), l.shown) << l.completed << " of " << l.laps;
 }
 
 class HudTest : public HudDrawTest {
