@@ -186,7 +186,9 @@ void PlayerSelect3D_Leave(void*) {
     Game_SetLapCount(3);
     if (gameType == GAMETYPE_FREE_DRIVE && !Progress_GetFlagA(static_cast<i32>(chosen))) {
         gameType = GAMETYPE_TIME_UNLOCK;
-        characters[1] = kTimeUnlockCharacter;
+        // The run's rival is the ninth vehicle; a game without one keeps the
+        // computer kart drawn for the place, as no slot may name no vehicle.
+        if (kTimeUnlockCharacter < context->entryCount) characters[1] = kTimeUnlockCharacter;
         Game_SetLapCount(kTimeUnlockLaps);
     }
     RaceSetup_SetGameType(gameType);

@@ -111,6 +111,21 @@ TEST_F(Select3DTest, TheCarouselRunsATimeUnlockForAVehicleNotYetWon) {
     }
 }
 
+// A game of eight vehicles has no rival for the time unlock: its place gets
+// a computer kart like the others, never a slot naming no vehicle.
+TEST_F(Select3DTest, WithoutANinthVehicleTheTimeUnlockRacesAComputerKartInItsPlace) {
+    Vehicles(8);
+    Open(SCREEN_PLAYERSELECT3D);
+    for (int i = 0; i < 40; ++i) Frame();
+    PlayerSelect3D_Leave(nullptr);
+    EXPECT_EQ(RaceSetup_GetGameType(), GAMETYPE_TIME_UNLOCK);
+    EXPECT_EQ(VehicleOf(0), "Vehicles\\Config\\50cc\\K0.cfg");
+    for (u32 slot = 1; slot < Game_GetVehicleCount(); ++slot) {
+        EXPECT_NE(VehicleOf(slot), "NONE") << slot;
+        EXPECT_NE(VehicleOf(slot), VehicleOf(0)) << slot;
+    }
+}
+
 TEST_F(Select3DTest, TheShowroomCommitsOneKartForASingleVehicleOrATimeUnlock) {
     Vehicles(4);
     Screen(SCREEN_PLAYERSELECT3D_2).id = SCREEN_PLAYERSELECT3D_2;
