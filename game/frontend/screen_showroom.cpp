@@ -286,10 +286,12 @@ void PlayerSelect3D2_Draw(void*) {
     FrameNode_SetFlags(last, FRAMENODE_DISABLED, AllButLastUnlocked() ? 0 : 1);
     for (u32 p = 0; p < kViews; ++p) {
         ViewCamera* view = g_room->views[p];
-        if (!view) continue;
+        // A view's clear leaves the device drawing into it until the view is
+        // drawn, and the overlay would follow it there: an empty half keeps
+        // the main camera's clear, which has the same colour.
+        if (!view || g_room->players[p].notJoined) continue;
         view->clearColour = context->mainCamera->clearColour;
         Camera_Clear(view, 1, 1);
-        if (g_room->players[p].notJoined) continue;
         FrontEnd_SetHeading(g_room->ring, g_room->players[p].turn.current);
         Camera_SetFov(view, kViewFov);
         FrontEnd_RenderView(view, g_room->camera, g_room->root, nullptr, nullptr);

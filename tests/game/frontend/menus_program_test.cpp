@@ -94,6 +94,10 @@ TEST_F(GameRunTest, TheSingleRaceChoosesKartsInTheShowroom) {
                   {}, 240),
               0)
         << Output();
+    // Player 1 alone: Sunny on its yellow stand in the left view, the right
+    // half empty; the title, both players' names and the help line stand
+    // where they do with two players, across the whole screen.
+    EXPECT_TRUE(MatchesGolden(195, "showroom-one-player"));
     // Two views over a tiled floor, each under its player's name: green Fern
     // on its green stand for player 1, red Blaze on its red one for player 2.
     EXPECT_TRUE(MatchesGolden(235, "showroom"));
