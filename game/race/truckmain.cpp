@@ -386,7 +386,10 @@ void TruckMain_ComputeResults() {
         rules.cupAwards[place] = GameData_GetCupRaceMoneyAward(static_cast<i32>(place));
     }
     CupTable table = {};
-    for (u32 i = 0; i < count; ++i) table.cupPoints[i] = RaceSetup_GetCupPoints(static_cast<i32>(i));
+    for (u32 i = 0; i < count; ++i) {
+        table.cupPoints[i] = RaceSetup_GetCupPoints(static_cast<i32>(i));
+        table.resultTime[i] = RaceSetup_GetResultTime(static_cast<i32>(i));
+    }
     table.cupStars = static_cast<i32>(RaceSetup_GetCupStars());
     Results_Compute(racers, count, order, &rules, &table, &gState->results);
 
@@ -397,10 +400,9 @@ void TruckMain_ComputeResults() {
         Truck_SetFinisher(i, order[i]);
         RaceSetup_SetCupPoints(table.cupPoints[i], static_cast<i32>(i));
         RaceSetup_SetStandingSlot(static_cast<i32>(i), table.standing[i]);
-    }
-    if (count > 0) {
-        const u32 best = gState->results.bestTimeRacer;
-        RaceSetup_SetResultTime(table.resultTime[best], static_cast<i32>(best));
+        // Every kart that was the fastest so far keeps its time, the first
+        // slot's always: the time-unlock run judges player 1 by it.
+        RaceSetup_SetResultTime(table.resultTime[i], static_cast<i32>(i));
     }
     RaceSetup_SetRaceStars(static_cast<u32>(table.raceStars));
     RaceSetup_SetCupStars(static_cast<u32>(table.cupStars));

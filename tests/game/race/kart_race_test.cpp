@@ -206,6 +206,9 @@ TEST_F(KartRaceTest, TheRaceProcessRunsFromCountdownToResultsTheSameEachTime) {
             outcome.order.push_back(Truck_GetFinisher(place));
             outcome.times.push_back(Truck_GetRaceTime(Kart(place)));
         }
+        // The first kart's time is handed back to the front end whatever its
+        // place: a time-unlock run is judged by it.
+        EXPECT_EQ(RaceSetup_GetResultTime(0), Truck_GetRaceTime(Kart(0)));
     }
     EXPECT_EQ(outcomes[0].order, outcomes[1].order);
     EXPECT_EQ(outcomes[0].times, outcomes[1].times);
