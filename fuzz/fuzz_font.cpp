@@ -14,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!open) return 0;
     Fuzz_WriteFile("fonts/fuzz.met", data, size);  // the toolkit looks in "fonts\\"
     if (Font2d* font = Font2dRead("fuzz")) {
-        (void)Font2dGetStringWidth(font, "Kart 2D!", 10.0f);
+        // Ended by two zero bytes: a font with codes of 128 and above reads
+        // its strings two bytes a character.
+        (void)Font2dGetStringWidth(font, "Kart 2D!\0", 10.0f);
         Font2dDestroy(font);
     }
     return 0;

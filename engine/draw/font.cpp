@@ -92,6 +92,13 @@ BitmapFont* Font_Load(const char* name, const char* folder) {
     font->flags = 0;
     if (name) {
         font->font2d = Font2dRead(name);
+        // The game's strings have one byte a character: a font file with codes
+        // of 128 and above would have them read two bytes at a time, past
+        // their ends, so it is refused like one that cannot be read.
+        if (font->font2d && (font->font2d->flags & Font2dFlagTwoByteCodes)) {
+            Font2dDestroy(font->font2d);
+            font->font2d = nullptr;
+        }
         if (!font->font2d) {
             BlockPool_Free(g_fonts.pool, font);
             return Font_Load(nullptr, nullptr);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,6 +60,21 @@ TEST_F(FontTest, FormattedTextIsCutToItsLimit) {
 
 TEST_F(FontTest, AFontThatCannotBeReadIsTheStrokeFont) {
     BitmapFont* font = Font_Load("NoSuchFont", "PC");
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->flags, FONT_STROKE);
+    EXPECT_EQ(BlockPool_Count(Font_GetPool()), 1u);
+    Font_Release(font);
+}
+
+// A font file found by fuzzing: one glyph of a code above 127 switches its
+// strings to two bytes a character, which the game's strings are not.
+TEST_F(FontTest, AFontOfTwoByteCodesIsTheStrokeFont) {
+    const std::filesystem::path folder = "Data/Fonts/TwoByteFixture";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(ORX_SOURCE_DIR "/tests/fixtures/fuzz/font_two_byte_codes.met", folder / "Wide.met",
+                               std::filesystem::copy_options::overwrite_existing);
+    BitmapFont* font = Font_Load("Wide", "TwoByteFixture");
+    std::filesystem::remove_all(folder);
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->flags, FONT_STROKE);
     EXPECT_EQ(BlockPool_Count(Font_GetPool()), 1u);
