@@ -26,6 +26,13 @@ constexpr f32 FIRST_ROW_Y = 130.0f;
 constexpr f32 ROW_HEIGHT = 28.0f;
 constexpr f32 PLACE_X = 110.0f, NAME_X = 200.0f, VALUE_X = 400.0f, STARS_X = 520.0f;
 
+// A race time as minutes and seconds to the hundredth, "01:02.36".
+const char* MinutesSeconds(f32 time, char (&out)[32]) {
+    const int minutes = static_cast<int>(time / 60.0f);
+    std::snprintf(out, sizeof(out), "%02d:%05.2f", minutes, static_cast<double>(time - 60.0f * static_cast<f32>(minutes)));
+    return out;
+}
+
 const char* Text(const char* key, char* out, u32 capacity) {
     Text_Get(key, 0, out, capacity);
     return out;
@@ -57,23 +64,21 @@ void DrawRaceResults(BitmapFont* font) {
         if (slot < 0) continue;
         const f32 time = Truck_GetRaceTime(Players_GetRecord(static_cast<u32>(slot))->kart);
         char value[32];
-        std::snprintf(value, sizeof(value), "%02d:%05.2f", static_cast<int>(time / 60.0f),
-                      static_cast<double>(time - 60.0f * static_cast<f32>(static_cast<int>(time / 60.0f))));
-        DrawRow(font, place, static_cast<u32>(slot), value);
+        DrawRow(font, place, static_cast<u32>(slot), MinutesSeconds(time, value));
     }
     if (RaceSetup_GetGameType() != GAMETYPE_TIME_UNLOCK) return;
     const f32 trackTime = Progress_GetTrackTime();
     const f32 runTime = RaceSetup_GetResultTime(0);
-    char text[128], label[128];
+    char text[128], label[128], value[32];
     const f32 y = FIRST_ROW_Y + ROW_HEIGHT * static_cast<f32>(RowCount() + 1);
     Font_PrintfCentred(font, y, "%s",
                        Text(Results_QualifyPassed(trackTime, runTime) ? "LS_KART_INGAME_QUALIFY_SUCCESS"
                                                                        : "LS_KART_INGAME_QUALIFY_FAIL",
                             text, sizeof(text)));
-    Font_PrintfCentred(font, y + ROW_HEIGHT, "%s %.2f", Text("LS_KART_INGAME_QUALIFY_YOURTIME", label, sizeof(label)),
-                       static_cast<double>(runTime));
-    Font_PrintfCentred(font, y + 2 * ROW_HEIGHT, "%s %.2f",
-                       Text("LS_KART_INGAME_QUALIFY_BEATTIME", label, sizeof(label)), static_cast<double>(trackTime));
+    Font_PrintfCentred(font, y + ROW_HEIGHT, "%s %s", Text("LS_KART_INGAME_QUALIFY_YOURTIME", label, sizeof(label)),
+                       MinutesSeconds(runTime, value));
+    Font_PrintfCentred(font, y + 2 * ROW_HEIGHT, "%s %s", Text("LS_KART_INGAME_QUALIFY_BEATTIME", label, sizeof(label)),
+                       MinutesSeconds(trackTime, value));
 }
 
 void DrawCupStandings(BitmapFont* font) {
