@@ -1,5 +1,7 @@
 #include "engine/draw/drawfixture.h"
 
+#include <stdlib.h>
+
 #include <filesystem>
 
 #include "engine/core/engineflags.h"
@@ -66,6 +68,30 @@ void DrawTest::TearDown() {
     Fs_Shutdown();
     if (!previousFolder.empty()) std::filesystem::current_path(previousFolder);
     DriverTest::TearDown();
+}
+
+std::filesystem::path DrawTest::EnterOwnFolder(const char* prefix, std::initializer_list<const char*> parts) {
+    namespace fs = std::filesystem;
+    const fs::path game = fs::current_path();
+    std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "no folder " << pattern;
+        return {};
+    }
+    ownFolder = pattern;
+    for (const char* part : parts) {
+        fs::create_directories(ownFolder / part);
+        fs::copy(game / part, ownFolder / part, fs::copy_options::recursive);
+    }
+    fs::current_path(ownFolder);
+    return ownFolder;
+}
+
+void DrawTest::LeaveOwnFolder() {
+    if (ownFolder.empty()) return;
+    std::filesystem::current_path(ORX_BINARY_DIR "/game");
+    std::filesystem::remove_all(ownFolder);
+    ownFolder.clear();
 }
 
 void DrawTest::BeginFrame() {

@@ -3,6 +3,8 @@
 // reference device with the world library attached: a 640 x 480 screen, the
 // built game folder as the current folder, and frames of the main camera
 // read back from the back buffer.
+#include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -29,5 +31,13 @@ protected:
     // folder).
     ::testing::AssertionResult MatchesGoldenImage(const std::string& name, const std::vector<u32>& pixels);
 
+    // Copies these parts of the game folder (such as "Data/Effects") into a
+    // new folder under /tmp named from prefix and makes it the current
+    // folder, so that the caches the test fills start empty; LeaveOwnFolder
+    // goes back to the game folder and removes it. Empty when it failed.
+    std::filesystem::path EnterOwnFolder(const char* prefix, std::initializer_list<const char*> parts);
+    void LeaveOwnFolder();
+
     std::string previousFolder;
+    std::filesystem::path ownFolder;
 };

@@ -79,17 +79,9 @@ class AdSurface : public WithServerKeys<DrawTest> {
 protected:
     void SetUp() override {
         DrawTest::SetUp();
-        const fs::path game = fs::current_path();
-        char pattern[] = "/tmp/orx-ads-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        for (const char* part : {"Data/Tracks/Test", "Data/Cache"}) {
-            fs::create_directories(folder / part);
-            fs::copy(game / part, folder / part, fs::copy_options::recursive);
-        }
-        std::ofstream(folder / "Data/adkey.bin", std::ios::binary)
+        ASSERT_FALSE(EnterOwnFolder("orx-ads", {"Data/Tracks/Test", "Data/Cache"}).empty());
+        std::ofstream("Data/adkey.bin", std::ios::binary)
             .write(reinterpret_cast<const char*>(keys->packet), ADC_KEY_PACKET_SIZE);
-        fs::current_path(folder);
         // The ad is as large as the boards' own face.
         media = AdImage(64, 32);
 
@@ -136,8 +128,7 @@ protected:
         if (view) Camera_Destroy(view);
         Scene_Shutdown();
         Mesh_Shutdown();
-        fs::current_path(ORX_BINARY_DIR "/game");
-        fs::remove_all(folder);
+        LeaveOwnFolder();
         DrawTest::TearDown();
     }
 
@@ -170,7 +161,6 @@ protected:
 
     std::unique_ptr<AdServer> server;
     std::string media;
-    fs::path folder;
     FrameNode* root = nullptr;
     FrameNode* eye = nullptr;
     FrameNode* behind = nullptr;

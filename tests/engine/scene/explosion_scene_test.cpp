@@ -2,8 +2,6 @@
 // its fireballs, flash and smoke as a player sees them.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "engine/assets/lwobject.h"
 #include "engine/assets/mesh.h"
 #include "engine/core/datacache.h"
@@ -12,8 +10,6 @@
 #include "engine/draw/light.h"
 #include "engine/objects/framenode.h"
 #include "engine/scene/scene.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -26,13 +22,7 @@ class ExplosionScene : public DrawTest {
 protected:
     void SetUp() override {
         DrawTest::SetUp();
-        const fs::path game = fs::current_path();
-        char pattern[] = "/tmp/orx-explosion-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        fs::create_directories(folder / "Data/Effects");
-        fs::copy(game / "Data/Effects", folder / "Data/Effects", fs::copy_options::recursive);
-        fs::current_path(folder);
+        ASSERT_FALSE(EnterOwnFolder("orx-explosion", {"Data/Effects"}).empty());
         Cache_Init(6);
         LwoObject_Init();
         Mesh_Init();
@@ -49,12 +39,10 @@ protected:
         if (view) Camera_Destroy(view);
         Scene_Shutdown();
         Mesh_Shutdown();
-        fs::current_path(ORX_BINARY_DIR "/game");
-        fs::remove_all(folder);
+        LeaveOwnFolder();
         DrawTest::TearDown();
     }
 
-    fs::path folder;
     FrameNode* root = nullptr;
     Light* ambient = nullptr;
     ViewCamera* view = nullptr;

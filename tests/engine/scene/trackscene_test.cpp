@@ -3,8 +3,6 @@
 // sun and an ambient light.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "engine/assets/lwobject.h"
 #include "engine/assets/mesh.h"
 #include "engine/core/datacache.h"
@@ -13,8 +11,6 @@
 #include "engine/draw/light.h"
 #include "engine/objects/framenode.h"
 #include "engine/scene/scene.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -28,15 +24,7 @@ class TrackScene : public DrawTest {
 protected:
     void SetUp() override {
         DrawTest::SetUp();
-        const fs::path game = fs::current_path();
-        char pattern[] = "/tmp/orx-track-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        for (const char* part : {"Data/Tracks/Test"}) {
-            fs::create_directories(folder / part);
-            fs::copy(game / part, folder / part, fs::copy_options::recursive);
-        }
-        fs::current_path(folder);
+        ASSERT_FALSE(EnterOwnFolder("orx-track", {"Data/Tracks/Test"}).empty());
         Cache_Init(6);
         LwoObject_Init();
         Mesh_Init();
@@ -52,8 +40,7 @@ protected:
         if (view) Camera_Destroy(view);
         Scene_Shutdown();
         Mesh_Shutdown();
-        fs::current_path(ORX_BINARY_DIR "/game");
-        fs::remove_all(folder);
+        LeaveOwnFolder();
         DrawTest::TearDown();
     }
 
@@ -75,7 +62,6 @@ protected:
         return EndFrame();
     }
 
-    fs::path folder;
     FrameNode* root = nullptr;
     Light* ambient = nullptr;
     ViewCamera* view = nullptr;
