@@ -2,50 +2,18 @@
 // its fireballs, flash and smoke as a player sees them.
 #include <gtest/gtest.h>
 
-#include "engine/assets/lwobject.h"
-#include "engine/assets/mesh.h"
-#include "engine/core/datacache.h"
-#include "engine/draw/camera.h"
-#include "engine/draw/drawfixture.h"
-#include "engine/draw/light.h"
-#include "engine/objects/framenode.h"
-#include "engine/scene/scene.h"
+#include "scenedraw_fixture.h"
 
 namespace {
 
-void DrawScene(ViewCamera* camera, FrameNode*, void* root) {
-    Camera_Clear(camera, 1, 1);
-    FrameNode_DrawTree(nullptr, camera->camera, static_cast<FrameNode*>(root));
-}
-
-class ExplosionScene : public DrawTest {
+class ExplosionScene : public SceneDrawTest {
 protected:
     void SetUp() override {
         DrawTest::SetUp();
-        ASSERT_FALSE(EnterOwnFolder("orx-explosion", {"Data/Effects"}).empty());
-        Cache_Init(6);
-        LwoObject_Init();
-        Mesh_Init();
-        Scene_Init();
-        root = FrameNode_Create(nullptr);
-        ambient = Light_Create(root, LIGHT_AMBIENT);
-        Light_SetColour(ambient, 90, 90, 100);
-        Light_SetOn(ambient, 1);
-        view = Camera_CreateScaled(0.0f, 0.0f, 1.0f, 1.0f, 0.5f, 200.0f);
-        ASSERT_NE(view, nullptr);
+        Start("orx-explosion", {"Data/Effects"}, 90, 100, 0.5f, 200.0f);
+        if (HasFatalFailure()) return;
         view->clearColour = {20, 24, 40, 255};
     }
-    void TearDown() override {
-        if (view) Camera_Destroy(view);
-        Scene_Shutdown();
-        Mesh_Shutdown();
-        LeaveOwnFolder();
-        DrawTest::TearDown();
-    }
-
-    FrameNode* root = nullptr;
-    Light* ambient = nullptr;
-    ViewCamera* view = nullptr;
 };
 
 // What makes the picture right: on the dark clear colour, three explosions
@@ -77,7 +45,7 @@ TEST_F(ExplosionScene, ThreeMomentsOfTheSampleExplosion) {
     const Vector3d position = {0.0f, 2.5f, -17.0f}, forward = {0.0f, -0.06f, 1.0f}, up = {0.0f, 1.0f, 0.0f};
     FrameNode_SetOrientation(eye, &forward, &up);
     FrameNode_SetPosition(eye, &position);
-    Camera_SetPreRenderCallback(view, DrawScene, root);
+    Camera_SetPreRenderCallback(view, DrawRoot, root);
     BeginFrame();
     Camera_Render(view, Camera_GetWorld(), eye);
     EXPECT_TRUE(MatchesGoldenImage("explosion", EndFrame()));

@@ -3,45 +3,16 @@
 // sun and an ambient light.
 #include <gtest/gtest.h>
 
-#include "engine/assets/lwobject.h"
-#include "engine/assets/mesh.h"
-#include "engine/core/datacache.h"
-#include "engine/draw/camera.h"
-#include "engine/draw/drawfixture.h"
-#include "engine/draw/light.h"
-#include "engine/objects/framenode.h"
-#include "engine/scene/scene.h"
+#include "scenedraw_fixture.h"
 
 namespace {
 
-void DrawScene(ViewCamera* camera, FrameNode*, void* scene) {
-    Camera_Clear(camera, 1, 1);
-    FrameNode_DrawTree(nullptr, camera->camera, static_cast<FrameNode*>(scene));
-}
-
 // The scene's data in a folder of its own, so the mesh cache starts empty.
-class TrackScene : public DrawTest {
+class TrackScene : public SceneDrawTest {
 protected:
     void SetUp() override {
         DrawTest::SetUp();
-        ASSERT_FALSE(EnterOwnFolder("orx-track", {"Data/Tracks/Test"}).empty());
-        Cache_Init(6);
-        LwoObject_Init();
-        Mesh_Init();
-        Scene_Init();
-        root = FrameNode_Create(nullptr);
-        ambient = Light_Create(root, LIGHT_AMBIENT);
-        Light_SetColour(ambient, 70, 70, 80);
-        Light_SetOn(ambient, 1);
-        view = Camera_CreateScaled(0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 400.0f);
-        ASSERT_NE(view, nullptr);
-    }
-    void TearDown() override {
-        if (view) Camera_Destroy(view);
-        Scene_Shutdown();
-        Mesh_Shutdown();
-        LeaveOwnFolder();
-        DrawTest::TearDown();
+        Start("orx-track", {"Data/Tracks/Test"}, 70, 80, 1.0f, 400.0f);
     }
 
     // Loads the scene and draws it from its camera.
@@ -56,15 +27,11 @@ protected:
         f32 fov = 0.0f;
         FrameNode* eye = Scene_GetCamera(scene, 0, &fov);
         Camera_SetFov(view, fov);
-        Camera_SetPreRenderCallback(view, DrawScene, root);
+        Camera_SetPreRenderCallback(view, DrawRoot, root);
         BeginFrame();
         Camera_Render(view, Camera_GetWorld(), eye);
         return EndFrame();
     }
-
-    FrameNode* root = nullptr;
-    Light* ambient = nullptr;
-    ViewCamera* view = nullptr;
 };
 
 Mesh* TrackMesh(LwsScene* scene) { return FrameNode_GetMesh(scene->frames[0]); }
