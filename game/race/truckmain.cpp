@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/process.h"
+#include "base/format.h"
 #include "engine/core/blockpool.h"
 #include "engine/assets/mesh.h"
 #include "engine/core/hash.h"
@@ -227,6 +228,44 @@ Process* RunExitStep(Process* process, f32 dt) {
     return process;
 }
 
+void LoadBlankLogo() {
+    const GameContext* context = Game_GetContext();
+    char name[GAME_PATH_CHARS];
+    Fmt_Print(name, sizeof name, "FrontEnd\\%s\\Loading\\BlankLogo.bmp", context ? context->frontEndDir : "");
+    gState->blankLogo = Image_Load(name, 0);
+}
+
+}  // namespace
+
+void TruckMain_RenderViews() {
+    if (gState == nullptr) return;
+    u32 view = 0;
+    for (u32 i = 0; i < Players_GetCount(); ++i) {
+        PlayerRecord* r = Players_GetRecord(i);
+        if (!(r->controlFlags & PLAYER_HUMAN_VIEW)) continue;
+        // Each view shows its own start lights, not the other cameras'.
+        if (gState->racePhase == PHASE_START_ANIMATION) Effects_StartAnimShowOnly(r->cameraFrame, view);
+        ++view;
+        PlayerCamera_RenderView(r, TruckMain_GetSkyFrame());
+    }
+    if (gState->humanRacers == 3 && gState->blankLogo != nullptr) {
+        const f32 quarter[4] = {320.0f, 240.0f, 320.0f, 240.0f};
+        Image_Draw(gState->blankLogo, 0, quarter, 0);
+    }
+}
+
+namespace {
+
+// "Press Enter" over the loading picture, flashing orange five times a second.
+void DrawBlinkingInfoText() {
+    static f32 blinkClock = 0.0f;
+    static constexpr u8 kFlash[4] = {255, 155, 100, 255};
+    static constexpr u8 kPlain[4] = {255, 255, 255, 255};
+    blinkClock += Process_GetDeltaTime() * 5.0f;
+    if (blinkClock > 1.0f) blinkClock = 0.0f;
+    Pause_DrawInfoText(nullptr, 0, blinkClock <= 0.25f ? kFlash : kPlain);
+}
+
 }  // namespace
 
 CountdownStep TruckMain_CountdownStep(f32 clock, f32 dt) {
@@ -287,6 +326,7 @@ void TruckMain_Init(Process*) {
         gState->lapReplay = LapReplay_Create(Players_GetRecord(0)->kart, gState->scenePool);
     StartMusic();
     if (const GameContext* context = Game_GetContext()) Sound_SetMasterVolume(context->effectsVolume);
+    if (gState->humanRacers == 3 || Game_GetWadProcess() == 1) LoadBlankLogo();
 }
 
 Process* TruckMain_Update(Process* process, f32 dt) {
@@ -520,20 +560,19 @@ void TruckMain_NextRace() {
 
 void TruckMain_Render(Process*) {
     if (gState == nullptr) return;
-    u32 view = 0;
-    for (u32 i = 0; i < Players_GetCount(); ++i) {
-        PlayerRecord* r = Players_GetRecord(i);
-        if (!(r->controlFlags & PLAYER_HUMAN_VIEW)) continue;
-        // Each view shows its own start lights, not the other cameras'.
-        if (gState->racePhase == PHASE_START_ANIMATION) Effects_StartAnimShowOnly(r->cameraFrame, view);
-        ++view;
-        PlayerCamera_RenderView(r, TruckMain_GetSkyFrame());
-    }
+    // Once the race is over and the podium follows, the world is no longer shown.
+    const bool podiumNext = GameData_GetUsePodium() && gState->exitStep >= EXIT_POST_RACE_MENU &&
+                            gState->exitStep != EXIT_FADE;
+    if (!podiumNext) TruckMain_RenderViews();
     Hud_Render();
     MenuSet_Render(TruckMain_GetMissionScreens());
     TruckMain_DrawResults(gState->exitStep);
     Pause_Render();
-    if (gState->racePhase == PHASE_WAITING && Game_GetAttractTime() == 0.0f) Loading_Draw(0, 1.0f, 1);
+    const bool attract = Game_GetAttractTime() != 0.0f;
+    if (gState->racePhase == PHASE_WAITING || attract) {
+        if (gState->racePhase == PHASE_WAITING && !attract) Loading_Draw(0, 1.0f, 1);
+        DrawBlinkingInfoText();
+    }
     const GameContext* context = Game_GetContext();
     if (gState->exitStep >= EXIT_FADE && context != nullptr && context->fadeImage != nullptr) {
         Image_SetColour(context->fadeImage, 1.0f, 1.0f, 1.0f, gState->fadeLevel < 1.0f ? gState->fadeLevel : 1.0f);
@@ -568,6 +607,7 @@ void TruckMain_Shutdown(Process*) {
     Pause_Shutdown();
     Sound_PauseAll(1);
     Effects_Shutdown();
+    if (gState->blankLogo != nullptr) Image_Destroy(gState->blankLogo);
     Mem_FreeAligned(gState);
     gState = nullptr;
     Loading_SetType(1);

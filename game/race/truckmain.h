@@ -6,6 +6,7 @@
 #include "game/race/results.h"
 
 struct BlockPool;
+struct ImageQuad;
 struct LapReplay;
 using ObjectPool = BlockPool;
 struct Process;
@@ -51,12 +52,15 @@ struct TruckMainState {
     u32 replayAnswer;
     u32 quitAnswer;
     f32 announcerCooldown;  // seconds before the announcer may speak again
+    ImageQuad* blankLogo;   // fills the empty quarter of a three-view screen
 };
 
 Process* TruckMain_Create();
 void TruckMain_Init(Process* process);
 Process* TruckMain_Update(Process* process, f32 dt);
 void TruckMain_Render(Process* process);
+// Every person's view, and the blank logo in the empty quarter of three.
+void TruckMain_RenderViews();
 void TruckMain_Shutdown(Process* process);
 
 // Null when no race runs.

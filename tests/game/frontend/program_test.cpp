@@ -60,6 +60,9 @@ TEST_F(GameRunTest, TitleToACupThroughEverySelectionAndBackThenQuit) {
     // The cups: Meadow Cup lit with its four tracks from above (Meadow,
     // Glacier, Crossway, Canyon), the three other cups dimmed and locked.
     EXPECT_TRUE(MatchesGolden(235, "cupselect"));
+    // The race's loading picture waits for Enter: "Press Enter" in the band
+    // at the bottom, orange in the first quarter of each fifth of a second.
+    EXPECT_TRUE(MatchesGolden(290, "loading"));
     // Back from the race on the main menu.
     EXPECT_TRUE(MatchesGolden(390, "main-after-race"));
 }

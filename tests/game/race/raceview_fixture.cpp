@@ -1,5 +1,6 @@
 #include "raceview_fixture.h"
 
+#include "base/format.h"
 #include "engine/draw/quadbatch.h"
 #include "engine/draw/sprite3d.h"
 #include "game/frontend/gamestate.h"
@@ -13,6 +14,8 @@
 
 void RaceViewTest::SetUp() {
     HudDrawTest::SetUp();
+    // The front end's folder as the sample's FrontEnd.cfg names it.
+    Fmt_Copy(context.frontEndDir, sizeof context.frontEndDir, "Sample");
     world = RacePhysics_Start();
     ASSERT_NE(world, nullptr);
     PadMap_Init();  // no input devices: the people's karts wait on the line
@@ -51,7 +54,7 @@ void RaceViewTest::Run(f32 seconds, f32 dt) {
 
 std::vector<u32> RaceViewTest::DrawViews() {
     BeginFrame(0xFF000000);
-    for (u32 i = 0; i < Players_GetCount(); ++i) PlayerCamera_RenderView(Players_GetRecord(i), TruckMain_GetSkyFrame());
+    TruckMain_RenderViews();
     return EndFrame();
 }
 

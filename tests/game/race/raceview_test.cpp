@@ -14,7 +14,8 @@ namespace {
 // a speed-up pad's cyan chevrons far down the road, and the sky's blue
 // gradient above the horizon. One view fills the screen;
 // two are stacked full-width halves; four fill the quarters, each view with
-// its own kart in the middle, whole.
+// its own kart in the middle, whole. Three fill three quarters and the
+// game's name, yellow on a dusk sky, fills the bottom right one.
 class RaceViewsTest : public RaceViewTest, public testing::WithParamInterface<u32> {};
 
 TEST_P(RaceViewsTest, ChaseViewsMatchTheGoldenImage) {
@@ -27,10 +28,11 @@ TEST_P(RaceViewsTest, ChaseViewsMatchTheGoldenImage) {
         EXPECT_EQ(r->camera->mode, u32{CAMERA_MODE_CHASE});
         EXPECT_EQ(r->introTurn, 0u) << "the intro turn is over";
     }
-    const char* names[] = {"", "race_view_one_player", "race_view_two_players", "", "race_view_four_players"};
+    const char* names[] = {"", "race_view_one_player", "race_view_two_players", "race_view_three_players",
+                           "race_view_four_players"};
     EXPECT_TRUE(MatchesGoldenImage(names[views], DrawViews()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Views, RaceViewsTest, testing::Values(1u, 2u, 4u));
+INSTANTIATE_TEST_SUITE_P(Views, RaceViewsTest, testing::Values(1u, 2u, 3u, 4u));
 
 }  // namespace
