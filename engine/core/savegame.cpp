@@ -125,7 +125,10 @@ u32 SaveGame_GetFileSize(const char* folder, const char* fileName) {
 u32 SaveGame_DeleteFile(const char* folder, const char* fileName) {
     char path[kFileCapacity];
     if (!FilePath(folder, fileName, path)) return 0;
-    return DeleteFileA(path) || GetLastError() == ERROR_FILE_NOT_FOUND ? 1 : 0;
+    if (!DeleteFileA(path) && GetLastError() != ERROR_FILE_NOT_FOUND) return 0;
+    // The save's folder goes with its last file; one that holds others stays.
+    RemoveDirectoryA(folder + kDrivePrefix);
+    return 1;
 }
 
 HANDLE SaveGame_FindFirst(char* outName) {

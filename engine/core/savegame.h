@@ -33,7 +33,7 @@ u32 SaveGame_WriteFile(const char* folder, const char* fileName, const void* dat
 u32 SaveGame_ReadFile(const char* folder, const char* fileName, void* buffer, u32 size);
 // 0xFFFFFFFF when the file does not open or cannot be sought.
 u32 SaveGame_GetFileSize(const char* folder, const char* fileName);
-// 1 when the file is gone afterwards.
+// 1 when the file is gone afterwards; its folder goes too once empty.
 u32 SaveGame_DeleteFile(const char* folder, const char* fileName);
 
 // Lists the valid save folders (those whose hash matches their name); the

@@ -45,6 +45,16 @@ BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES) {
     return TRUE;
 }
 
+BOOL RemoveDirectoryA(LPCSTR pathName) {
+    char host[PATH_MAX];
+    if (!Resolve(pathName, host)) return FALSE;
+    if (rmdir(host) != 0) {
+        SetLastError(Win_PathError(host, errno));
+        return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL GetDiskFreeSpaceA(LPCSTR rootPath, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector, LPDWORD freeClusters,
                        LPDWORD totalClusters) {
     struct statvfs vfs;

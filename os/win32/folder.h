@@ -6,6 +6,9 @@
 // ERROR_ALREADY_EXISTS when a file or folder of that name (in any case)
 // exists, ERROR_PATH_NOT_FOUND when the folder above is missing.
 BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES security);
+// Removes an empty folder (found in any case). Fails with ERROR_DIR_NOT_EMPTY
+// while it holds anything, ERROR_FILE_NOT_FOUND when it is missing.
+BOOL RemoveDirectoryA(LPCSTR pathName);
 
 // The disk that holds rootPath (the current folder when null). Counts that
 // do not fit in 32 bits are given as 0xFFFFFFFF.

@@ -107,9 +107,7 @@ TEST_F(MemCardFiles, SlotsAreFoundWithoutRegardToCaseAndDeleteRemovesTheSave) {
     EXPECT_EQ(MemCard_FileExists('A', "Save2"), 0u);
 
     EXPECT_EQ(MemCard_DeleteSlot('A', "Save1"), 1u);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator("SaveGame")) {
-        EXPECT_FALSE(entry.is_regular_file()) << entry.path();
-    }
+    EXPECT_TRUE(std::filesystem::is_empty("SaveGame")) << "the save's folder goes with it";
     u8 header[SAVE_HEADER_BYTES];
     EXPECT_EQ(MemCard_ReadHeader('A', "Save1", header), 0u);
     EXPECT_EQ(MemCard_DeleteSlot('A', "Save2"), 1u);  // nothing there is gone already

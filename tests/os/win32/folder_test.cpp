@@ -27,6 +27,18 @@ TEST_F(FolderTest, CreatesWithTheGivenCaseAndReusesAnyCase) {
     EXPECT_TRUE(std::filesystem::exists("Data/Cache/Ab.Cfb"));
 }
 
+TEST_F(FolderTest, RemovesOnlyAnEmptyFolder) {
+    ASSERT_TRUE(CreateDirectoryA("Saves", nullptr));
+    ASSERT_TRUE(CreateDirectoryA("Saves\\One", nullptr));
+    EXPECT_FALSE(RemoveDirectoryA("SAVES"));
+    EXPECT_EQ(GetLastError(), ERROR_DIR_NOT_EMPTY);
+    EXPECT_TRUE(RemoveDirectoryA("saves\\one"));
+    EXPECT_FALSE(std::filesystem::exists("Saves/One"));
+    EXPECT_FALSE(RemoveDirectoryA("Saves\\One"));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_TRUE(RemoveDirectoryA("Saves"));
+}
+
 TEST_F(FolderTest, CurrentFolderRoundTrip) {
     std::filesystem::create_directory("Game");
     char before[1024];
