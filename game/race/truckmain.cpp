@@ -29,6 +29,7 @@
 #include "game/race/fixedcamera.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckorder.h"
+#include "game/race/kart/truckshadow.h"
 #include "game/race/kart/weaponanim.h"
 #include "game/race/kart/weaponsdata.h"
 #include "game/race/lapreplay.h"
@@ -345,6 +346,7 @@ Process* TruckMain_Update(Process* process, f32 dt) {
         PlayerCamera_UpdateAll(Game_GetFrameTime());
         ForEachKart(Truck_PostPhysicsUpdate);
     }
+    ForEachKart(Truck_DrawShadow);
     const u32 answer = MenuSet_Update(missionScreens);
     if (answer != 0 && answer == gState->replayAnswer) Restart();
     if (answer != 0 && answer == gState->quitAnswer) Quit();

@@ -66,6 +66,14 @@ f32 Cover(const TexDescription& d, i32 x, i32 y, i32 frame) {
         const f32 centre = 0.7f, half = 0.3f * step;
         return std::clamp(1.0f - std::fabs(r - centre) / half, 0.0f, 1.0f);
     }
+    if (d.pattern == "soft") {
+        // A rounded square filling the frame, fading out over its outer
+        // cells pixels.
+        const f32 edge = std::pow(std::pow(std::fabs(cx), 4.0f) + std::pow(std::fabs(cy), 4.0f), 0.25f);
+        const f32 soft = 2.0f * static_cast<f32>(std::max(1, d.cells)) / static_cast<f32>(std::min(d.width, d.height));
+        const f32 t = std::clamp((1.0f - edge) / soft, 0.0f, 1.0f);
+        return t * t * (3.0f - 2.0f * t);
+    }
     if (d.pattern == "checker") {
         const i32 cell = std::max(1, d.width / std::max(1, d.cells));
         return ((x / cell + y / cell + frame) % 2) ? 1.0f : 0.0f;
@@ -115,9 +123,9 @@ bool Tex_Parse(std::string_view text, TexDescription* d, TexError* error) {
         } else if (key == "pattern") {
             values >> d->pattern;
             static constexpr std::string_view kPatterns[] = {"disc",  "round",   "ring",  "checker", "gradient",
-                                                             "noise", "stripes", "paint", "frame"};
+                                                             "noise", "stripes", "paint", "frame", "soft"};
             if (std::find(std::begin(kPatterns), std::end(kPatterns), d->pattern) == std::end(kPatterns))
-                return fail("pattern is disc, round, ring, checker, gradient, noise, stripes, paint or frame");
+                return fail("pattern is disc, round, ring, checker, gradient, noise, stripes, paint, frame or soft");
         } else if (key == "colour" || key == "background" || key == "logo" || key == "labelcolour" ||
                    key == "outline") {
             u8* out = key == "colour"        ? d->colour

@@ -12,11 +12,14 @@
 //                          wider each frame; checker: squares of the two
 //                          colours; gradient: the colour at the top to the
 //                          background at the bottom; frame: a rim of the
-//                          colour, cells pixels wide, around the background
+//                          colour, cells pixels wide, around the background;
+//                          soft: a rounded square of the colour filling the
+//                          frame, fading to the background over its outer
+//                          cells pixels
 //   colour R G B A         the pattern's colour (0 to 255 each)
 //   background R G B A     the colour around it (default 0 0 0 0)
 //   cells N                checker squares across (default 4); a frame's
-//                          rim in pixels
+//                          rim or a soft square's fading edge in pixels
 //   label TEXT             UTF-8 text drawn over the pattern, centred (the
 //                          rest of the line; needs texmake's font folder)
 //   font FILE              the TrueType file of the label (default

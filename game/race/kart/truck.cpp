@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/draw/sprite3d.h"
 #include "engine/objects/collisionevents.h"
 #include "engine/objects/framenode.h"
 #include "engine/objects/gameobject.h"
@@ -225,6 +226,7 @@ void Truck_Destructor(GameObject* object) {
     // The passengers are scene objects: they go back into the world.
     Truck_DropAllPassengers(&kart->data);
     Truck_ReleaseEngineLoops(&kart->data);
+    if (kart->data.shadow) Sprite3d_Release(kart->data.shadow);
     // The chassis body goes with the world, and its watched contacts may
     // still be reported: it no longer names this object as its owner.
     if (object->body) Physics_SetUserData(object->body, nullptr);
@@ -413,6 +415,7 @@ void Truck_Reset(GameObject* truck) {
     d.dirtTimer = 0.0f;
     d.dirtStage = 0;
     d.stallTimer = d.resetFade = 0.0f;
+    truck->flags |= OBJECT_SHADOW;
     Truck_DropAllPassengers(&d);
     d.touchedPoint = nullptr;
     d.touchedRadius = 0.0f;

@@ -3,9 +3,11 @@
 #include <cstdio>
 
 #include "engine/core/config.h"
+#include "engine/draw/sprite3d.h"
 #include "engine/objects/objectdesc.h"
 #include "engine/platform/soundbank.h"
 #include "game/race/kart/truckdata.h"
+#include "game/race/world/effects.h"
 
 namespace {
 
@@ -121,6 +123,8 @@ void* Truck_LoadDebris(TruckData* data, const char* configName, ObjectPool* pool
 void* Truck_LoadShadow(TruckData* data, const char* configName) {
     ConfigFile* cfg = OpenSection(configName, "Shadow");
     if (!cfg) return nullptr;
+    if (data->shadow) Sprite3d_Release(data->shadow);
+    data->shadow = Effects_LoadSpriteEntry(cfg, "Shadow");
     Cfg_GetFloat(cfg, "ShadowWorldWidth", &data->shadowWorldWidth);
     Cfg_GetFloat(cfg, "ShadowWorldHeight", &data->shadowWorldHeight);
     f32 dir[2] = {0.0f, 0.0f};

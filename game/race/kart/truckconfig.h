@@ -16,6 +16,8 @@ void* Truck_LoadDamage(TruckData* data, const char* configName);
 // pitch curves from the file's engine settings.
 void* Truck_LoadSoundFx(TruckData* data, const char* configName);
 void* Truck_LoadDebris(TruckData* data, const char* configName, ObjectPool* pool);
+// The shadow texture ("ShadowFile", "ShadowAlpha", "ShadowHeight"), its size
+// on the ground and the light's direction; the kart holds the texture.
 void* Truck_LoadShadow(TruckData* data, const char* configName);
 // Registers the character's sixteen speech files for the slot; the result of
 // the last registration.

@@ -12,6 +12,7 @@ struct ImageQuad;
 struct PlayerRecord;
 struct RaycastVehicle;
 struct Sound;
+struct Sprite3d;
 
 // Vehicle sounds of a racer are sound-bank entries slot x 23 + k.
 enum TruckSound : u32 {
@@ -178,6 +179,7 @@ struct TruckData {
     // Looks.
     char headNames[3][TRUCK_HEAD_NAME_CAPACITY];
     GameObject* debris[TRUCK_DEBRIS];
+    Sprite3d* shadow;  // one reference held
     f32 shadowWorldWidth, shadowWorldHeight;
     f32 shadowLightDir[2];
 };

@@ -59,6 +59,8 @@ void Truck_CheckWreck(GameObject* truck) {
     if (!GameData_GetUseDamage()) Vehicle_RecoverDamage(data->vehicle, 100.0f);
     if (!Truck_CheckWreckData(data, GameData_GetUseDamage(), GameData_GetUseExplosion())) return;
     Truck_ResetAnimWeapon(truck, 0);
+    // A wreck in the air casts no shadow.
+    truck->flags &= ~u32{OBJECT_SHADOW};
     const f32 impulse[3] = {0.0f, 10000.0f, 0.0f};
     if (truck->body) Physics_ApplyImpulse(truck->body, impulse);
     Truck_DropStars(truck, StarsToDrop());

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/objects/framenode.h"
+#include "engine/objects/gameobject.h"
+#include "game/race/kart/truck.h"
 #include "game/race/playercamera.h"
 #include "game/race/players.h"
 #include "raceview_fixture.h"
@@ -34,5 +37,27 @@ TEST_P(RaceViewsTest, ChaseViewsMatchTheGoldenImage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, RaceViewsTest, testing::Values(1u, 2u, 3u, 4u));
+
+}  // namespace
+
+namespace {
+
+// Player 1's kart on Meadow's grid and a second kart held 2 above the road
+// 7 ahead of it: the kart on the road sits on a soft dark patch that shows
+// behind its rear wheels; the kart in the air casts a larger, fainter patch
+// with soft edges on the road well below it (nearer the camera in the
+// picture), wider than the kart's wheels.
+TEST_F(RaceViewTest, KartsCastSoftShadowsThatFadeWithHeight) {
+    StartRace(1, 2);
+    Run(5.0f);
+    GameObject* flying = Players_GetRecord(1)->kart;
+    Vector3d p, at, up;
+    Truck_GetPosition(Players_GetRecord(0)->kart, &p);
+    FrameNode_GetWorldAxes(Players_GetRecord(0)->kart->frame, &at, &up);
+    const Vector3d above = {p.x + at.x * 7.0f, p.y + 2.0f, p.z + at.z * 7.0f}, level = {0.0f, 1.0f, 0.0f};
+    Object_SetTransform(flying, &above, &level, &at);
+    Truck_SetPinned(flying, 1);
+    EXPECT_TRUE(MatchesGoldenImage("kart_shadows", DrawNextFrame(0.04f)));
+}
 
 }  // namespace

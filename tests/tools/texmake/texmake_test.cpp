@@ -87,6 +87,13 @@ TEST(Texmake, NoiseTilesStripesAlternatePaintCarriesItsLogoAndAFrameItsRim) {
     const std::vector<u8> frame = draw("size 8 8\npattern frame\ncells 2\ncolour 255 0 0 255\nbackground 9 0 0 128\n");
     for (int x = 0; x < 8; ++x) EXPECT_EQ(red(frame, 8, x, 4), x < 2 || x >= 6 ? 255 : 9) << x;
     EXPECT_EQ(red(frame, 8, 4, 1), 255);
+    // Soft: the colour over the middle, fading over the outer 8 pixels to
+    // the background at the rim, darker towards the middle all the way.
+    const std::vector<u8> soft = draw("size 32 32\npattern soft\ncells 8\ncolour 255 0 0 255\n");
+    EXPECT_EQ(red(soft, 32, 16, 16), 255);
+    EXPECT_EQ(red(soft, 32, 8, 16), 255);
+    EXPECT_LT(red(soft, 32, 0, 16), 8);
+    for (int x = 1; x < 8; ++x) EXPECT_LT(red(soft, 32, x - 1, 16), red(soft, 32, x, 16)) << x;
 }
 
 }  // namespace
