@@ -1,6 +1,7 @@
 #include "game/race/kart/truckhit.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "engine/objects/collisionevents.h"
 #include "engine/objects/framenode.h"
@@ -20,6 +21,7 @@
 #include "game/race/kart/truckdata.h"
 #include "game/race/kart/truckpickup.h"
 #include "game/race/kart/weaponanim.h"
+#include "game/race/trackconfig.h"
 #include "game/race/truckmain.h"
 #include "game/race/world/effects.h"
 #include "game/race/world/pickupobject.h"
@@ -32,6 +34,20 @@ Vector3d Position(GameObject* truck) {
     Vector3d p;
     Truck_GetPosition(truck, &p);
     return p;
+}
+
+// A dropped star: made from its description, which is read from the
+// track's object folder when no star has been made yet (the first star is
+// then the description's prototype).
+GameObject* MakeStar() {
+    const char* name = Effects_GetStarEquivalent();
+    ObjectPool* pool = TruckMain_GetDynamicPool();
+    if (GameObject* star = Object_CreateByName(name, nullptr, nullptr, nullptr, pool)) return star;
+    const TrackSettings* track = TruckMain_GetTrackSettings();
+    if (!track || !track->configRoot[0]) return nullptr;
+    char file[sizeof track->configRoot + 64];
+    std::snprintf(file, sizeof file, "%s\\%s.cfg", track->configRoot, name);
+    return ObjectDesc_Load(file, nullptr, pool);
 }
 
 u32 StarsToDrop() {
@@ -101,8 +117,7 @@ u32 Truck_DropStars(GameObject* truck, u32 count) {
         Vector3d place;
         Vector3d_Add(&place, &p, &offsets[i]);
         FrameNode_SetWorldPosition(spawn, &place);
-        GameObject* star =
-            Object_CreateByName(Effects_GetStarEquivalent(), nullptr, nullptr, nullptr, TruckMain_GetDynamicPool());
+        GameObject* star = MakeStar();
         if (!star || !star->body) continue;
         Object_SetTransform(star, &place, nullptr, nullptr);
         Physics_SetPhantom(star->body, false);

@@ -9,6 +9,8 @@
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckdata.h"
 #include "game/race/kart/truckweapons.h"
+#include "game/race/world/pickupobject.h"
+#include "tools/cfbc/compile.h"
 #include "weapons_fixture.h"
 
 namespace {
@@ -173,6 +175,64 @@ TEST_F(ProjectileTest, AHomingMissileTurnsToItsTargetAndStunsIt) {
     EXPECT_LT(RunUntilGone(HomingMissile_Constructor, 5.0f), 2.0f);
     EXPECT_GT(Data(1)->hitCooldown, 0.0f);
     EXPECT_FLOAT_EQ(Data(1)->health, 100.0f) << "a homing missile does no damage";
+}
+
+}  // namespace
+
+namespace {
+
+// The sample effects data (3 stars dropped on a hit) and its star, read
+// from the level's object folder the first time a kart drops one.
+class StarDropTest : public ProjectileTest {
+protected:
+    void SetUp() override {
+        ProjectileTest::SetUp();
+        const std::string data = std::string(ORX_SOURCE_DIR) + "/data/";
+        std::string error;
+        ASSERT_TRUE(Cfbc_Compile(data + "EffectsData.cfg", "EffectsData.cfg", ".", &error)) << error;
+        ASSERT_TRUE(Cfbc_Compile(data + "Tracks/Objects/star.cfg", "Tests\\star.cfg", ".", &error)) << error;
+    }
+};
+
+// A kart with 3 stars hit by a missile loses them all: three stars fly out
+// 120 degrees apart, fall onto the ground and float 1 above it; another
+// kart driving into one takes that star back, and a taken star never comes
+// back.
+TEST_F(StarDropTest, AHitKnocksTheStarsOutAndAnotherKartTakesOneBack) {
+    StartRace(2, {AddGroundPad(-60.0f, -40.0f, 60.0f, 90.0f)});
+    PlaceKart(0, {0.0f, 0.6f, 0.0f});
+    PlaceKart(1, {0.0f, 0.6f, 25.0f});
+    Run(0.5f);
+    Data(1)->stars = 3;
+    Truck_SelectWeapon(Kart(0), SLOT_MISSILE);
+    Missile_Fire(Kart(0), 0, 0);
+    RunUntilGone(Missile_Constructor, 3.0f);
+    EXPECT_EQ(Data(1)->stars, 0u);
+    const std::vector<GameObject*> stars = Dynamic(PickupObject_Constructor);
+    ASSERT_EQ(stars.size(), 3u);
+    Run(4.0f);
+    Vector3d centre = {};
+    for (GameObject* star : stars) {
+        EXPECT_EQ(PickupObject_GetState(star), u32{PICKUP_ACTIVE});
+        const Vector3d p = PositionOf(star);
+        EXPECT_NEAR(p.y, 1.02f, 0.05f) << "landed on the pad, floating";
+        Vector3d_Add(&centre, &centre, &p);
+    }
+    // Out in a circle round the kart that was hit.
+    for (GameObject* star : stars) {
+        const Vector3d p = PositionOf(star);
+        EXPECT_GT(std::hypot(p.x, p.z - 25.0f), 8.0f);
+    }
+    EXPECT_LT(std::hypot(centre.x / 3.0f, centre.z / 3.0f - 25.0f), 4.0f);
+
+    const Vector3d taken = PositionOf(stars[0]);
+    PlaceKart(0, {taken.x, 0.6f, taken.z});
+    Run(0.2f);
+    EXPECT_EQ(Data(0)->stars, 1u);
+    EXPECT_EQ(PickupObject_GetState(stars[0]), u32{PICKUP_COLLECTED});
+    PlaceKart(0, {0.0f, 0.6f, 0.0f});
+    Run(10.0f);
+    EXPECT_EQ(PickupObject_GetState(stars[0]), u32{PICKUP_COLLECTED});
 }
 
 }  // namespace

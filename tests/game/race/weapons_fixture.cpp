@@ -74,6 +74,13 @@ void WeaponsTest::StartRace(u32 karts, const std::vector<Marker>& objects) {
     ASSERT_EQ(Players_GetCount(), karts);
 }
 
+LevelTest::Marker WeaponsTest::AddGroundPad(f32 x0, f32 z0, f32 x1, f32 z1) {
+    WriteBox("Data/Test/Pad.lwo", x0, -0.5f, z0, x1, 0.02f, z1);
+    Describe("pad", "        PhysicalModel = Test\\Pad.lwo\n        Mass = 0\n"
+                    "        Constructor = Ground_Constructor\n        Destructor = Ground_Destructor\n");
+    return {"pad", 0.0f, 0.0f, 0.0f};
+}
+
 void WeaponsTest::AddWall(f32 z) { AddBox("Wall", -20, z, 20, z + 2, 6); }
 
 void WeaponsTest::AddBox(const std::string& name, f32 x0, f32 z0, f32 x1, f32 z1, f32 height) {
