@@ -12,6 +12,8 @@
 #include "engine/physics/physicsworld.h"
 #include "engine/scene/sceneobjects.h"
 #include "game/race/fixedcamera.h"
+#include "game/race/kart/truck.h"
+#include "game/race/kart/truckconfig.h"
 #include "game/race/missions.h"
 #include "game/race/players.h"
 #include "game/frontend/gamestate.h"
@@ -202,7 +204,10 @@ u32 TruckMain_CreateKarts() {
         }
         const u32 human = kind != PLAYER_COMPUTER;
         const u32 pad = human ? humans : 0;
-        Players_AddPlayer(RaceSetup_GetVehicleConfig(i), nullptr, i, kind | (pad << 2));
+        const PlayerRecord* record = Players_AddPlayer(RaceSetup_GetVehicleConfig(i), nullptr, i, kind | (pad << 2));
+        // People's drivers (and the attract demo's) speak: the kart's name is
+        // its character's.
+        if (human && record) Truck_LoadSpeech(Truck_GetVehicleName(record->kart), i);
         humans += human;
     }
     Game_SetHumanCount(humans);

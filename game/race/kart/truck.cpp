@@ -27,6 +27,7 @@
 #include "game/race/kart/truckpassengers.h"
 #include "game/race/kart/truckpickup.h"
 #include "game/race/kart/truckrespawn.h"
+#include "game/race/kart/truckspeech.h"
 #include "game/race/kart/truckstate.h"
 #include "game/race/kart/truckweapons.h"
 #include "game/race/kart/weaponsdata.h"
@@ -184,12 +185,20 @@ void DriveByComputer(Kart* kart, const Vector3d* p, f32 dt) {
     }
 }
 
+// The fade of a lost kart, the driver crying out as it begins; 1 when the
+// kart is to be set down.
+u32 FadeOut(GameObject* truck, TruckData* data, const f32* timer, f32 threshold, f32 dt) {
+    if (*timer > threshold) Truck_Say(truck, SPEECH_FALL);
+    return Truck_RespawnFade(data, timer, threshold, dt);
+}
+
 // A human's held turbo goes off with the boost button; while the turbo
 // lasts the kart is pushed on up to the turbo speed.
-void UseTurbo(TruckData* data, const RaceControls* controls) {
+void UseTurbo(GameObject* truck, TruckData* data, const RaceControls* controls) {
     if (data->heldPickup == PICKUP_TURBO && data->driverAnim != TRUCK_DRIVER_WRECKED &&
         Truck_StartTurboData(data, controls->boost, Weapons_GetTurboDuration(data->turboLevel),
                              Weapons_GetTurboSpeed(data->turboLevel))) {
+        Truck_Say(truck, SPEECH_POWER, 0);
         data->heldPickup = PICKUP_NONE;
         data->turboLevel = 0;
     }
@@ -248,12 +257,13 @@ void Truck_Update(GameObject* object, f32) {
         Respawn(&data);
         p = Position(&data);
     }
+    Truck_UpdatePlaceSpeech(object, dt);
     // A kart with no wheel on the ground for half a second (thrown off the
     // track, or on its roof) fades out and is put back.
     u32 wheelsDown = 0;
     for (u32 w = 0; w < 4; ++w) wheelsDown += Vehicle_GetWheelContactFlag(data.vehicle, w);
     data.lostGroundTime = wheelsDown ? 0.0f : data.lostGroundTime + dt;
-    if (data.lostGroundTime > 0.0f && Truck_RespawnFade(&data, &data.lostGroundTime, 0.5f, dt)) {
+    if (data.lostGroundTime > 0.0f && FadeOut(object, &data, &data.lostGroundTime, 0.5f, dt)) {
         Respawn(&data);
         data.lostGroundTime = 0.0f;
         p = Position(&data);
@@ -292,11 +302,11 @@ void Truck_Update(GameObject* object, f32) {
             // The fade runs every frame: once it has begun the stall timer
             // stands still, and the fade goes on to the set-down.
             Truck_StepStall(&data, controls, dt, GameData_GetVehicleResetTime());
-            if (Truck_RespawnFade(&data, &data.stallTimer, GameData_GetVehicleResetTime(), dt)) {
+            if (FadeOut(object, &data, &data.stallTimer, GameData_GetVehicleResetTime(), dt)) {
                 Respawn(&data);
                 data.stallTimer = 0.0f;
             }
-            UseTurbo(&data, controls);
+            UseTurbo(object, &data, controls);
         }
     } else {
         DriveByComputer(kart, &p, dt);
@@ -315,10 +325,16 @@ void Truck_Collision(GameObject* object, GameObject* other, u32) {
     Truck_TouchHitModeObject(Truck_GetData(object), other);
     if (!other || !other->body) return;
     switch (Object_GetCollisionKind()) {
-    case COLLISION_CONTACT:
+    case COLLISION_CONTACT: {
         Truck_HitByObject(object, other, 1);
+        // A knock from another kart or a hard landing makes the driver grunt.
+        Vector3d normal;
+        Object_GetCollisionNormal(&normal);
+        if (Truck_IsTruck(other) || (normal.y > 0.5f && Object_GetImpactSpeed() >= 20.0f))
+            Truck_Say(object, SPEECH_IMPACT);
         Truck_CollisionDamage(object, other);
         break;
+    }
     case COLLISION_PENETRATION: {
         Truck_HitByObject(object, other, 0);
         Kart* kart = KartOf(object);
@@ -415,6 +431,8 @@ void Truck_Reset(GameObject* truck) {
     d.dirtTimer = 0.0f;
     d.dirtStage = 0;
     d.stallTimer = d.resetFade = 0.0f;
+    d.speechTimer = 0.0f;
+    d.place = d.previousPlace = d.playerRecord ? d.playerRecord->racePosition : 0;
     truck->flags |= OBJECT_SHADOW;
     Truck_DropAllPassengers(&d);
     d.touchedPoint = nullptr;

@@ -7,6 +7,7 @@
 #include "engine/objects/objectdesc.h"
 #include "engine/platform/soundbank.h"
 #include "game/race/kart/truckdata.h"
+#include "game/race/kart/truckspeech.h"
 #include "game/race/world/effects.h"
 
 namespace {
@@ -137,7 +138,7 @@ void* Truck_LoadShadow(TruckData* data, const char* configName) {
 
 SoundBankEntry* Truck_LoadSpeech(const char* characterName, u32 slot) {
     SoundBankEntry* last = nullptr;
-    if (!characterName) return nullptr;
+    if (!characterName || slot >= TRUCK_SPEECH_SLOTS) return nullptr;
     for (u32 k = 0; k < TRUCK_SPEECH_PER_SLOT; ++k) {
         char path[CFG_NAME_CAPACITY];
         std::snprintf(path, sizeof(path), "SoundFX\\InGameSpeech\\%s_%s_%u.wav", characterName, kSpeech[k].kind,

@@ -20,7 +20,7 @@ void* Truck_LoadDebris(TruckData* data, const char* configName, ObjectPool* pool
 // on the ground and the light's direction; the kart holds the texture.
 void* Truck_LoadShadow(TruckData* data, const char* configName);
 // Registers the character's sixteen speech files for the slot; the result of
-// the last registration.
+// the last registration. Slots from TRUCK_SPEECH_SLOTS on get none.
 SoundBankEntry* Truck_LoadSpeech(const char* characterName, u32 slot);
 
 // Engine loop n's pitch: base frequency at minimumRpm and the slope per rpm

@@ -20,6 +20,7 @@
 #include "game/race/kart/truckdamage.h"
 #include "game/race/kart/truckdata.h"
 #include "game/race/kart/truckpickup.h"
+#include "game/race/kart/truckspeech.h"
 #include "game/race/kart/weaponanim.h"
 #include "game/race/trackconfig.h"
 #include "game/race/truckmain.h"
@@ -95,6 +96,7 @@ void Truck_HitByObject(GameObject* truck, GameObject* other, u32 fromContact) {
         const f32 up[3] = {0.0f, 10.0f, 0.0f};
         if (truck->body) Physics_SetLinearVelocity(truck->body, up);
         SoundBank_Play(Truck_VehicleSoundId(data->slot, TRUCK_SOUND_HIT), 1.0f, 24000, truck->frame);
+        Truck_Say(truck, SPEECH_IMPACT);
     }
     data->hitCooldown = 0.5f;
     data->shieldUp = 0;

@@ -8,13 +8,8 @@
 #include "engine/scene/sceneobjects.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckdata.h"
+#include "game/race/kart/truckspeech.h"
 #include "game/race/world/worldobject.h"
-
-namespace {
-
-constexpr u32 SPEECH_POWER = 7;
-
-}  // namespace
 
 void SpeedUp_Register() {
     Callback_Register("SpeedUp_Constructor", SpeedUp_Constructor);
@@ -28,9 +23,6 @@ void SpeedUp_Constructor(GameObject* object, ObjectParams*) { WorldObject_PlaceA
 void SpeedUp_Collision(GameObject*, GameObject* other, u32) {
     TruckData* data = Truck_GetData(other);
     if (!data || Object_GetCollisionKind() != COLLISION_PHANTOM || Object_GetCollisionSubKind() != 0) return;
-    if (!data->computerDriven && data->speechTimer <= 0.0f) {
-        data->speechTimer = 2.0f;
-        SoundBank_Play(Truck_SpeechId(data->slot, SPEECH_POWER), 1.0f, 24000, other->frame);
-    }
+    Truck_Say(other, SPEECH_POWER, 0);
     data->turboTime += SPEEDUP_TURBO_SECONDS;
 }

@@ -9,6 +9,8 @@
 #include "engine/platform/sound_fixture.h"
 #include "engine/platform/soundbank.h"
 #include "game/race/kart/truckdata.h"
+#include "game/race/kart/truckspeech.h"
+#include "game/race/world/announcer.h"
 #include "tools/cfbc/compile.h"
 
 namespace {
@@ -133,6 +135,15 @@ TEST_F(KartConfigTest, SpeechFilesAndIds) {
             << c.file;
     EXPECT_EQ(SoundBank_GetId("SoundFX\\InGameSpeech\\Ann_Lose_1.wav"), -1);
     EXPECT_EQ(Truck_LoadSpeech(nullptr, 0), nullptr);
+    // Only the first four slots speak: their lines end below the crowd's
+    // cheers (280..282) and the level objects' ids (302 on); slot 4's
+    // would have taken the cheers' ids.
+    EXPECT_EQ(Truck_SpeechId(TRUCK_SPEECH_SLOTS - 1, TRUCK_SPEECH_PER_SLOT - 1), u32{CROWD_CHEER_FIRST} - 1);
+    SoundBank_Shutdown();
+    SoundBank_Init();
+    EXPECT_EQ(Truck_LoadSpeech("Ann", 4), nullptr);
+    for (const Case& c : cases)
+        EXPECT_EQ(SoundBank_GetId((std::string("SoundFX\\InGameSpeech\\Ann_") + c.file + ".wav").c_str()), -1);
 }
 
 }  // namespace
