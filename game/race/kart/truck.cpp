@@ -377,6 +377,7 @@ GameObject* Truck_Create(const char* configName, RaycastVehicle* vehicle, Object
     kart->data.controlKind = (flags & 1) ? TRUCK_COMPUTER : TRUCK_HUMAN;
     Truck_LoadDamage(&kart->data, configName);
     Truck_LoadShadow(&kart->data, configName);
+    Truck_LoadDebris(&kart->data, configName, pool);
     if (flags & 1) Vehicle_SetSteeringLimits(vehicle, 0.4f, 50.0f);
     Truck_Reset(object);
     return object;
