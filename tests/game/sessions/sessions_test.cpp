@@ -5,6 +5,21 @@
 // the same, so the keys take the karts round the track every time. They do so
 // while the karts, the tracks and the computer drivers behave as when the keys
 // were recorded: a change there shows here first, in the golden frames.
+//
+// The scripts of whole races (single-*.keys, cup.keys) are written by the
+// session recorder (recorder/), from plans (NAME.plan) that hold the menu
+// keys and say where a race's results are waited for; the recorder drives
+// player 1's kart along the racing line and says on which frames player 1
+// starts each lap and the results come up. After a change to the karts or
+// the tracks, record a script again from build-test/game with the
+// environment of the test (a script recorded at one size plays the same at
+// any other):
+//   export ORX_VIDEO=offscreen ORX_AUDIO=null ORX_FIXED_DT=0.04
+//   ORX_MAX_FRAMES=40000 XDG_RUNTIME_DIR=/tmp ../sessionrec
+//       ../../tests/game/sessions/NAME.plan ../../tests/game/sessions/NAME.keys
+//       -quiet -Width 160 -Height 120
+// then move the frames below after those it names, run the test with
+// ORX_UPDATE_GOLDEN=1 and look at the new golden frames.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,14 +46,16 @@ protected:
     }
 
     // Runs the script game/sessions/NAME.keys at 320 x 240 (a quarter of
-    // the drawing of the full window) for at most maxFrames.
-    int Play(const std::string& name, int maxFrames) {
+    // the drawing of the full window) for at most maxFrames; whole races at
+    // 160 x 120, where a frame takes half the time.
+    int Play(const std::string& name, int maxFrames, const char* width = "320", const char* height = "240") {
         std::ifstream in("game/sessions/" + name + ".keys");
         std::stringstream keys;
         keys << in.rdbuf();
         EXPECT_FALSE(keys.str().empty()) << name;
-        return Run(keys.str(), {"-Width", "320", "-Height", "240"}, maxFrames);
+        return Run(keys.str(), {"-Width", width, "-Height", height}, maxFrames);
     }
+    int PlayRaces(const std::string& name, int maxFrames) { return Play(name, maxFrames, "160", "120"); }
 
     // The lines of the program's output other than the physics library's
     // banner and the note that the sample game folder has no ad key.
@@ -97,45 +114,46 @@ TEST_F(SessionTest, APauseRestartsTheRaceAndQuitsToTheFrontEnd) {
     }
 }
 
-// A single race on each sample track, one person and three computer karts:
-// the person's kart drives a lap, the race is paused and left for the main
-// menu, and the game is left. The golden frame is taken just after the lap:
-// LAP 2 with the lap's time as BEST and LAST, the kart past the chequered
-// start line of the track.
+// A single race on each sample track, one person and three computer karts,
+// three laps: the race runs until every kart has finished, the results come
+// up, the race is not raced again and the front end comes back at the main
+// menu, where the game is left. The script's keys after the race count from
+// a frame on a multiple of ten once the results are up (its "after-race"
+// line): the results are drawn over the race 10 frames after that, the main
+// menu is up, Play Game lit and no stars won, 150 frames after it.
 struct Track {
     const char* script;
-    int frames;       // the run ends by itself before this
-    int lapDone;      // a frame just after the lap
-    const char* golden;
+    int afterRace;  // the frame the keys after the race count from
 };
 
 class SingleRaceTest : public SessionTest, public testing::WithParamInterface<Track> {};
 
-TEST_P(SingleRaceTest, APersonDrivesALapAndLeavesForTheFrontEnd) {
+TEST_P(SingleRaceTest, APersonRacesThreeLapsToTheResultsAndBackToTheFrontEnd) {
     const Track& track = GetParam();
-    ASSERT_EQ(Play(track.script, track.frames), 0) << Output();
+    const int frames = track.afterRace + 400;
+    ASSERT_EQ(PlayRaces(track.script, frames), 0) << Output();
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
-    // The program ends only through Esc twice on the main menu: the race
-    // was left for the front end.
-    EXPECT_LT(FramesShown(), static_cast<size_t>(track.frames) - 100) << "the game did not end by itself";
-    EXPECT_TRUE(MatchesGolden(track.lapDone, track.golden));
+    // The program ends only through Esc twice on the main menu.
+    EXPECT_LT(FramesShown(), static_cast<size_t>(frames) - 100) << "the game did not end by itself";
+    EXPECT_TRUE(MatchesGolden(track.afterRace + 10, std::string(track.script) + "-results"));
+    EXPECT_TRUE(MatchesGolden(track.afterRace + 150, std::string(track.script) + "-menu"));
 }
 
+// The results, "Race Results" over the darkened track: player 1's Sunny
+// 1st with the lowest time, then the three computer karts' times; no
+// stars won (0 in the last column).
 INSTANTIATE_TEST_SUITE_P(
     SampleTracks, SingleRaceTest,
     testing::Values(
-        // Meadow's green fields: LAP 2 after a lap of 1:02.36, 3rd, the
-        // kart beside the chequered line with a computer kart ahead.
-        Track{"single-meadow", 2400, 2060, "single-meadow-lap"},
-        // Canyon's sand walls under an evening sky: LAP 2 after a lap of
-        // 1:23.20, 2nd, a speed-up pad ahead.
-        Track{"single-canyon", 2900, 2600, "single-canyon-lap"},
-        // Crossway's figure of eight: LAP 2 after a lap of 51.40 s, 2nd,
-        // the kart just over the chequered line.
-        Track{"single-crossway", 2100, 1760, "single-crossway-lap"},
-        // Glacier's snow and ice between red and white barriers: LAP 2 after
-        // a lap of 47.20 s, 2nd, a computer kart beside player 1's.
-        Track{"single-glacier", 2100, 1760, "single-glacier-lap"}),
+        // Meadow's grass and red and white kerbs: Sunny, Marlow, Tansy, Blaze.
+        Track{"single-meadow", 7960},
+        // Canyon's sand walls under an evening sky: Sunny, Marlow, Tansy, Blaze.
+        Track{"single-canyon", 11090},
+        // Crossway's grey walls: Sunny, Marlow, Tansy, Blaze.
+        Track{"single-crossway", 7090},
+        // Glacier's snow between red and white barriers: Sunny, Tansy,
+        // Blaze, Marlow.
+        Track{"single-glacier", 6380}),
     [](const testing::TestParamInfo<Track>& info) { return std::string(info.param.script).substr(7); });
 
 // Two people on one keyboard race Meadow on a split screen for twenty
