@@ -2,6 +2,8 @@
 // depth tests, the texture stages, alpha test, fog, blending and the writes.
 // One body is compiled twice, for SSE2 and for AVX2, and the processor picks
 // one at start; both give the same bits.
+#include <utility>
+
 #include "os/d3d8/ff_edges.h"
 #include "os/d3d8/ff_raster.h"
 #include "os/d3d8/ff_texel.h"
@@ -133,27 +135,28 @@ FF_LANE u32 ApplyStencilOp(const PixelSetup& p, u32 word, u32 op) {
     return (word & ~bits) | (StencilOp(op, word & p.stencilMax, p.stencilRef, p.stencilMax) & bits);
 }
 
-// The depth words of lanes lo <= i < hi; other lanes read as zero. room:
-// eight words fit in the row from here, so a group is read and written
-// whole (the row belongs to this thread), the same eight-aligned group
-// each time, so that reads find the last write in flight.
-FF_LANE vu8 LoadDepth(const PixelSetup& p, const u8* at, i32 lo, i32 hi, bool room) {
-    if (p.depthBytes == 4 && room) return LoadLanes<vu8>(at);
+// The depth words of lanes lo <= i < hi; other lanes read as zero. words:
+// the buffer holds 32-bit words, else 16-bit ones. room: eight words fit in
+// the row from here, so a group is read and written whole (the row belongs
+// to this thread), the same eight-aligned group each time, so that reads
+// find the last write in flight.
+FF_LANE vu8 LoadDepth(bool words, const u8* at, i32 lo, i32 hi, bool room) {
+    if (words && room) return LoadLanes<vu8>(at);
     vu8 raw = SplatU(0);
-    for (i32 i = lo; i < hi; ++i) raw[i] = p.depthBytes == 2 ? Load16(at + 2 * i) : Load32(at + 4 * i);
+    for (i32 i = lo; i < hi; ++i) raw[i] = words ? Load32(at + 4 * i) : Load16(at + 2 * i);
     return raw;
 }
 
 // Writes lanes lo <= i < hi; with room, the others hold what LoadDepth read.
-FF_LANE void StoreDepth(const PixelSetup& p, u8* at, i32 lo, i32 hi, bool room, vu8 raw) {
-    if (p.depthBytes == 4 && room) return StoreLanes(at, raw);
-    for (i32 i = lo; i < hi; ++i) p.depthBytes == 2 ? Store16(at + 2 * i, raw[i]) : Store32(at + 4 * i, raw[i]);
+FF_LANE void StoreDepth(bool words, u8* at, i32 lo, i32 hi, bool room, vu8 raw) {
+    if (words && room) return StoreLanes(at, raw);
+    for (i32 i = lo; i < hi; ++i) words ? Store32(at + 4 * i, raw[i]) : Store16(at + 2 * i, raw[i]);
 }
 
 // Depth in 0..1 to the buffer's integer depth.
-FF_LANE vu8 QuantizeDepth(const PixelSetup& p, vf8 z) {
+FF_LANE vu8 QuantizeDepth(const PixelSetup& p, bool words, vf8 z) {
     vu8 q;
-    if (p.depthShift == 0 && p.depthBytes == 4) {
+    if (p.depthShift == 0 && words) {
         for (i32 i = 0; i < kLanes; ++i) q[i] = static_cast<u32>(static_cast<f64>(z[i]) * p.depthMax + 0.5);
         return q;
     }
@@ -162,39 +165,65 @@ FF_LANE vu8 QuantizeDepth(const PixelSetup& p, vf8 z) {
     return (vu8)__builtin_convertvector(d, vi8);
 }
 
-// Colours of lanes lo <= i < hi as A8R8G8B8 words; room as for LoadDepth.
-FF_LANE vu8 LoadColor(const PixelSetup& p, const u8* at, i32 lo, i32 hi, bool room) {
-    if (p.colorBytes == 4 && room) return LoadLanes<vu8>(at) | p.colorAlphaOr;
+// Colours of lanes lo <= i < hi as A8R8G8B8 words; words: the target holds
+// 32-bit pixels; room as for LoadDepth.
+FF_LANE vu8 LoadColor(const PixelSetup& p, bool words, const u8* at, i32 lo, i32 hi, bool room) {
+    if (words && room) return LoadLanes<vu8>(at) | p.colorAlphaOr;
     vu8 c = SplatU(0);
     for (i32 i = lo; i < hi; ++i)
-        c[i] = p.colorBytes == 4 ? Load32(at + 4 * i) | p.colorAlphaOr : ReadArgb(at + p.colorBytes * i, p.colorFormat);
+        c[i] = words ? Load32(at + 4 * i) | p.colorAlphaOr : ReadArgb(at + p.colorBytes * i, p.colorFormat);
     return c;
 }
 
 // Writes the lanes of c where write is set, only ever lanes lo <= i < hi.
-FF_LANE void StoreColor(const PixelSetup& p, u8* at, i32 x, i32 y, i32 lo, i32 hi, bool room, vu8 c, vi8 write) {
-    if (p.colorBytes == 4 && room) {
+FF_LANE void StoreColor(const PixelSetup& p, bool words, u8* at, i32 x, i32 y, i32 lo, i32 hi, bool room, vu8 c,
+                        vi8 write) {
+    if (words && room) {
         if (All(write)) return StoreLanes(at, c | p.colorAlphaOr);
         const vu8 old = LoadLanes<vu8>(at);
         return StoreLanes(at, write ? (c | p.colorAlphaOr) : old);
     }
     for (i32 i = lo; i < hi; ++i) {
         if (!write[i]) continue;
-        if (p.colorBytes == 4)
+        if (words)
             Store32(at + 4 * i, c[i] | p.colorAlphaOr);
         else
             WriteArgb(at + p.colorBytes * i, p.colorFormat, c[i], p.dither ? DitherThreshold(x + i, y) : kNoDither);
     }
 }
 
+// What the shader is compiled for. kAnyState reads every choice from the
+// pixel set-up; the other keys fix the common shapes of a draw, so that the
+// compiler leaves out what they do not use: one stage, a 32-bit colour
+// target, no stencil and no table fog, with or without a tested depth
+// buffer of 32-bit words, a texture, blending and vertex fog.
+enum : u32 { kAnyState = 0, kFixed = 1, kDepthWords = 2, kTextured = 4, kBlended = 8, kVertexFog = 16 };
+constexpr u32 kFixedKeys = 16;  // kFixed with each combination of the four bits above
+
+constexpr u32 FixedKey(u32 i) { return kFixed | (i << 1); }
+
+u32 KeyOf(const PixelSetup& p) {
+    if (p.stencil || p.stageCount != 1 || p.colorBytes != 4 || p.fog == PIXEL_FOG_TABLE) return kAnyState;
+    u32 key = kFixed;
+    if (p.depth) {
+        if (p.depthBytes != 4 || !p.depthTest) return kAnyState;
+        key |= kDepthWords;
+    }
+    if (p.stage[0].textured) key |= kTextured;
+    if (p.blend) key |= kBlended;
+    if (p.fog == PIXEL_FOG_VERTEX) key |= kVertexFog;
+    return key;
+}
+
 // Shades rows of one draw. The stages read their arguments from fixed
 // places in the shader: stage 0's current colour is the diffuse one, and a
 // stage without texture reads white.
+template <u32 Key>
 class SpanShader {
 public:
     FF_LANE explicit SpanShader(const PixelSetup& p)
         : p_(p),
-          earlyOut_(!(p.stencil && p.alphaTest)),
+          earlyOut_(!(Stencil() && p.alphaTest)),
           colorRowPixels_(p.colorPitch / static_cast<i32>(p.colorBytes)),
           depthRowPixels_(p.depth ? p.depthPitch / static_cast<i32>(p.depthBytes) : 0) {
         for (int k = 0; k < 4; ++k) tfactor_.c[k] = SplatF(p.tfactor[k]);
@@ -219,6 +248,18 @@ public:
     FF_LANE void Row(const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx0, f32 fy);
 
 private:
+    // The draw's choices, constant for a fixed key.
+    static constexpr bool kAny = Key == kAnyState;
+    FF_LANE bool Depth() const { return kAny ? p_.depth != nullptr : (Key & kDepthWords) != 0; }
+    FF_LANE bool DepthWords() const { return kAny ? p_.depthBytes == 4 : true; }
+    FF_LANE bool DepthTest() const { return kAny ? p_.depthTest : true; }
+    FF_LANE bool Stencil() const { return kAny && p_.stencil; }
+    FF_LANE u32 Stages() const { return kAny ? p_.stageCount : 1; }
+    FF_LANE bool Textured(u32 i) const { return kAny ? p_.stage[i].textured : (Key & kTextured) != 0; }
+    FF_LANE bool Blend() const { return kAny ? p_.blend : (Key & kBlended) != 0; }
+    FF_LANE u32 Fog() const { return kAny ? p_.fog : (Key & kVertexFog) ? PIXEL_FOG_VERTEX : PIXEL_FOG_NONE; }
+    FF_LANE bool ColorWords() const { return kAny ? p_.colorBytes == 4 : true; }
+
     const PixelSetup& p_;
     // With both stencil and alpha test, pixels failing the depth or stencil
     // test still need the alpha test to know whether their stencil changes.
@@ -229,14 +270,15 @@ private:
     StageArgs colorArgs_[kBlendStages], alphaArgs_[kBlendStages];
 };
 
-FF_LANE void SpanShader::Row(const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx0, f32 fy) {
+template <u32 Key>
+FF_LANE void SpanShader<Key>::Row(const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx0, f32 fy) {
     const PixelSetup& p = p_;
     // The row's values at fx = 0.
     const Gradients& g = pl.g;
     const v4f rowQzf = pl.at.qzf + g.dy.qzf * fy, rowCol = pl.at.col + g.dy.col * fy;
     const v4f rowTex = pl.at.tex + g.dy.tex * fy;
     u8* colorRow = p.color + static_cast<std::ptrdiff_t>(y) * p.colorPitch;
-    u8* depthRow = p.depth ? p.depth + static_cast<std::ptrdiff_t>(y) * p.depthPitch : nullptr;
+    u8* depthRow = Depth() ? p.depth + static_cast<std::ptrdiff_t>(y) * p.depthPitch : nullptr;
     const u32 keepLow = (1u << p.depthShift) - 1;
     Lanes4 &diffuse = diffuse_, *tex = tex_, *out = out_;
 
@@ -246,28 +288,28 @@ FF_LANE void SpanShader::Row(const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx0, f3
         const vi8 covered = (LaneIndex() >= static_cast<f32>(lo)) & (LaneIndex() < static_cast<f32>(hi));
         vi8 stencilPass = covered, depthPass = covered;
         vu8 raw = SplatU(0), zq = SplatU(0);
-        u8* zp = depthRow ? depthRow + static_cast<std::ptrdiff_t>(x) * p.depthBytes : nullptr;
+        u8* zp = depthRow ? depthRow + static_cast<std::ptrdiff_t>(x) * (DepthWords() ? 4 : p.depthBytes) : nullptr;
         if (zp) {
-            raw = LoadDepth(p, zp, lo, hi, x + kLanes <= depthRowPixels_);
-            if (p.stencil) {
+            raw = LoadDepth(DepthWords(), zp, lo, hi, x + kLanes <= depthRowPixels_);
+            if (Stencil()) {
                 const vu8 ref = SplatU(p.stencilRef & p.stencilMask & p.stencilMax);
                 stencilPass &= PassMask(p.stencilFunc, (vi8)ref, (vi8)(raw & (p.stencilMask & p.stencilMax)));
             }
-            if (p.depthTest) {
+            if (DepthTest()) {
                 const vf8 z = Clamp01(rowQzf[1] + g.dx.qzf[1] * fx);
-                zq = QuantizeDepth(p, z);
-                depthPass &= p.depthShift == 0 && p.depthBytes == 4 ? PassMaskWide(p.depthMask, zq, raw)
+                zq = QuantizeDepth(p, DepthWords(), z);
+                depthPass &= p.depthShift == 0 && DepthWords() ? PassMaskWide(p.depthMask, zq, raw)
                                                                     : PassMask(p.depthMask, (vi8)zq, (vi8)(raw >> p.depthShift));
             }
         }
         vi8 live = covered & stencilPass & depthPass;
         const bool anyLive = Any(live);
-        if (!anyLive && earlyOut_ && !p.stencil) continue;
+        if (!anyLive && earlyOut_ && !Stencil()) continue;
         if (anyLive || !earlyOut_) {
             const vf8 w = 1.0f / (rowQzf[0] + g.dx.qzf[0] * fx);
-            for (u32 i = 0; i < p.stageCount; ++i) {
+            for (u32 i = 0; i < Stages(); ++i) {
                 const StageSetup& st = p.stage[i];
-                if (!st.textured) continue;
+                if (!Textured(i)) continue;
                 const u32 l = 2 * i;
                 const vf8 u = (rowTex[l] + g.dx.tex[l] * fx) * w, v = (rowTex[l + 1] + g.dx.tex[l + 1] * fx) * w;
                 vf8 lod = SplatF(0.0f);
@@ -279,11 +321,11 @@ FF_LANE void SpanShader::Row(const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx0, f3
                 tex[i] = SampleLanes(st.sampler, u, v, lod);
             }
             for (int k = 0; k < 4; ++k) diffuse.c[k] = (rowCol[k] + g.dx.col[k] * fx) * w;
-            for (u32 i = 0; i < p.stageCount; ++i) {
+            for (u32 i = 0; i < Stages(); ++i) {
                 Combine(p.stage[i].colorOp, colorArgs_[i], tex[i].c[3], out[i], 0, 3);
                 Combine(p.stage[i].alphaOp, alphaArgs_[i], tex[i].c[3], out[i], 3, 4);
             }
-            const Lanes4& result = p.stageCount ? out[p.stageCount - 1] : diffuse;
+            const Lanes4& result = Stages() ? out[Stages() - 1] : diffuse;
             Lanes4 color;
             for (int k = 0; k < 4; ++k) color.c[k] = Clamp01(result.c[k]);
 
@@ -291,7 +333,7 @@ FF_LANE void SpanShader::Row(const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx0, f3
             for (int k = 0; k < 4; ++k) src[k] = ToByte(color.c[k]);
             vi8 alphaPass = covered;
             if (p.alphaTest) alphaPass &= PassMask(p.alphaMask, src[3], SplatI(static_cast<i32>(p.alphaRef)));
-            if (p.stencil) {
+            if (Stencil()) {
                 // Stencil changes for every pixel that passed the alpha test.
                 const vi8 touched = covered & alphaPass;
                 for (i32 i = lo; i < hi; ++i) {
@@ -303,9 +345,9 @@ FF_LANE void SpanShader::Row(const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx0, f3
             live &= alphaPass;
 
             if (Any(live)) {
-                if (p.fog != PIXEL_FOG_NONE) {
+                if (Fog() != PIXEL_FOG_NONE) {
                     vf8 f;
-                    if (p.fog == PIXEL_FOG_VERTEX) {
+                    if (Fog() == PIXEL_FOG_VERTEX) {
                         f = (rowQzf[2] + g.dx.qzf[2] * fx) * w;
                     } else {
                         for (i32 i = 0; i < kLanes; ++i) f[i] = FogFactor(p.tableFog, w[i]);
@@ -316,9 +358,9 @@ FF_LANE void SpanShader::Row(const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx0, f3
                         src[k] = ToByte(fogK + (color.c[k] - fogK) * f);
                     }
                 }
-                u8* cp = colorRow + static_cast<std::ptrdiff_t>(x) * p.colorBytes;
-                if (p.blend) {
-                    const vu8 dst = LoadColor(p, cp, lo, hi, x + kLanes <= colorRowPixels_);
+                u8* cp = colorRow + static_cast<std::ptrdiff_t>(x) * (ColorWords() ? 4 : p.colorBytes);
+                if (Blend()) {
+                    const vu8 dst = LoadColor(p, ColorWords(), cp, lo, hi, x + kLanes <= colorRowPixels_);
                     vi8 d[4], sf[4], df[4];
                     for (int k = 0; k < 4; ++k) d[k] = (vi8)((dst >> (8 * k)) & 255);
                     BlendFactor(p.srcBlend, src, d, sf);
@@ -326,26 +368,39 @@ FF_LANE void SpanShader::Row(const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx0, f3
                     for (int k = 0; k < 4; ++k) src[k] = MinI(Div255(src[k] * sf[k] + d[k] * df[k]), SplatI(255));
                 }
                 const vu8 packed = (vu8)src[0] | ((vu8)src[1] << 8) | ((vu8)src[2] << 16) | ((vu8)src[3] << 24);
-                StoreColor(p, cp, x, y, lo, hi, x + kLanes <= colorRowPixels_, packed, live);
+                StoreColor(p, ColorWords(), cp, x, y, lo, hi, x + kLanes <= colorRowPixels_, packed, live);
                 if (zp && p.depthWrite) raw = (vu8)live ? ((zq << p.depthShift) | (raw & keepLow)) : raw;
             }
         } else {
             // Every pixel failed the stencil or the depth test.
             for (i32 i = lo; i < hi; ++i) raw[i] = ApplyStencilOp(p, raw[i], !stencilPass[i] ? p.stencilFail : p.stencilZFail);
         }
-        if (zp && (p.depthWrite || p.stencil)) StoreDepth(p, zp, lo, hi, x + kLanes <= depthRowPixels_, raw);
+        if (zp && (p.depthWrite || Stencil())) StoreDepth(DepthWords(), zp, lo, hi, x + kLanes <= depthRowPixels_, raw);
     }
 }
 
 FF_LANE void SpanBody(const PixelSetup& p, const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx0, f32 fy) {
-    SpanShader(p).Row(pl, y, x0, x1, fx0, fy);
+    SpanShader<kAnyState>(p).Row(pl, y, x0, x1, fx0, fy);
 }
 
-FF_LANE void TriangleBody(const PixelSetup& p, const TriangleSetup& t, RowBand band) {
-    SpanShader shader(p);
+template <u32 Key>
+FF_LANE void TriangleWith(const PixelSetup& p, const TriangleSetup& t, RowBand band) {
+    SpanShader<Key> shader(p);
     WalkRows(p, t, band, [&](i32 y, i32 x0, i32 x1) __attribute__((always_inline)) {
         shader.Row(t.plane, y, x0, x1, static_cast<f32>(x0) - t.plane.ox, static_cast<f32>(y) - t.plane.oy);
     });
+}
+
+template <u32... I>
+FF_LANE void TriangleByKey(const PixelSetup& p, const TriangleSetup& t, RowBand band,
+                           std::integer_sequence<u32, I...>) {
+    const u32 key = KeyOf(p);
+    if (key == kAnyState) return TriangleWith<kAnyState>(p, t, band);
+    (void)((key == FixedKey(I) && (TriangleWith<FixedKey(I)>(p, t, band), true)) || ...);
+}
+
+FF_LANE void TriangleBody(const PixelSetup& p, const TriangleSetup& t, RowBand band) {
+    TriangleByKey(p, t, band, std::make_integer_sequence<u32, kFixedKeys>{});
 }
 
 void ShadeSpanSse2(const PixelSetup& p, const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx0, f32 fy) {
