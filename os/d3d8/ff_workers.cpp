@@ -4,6 +4,24 @@
 
 namespace ff {
 
+namespace {
+
+// Some tens of microseconds of polling on an idle processor. Each poll
+// yields, so that on a busy one the other programs run instead.
+constexpr u32 kPolls = 100;
+
+// Polls done() kPolls times; true as soon as it holds.
+template <class Done>
+bool SpinUntil(Done done) {
+    for (u32 i = 0; i < kPolls; ++i) {
+        if (done()) return true;
+        std::this_thread::yield();
+    }
+    return false;
+}
+
+}  // namespace
+
 u32 DefaultThreadCount() {
     if (const char* text = std::getenv("ORX_THREADS")) {
         char* end = nullptr;
@@ -22,6 +40,7 @@ Workers::~Workers() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
+        generation_.fetch_add(1, std::memory_order_release);
     }
     start_.notify_all();
     for (std::thread& t : threads_) t.join();
@@ -29,32 +48,38 @@ Workers::~Workers() {
 
 void Workers::Run(const std::function<void(u32)>& job) {
     {
+        // Under the lock, so that a thread about to sleep sees the new job.
         std::lock_guard<std::mutex> lock(mutex_);
         job_ = &job;
-        running_ = static_cast<u32>(threads_.size());
-        ++generation_;
+        running_.store(static_cast<u32>(threads_.size()), std::memory_order_relaxed);
+        generation_.fetch_add(1, std::memory_order_release);
     }
     start_.notify_all();
     job(0);
+    if (SpinUntil([this] { return running_.load(std::memory_order_acquire) == 0; })) return;
     std::unique_lock<std::mutex> lock(mutex_);
-    finished_.wait(lock, [this] { return running_ == 0; });
-    job_ = nullptr;
+    finished_.wait(lock, [this] { return running_.load(std::memory_order_acquire) == 0; });
 }
 
 void Workers::Loop(u32 index) {
     u64 seen = 0;
     for (;;) {
+        if (!SpinUntil([&] { return generation_.load(std::memory_order_acquire) != seen; })) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            start_.wait(lock, [&] { return generation_.load(std::memory_order_acquire) != seen; });
+        }
         const std::function<void(u32)>* job;
         {
-            std::unique_lock<std::mutex> lock(mutex_);
-            start_.wait(lock, [&] { return stop_ || generation_ != seen; });
+            std::lock_guard<std::mutex> lock(mutex_);
             if (stop_) return;
-            seen = generation_;
+            seen = generation_.load(std::memory_order_relaxed);
             job = job_;
         }
         (*job)(index);
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (--running_ == 0) finished_.notify_one();
+        if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            finished_.notify_one();
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A pool of drawing threads: the caller and count - 1 threads run one job
 // together, each with its own index.
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -17,6 +18,9 @@ constexpr u32 kMaxThreads = 64;
 // processor count.
 u32 DefaultThreadCount();
 
+// Jobs of one frame follow each other closely, so a thread waiting for
+// the next job or for the others to finish polls a little while before it
+// sleeps: waking a sleeping thread costs more than a short job.
 class Workers {
 public:
     explicit Workers(u32 count);  // count >= 1
@@ -37,9 +41,9 @@ private:
     std::mutex mutex_;
     std::condition_variable start_, finished_;
     const std::function<void(u32)>* job_ = nullptr;
-    u64 generation_ = 0;
-    u32 running_ = 0;
-    bool stop_ = false;
+    std::atomic<u64> generation_{0};
+    std::atomic<u32> running_{0};
+    bool stop_ = false;  // under mutex_
 };
 
 }  // namespace ff
