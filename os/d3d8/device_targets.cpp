@@ -95,11 +95,17 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
         depthMask = ((flags & D3DCLEAR_ZBUFFER) ? DepthMask(f) : 0) | ((flags & D3DCLEAR_STENCIL) ? StencilMask(f) : 0);
         depthValue = EncodeDepth(f, z, stencil);
     }
+    // The rows of a large area are shared between the drawing threads.
+    constexpr u32 kRowsToShare = 64;
     for (const RECT& area : areas) {
         if (IsEmpty(area)) continue;
-        if (flags & D3DCLEAR_TARGET) FillRect(*m_renderTarget, area, pixel, 0xFFFFFFFFu);
-        const RECT depthArea = m_depthStencil ? Intersect(area, Bounds(*m_depthStencil)) : RECT{};
-        if (depthMask != 0 && !IsEmpty(depthArea)) FillRect(*m_depthStencil, depthArea, depthValue, depthMask);
+        m_pipeline.Share(static_cast<u32>(area.bottom - area.top), kRowsToShare, [&](u32 begin, u32 end) {
+            const RECT rows{area.left, area.top + static_cast<LONG>(begin), area.right, area.top + static_cast<LONG>(end)};
+            if (IsEmpty(rows)) return;
+            if (flags & D3DCLEAR_TARGET) FillRect(*m_renderTarget, rows, pixel, 0xFFFFFFFFu);
+            const RECT depthRows = m_depthStencil ? Intersect(rows, Bounds(*m_depthStencil)) : RECT{};
+            if (depthMask != 0 && !IsEmpty(depthRows)) FillRect(*m_depthStencil, depthRows, depthValue, depthMask);
+        });
     }
     return D3D_OK;
 }

@@ -56,6 +56,10 @@ public:
     bool DrawIndexed(const State& s, u32 fvf, u32 type, const VertexStream& vs, i32 baseVertex, const IndexStream& is,
                      u32 startIndex, u32 primCount);
 
+    // Runs job(begin, end) over 0 .. items, shared between the threads when
+    // there are at least minItems.
+    void Share(u32 items, u32 minItems, const std::function<void(u32, u32)>& job);
+
 private:
     bool Prepare(const State& s, u32 fvf, const VertexStream& vs);
     void Process(const VertexStream& vs, u32 first, u32 count);
@@ -69,9 +73,6 @@ private:
     u8 SetUp(u32 triangle);
     void Clip(u32 triangle);
     void DrawTriangles();
-    // Runs job(begin, end) over 0 .. items, shared between the threads when
-    // there are at least minItems.
-    void Share(u32 items, u32 minItems, const std::function<void(u32, u32)>& job);
     Workers& Pool();
 
     FvfLayout fvf_{};
@@ -85,8 +86,7 @@ private:
     std::vector<TriangleSetup> slots_;  // the set-up of each recorded triangle
     std::vector<u8> slotStates_;        // what became of each
     std::vector<TriangleSetup> clipped_;  // the pieces of clipped triangles
-    std::vector<const TriangleSetup*> queued_;  // in drawing order
-    std::vector<std::vector<const TriangleSetup*>> bins_;  // of each thread's strips
+    std::vector<u32> pieceEnds_;          // of each clipped triangle in clipped_, past its last piece
     u32 threads_;
     std::unique_ptr<Workers> workers_;  // made for the first draw big enough to share
 };

@@ -14,6 +14,15 @@ enum : u8 { kCulled, kReady, kClipped };
 constexpr u32 kTrianglesToShare = 512;
 constexpr u64 kRowsToShare = 256;
 
+// Whether any row of the triangle belongs to the band.
+bool Touches(const TriangleSetup& t, RowBand band) {
+    const i32 first = t.yStart / kStripRows, last = (t.yEnd - 1) / kStripRows;
+    if (last - first + 1 >= band.count) return true;
+    for (i32 strip = first; strip <= last; ++strip)
+        if (strip % band.count == band.index) return true;
+    return false;
+}
+
 }  // namespace
 
 Workers& Pipeline::Pool() {
@@ -71,45 +80,36 @@ void Pipeline::DrawTriangles() {
     Share(count, kTrianglesToShare, [this](u32 begin, u32 end) {
         for (u32 i = begin; i < end; ++i) slotStates_[i] = SetUp(i);
     });
+    corners_.clear();
 
-    // Clipped pieces, then every triangle in the order it came.
+    // The pieces of clipped triangles, in the order of their triangles.
     clipped_.clear();
-    std::vector<std::size_t> pieceEnds;
+    pieceEnds_.clear();
     for (u32 i = 0; i < count; ++i)
         if (slotStates_[i] == kClipped) {
             Clip(i);
-            pieceEnds.push_back(clipped_.size());
+            pieceEnds_.push_back(static_cast<u32>(clipped_.size()));
         }
-    queued_.clear();
+    // Every thread draws, in the order they came, the triangles with rows
+    // in its band.
+    auto draw = [this, count](RowBand band) {
+        u32 piece = 0, next = 0;
+        auto raster = [&](const TriangleSetup& t) {
+            if (Touches(t, band)) RasterTriangle(pixels_, t, band);
+        };
+        for (u32 i = 0; i < count; ++i) {
+            if (slotStates_[i] == kReady) raster(slots_[i]);
+            if (slotStates_[i] != kClipped) continue;
+            for (const u32 end = pieceEnds_[next++]; piece < end; ++piece) raster(clipped_[piece]);
+        }
+    };
     u64 rows = 0;
-    std::size_t piece = 0, next = 0;
-    for (u32 i = 0; i < count; ++i) {
-        if (slotStates_[i] == kReady) queued_.push_back(&slots_[i]);
-        if (slotStates_[i] != kClipped) continue;
-        for (const std::size_t end = pieceEnds[next++]; piece < end; ++piece) queued_.push_back(&clipped_[piece]);
-    }
-    for (const TriangleSetup* t : queued_) rows += static_cast<u64>(t->yEnd - t->yStart);
-    corners_.clear();
-
-    if (threads_ <= 1 || rows < kRowsToShare) {
-        for (const TriangleSetup* t : queued_) RasterTriangle(pixels_, *t, kAllRows);
-        return;
-    }
-    // Each thread gets the triangles that touch its strips, in order.
+    for (const TriangleSetup& t : clipped_) rows += static_cast<u64>(t.yEnd - t.yStart);
+    for (u32 i = 0; i < count && rows < kRowsToShare; ++i)
+        if (slotStates_[i] == kReady) rows += static_cast<u64>(slots_[i].yEnd - slots_[i].yStart);
+    if (threads_ <= 1 || rows < kRowsToShare) return draw(kAllRows);
     const i32 bands = static_cast<i32>(Pool().Count());
-    bins_.resize(static_cast<std::size_t>(bands));
-    for (auto& bin : bins_) bin.clear();
-    for (const TriangleSetup* t : queued_) {
-        const i32 first = t->yStart / kStripRows, last = (t->yEnd - 1) / kStripRows;
-        if (last - first + 1 >= bands) {
-            for (auto& bin : bins_) bin.push_back(t);
-        } else {
-            for (i32 strip = first; strip <= last; ++strip) bins_[static_cast<std::size_t>(strip % bands)].push_back(t);
-        }
-    }
-    workers_->Run([&](u32 k) {
-        for (const TriangleSetup* t : bins_[k]) RasterTriangle(pixels_, *t, RowBand{static_cast<i32>(k), bands});
-    });
+    workers_->Run([&](u32 k) { draw(RowBand{static_cast<i32>(k), bands}); });
 }
 
 }  // namespace ff
