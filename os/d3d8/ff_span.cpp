@@ -138,8 +138,7 @@ FF_LANE u32 ApplyStencilOp(const PixelSetup& p, u32 word, u32 op) {
 // The depth words of lanes lo <= i < hi; other lanes read as zero. words:
 // the buffer holds 32-bit words, else 16-bit ones. room: eight words fit in
 // the row from here, so a group is read and written whole (the row belongs
-// to this thread), the same eight-aligned group each time, so that reads
-// find the last write in flight.
+// to this thread).
 FF_LANE vu8 LoadDepth(bool words, const u8* at, i32 lo, i32 hi, bool room) {
     if (words && room) return LoadLanes<vu8>(at);
     vu8 raw = SplatU(0);
@@ -282,7 +281,10 @@ FF_LANE void SpanShader<Key>::Row(const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx
     const u32 keepLow = (1u << p.depthShift) - 1;
     Lanes4 &diffuse = diffuse_, *tex = tex_, *out = out_;
 
-    for (i32 x = x0 & ~(kLanes - 1); x < x1; x += kLanes) {
+    // Groups are aligned in the row, so that reads find the last write in
+    // flight, except for a span that fits in one group wherever it starts:
+    // the short rows of small triangles then take one group, not two.
+    for (i32 x = x1 - x0 <= kLanes ? x0 : x0 & ~(kLanes - 1); x < x1; x += kLanes) {
         const i32 lo = x0 > x ? x0 - x : 0, hi = x1 - x < kLanes ? x1 - x : kLanes;
         const vf8 fx = fx0 + ToFloat(ToInt(LaneIndex()) + (x - x0));
         const vi8 covered = (LaneIndex() >= static_cast<f32>(lo)) & (LaneIndex() < static_cast<f32>(hi));
