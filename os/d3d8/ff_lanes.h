@@ -59,8 +59,10 @@ FF_LANE vi8 FloorI(vf8 v) {
     return i + (ToFloat(i) > v);  // -1 where truncation rounded up
 }
 
-// 0..1 to 0..255, rounded to nearest; not a number gives 0.
-FF_LANE vi8 ToByte(vf8 v) { return ToInt(Clamp01(v) * 255.0f + 0.5f); }
+// 0..1 to 0..255, rounded to nearest, for v already in 0..1.
+FF_LANE vi8 UnitToByte(vf8 v) { return ToInt(v * 255.0f + 0.5f); }
+// The same for any v; not a number gives 0.
+FF_LANE vi8 ToByte(vf8 v) { return UnitToByte(Clamp01(v)); }
 
 // round(x / 255) for 0 <= x <= 65535; above that, still more than 255
 // up to 2 * 255 * 255.

@@ -223,6 +223,7 @@ public:
     FF_LANE explicit SpanShader(const PixelSetup& p)
         : p_(p),
           earlyOut_(!(Stencil() && p.alphaTest)),
+          alpha_(kAny || p.blend || p.alphaTest || p.colorAlphaOr == 0),
           colorRowPixels_(p.colorPitch / static_cast<i32>(p.colorBytes)),
           depthRowPixels_(p.depth ? p.depthPitch / static_cast<i32>(p.depthBytes) : 0) {
         for (int k = 0; k < 4; ++k) tfactor_.c[k] = SplatF(p.tfactor[k]);
@@ -263,6 +264,9 @@ private:
     // With both stencil and alpha test, pixels failing the depth or stencil
     // test still need the alpha test to know whether their stencil changes.
     const bool earlyOut_;
+    // The alpha of a pixel is tested, blended with or kept by the target.
+    // Else a one-stage shader leaves it out; the target's X8 bits are set.
+    const bool alpha_;
     // Pixels in the colour and depth rows' memory.
     const i32 colorRowPixels_, depthRowPixels_;
     Lanes4 diffuse_, tfactor_, tex_[kBlendStages], out_[kBlendStages];
@@ -322,17 +326,19 @@ FF_LANE void SpanShader<Key>::Row(const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx
                 }
                 tex[i] = SampleLanes(st.sampler, u, v, lod);
             }
-            for (int k = 0; k < 4; ++k) diffuse.c[k] = (rowCol[k] + g.dx.col[k] * fx) * w;
+            const int channels = alpha_ ? 4 : 3;
+            for (int k = 0; k < channels; ++k) diffuse.c[k] = (rowCol[k] + g.dx.col[k] * fx) * w;
             for (u32 i = 0; i < Stages(); ++i) {
                 Combine(p.stage[i].colorOp, colorArgs_[i], tex[i].c[3], out[i], 0, 3);
-                Combine(p.stage[i].alphaOp, alphaArgs_[i], tex[i].c[3], out[i], 3, 4);
+                if (alpha_) Combine(p.stage[i].alphaOp, alphaArgs_[i], tex[i].c[3], out[i], 3, 4);
             }
             const Lanes4& result = Stages() ? out[Stages() - 1] : diffuse;
             Lanes4 color;
-            for (int k = 0; k < 4; ++k) color.c[k] = Clamp01(result.c[k]);
-
-            vi8 src[4];
-            for (int k = 0; k < 4; ++k) src[k] = ToByte(color.c[k]);
+            vi8 src[4] = {};
+            for (int k = 0; k < channels; ++k) {
+                color.c[k] = Clamp01(result.c[k]);
+                src[k] = UnitToByte(color.c[k]);
+            }
             vi8 alphaPass = covered;
             if (p.alphaTest) alphaPass &= PassMask(p.alphaMask, src[3], SplatI(static_cast<i32>(p.alphaRef)));
             if (Stencil()) {
