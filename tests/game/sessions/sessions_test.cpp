@@ -156,6 +156,37 @@ INSTANTIATE_TEST_SUITE_P(
         Track{"single-glacier", 6380}),
     [](const testing::TestParamInfo<Track>& info) { return std::string(info.param.script).substr(7); });
 
+// A cup of the four sample tracks (Meadow, Glacier, Crossway, Canyon), 50cc,
+// Normal, one person and three computer karts, three laps a race, with the
+// results and the cup standings after each race. Player 1 wins the cup:
+// after the last standings the podium shows, the front end comes back, and
+// on the way to the cups again the second cup is open, which it was not
+// before. The keys after each race count from a frame on a multiple of ten
+// once its results are up, as in the single races.
+TEST_F(SessionTest, APersonWinsACupOfFourRacesAndTheNextCupOpens) {
+    constexpr int kAfterFirstRace = 7930, kAfterLastRace = 32430;
+    constexpr int kFrames = kAfterLastRace + 1000;
+    ASSERT_EQ(PlayRaces("cup", kFrames), 0) << Output();
+    EXPECT_EQ(Complaints(), std::vector<std::string>{});
+    EXPECT_LT(FramesShown(), static_cast<size_t>(kFrames) - 100) << "the game did not end by itself";
+    // The cups before the cup: "Choose a Cup", the Meadow Cup lit on its
+    // plate with its four tracks' top views, the other three dim without
+    // a plate: locked.
+    EXPECT_TRUE(MatchesGolden(210, "cup-select-before"));
+    // "Cup Standings" after Meadow over the darkened track: Sunny 1st with
+    // 12 points (10 for the win and 2 for the best time), Marlow 8, Tansy
+    // 6, Blaze 5.
+    EXPECT_TRUE(MatchesGolden(kAfterFirstRace + 40, "cup-first-standings"));
+    // The standings after Canyon, the last race, over the darkened track:
+    // Sunny first, then Marlow, Tansy and Blaze.
+    EXPECT_TRUE(MatchesGolden(kAfterLastRace + 40, "cup-final-standings"));
+    // "The Winners": Sunny's yellow kart on the highest step, Marlow's cyan
+    // one on the second and Tansy's pink one on the third.
+    EXPECT_TRUE(MatchesGolden(kAfterLastRace + 200, "cup-podium"));
+    // The cups again: the Glacier Cup on its plate now, open.
+    EXPECT_TRUE(MatchesGolden(kAfterLastRace + 480, "cup-select-after"));
+}
+
 // Two people on one keyboard race Meadow on a split screen for twenty
 // seconds, pause and leave for the main menu.
 TEST_F(SessionTest, TwoPlayersRaceOnASplitScreen) {
