@@ -42,9 +42,10 @@ Validation Validate(const State& s);
 u64 VerticesForPrimitives(u32 type, u32 primCount);
 
 // The vertices of a draw are processed and its triangles set up by all
-// threads, each taking a share in order; then every thread draws all the
-// triangles into its own rows. Lines and points are drawn as they come.
-// Every draw is complete when its call returns.
+// threads, in pieces each takes in turn; then the rows are drawn band by
+// band, each band by one thread with every triangle that reaches it. Lines
+// and points are drawn as they come. Every draw is complete when its call
+// returns.
 class Pipeline {
 public:
     explicit Pipeline(u32 threads = DefaultThreadCount()) : threads_(threads) {}
@@ -85,6 +86,7 @@ private:
     std::vector<u32> corners_;          // three vertex indices per recorded triangle
     std::vector<TriangleSetup> slots_;  // the set-up of each recorded triangle
     std::vector<u8> slotStates_;        // what became of each
+    std::vector<u32> slotStrips_;       // the strips of the rows of each drawn one (ff_triangles.cpp)
     std::vector<TriangleSetup> clipped_;  // the pieces of clipped triangles
     std::vector<u32> pieceEnds_;          // of each clipped triangle in clipped_, past its last piece
     u32 threads_;

@@ -1,6 +1,8 @@
 // The triangles of a draw: set up in parallel into one slot each, clipped
-// in order where they cross a plane, then drawn by every thread into its
-// own rows.
+// in order where they cross a plane, then drawn band by band of rows, the
+// bands shared between the threads.
+#include <algorithm>
+
 #include "os/d3d8/ff_clip.h"
 #include "os/d3d8/ff_pipeline.h"
 
@@ -14,13 +16,23 @@ enum : u8 { kCulled, kReady, kClipped };
 constexpr u32 kTrianglesToShare = 512;
 constexpr u64 kRowsToShare = 256;
 
-// Whether any row of the triangle belongs to the band.
-bool Touches(const TriangleSetup& t, RowBand band) {
-    const i32 first = t.yStart / kStripRows, last = (t.yEnd - 1) / kStripRows;
+// Each thread takes about this many pieces of a shared job, so that the
+// others can take over the pieces of one the system keeps waiting.
+constexpr u32 kPiecesPerThread = 4;
+
+// Whether any row of strips first .. last belongs to the band.
+bool Touches(u32 strips, RowBand band) {
+    const i32 first = static_cast<i32>(strips & 0xFFFF), last = static_cast<i32>(strips >> 16);
     if (last - first + 1 >= band.count) return true;
     for (i32 strip = first; strip <= last; ++strip)
         if (strip % band.count == band.index) return true;
     return false;
+}
+
+// The first strip of the triangle's rows in the low 16 bits, its last in
+// the high ones.
+u32 StripsOf(const TriangleSetup& t) {
+    return static_cast<u32>(t.yStart / kStripRows) | (static_cast<u32>((t.yEnd - 1) / kStripRows) << 16);
 }
 
 }  // namespace
@@ -35,8 +47,10 @@ void Pipeline::Share(u32 items, u32 minItems, const std::function<void(u32, u32)
         job(0, items);
         return;
     }
-    const u64 n = Pool().Count();
-    workers_->Run([&](u32 k) { job(static_cast<u32>(items * k / n), static_cast<u32>(items * (k + 1) / n)); });
+    const u64 n = std::min(Pool().Count() * kPiecesPerThread, items);
+    workers_->Run(static_cast<u32>(n), [&](u32 k) {
+        job(static_cast<u32>(items * k / n), static_cast<u32>(items * (k + 1) / n));
+    });
 }
 
 u8 Pipeline::SetUp(u32 triangle) {
@@ -76,11 +90,14 @@ void Pipeline::DrawTriangles() {
     if (slots_.size() < count) {
         slots_.resize(count);
         slotStates_.resize(count);
+        slotStrips_.resize(count);
     }
     Share(count, kTrianglesToShare, [this](u32 begin, u32 end) {
-        for (u32 i = begin; i < end; ++i) slotStates_[i] = SetUp(i);
+        for (u32 i = begin; i < end; ++i) {
+            slotStates_[i] = SetUp(i);
+            if (slotStates_[i] == kReady) slotStrips_[i] = StripsOf(slots_[i]);
+        }
     });
-    corners_.clear();
 
     // The pieces of clipped triangles, in the order of their triangles.
     clipped_.clear();
@@ -90,17 +107,16 @@ void Pipeline::DrawTriangles() {
             Clip(i);
             pieceEnds_.push_back(static_cast<u32>(clipped_.size()));
         }
-    // Every thread draws, in the order they came, the triangles with rows
-    // in its band.
+    corners_.clear();
+    // The rows are cut into bands, each drawn by one thread with the
+    // triangles that reach it, in the order they came.
     auto draw = [this, count](RowBand band) {
         u32 piece = 0, next = 0;
-        auto raster = [&](const TriangleSetup& t) {
-            if (Touches(t, band)) RasterTriangle(pixels_, t, band);
-        };
         for (u32 i = 0; i < count; ++i) {
-            if (slotStates_[i] == kReady) raster(slots_[i]);
+            if (slotStates_[i] == kReady && Touches(slotStrips_[i], band)) RasterTriangle(pixels_, slots_[i], band);
             if (slotStates_[i] != kClipped) continue;
-            for (const u32 end = pieceEnds_[next++]; piece < end; ++piece) raster(clipped_[piece]);
+            for (const u32 end = pieceEnds_[next++]; piece < end; ++piece)
+                if (Touches(StripsOf(clipped_[piece]), band)) RasterTriangle(pixels_, clipped_[piece], band);
         }
     };
     u64 rows = 0;
@@ -108,8 +124,8 @@ void Pipeline::DrawTriangles() {
     for (u32 i = 0; i < count && rows < kRowsToShare; ++i)
         if (slotStates_[i] == kReady) rows += static_cast<u64>(slots_[i].yEnd - slots_[i].yStart);
     if (threads_ <= 1 || rows < kRowsToShare) return draw(kAllRows);
-    const i32 bands = static_cast<i32>(Pool().Count());
-    workers_->Run([&](u32 k) { draw(RowBand{static_cast<i32>(k), bands}); });
+    const u32 bands = Pool().Count() * kPiecesPerThread;
+    workers_->Run(bands, [&](u32 k) { draw(RowBand{static_cast<i32>(k), static_cast<i32>(bands)}); });
 }
 
 }  // namespace ff

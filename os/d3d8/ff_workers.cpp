@@ -12,7 +12,7 @@ constexpr u32 kPolls = 100;
 
 // Polls done() kPolls times; true as soon as it holds.
 template <class Done>
-bool SpinUntil(Done done) {
+bool PollUntil(Done done) {
     for (u32 i = 0; i < kPolls; ++i) {
         if (done()) return true;
         std::this_thread::yield();
@@ -33,7 +33,7 @@ u32 DefaultThreadCount() {
 }
 
 Workers::Workers(u32 count) {
-    for (u32 i = 1; i < count && i < kMaxThreads; ++i) threads_.emplace_back([this, i] { Loop(i); });
+    for (u32 i = 1; i < count && i < kMaxThreads; ++i) threads_.emplace_back([this] { Loop(); });
 }
 
 Workers::~Workers() {
@@ -46,40 +46,50 @@ Workers::~Workers() {
     for (std::thread& t : threads_) t.join();
 }
 
-void Workers::Run(const std::function<void(u32)>& job) {
+void Workers::TakePieces() {
+    for (u32 piece; (piece = next_.fetch_add(1, std::memory_order_relaxed)) < pieces_;) (*job_)(piece);
+}
+
+void Workers::Run(u32 pieces, const std::function<void(u32)>& job) {
     {
         // Under the lock, so that a thread about to sleep sees the new job.
         std::lock_guard<std::mutex> lock(mutex_);
         job_ = &job;
-        running_.store(static_cast<u32>(threads_.size()), std::memory_order_relaxed);
+        pieces_ = pieces;
+        next_.store(0, std::memory_order_relaxed);
+        open_ = true;
         generation_.fetch_add(1, std::memory_order_release);
     }
     start_.notify_all();
-    job(0);
-    if (SpinUntil([this] { return running_.load(std::memory_order_acquire) == 0; })) return;
+    TakePieces();
+    // Every piece is taken: close the job to latecomers and wait for the
+    // threads still working on theirs.
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        open_ = false;
+    }
+    if (PollUntil([this] { return inside_.load(std::memory_order_acquire) == 0; })) return;
     std::unique_lock<std::mutex> lock(mutex_);
-    finished_.wait(lock, [this] { return running_.load(std::memory_order_acquire) == 0; });
+    finished_.wait(lock, [this] { return inside_.load(std::memory_order_acquire) == 0; });
 }
 
-void Workers::Loop(u32 index) {
+void Workers::Loop() {
     u64 seen = 0;
     for (;;) {
-        if (!SpinUntil([&] { return generation_.load(std::memory_order_acquire) != seen; })) {
+        if (!PollUntil([&] { return generation_.load(std::memory_order_acquire) != seen; })) {
             std::unique_lock<std::mutex> lock(mutex_);
             start_.wait(lock, [&] { return generation_.load(std::memory_order_acquire) != seen; });
         }
-        const std::function<void(u32)>* job;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (stop_) return;
             seen = generation_.load(std::memory_order_relaxed);
-            job = job_;
+            if (!open_) continue;
+            inside_.fetch_add(1, std::memory_order_relaxed);
         }
-        (*job)(index);
-        if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            finished_.notify_one();
-        }
+        TakePieces();
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (inside_.fetch_sub(1, std::memory_order_acq_rel) == 1) finished_.notify_one();
     }
 }
 

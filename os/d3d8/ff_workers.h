@@ -1,6 +1,6 @@
 #pragma once
-// A pool of drawing threads: the caller and count - 1 threads run one job
-// together, each with its own index.
+// A pool of drawing threads: the caller and count - 1 threads share the
+// pieces of one job, each piece taken by whichever thread comes first.
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -18,8 +18,9 @@ constexpr u32 kMaxThreads = 64;
 // processor count.
 u32 DefaultThreadCount();
 
-// Jobs of one frame follow each other closely, so a thread waiting for
-// the next job or for the others to finish polls a little while before it
+// Pieces are handed out one at a time, so that a thread the system keeps
+// waiting holds up one piece, not a fixed share. Jobs of one frame follow
+// each other closely, so a waiting thread polls a little while before it
 // sleeps: waking a sleeping thread costs more than a short job.
 class Workers {
 public:
@@ -30,20 +31,25 @@ public:
 
     u32 Count() const { return static_cast<u32>(threads_.size()) + 1; }
 
-    // Runs job(k) for k = 0 .. Count() - 1, k = 0 on the calling thread, and
-    // returns when every one has finished.
-    void Run(const std::function<void(u32)>& job);
+    // Runs job(piece) once for each piece 0 .. pieces - 1, on the calling
+    // thread and the others, and returns when every one has finished.
+    void Run(u32 pieces, const std::function<void(u32)>& job);
 
 private:
-    void Loop(u32 index);
+    void Loop();
+    void TakePieces();
 
     std::vector<std::thread> threads_;
     std::mutex mutex_;
     std::condition_variable start_, finished_;
+    // The current job; threads join it while it is open.
     const std::function<void(u32)>* job_ = nullptr;
+    u32 pieces_ = 0;
+    std::atomic<u32> next_{0};  // the next piece to take
+    bool open_ = false;
+    std::atomic<u32> inside_{0};  // threads in the job besides the caller
     std::atomic<u64> generation_{0};
-    std::atomic<u32> running_{0};
-    bool stop_ = false;  // under mutex_
+    bool stop_ = false;
 };
 
 }  // namespace ff
