@@ -286,9 +286,11 @@ FF_LANE void SpanShader<Key>::Row(const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx
     Lanes4 &diffuse = diffuse_, *tex = tex_, *out = out_;
 
     // Groups are aligned in the row, so that reads find the last write in
-    // flight, except for a span that fits in one group wherever it starts:
-    // the short rows of small triangles then take one group, not two.
-    for (i32 x = x1 - x0 <= kLanes ? x0 : x0 & ~(kLanes - 1); x < x1; x += kLanes) {
+    // flight, unless groups starting at x0 take one fewer: a row of 3 to 8
+    // pixels then takes one group, not two.
+    const i32 aligned = x0 & ~(kLanes - 1);
+    const bool fewer = (x1 - x0 + kLanes - 1) / kLanes < (x1 - aligned + kLanes - 1) / kLanes;
+    for (i32 x = fewer ? x0 : aligned; x < x1; x += kLanes) {
         const i32 lo = x0 > x ? x0 - x : 0, hi = x1 - x < kLanes ? x1 - x : kLanes;
         const vf8 fx = fx0 + ToFloat(ToInt(LaneIndex()) + (x - x0));
         const vi8 covered = (LaneIndex() >= static_cast<f32>(lo)) & (LaneIndex() < static_cast<f32>(hi));
