@@ -29,18 +29,27 @@ FF_LANE vf8 LaneIndex() { return vf8{0, 1, 2, 3, 4, 5, 6, 7}; }
 // Lane masks are all ones (-1) or zero.
 FF_LANE vf8 Select(vi8 mask, vf8 a, vf8 b) { return mask ? a : b; }
 FF_LANE vi8 SelectI(vi8 mask, vi8 a, vi8 b) { return mask ? a : b; }
-// Folds the lanes with | or &, without a branch per lane.
+// Folds the lanes with | or &: the two halves into one, whose sign bits
+// are read at once where the processor can.
+typedef i32 vi4 __attribute__((vector_size(16)));
+typedef f32 vf4 __attribute__((vector_size(16)));
+FF_LANE vi4 LowHalf(vi8 m) { return __builtin_shufflevector(m, m, 0, 1, 2, 3); }
+FF_LANE vi4 HighHalf(vi8 m) { return __builtin_shufflevector(m, m, 4, 5, 6, 7); }
 FF_LANE bool Any(vi8 m) {
-    m |= __builtin_shufflevector(m, m, 4, 5, 6, 7, 0, 1, 2, 3);
-    m |= __builtin_shufflevector(m, m, 2, 3, 0, 1, 6, 7, 4, 5);
-    m |= __builtin_shufflevector(m, m, 1, 0, 3, 2, 5, 4, 7, 6);
-    return m[0] != 0;
+    const vi4 h = LowHalf(m) | HighHalf(m);
+#if defined(__SSE2__)
+    return __builtin_ia32_movmskps((vf4)h) != 0;
+#else
+    return (h[0] | h[1] | h[2] | h[3]) != 0;
+#endif
 }
 FF_LANE bool All(vi8 m) {
-    m &= __builtin_shufflevector(m, m, 4, 5, 6, 7, 0, 1, 2, 3);
-    m &= __builtin_shufflevector(m, m, 2, 3, 0, 1, 6, 7, 4, 5);
-    m &= __builtin_shufflevector(m, m, 1, 0, 3, 2, 5, 4, 7, 6);
-    return m[0] != 0;
+    const vi4 h = LowHalf(m) & HighHalf(m);
+#if defined(__SSE2__)
+    return __builtin_ia32_movmskps((vf4)h) == 0xF;
+#else
+    return (h[0] & h[1] & h[2] & h[3]) != 0;
+#endif
 }
 
 // Per lane; b where a lane of either is not a number, as minps and maxps.

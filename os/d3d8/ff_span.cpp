@@ -152,15 +152,16 @@ FF_LANE void StoreDepth(bool words, u8* at, i32 lo, i32 hi, bool room, vu8 raw) 
     for (i32 i = lo; i < hi; ++i) words ? Store32(at + 4 * i, raw[i]) : Store16(at + 2 * i, raw[i]);
 }
 
-// Depth in 0..1 to the buffer's integer depth.
-FF_LANE vu8 QuantizeDepth(const PixelSetup& p, bool words, vf8 z) {
+// Depth in 0..1 to the buffer's integer depth, of max at most; shift:
+// the stencil bits below it.
+FF_LANE vu8 QuantizeDepth(u32 shift, f64 max, bool words, vf8 z) {
     vu8 q;
-    if (p.depthShift == 0 && words) {
-        for (i32 i = 0; i < kLanes; ++i) q[i] = static_cast<u32>(static_cast<f64>(z[i]) * p.depthMax + 0.5);
+    if (shift == 0 && words) {
+        for (i32 i = 0; i < kLanes; ++i) q[i] = static_cast<u32>(static_cast<f64>(z[i]) * max + 0.5);
         return q;
     }
     typedef f64 vd8 __attribute__((vector_size(64)));
-    const vd8 d = __builtin_convertvector(z, vd8) * p.depthMax + 0.5;
+    const vd8 d = __builtin_convertvector(z, vd8) * max + 0.5;
     return (vu8)__builtin_convertvector(d, vi8);
 }
 
@@ -282,7 +283,9 @@ FF_LANE void SpanShader<Key>::Row(const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx
     const v4f rowTex = pl.at.tex + g.dy.tex * fy;
     u8* colorRow = p.color + static_cast<std::ptrdiff_t>(y) * p.colorPitch;
     u8* depthRow = Depth() ? p.depth + static_cast<std::ptrdiff_t>(y) * p.depthPitch : nullptr;
-    const u32 keepLow = (1u << p.depthShift) - 1;
+    // Read once: the writes to the targets could otherwise change them.
+    const u32 depthShift = p.depthShift, depthMask = p.depthMask, keepLow = (1u << depthShift) - 1;
+    const f64 depthMax = p.depthMax;
     Lanes4 &diffuse = diffuse_, *tex = tex_, *out = out_;
 
     // Groups are aligned in the row, so that reads find the last write in
@@ -305,9 +308,9 @@ FF_LANE void SpanShader<Key>::Row(const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx
             }
             if (DepthTest()) {
                 const vf8 z = Clamp01(rowQzf[1] + g.dx.qzf[1] * fx);
-                zq = QuantizeDepth(p, DepthWords(), z);
-                depthPass &= p.depthShift == 0 && DepthWords() ? PassMaskWide(p.depthMask, zq, raw)
-                                                                    : PassMask(p.depthMask, (vi8)zq, (vi8)(raw >> p.depthShift));
+                zq = QuantizeDepth(depthShift, depthMax, DepthWords(), z);
+                depthPass &= depthShift == 0 && DepthWords() ? PassMaskWide(depthMask, zq, raw)
+                                                             : PassMask(depthMask, (vi8)zq, (vi8)(raw >> depthShift));
             }
         }
         vi8 live = covered & stencilPass & depthPass;
@@ -379,7 +382,7 @@ FF_LANE void SpanShader<Key>::Row(const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx
                 }
                 const vu8 packed = (vu8)src[0] | ((vu8)src[1] << 8) | ((vu8)src[2] << 16) | ((vu8)src[3] << 24);
                 StoreColor(p, ColorWords(), cp, x, y, lo, hi, x + kLanes <= colorRowPixels_, packed, live);
-                if (zp && p.depthWrite) raw = (vu8)live ? ((zq << p.depthShift) | (raw & keepLow)) : raw;
+                if (zp && p.depthWrite) raw = (vu8)live ? ((zq << depthShift) | (raw & keepLow)) : raw;
             }
         } else {
             // Every pixel failed the stencil or the depth test.
