@@ -30,6 +30,7 @@
 #include "game/race/kart/truckspeech.h"
 #include "game/race/kart/truckstate.h"
 #include "game/race/kart/truckweapons.h"
+#include "game/race/kart/truckwreck.h"
 #include "game/race/kart/weaponsdata.h"
 #include "game/race/missions.h"
 #include "game/race/playercamera.h"
@@ -263,7 +264,15 @@ void Truck_Update(GameObject* object, f32) {
     u32 wheelsDown = 0;
     for (u32 w = 0; w < 4; ++w) wheelsDown += Vehicle_GetWheelContactFlag(data.vehicle, w);
     data.lostGroundTime = wheelsDown ? 0.0f : data.lostGroundTime + dt;
-    if (data.lostGroundTime > 0.0f && FadeOut(object, &data, &data.lostGroundTime, 0.5f, dt)) {
+    // A wreck thrown into the air is put back by its own fade.
+    if (Truck_IsWreckedData(&data) && Truck_StepWreck(object, dt)) {
+        Respawn(&data);
+        Truck_EndWreck(object);
+        data.lostGroundTime = 0.0f;
+        p = Position(&data);
+    }
+    if (data.lostGroundTime > 0.0f && !Truck_IsWreckedData(&data) &&
+        FadeOut(object, &data, &data.lostGroundTime, 0.5f, dt)) {
         Respawn(&data);
         data.lostGroundTime = 0.0f;
         p = Position(&data);
@@ -424,6 +433,10 @@ void Truck_Reset(GameObject* truck) {
     for (f32& t : d.lapTimes) t = 0.0f;
     d.currentLap = 0;
     d.explosionCount = 0;
+    d.driverAnim = TRUCK_DRIVER_NONE;
+    d.driverAnimPriority = 0;
+    d.debrisIndex = 0;
+    d.wreckFade = 0.0f;
     d.health = 100.0f;
     d.steeringBias = 0.0f;
     d.brakeTemperature = 0.0f;

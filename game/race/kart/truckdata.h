@@ -45,8 +45,9 @@ constexpr u32 TRUCK_HEAD_NAME_CAPACITY = 128;
 
 constexpr u32 TRUCK_MAX_WEAPONS = 8;
 constexpr u32 TRUCK_SEATS = 3;
-// The driver animation of a wrecked kart.
+// The driver animation of a wrecked kart, and no driver animation.
 constexpr u32 TRUCK_DRIVER_WRECKED = 8;
+constexpr u32 TRUCK_DRIVER_NONE = 33;
 
 // One of the kart's weapons, from its vehicle configuration.
 struct WeaponSlot {
@@ -178,7 +179,9 @@ struct TruckData {
 
     // Looks.
     char headNames[3][TRUCK_HEAD_NAME_CAPACITY];
-    GameObject* debris[TRUCK_DEBRIS];
+    GameObject* debris[TRUCK_DEBRIS];  // thrown when wrecked
+    u32 debrisIndex;                    // the next to throw
+    f32 wreckFade;
     Sprite3d* shadow;  // one reference held
     f32 shadowWorldWidth, shadowWorldHeight;
     f32 shadowLightDir[2];
