@@ -139,21 +139,21 @@ TEST_P(SingleRaceTest, APersonRacesThreeLapsToTheResultsAndBackToTheFrontEnd) {
     EXPECT_TRUE(MatchesGolden(track.afterRace + 150, std::string(track.script) + "-menu"));
 }
 
-// The results, "Race Results" over the darkened track: player 1's Sunny
-// 1st with the lowest time, then the three computer karts' times; no
-// stars won (0 in the last column).
+// The results, "Race Results" over the darkened track: the four karts in
+// their places with their times; no stars won (0 in the last column).
 INSTANTIATE_TEST_SUITE_P(
     SampleTracks, SingleRaceTest,
     testing::Values(
         // Meadow's grass and red and white kerbs: Sunny, Marlow, Tansy, Blaze.
-        Track{"single-meadow", 7960},
+        Track{"single-meadow", 7390},
         // Canyon's sand walls under an evening sky: Sunny, Marlow, Tansy, Blaze.
-        Track{"single-canyon", 11090},
-        // Crossway's grey walls: Sunny, Marlow, Tansy, Blaze.
-        Track{"single-crossway", 7090},
-        // Glacier's snow between red and white barriers: Sunny, Tansy,
-        // Blaze, Marlow.
-        Track{"single-glacier", 6380}),
+        Track{"single-canyon", 10530},
+        // Crossway's grey walls: Marlow, Sunny (wrecked on the way and put
+        // back on the line), Tansy, Blaze.
+        Track{"single-crossway", 6870},
+        // Glacier's snow between red and white barriers: Sunny, Marlow,
+        // Tansy, Blaze.
+        Track{"single-glacier", 5500}),
     [](const testing::TestParamInfo<Track>& info) { return std::string(info.param.script).substr(7); });
 
 // A cup of the four sample tracks (Meadow, Glacier, Crossway, Canyon), 50cc,
