@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <vector>
+
 #include "base/endian.h"
 #include "renderlib/plugin/hanim/hanimframe.h"
 #include "renderlib/src/frame.h"
@@ -87,17 +90,19 @@ Stream* HAnimFrameStreamRead(Stream* stream, i32 length, void* object, i32 offse
         ErrorReport(CoreModuleId, ErrRead);
         return nullptr;
     }
+    // The nodes are read before the hierarchy is made: a chunk may claim more
+    // than the stream holds, and only nodes really read are paid for.
+    std::vector<HAnimNodeInfo> nodes;
+    nodes.reserve(static_cast<std::size_t>(std::min(numNodes, 1024)));
+    for (i32 i = 0; i < numNodes; ++i) {
+        i32 fields[3];
+        if (!ReadInts(stream, fields, 3)) return nullptr;
+        nodes.push_back(HAnimNodeInfo{fields[0], fields[1], fields[2], nullptr});
+    }
     // A hierarchy read here owns its arrays, whatever the file says.
     HAnimHierarchy* hierarchy = HAnimHierarchyMake(numNodes, shape[0] & ~HAnimHierarchySubHierarchy, shape[1]);
     if (!hierarchy) return nullptr;
-    for (i32 i = 0; i < numNodes; ++i) {
-        i32 fields[3];
-        if (!ReadInts(stream, fields, 3)) {
-            HAnimHierarchyDestroy(hierarchy);
-            return nullptr;
-        }
-        hierarchy->nodeInfo[i] = HAnimNodeInfo{fields[0], fields[1], fields[2], nullptr};
-    }
+    std::copy(nodes.begin(), nodes.end(), hierarchy->nodeInfo);
     if (extension->hierarchy && extension->hierarchy->rootFrame == frame) HAnimHierarchyDestroy(extension->hierarchy);
     extension->hierarchy = hierarchy;
     hierarchy->rootFrame = frame;

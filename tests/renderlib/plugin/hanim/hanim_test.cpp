@@ -158,6 +158,15 @@ TEST_F(HAnim, DamagedFrameDataIsRefused) {
     cut.resize(cut.size() - 4);
     EXPECT_FALSE(ReadFrame(cut, frame));
     FrameDestroy(frame);
+    // Chunks claiming room for 80 million nodes in a stream of a few bytes:
+    // refused when the stream ends, with nothing made for the nodes claimed.
+    const u32 id = ChunkLibraryId(LibraryVersion, LibraryBuild);
+    frame = NewFrame();
+    EXPECT_FALSE(ReadFrame(Words({ChunkExtension, 0x7FFFFFF0u, id, HAnimPluginId, 0x7FFFFF00u, id, 256, 1,
+                                  0x05000000u, 0, 36, 1, 0, 0}),
+                           frame));
+    EXPECT_EQ(HAnimFrameGetHierarchy(frame), nullptr);
+    FrameDestroy(frame);
 }
 
 TEST_F(HAnim, ACopiedRootGetsAHierarchyOfItsOwn) {
