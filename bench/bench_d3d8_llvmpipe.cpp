@@ -1,7 +1,7 @@
 // The reference device side by side with Mesa's llvmpipe (through OSMesa)
 // on the same scenes at 640 x 480: frames per second of each, the ratio of
 // the device to llvmpipe on one thread and with its default threads, and
-// how far the two pictures differ.
+// how far each picture is from the exact one (and from the other).
 //
 // The device runs with its default threads and with ORX_THREADS=1.
 // llvmpipe reads LP_NUM_THREADS once per process, so its one-thread run
@@ -19,6 +19,7 @@
 #include <string>
 
 #include "bench/side_d3d8.h"
+#include "bench/side_exact.h"
 #include "bench/side_gl.h"
 
 namespace {
@@ -135,22 +136,39 @@ int main(int argc, char** argv) {
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
 
-    std::printf("\n%-20s %9s %9s %9s %9s %8s %8s %7s %7s %7s\n", "scene (fps)", "device", "dev 1thr", "llvmpipe",
-                "lp 1thr", "ratio", "ratio 1", "off>2", "off>8", "off>32");
-    side::DeviceRenderer device;
+    std::printf("\n%-20s %9s %9s %9s %9s %8s %8s\n", "scene (fps)", "device", "dev 1thr", "llvmpipe", "lp 1thr",
+                "ratio", "ratio 1");
     for (std::size_t i = 0; i < AllScenes().size(); ++i) {
-        const Scene& scene = AllScenes()[i];
+        const std::string& name = AllScenes()[i].name;
         auto& r = collector.results;
-        const double ours = r[scene.name + "/device"], ours1 = r[scene.name + "/device_1_thread"];
-        const double lp = r[scene.name + "/llvmpipe"], lp1 = oneThread[i];
-        side::PixelDifference diff{};
-        if (device.Ready() && Gl().Ready() && device.Frame(scene)) {
+        const double ours = r[name + "/device"], ours1 = r[name + "/device_1_thread"];
+        const double lp = r[name + "/llvmpipe"], lp1 = oneThread[i];
+        std::printf("%-20s %9.1f %9.1f %9.1f %9.1f %8.2f %8.2f\n", name.c_str(), ours, ours1, lp, lp1,
+                    Ratio(ours, lp), Ratio(ours1, lp1));
+    }
+
+    // The last column says whether the device has no more pixels off by
+    // more than 2 than llvmpipe has.
+    std::printf("\n%-20s %-26s %-26s %-26s\n", "pixels off by more", "device vs exact", "llvmpipe vs exact",
+                "device vs llvmpipe");
+    std::printf("%-20s", "than 2 / 8 / 32");
+    for (int i = 0; i < 3; ++i) std::printf(" %8s %8s %8s", ">2", ">8", ">32");
+    std::printf(" %8s\n", "dev<=lp");
+    side::DeviceRenderer device;
+    for (const Scene& scene : AllScenes()) {
+        std::vector<u32> ours, theirs;
+        if (device.Ready() && device.Frame(scene)) ours = device.Pixels();
+        if (Gl().Ready()) {
             Gl().Frame(scene);
-            diff = side::Compare(device.Pixels(), Gl().Pixels());
+            theirs = Gl().Pixels();
         }
-        std::printf("%-20s %9.1f %9.1f %9.1f %9.1f %8.2f %8.2f %6.2f%% %6.2f%% %6.2f%%\n", scene.name.c_str(), ours,
-                    ours1, lp, lp1, Ratio(ours, lp), Ratio(ours1, lp1), 100 * diff.over2, 100 * diff.over8,
-                    100 * diff.over32);
+        const std::vector<u32> exact = side::ExactPicture(scene);
+        const side::PixelDifference diffs[3] = {side::Compare(ours, exact), side::Compare(theirs, exact),
+                                                side::Compare(ours, theirs)};
+        std::printf("%-20s", scene.name.c_str());
+        for (const side::PixelDifference& d : diffs)
+            std::printf(" %7.3f%% %7.3f%% %7.3f%%", 100 * d.over2, 100 * d.over8, 100 * d.over32);
+        std::printf(" %8s\n", diffs[0].over2 <= diffs[1].over2 ? "yes" : "NO");
     }
     benchmark::Shutdown();
     return 0;

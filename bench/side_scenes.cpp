@@ -178,8 +178,9 @@ std::vector<u32> TextureLevel(u32 level) {
 }
 
 PixelDifference Compare(const std::vector<u32>& a, const std::vector<u32>& b) {
+    if (a.empty() || a.size() != b.size()) return PixelDifference{1.0, 1.0, 1.0};
     u32 over[3] = {};
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
         int worst = 0;
         for (int c = 0; c < 24; c += 8) {
             const int d = std::abs(static_cast<int>((a[i] >> c) & 255) - static_cast<int>((b[i] >> c) & 255));
@@ -189,7 +190,7 @@ PixelDifference Compare(const std::vector<u32>& a, const std::vector<u32>& b) {
         over[1] += worst > 8;
         over[2] += worst > 32;
     }
-    const double n = static_cast<double>(a.size() ? a.size() : 1);
+    const double n = static_cast<double>(a.size());
     return PixelDifference{over[0] / n, over[1] / n, over[2] / n};
 }
 

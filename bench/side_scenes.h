@@ -63,7 +63,8 @@ constexpr u32 kTextureSize = 256;
 u32 TextureLevels();
 std::vector<u32> TextureLevel(u32 level);
 
-// Share of pixels whose largest colour channel difference exceeds 2, 8 and 32.
+// Share of pixels whose largest colour channel difference exceeds 2, 8 and
+// 32; a missing picture, or one of another size, differs everywhere.
 struct PixelDifference {
     double over2, over8, over32;
 };
