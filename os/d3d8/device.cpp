@@ -24,6 +24,7 @@ Device::Device(IDirect3D8* d3d, const D3DRefProfile& profile, HWND focusWindow, 
 }
 
 Device::~Device() {
+    FinishDraws();
     ReleaseBindings();
     ReleaseSwapChain();
     LeaveDisplayMode();
@@ -221,6 +222,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* params) {
         m_cooperation = Cooperation::NotReset;
         return hr;
     }
+    FinishDraws();
     ReleaseBindings();
     ReleaseSwapChain();
     ResourceManagerDiscardBytes(0);

@@ -149,6 +149,11 @@ public:
     IndexBuffer* Indices() const { return m_indices; }
     UINT BaseVertexIndex() const { return m_baseVertexIndex; }
 
+    // Draws what the pipeline queued. Queued draws read and write the pixels
+    // of the targets and textures they were given, so whatever reads,
+    // changes or frees those pixels comes after this.
+    void FinishDraws() { m_pipeline.Flush(); }
+
     // Resource bookkeeping (Resource's constructor and destructor).
     void Track(Resource& resource);
     void Untrack(Resource& resource);
@@ -200,7 +205,7 @@ private:
     UINT m_streamStride = 0;
     IndexBuffer* m_indices = nullptr;
     UINT m_baseVertexIndex = 0;
-    ff::Pipeline m_pipeline;  // keeps its work buffers between draws
+    ff::Pipeline m_pipeline;  // keeps its work buffers and queued draws between draws
 
     std::vector<Resource*> m_resources;  // in creation order
     size_t m_videoBytes = 0;              // default-pool and resident managed resources

@@ -139,6 +139,7 @@ HRESULT Device::CopyRects(IDirect3DSurface8* source, const RECT* sourceRects, UI
         rects[i] = r;
         points[i] = p;
     }
+    FinishDraws();
     for (UINT i = 0; i < count; ++i) CopyRect(*from, rects[i], *to, points[i].x, points[i].y);
     return D3D_OK;
 }

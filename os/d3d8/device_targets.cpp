@@ -29,6 +29,7 @@ HRESULT Device::SetRenderTarget(IDirect3DSurface8* renderTarget, IDirect3DSurfac
         if (!Owns(depth) || !(depth->Usage() & D3DUSAGE_DEPTHSTENCIL)) return D3DERR_INVALIDCALL;
         if (depth->Width() < target->Width() || depth->Height() < target->Height()) return D3DERR_INVALIDCALL;
     }
+    FinishDraws();
     target->AddRef();
     if (depth) depth->AddRef();
     if (m_renderTarget) m_renderTarget->Release();
@@ -73,6 +74,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     if ((flags & D3DCLEAR_STENCIL) && StencilBits(m_depthStencil->Format()) == 0) return D3DERR_INVALIDCALL;
     if (!m_renderTarget) return D3DERR_INVALIDCALL;
     if (m_cooperation != Cooperation::Ready) return D3D_OK;  // a lost device draws nothing
+    FinishDraws();
 
     // The rectangles are in target coordinates, cut to the viewport.
     const D3DVIEWPORT8& v = m_state.viewport;

@@ -132,7 +132,7 @@ bool Pipeline::Draw(const State& s, u32 fvf, u32 type, const VertexStream& vs, u
     if (!Prepare(s, fvf, vs)) return false;
     Process(vs, startVertex, static_cast<u32>(n));
     Assemble(type, static_cast<u32>(n), [](u32 i) { return i; });
-    DrawTriangles();
+    QueueTriangles();
     return true;
 }
 
@@ -153,12 +153,13 @@ bool Pipeline::DrawIndexed(const State& s, u32 fvf, u32 type, const VertexStream
     if (!Prepare(s, fvf, vs)) return false;
     Process(vs, static_cast<u32>(first), static_cast<u32>(last - first + 1));
     Assemble(type, static_cast<u32>(n), [&](u32 i) { return ReadIndex(is, startIndex + i) - lo; });
-    DrawTriangles();
+    QueueTriangles();
     return true;
 }
 
 template <class IndexOf>
 void Pipeline::Assemble(u32 type, u32 n, IndexOf indexOf) {
+    if (type < D3DPT_TRIANGLELIST) Flush();  // lines and points are drawn at once
     switch (type) {
         case D3DPT_POINTLIST:
             for (u32 i = 0; i < n; ++i) Point(indexOf(i));

@@ -41,13 +41,32 @@ Validation Validate(const State& s);
 // Vertex count of primCount primitives of a type; 0 for an unknown type.
 u64 VerticesForPrimitives(u32 type, u32 primCount);
 
-// The vertices of a draw are processed and its triangles set up by all
-// threads, in pieces each takes in turn; then the rows are drawn band by
-// band, each band by one thread with every triangle that reaches it. Lines
-// and points are drawn as they come. Every draw is complete when its call
-// returns.
+// A draw waiting to be drawn: its pixel state, with copies of the level
+// descriptions and palettes its samplers read, and where its triangles end
+// in the queue.
+struct QueuedDraw {
+    PixelSetup pixels;
+    Surface levels[kBlendStages][kMaxLevels];
+    u32 palettes[kBlendStages][256];
+    u32 end;  // past its last triangle slot
+};
+
+// The vertices of a draw are processed and its triangles set up at once, by
+// all threads in pieces each takes in turn, and the triangles are queued.
+// Flush draws the queue: the rows are cut into bands, each drawn by one
+// thread with every queued triangle that reaches it, in the order they
+// came, so that the pixels are the same with any thread count. Lines and
+// points are drawn as they come, after what was queued.
+//
+// Queued draws still read the target, depth buffer and texture pixels they
+// were given, so whoever changes, reads or frees those pixels flushes first.
+// Vertices and indices are read during the call. The queue flushes itself
+// when it holds kQueuedTriangles; what is still queued when the pipeline
+// goes is dropped.
 class Pipeline {
 public:
+    static constexpr u32 kQueuedTriangles = 1u << 15;
+
     explicit Pipeline(u32 threads = DefaultThreadCount()) : threads_(threads) {}
 
     // Each returns false, drawing nothing, for an unknown primitive type or
@@ -56,6 +75,9 @@ public:
     bool Draw(const State& s, u32 fvf, u32 type, const VertexStream& vs, u32 startVertex, u32 primCount);
     bool DrawIndexed(const State& s, u32 fvf, u32 type, const VertexStream& vs, i32 baseVertex, const IndexStream& is,
                      u32 startIndex, u32 primCount);
+
+    // Draws every queued triangle.
+    void Flush();
 
     // Runs job(begin, end) over 0 .. items, shared between the threads when
     // there are at least minItems.
@@ -70,10 +92,11 @@ private:
     void Line(u32 i0, u32 i1);
     void Point(u32 i0);
     // Triangles (ff_triangles.cpp): set-up of the recorded ones, clipping,
-    // drawing.
-    u8 SetUp(u32 triangle);
+    // queueing.
+    u8 SetUp(u32 triangle, TriangleSetup& t);
     void Clip(u32 triangle);
-    void DrawTriangles();
+    void QueueTriangles();
+    void QueuePixels();
     Workers& Pool();
 
     FvfLayout fvf_{};
@@ -84,11 +107,15 @@ private:
     std::vector<ScreenVertex> screen_;  // of the vertices inside every plane
     std::vector<u8> outcodes_;          // kNoScreen marks a vertex without a screen position
     std::vector<u32> corners_;          // three vertex indices per recorded triangle
-    std::vector<TriangleSetup> slots_;  // the set-up of each recorded triangle
+    // The queue: a slot for each triangle of the queued draws, in order.
+    std::vector<TriangleSetup> slots_;  // the set-up of each
     std::vector<u8> slotStates_;        // what became of each
     std::vector<u32> slotStrips_;       // the strips of the rows of each drawn one (ff_triangles.cpp)
+    u32 slotsQueued_ = 0;
     std::vector<TriangleSetup> clipped_;  // the pieces of clipped triangles
     std::vector<u32> pieceEnds_;          // of each clipped triangle in clipped_, past its last piece
+    std::vector<std::unique_ptr<QueuedDraw>> draws_;  // kept for the next frames
+    u32 drawsQueued_ = 0;
     u32 threads_;
     std::unique_ptr<Workers> workers_;  // made for the first draw big enough to share
 };

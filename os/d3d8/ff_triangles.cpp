@@ -1,6 +1,6 @@
-// The triangles of a draw: set up in parallel into one slot each, clipped
-// in order where they cross a plane, then drawn band by band of rows, the
-// bands shared between the threads.
+// The triangles of a draw: set up in parallel into one slot each of the
+// queue, clipped in order where they cross a plane; then the queue is drawn
+// band by band of rows, the bands shared between the threads.
 #include <algorithm>
 
 #include "os/d3d8/ff_clip.h"
@@ -23,10 +23,8 @@ constexpr u32 kPiecesPerThread = 4;
 // Whether any row of strips first .. last belongs to the band.
 bool Touches(u32 strips, RowBand band) {
     const i32 first = static_cast<i32>(strips & 0xFFFF), last = static_cast<i32>(strips >> 16);
-    if (last - first + 1 >= band.count) return true;
-    for (i32 strip = first; strip <= last; ++strip)
-        if (strip % band.count == band.index) return true;
-    return false;
+    const i32 behind = band.index - first % band.count;  // from first to the band's next strip
+    return first + (behind >= 0 ? behind : behind + band.count) <= last;
 }
 
 // The first strip of the triangle's rows in the low 16 bits, its last in
@@ -53,12 +51,11 @@ void Pipeline::Share(u32 items, u32 minItems, const std::function<void(u32, u32)
     });
 }
 
-u8 Pipeline::SetUp(u32 triangle) {
+u8 Pipeline::SetUp(u32 triangle, TriangleSetup& t) {
     const u32 i0 = corners_[3 * triangle], i1 = corners_[3 * triangle + 1], i2 = corners_[3 * triangle + 2];
     const u32 c0 = outcodes_[i0], c1 = outcodes_[i1], c2 = outcodes_[i2];
     if (c0 & c1 & c2) return kCulled;
     if (c0 | c1 | c2) return (c0 | c1 | c2) & kNoScreen ? kCulled : kClipped;
-    TriangleSetup& t = slots_[triangle];
     bool drawn;
     if (pixels_.flat) {
         const v4f f = vertices_[i0].col;
@@ -84,48 +81,87 @@ void Pipeline::Clip(u32 triangle) {
         if (SetupTriangle(pixels_, sv[0], sv[k], sv[k + 1], t)) clipped_.push_back(t);
 }
 
-void Pipeline::DrawTriangles() {
+void Pipeline::QueueTriangles() {
     const u32 count = static_cast<u32>(corners_.size() / 3);
     if (count == 0) return;
-    if (slots_.size() < count) {
-        slots_.resize(count);
-        slotStates_.resize(count);
-        slotStrips_.resize(count);
+    if (slotsQueued_ > 0 && slotsQueued_ + count > kQueuedTriangles) Flush();
+    const u32 base = slotsQueued_;
+    if (slots_.size() < base + count) {
+        slots_.resize(base + count);
+        slotStates_.resize(base + count);
+        slotStrips_.resize(base + count);
     }
-    Share(count, kTrianglesToShare, [this](u32 begin, u32 end) {
+    Share(count, kTrianglesToShare, [this, base](u32 begin, u32 end) {
         for (u32 i = begin; i < end; ++i) {
-            slotStates_[i] = SetUp(i);
-            if (slotStates_[i] == kReady) slotStrips_[i] = StripsOf(slots_[i]);
+            u8& state = slotStates_[base + i];
+            state = SetUp(i, slots_[base + i]);
+            if (state == kReady) slotStrips_[base + i] = StripsOf(slots_[base + i]);
         }
     });
 
     // The pieces of clipped triangles, in the order of their triangles.
-    clipped_.clear();
-    pieceEnds_.clear();
-    for (u32 i = 0; i < count; ++i)
-        if (slotStates_[i] == kClipped) {
-            Clip(i);
-            pieceEnds_.push_back(static_cast<u32>(clipped_.size()));
-        }
+    bool drawn = false;
+    for (u32 i = 0; i < count; ++i) {
+        drawn = drawn || slotStates_[base + i] != kCulled;
+        if (slotStates_[base + i] != kClipped) continue;
+        Clip(i);
+        pieceEnds_.push_back(static_cast<u32>(clipped_.size()));
+    }
     corners_.clear();
-    // The rows are cut into bands, each drawn by one thread with the
-    // triangles that reach it, in the order they came.
-    auto draw = [this, count](RowBand band) {
-        u32 piece = 0, next = 0;
-        for (u32 i = 0; i < count; ++i) {
-            if (slotStates_[i] == kReady && Touches(slotStrips_[i], band)) RasterTriangle(pixels_, slots_[i], band);
-            if (slotStates_[i] != kClipped) continue;
-            for (const u32 end = pieceEnds_[next++]; piece < end; ++piece)
-                if (Touches(StripsOf(clipped_[piece]), band)) RasterTriangle(pixels_, clipped_[piece], band);
+    if (!drawn) return;  // the slots are free again
+    slotsQueued_ = base + count;
+    QueuePixels();
+    if (slotsQueued_ >= kQueuedTriangles) Flush();
+}
+
+void Pipeline::QueuePixels() {
+    if (drawsQueued_ == draws_.size()) draws_.push_back(std::make_unique<QueuedDraw>());
+    QueuedDraw& d = *draws_[drawsQueued_++];
+    d.pixels = pixels_;
+    d.end = slotsQueued_;
+    // The caller's texture descriptions and palettes may be gone by the
+    // time the draw is drawn.
+    for (u32 i = 0; i < d.pixels.stageCount; ++i) {
+        if (!d.pixels.stage[i].textured) continue;
+        Sampler& s = d.pixels.stage[i].sampler;
+        std::copy_n(s.level, s.levelCount, d.levels[i]);
+        s.level = d.levels[i];
+        if (!s.palette) continue;
+        std::copy_n(s.palette, 256, d.palettes[i]);
+        s.palette = d.palettes[i];
+    }
+}
+
+void Pipeline::Flush() {
+    if (drawsQueued_ == 0) return;
+    // Each band is drawn with the queued triangles that reach it, in the
+    // order they came.
+    auto draw = [this](RowBand band) {
+        u32 slot = 0, piece = 0, next = 0;
+        for (u32 k = 0; k < drawsQueued_; ++k) {
+            const QueuedDraw& d = *draws_[k];
+            for (; slot < d.end; ++slot) {
+                if (slotStates_[slot] == kReady && Touches(slotStrips_[slot], band))
+                    RasterTriangle(d.pixels, slots_[slot], band);
+                if (slotStates_[slot] != kClipped) continue;
+                for (const u32 end = pieceEnds_[next++]; piece < end; ++piece)
+                    if (Touches(StripsOf(clipped_[piece]), band)) RasterTriangle(d.pixels, clipped_[piece], band);
+            }
         }
     };
     u64 rows = 0;
     for (const TriangleSetup& t : clipped_) rows += static_cast<u64>(t.yEnd - t.yStart);
-    for (u32 i = 0; i < count && rows < kRowsToShare; ++i)
+    for (u32 i = 0; i < slotsQueued_ && rows < kRowsToShare; ++i)
         if (slotStates_[i] == kReady) rows += static_cast<u64>(slots_[i].yEnd - slots_[i].yStart);
-    if (threads_ <= 1 || rows < kRowsToShare) return draw(kAllRows);
-    const u32 bands = Pool().Count() * kPiecesPerThread;
-    workers_->Run(bands, [&](u32 k) { draw(RowBand{static_cast<i32>(k), static_cast<i32>(bands)}); });
+    if (threads_ <= 1 || rows < kRowsToShare) {
+        draw(kAllRows);
+    } else {
+        const u32 bands = Pool().Count() * kPiecesPerThread;
+        workers_->Run(bands, [&](u32 k) { draw(RowBand{static_cast<i32>(k), static_cast<i32>(bands)}); });
+    }
+    drawsQueued_ = slotsQueued_ = 0;
+    clipped_.clear();
+    pieceEnds_.clear();
 }
 
 }  // namespace ff

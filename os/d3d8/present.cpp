@@ -77,6 +77,7 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destW
     if (m_cooperation != Cooperation::Ready) return D3DERR_DEVICELOST;
     // The whole back buffer is shown, outside a scene.
     if (sourceRect || destRect || dirtyRegion || m_inScene) return D3DERR_INVALIDCALL;
+    FinishDraws();
     Surface& backBuffer = *m_backBuffers[0];
     if (!ShowOnWindow(destWindowOverride ? destWindowOverride : m_swap.window, backBuffer))
         return D3DERR_INVALIDCALL;

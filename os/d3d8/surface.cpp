@@ -54,7 +54,10 @@ ULONG Surface::AddRef() {
 ULONG Surface::Release() {
     if (m_container) return m_container->Release();
     const ULONG refs = --m_refs;
-    if (refs == 0) delete this;
+    if (refs == 0) {
+        if (Device* owner = Owner()) owner->FinishDraws();
+        delete this;
+    }
     return refs;
 }
 
@@ -79,6 +82,7 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD) {
             return D3DERR_INVALIDCALL;
         r = *rect;
     }
+    if (Device* owner = Owner()) owner->FinishDraws();
     m_locked = true;
     locked->Pitch = m_pitch;
     locked->pBits = m_pixels.data() + static_cast<size_t>(r.top) * m_pitch + static_cast<size_t>(r.left) * m_bytesPerPixel;

@@ -34,6 +34,7 @@ public:
         if (!m_backBuffers[0]->Owner()) return D3DERR_INVALIDCALL;  // the device is gone
         if (m_device.GetCooperation() != Cooperation::Ready) return D3DERR_DEVICELOST;
         if (sourceRect || destRect || dirtyRegion) return D3DERR_INVALIDCALL;
+        m_device.FinishDraws();
         return ShowOnWindow(destWindowOverride ? destWindowOverride : m_setup.window, *m_backBuffers[0])
                    ? D3D_OK
                    : D3DERR_INVALIDCALL;

@@ -1,5 +1,6 @@
 #include "os/d3d8/texture.h"
 
+#include "os/d3d8/device.h"
 #include "os/d3d8/query.h"
 
 namespace d3dref {
@@ -38,7 +39,10 @@ ULONG Texture::AddRef() { return ++m_refs; }
 
 ULONG Texture::Release() {
     const ULONG refs = --m_refs;
-    if (refs == 0) delete this;
+    if (refs == 0) {
+        if (Device* owner = m_resource->GetOwner()) owner->FinishDraws();
+        delete this;
+    }
     return refs;
 }
 

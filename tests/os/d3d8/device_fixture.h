@@ -79,6 +79,15 @@ protected:
         return s;
     }
 
+    // A size x size render-target texture and its level, each with a
+    // reference for the caller.
+    void MakeRenderTarget(UINT size, IDirect3DTexture8** texture, IDirect3DSurface8** level) {
+        ASSERT_EQ(m_device->CreateTexture(size, size, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT,
+                                          texture),
+                  D3D_OK);
+        (*texture)->GetSurfaceLevel(0, level);
+    }
+
     // The pixels of a surface, read back through an image surface as the
     // driver does it.
     std::vector<u32> ReadBack(IDirect3DSurface8* surface) {

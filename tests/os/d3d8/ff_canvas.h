@@ -122,17 +122,23 @@ struct Canvas {
         for (std::size_t i = 0; i + 4 <= color.size(); i += 4) std::memcpy(&color[i], &argb, 4);
     }
 
+    // Each draw is finished when these return.
     template <class V>
     bool Draw(u32 fvf, u32 type, const std::vector<V>& v, u32 primCount) {
         VertexStream vs{reinterpret_cast<const u8*>(v.data()), sizeof(V), static_cast<u32>(v.size())};
-        return pipeline.Draw(state, fvf, type, vs, 0, primCount);
+        return Finished(pipeline.Draw(state, fvf, type, vs, 0, primCount));
     }
 
     template <class V>
     bool DrawIndexed(u32 fvf, u32 type, const std::vector<V>& v, i32 base, const std::vector<u16>& idx, u32 primCount) {
         VertexStream vs{reinterpret_cast<const u8*>(v.data()), sizeof(V), static_cast<u32>(v.size())};
         IndexStream is{reinterpret_cast<const u8*>(idx.data()), static_cast<u32>(idx.size()), 2};
-        return pipeline.DrawIndexed(state, fvf, type, vs, base, is, 0, primCount);
+        return Finished(pipeline.DrawIndexed(state, fvf, type, vs, base, is, 0, primCount));
+    }
+
+    bool Finished(bool drawn) {
+        pipeline.Flush();
+        return drawn;
     }
 
     // Fills the rectangle of pixel centres x0 <= x < x1, y0 <= y < y1 with

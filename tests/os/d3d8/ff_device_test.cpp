@@ -191,10 +191,8 @@ TEST_F(DrawTest, DepthBufferKeepsTheNearerSurface) {
 TEST_F(DrawTest, RenderTargetTextureTakesTheDrawInsideItsViewport) {
     CreateWindowed();
     IDirect3DTexture8* target = nullptr;
-    ASSERT_EQ(m_device->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target),
-              D3D_OK);
     IDirect3DSurface8* level = nullptr;
-    target->GetSurfaceLevel(0, &level);
+    MakeRenderTarget(32, &target, &level);
     IDirect3DSurface8* depth = nullptr;
     ASSERT_EQ(m_device->GetDepthStencilSurface(&depth), D3D_OK);
     ASSERT_EQ(m_device->SetRenderTarget(level, depth), D3D_OK);

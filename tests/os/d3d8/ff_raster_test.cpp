@@ -319,6 +319,7 @@ TEST(FfRaster, RandomPrimitivesNeverWriteOutsideTheViewport) {
         const u32 type = D3DPT_POINTLIST + round % 6;
         ASSERT_TRUE(pipe.Draw(s, fvf, type, vs, 0, type == D3DPT_TRIANGLELIST ? 4 : (type == D3DPT_LINELIST ? 6 : 10)));
     }
+    pipe.Flush();
     u32 drawn = 0;
     for (u32 y = 0; y < h + 2 * guard; ++y)
         for (u32 x = 0; x < pitch; ++x) {

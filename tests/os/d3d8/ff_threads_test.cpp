@@ -14,16 +14,8 @@ namespace {
 
 // 800 overlapping textured, depth-tested, half-transparent triangles over
 // a 160 x 120 target, in a fixed order; every 50th reaches past the guard
-// band and is clipped. Enough for the threads to share the vertices, the
-// set-up and the rows.
-void DrawScene(Canvas& c, const TestTexture& texture) {
-    c.state.texture[0] = &texture.texture;
-    c.state.tss[0][D3DTSS_MAGFILTER] = c.state.tss[0][D3DTSS_MINFILTER] = D3DTEXF_LINEAR;
-    c.state.tss[0][D3DTSS_ALPHAOP] = D3DTOP_MODULATE;
-    c.state.tss[0][D3DTSS_ALPHAARG2] = D3DTA_DIFFUSE;
-    c.state.rs[D3DRS_ALPHABLENDENABLE] = 1;
-    c.state.rs[D3DRS_SRCBLEND] = D3DBLEND_SRCALPHA;
-    c.state.rs[D3DRS_DESTBLEND] = D3DBLEND_INVSRCALPHA;
+// band and is clipped.
+std::vector<TlTexVertex> SceneTriangles() {
     u32 seed = 7;
     auto next = [&seed](f32 range) {
         seed = seed * 1664525u + 1013904223u;
@@ -37,26 +29,62 @@ void DrawScene(Canvas& c, const TestTexture& texture) {
                                     0x80000000u | (seed & 0xFFFFFF), next(4), next(4)});
         if (i % 50 == 0) v.back().x = 40000.0f;
     }
-    ASSERT_TRUE(c.Draw(kScreenTexFvf, D3DPT_TRIANGLELIST, v, 800));
+    return v;
+}
+
+// Draws the scene in draws of perDraw triangles, the filter and blending
+// changing from one draw to the next and every tenth followed by a line
+// across the target. Each draw is finished at once, or they are queued and
+// the queue drawn at the end.
+void DrawScene(Canvas& c, const TestTexture& texture, u32 perDraw, bool eachAtOnce) {
+    c.state.texture[0] = &texture.texture;
+    c.state.tss[0][D3DTSS_ALPHAOP] = D3DTOP_MODULATE;
+    c.state.tss[0][D3DTSS_ALPHAARG2] = D3DTA_DIFFUSE;
+    c.state.rs[D3DRS_SRCBLEND] = D3DBLEND_SRCALPHA;
+    c.state.rs[D3DRS_DESTBLEND] = D3DBLEND_INVSRCALPHA;
+    const std::vector<TlTexVertex> v = SceneTriangles();
+    const std::vector<TlTexVertex> line = {{0, 0, 0.5f, 1, 0xFFFFFFFFu, 0, 0}, {160, 120, 0.5f, 1, 0xFFFFFFFFu, 1, 1}};
+    auto draw = [&](const std::vector<TlTexVertex>& vertices, u32 type, u32 first, u32 count) {
+        const VertexStream vs{reinterpret_cast<const u8*>(vertices.data()), sizeof(TlTexVertex),
+                              static_cast<u32>(vertices.size())};
+        ASSERT_TRUE(c.pipeline.Draw(c.state, kScreenTexFvf, type, vs, first, count));
+        if (eachAtOnce) c.pipeline.Flush();
+    };
+    for (u32 k = 0; k * perDraw < 800; ++k) {
+        c.state.tss[0][D3DTSS_MAGFILTER] = c.state.tss[0][D3DTSS_MINFILTER] = k % 2 ? D3DTEXF_POINT : D3DTEXF_LINEAR;
+        c.state.rs[D3DRS_ALPHABLENDENABLE] = k % 3 != 0;
+        draw(v, D3DPT_TRIANGLELIST, 3 * k * perDraw, perDraw);
+        if (perDraw < 800 && k % 10 == 9) draw(line, D3DPT_LINELIST, 0, 1);
+    }
+    c.pipeline.Flush();
 }
 
 }  // namespace
 
+// The same pixels as drawing each draw at once on one thread, whether the
+// scene is one big draw or many small ones.
 TEST(FfThreads, FramesAreTheSameBitForBitWithAnyThreadCount) {
     const TestTexture texture(4, 4, 1, D3DFMT_A8R8G8B8, [](u32, u32 x, u32 y) { return GridTexel(0, x, y) ^ (x << 29); });
-    std::vector<u8> color, depth;
-    for (u32 threads : {1u, 2u, 8u}) {
-        Canvas c(160, 120, D3DFMT_D24S8);
-        c.pipeline = Pipeline(threads);
-        c.Fill(0xFF204060u);
-        DrawScene(c, texture);
-        if (threads == 1) {
-            color = c.color;
-            depth = c.depth;
-            continue;
+    struct Run {
+        u32 threads;
+        bool eachAtOnce;
+    };
+    const Run runs[] = {{1, true}, {1, false}, {2, false}, {8, false}};  // the first is the reference
+    for (u32 perDraw : {800u, 4u}) {
+        std::vector<u8> color, depth;
+        for (const Run& run : runs) {
+            Canvas c(160, 120, D3DFMT_D24S8);
+            c.pipeline = Pipeline(run.threads);
+            c.Fill(0xFF204060u);
+            DrawScene(c, texture, perDraw, run.eachAtOnce);
+            if (color.empty()) {
+                color = c.color;
+                depth = c.depth;
+                continue;
+            }
+            EXPECT_TRUE(c.color == color) << perDraw << " per draw, " << run.threads << " threads";
+            EXPECT_TRUE(c.depth == depth) << perDraw << " per draw, " << run.threads << " threads";
         }
-        EXPECT_TRUE(c.color == color) << threads << " threads";
-        EXPECT_TRUE(c.depth == depth) << threads << " threads";
     }
 }
 
