@@ -67,6 +67,46 @@ FF_LANE void Combine(u32 op, const StageArgs& s, vf8 texAlpha, Lanes4& out, int 
     }
 }
 
+// A one-stage operation that reads the texture and the diffuse colour only:
+// their product, or either alone. The shader keeps these in registers.
+enum class StageKind : u8 { kOther, kModulate, kTexture, kDiffuse };
+
+// The kind of stage 0's op on args (slots by D3DTA_ value; the current
+// colour of stage 0 is the diffuse one).
+StageKind KindOf(u32 op, const u32* arg) {
+    auto source = [](u32 slot) {
+        return slot == D3DTA_TEXTURE                             ? StageKind::kTexture
+               : slot == D3DTA_DIFFUSE || slot == D3DTA_CURRENT ? StageKind::kDiffuse
+                                                                 : StageKind::kOther;
+    };
+    switch (op) {
+        case D3DTOP_SELECTARG1:
+            return source(arg[1]);
+        case D3DTOP_SELECTARG2:
+            return source(arg[2]);
+        case D3DTOP_MODULATE: {
+            const StageKind a = source(arg[1]), b = source(arg[2]);
+            return a != StageKind::kOther && b != StageKind::kOther && a != b ? StageKind::kModulate
+                                                                              : StageKind::kOther;
+        }
+        default:
+            return StageKind::kOther;
+    }
+}
+
+// tex * diffuse (the same bits either way round: Clamp01 turns a not-a-number
+// into 0 whatever its payload), tex or diffuse.
+FF_LANE vf8 SimpleStage(StageKind kind, vf8 tex, vf8 diffuse) {
+    switch (kind) {
+        case StageKind::kModulate:
+            return tex * diffuse;
+        case StageKind::kTexture:
+            return tex;
+        default:
+            return diffuse;
+    }
+}
+
 // A blend factor on 0..255 channels (blue, green, red, alpha).
 FF_LANE void BlendFactor(u32 f, const vi8* s, const vi8* d, vi8* out) {
     for (int k = 0; k < 4; ++k) {
@@ -106,6 +146,25 @@ FF_LANE void BlendFactor(u32 f, const vi8* s, const vi8* d, vi8* out) {
                 break;
         }
     }
+}
+
+// Channels (blue, green, red, alpha) in 0..255 as A8R8G8B8 words.
+FF_LANE vu8 Pack(const vi8* c) { return (vu8)c[0] | ((vu8)c[1] << 8) | ((vu8)c[2] << 16) | ((vu8)c[3] << 24); }
+
+// The source over dst by the source's alpha a, as BlendFactor and Div255
+// give it, with two channels in the 16-bit halves of each lane: s * a +
+// d * (255 - a) stays below 2^16, where ((x + 128) + ((x + 128) >> 8)) >> 8
+// equals Div255(x).
+FF_LANE vu8 BlendSourceAlpha(const vi8* s, vu8 dst) {
+    const vu8 m = SplatU(0x00FF00FFu), a = (vu8)s[3] | ((vu8)s[3] << 16);
+    const vh16 sa = (vh16)a, da = (vh16)(m - a), half = (vh16)SplatU(0x00800080u);
+    auto mix = [&](vu8 src, vu8 d) {
+        const vh16 x = (vh16)src * sa + (vh16)d * da + half;
+        return (vu8)((x + (x >> 8)) >> 8);
+    };
+    const vu8 blueRed = mix((vu8)s[0] | ((vu8)s[2] << 16), dst & m);
+    const vu8 greenAlpha = mix((vu8)s[1] | ((vu8)s[3] << 16), (dst >> 8) & m);
+    return blueRed | (greenAlpha << 8);
 }
 
 FF_LANE u32 StencilOp(u32 op, u32 s, u32 ref, u32 max) {
@@ -226,7 +285,10 @@ public:
           earlyOut_(!(Stencil() && p.alphaTest)),
           alpha_(kAny || p.blend || p.alphaTest || p.colorAlphaOr == 0),
           colorRowPixels_(p.colorPitch / static_cast<i32>(p.colorBytes)),
-          depthRowPixels_(p.depth ? p.depthPitch / static_cast<i32>(p.depthBytes) : 0) {
+          depthRowPixels_(p.depth ? p.depthPitch / static_cast<i32>(p.depthBytes) : 0),
+          colorKind_(KindOf(p.stage[0].colorOp, p.stage[0].colorArg)),
+          alphaKind_(KindOf(p.stage[0].alphaOp, p.stage[0].alphaArg)),
+          simple_(!kAny && colorKind_ != StageKind::kOther && (!alpha_ || alphaKind_ != StageKind::kOther)) {
         for (int k = 0; k < 4; ++k) tfactor_.c[k] = SplatF(p.tfactor[k]);
         for (u32 i = 0; i < p.stageCount; ++i) {
             const StageSetup& st = p.stage[i];
@@ -270,6 +332,9 @@ private:
     const bool alpha_;
     // Pixels in the colour and depth rows' memory.
     const i32 colorRowPixels_, depthRowPixels_;
+    // A fixed key's one stage is simple: computed without the tables below.
+    const StageKind colorKind_, alphaKind_;
+    const bool simple_;
     Lanes4 diffuse_, tfactor_, tex_[kBlendStages], out_[kBlendStages];
     StageArgs colorArgs_[kBlendStages], alphaArgs_[kBlendStages];
 };
@@ -318,6 +383,10 @@ FF_LANE void SpanShader<Key>::Row(const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx
         if (!anyLive && earlyOut_ && !Stencil()) continue;
         if (anyLive || !earlyOut_) {
             const vf8 w = 1.0f / (rowQzf[0] + g.dx.qzf[0] * fx);
+            // Stage 0's texture stays in registers where the stage is simple.
+            Lanes4 texel0;
+            if (!Textured(0))
+                for (int k = 0; k < 4; ++k) texel0.c[k] = SplatF(1.0f);
             for (u32 i = 0; i < Stages(); ++i) {
                 const StageSetup& st = p.stage[i];
                 if (!Textured(i)) continue;
@@ -329,15 +398,23 @@ FF_LANE void SpanShader<Key>::Row(const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx
                     const f32 dq[2] = {g.dx.qzf[0], g.dy.qzf[0]};
                     lod = LevelOfDetail(u, v, w, du, dv, dq, st.sampler.size[0]);
                 }
-                tex[i] = SampleLanes(st.sampler, u, v, lod);
+                (i == 0 ? texel0 : tex[i]) = SampleLanes(st.sampler, u, v, lod);
             }
             const int channels = alpha_ ? 4 : 3;
-            for (int k = 0; k < channels; ++k) diffuse.c[k] = (rowCol[k] + g.dx.col[k] * fx) * w;
-            for (u32 i = 0; i < Stages(); ++i) {
-                Combine(p.stage[i].colorOp, colorArgs_[i], tex[i].c[3], out[i], 0, 3);
-                if (alpha_) Combine(p.stage[i].alphaOp, alphaArgs_[i], tex[i].c[3], out[i], 3, 4);
+            Lanes4 diffuseNow, result;
+            for (int k = 0; k < channels; ++k) diffuseNow.c[k] = (rowCol[k] + g.dx.col[k] * fx) * w;
+            if (simple_) {
+                for (int k = 0; k < 3; ++k) result.c[k] = SimpleStage(colorKind_, texel0.c[k], diffuseNow.c[k]);
+                if (alpha_) result.c[3] = SimpleStage(alphaKind_, texel0.c[3], diffuseNow.c[3]);
+            } else {
+                diffuse = diffuseNow;
+                if (Textured(0)) tex[0] = texel0;
+                for (u32 i = 0; i < Stages(); ++i) {
+                    Combine(p.stage[i].colorOp, colorArgs_[i], tex[i].c[3], out[i], 0, 3);
+                    if (alpha_) Combine(p.stage[i].alphaOp, alphaArgs_[i], tex[i].c[3], out[i], 3, 4);
+                }
+                result = Stages() ? out[Stages() - 1] : diffuse;
             }
-            const Lanes4& result = Stages() ? out[Stages() - 1] : diffuse;
             Lanes4 color;
             vi8 src[4] = {};
             for (int k = 0; k < channels; ++k) {
@@ -372,15 +449,23 @@ FF_LANE void SpanShader<Key>::Row(const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx
                     }
                 }
                 u8* cp = colorRow + static_cast<std::ptrdiff_t>(x) * (ColorWords() ? 4 : p.colorBytes);
+                vu8 packed;
                 if (Blend()) {
                     const vu8 dst = LoadColor(p, ColorWords(), cp, lo, hi, x + kLanes <= colorRowPixels_);
-                    vi8 d[4], sf[4], df[4];
-                    for (int k = 0; k < 4; ++k) d[k] = (vi8)((dst >> (8 * k)) & 255);
-                    BlendFactor(p.srcBlend, src, d, sf);
-                    BlendFactor(p.dstBlend, src, d, df);
-                    for (int k = 0; k < 4; ++k) src[k] = MinI(Div255(src[k] * sf[k] + d[k] * df[k]), SplatI(255));
+                    if (p.srcBlend == D3DBLEND_SRCALPHA && p.dstBlend == D3DBLEND_INVSRCALPHA) {
+                        packed = BlendSourceAlpha(src, dst);
+                    } else {
+                        vi8 d[4], sf[4], df[4];
+                        for (int k = 0; k < 4; ++k) d[k] = (vi8)((dst >> (8 * k)) & 255);
+                        BlendFactor(p.srcBlend, src, d, sf);
+                        BlendFactor(p.dstBlend, src, d, df);
+                        for (int k = 0; k < 4; ++k)
+                            src[k] = MinI(Div255(src[k] * sf[k] + d[k] * df[k]), SplatI(255));
+                        packed = Pack(src);
+                    }
+                } else {
+                    packed = Pack(src);
                 }
-                const vu8 packed = (vu8)src[0] | ((vu8)src[1] << 8) | ((vu8)src[2] << 16) | ((vu8)src[3] << 24);
                 StoreColor(p, ColorWords(), cp, x, y, lo, hi, x + kLanes <= colorRowPixels_, packed, live);
                 if (zp && p.depthWrite) raw = (vu8)live ? ((zq << depthShift) | (raw & keepLow)) : raw;
             }

@@ -53,6 +53,28 @@ FF_LANE vu8 Fetch(const Sampler& s, vi8 level, bool oneLevel, vi8 x, vi8 y) {
     return t | s.alphaOr;
 }
 
+typedef u64 vq8 __attribute__((vector_size(64)));
+
+// The four bilinear taps of a wrap32 level at (x, y) .. (x + 1, y + 1):
+// each pair of neighbours in a row is read as one 64-bit word. False, with
+// nothing read, where a lane's x + 1 wraps to the row's start.
+FF_LANE bool FetchPairs(const Sampler& s, const Surface& l, vi8 x, vi8 y, vu8 (&t)[2][2]) {
+    const i32 wm = static_cast<i32>(l.width - 1), hm = static_cast<i32>(l.height - 1);
+    const vi8 cx = x & wm;
+    if (Any(cx == wm)) return false;
+    const vi8 top = (y & hm) * l.pitch + cx * 4, bottom = ((y + 1) & hm) * l.pitch + cx * 4;
+    vq8 a, b;
+    for (i32 i = 0; i < kLanes; ++i) {
+        __builtin_memcpy(&a[i], l.bits + top[i], 8);
+        __builtin_memcpy(&b[i], l.bits + bottom[i], 8);
+    }
+    t[0][0] = __builtin_convertvector(a, vu8) | s.alphaOr;
+    t[1][0] = __builtin_convertvector(a >> 32, vu8) | s.alphaOr;
+    t[0][1] = __builtin_convertvector(b, vu8) | s.alphaOr;
+    t[1][1] = __builtin_convertvector(b >> 32, vu8) | s.alphaOr;
+    return true;
+}
+
 // Point or bilinear samples of a wrap32 sampler at one level per lane.
 FF_LANE vu8 SampleWrapped(const Sampler& s, vi8 level, vf8 u, vf8 v, bool linear) {
     const bool oneLevel = All(level == level[0]);
@@ -74,6 +96,9 @@ FF_LANE vu8 SampleWrapped(const Sampler& s, vi8 level, vf8 u, vf8 v, bool linear
     vi8 ix = FloorI(fu), iy = FloorI(fv);
     if (!linear) return Fetch(s, level, oneLevel, ix, iy);
     vi8 wx = ToInt((fu - ToFloat(ix)) * 256.0f), wy = ToInt((fv - ToFloat(iy)) * 256.0f);
+    vu8 t[2][2];
+    if (oneLevel && FetchPairs(s, s.level[level[0]], ix, iy, t))
+        return Lerp8(Lerp8(t[0][0], t[0][1], wy), Lerp8(t[1][0], t[1][1], wy), wx);
     vu8 left = Lerp8(Fetch(s, level, oneLevel, ix, iy), Fetch(s, level, oneLevel, ix, iy + 1), wy);
     vu8 right = Lerp8(Fetch(s, level, oneLevel, ix + 1, iy), Fetch(s, level, oneLevel, ix + 1, iy + 1), wy);
     return Lerp8(left, right, wx);
