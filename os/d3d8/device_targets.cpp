@@ -29,7 +29,8 @@ HRESULT Device::SetRenderTarget(IDirect3DSurface8* renderTarget, IDirect3DSurfac
         if (!Owns(depth) || !(depth->Usage() & D3DUSAGE_DEPTHSTENCIL)) return D3DERR_INVALIDCALL;
         if (depth->Width() < target->Width() || depth->Height() < target->Height()) return D3DERR_INVALIDCALL;
     }
-    FinishDraws();
+    // A draw after the switch may read what queued draws write.
+    if (target != m_renderTarget || depth != m_depthStencil) FinishDraws();
     target->AddRef();
     if (depth) depth->AddRef();
     if (m_renderTarget) m_renderTarget->Release();
@@ -74,7 +75,6 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     if ((flags & D3DCLEAR_STENCIL) && StencilBits(m_depthStencil->Format()) == 0) return D3DERR_INVALIDCALL;
     if (!m_renderTarget) return D3DERR_INVALIDCALL;
     if (m_cooperation != Cooperation::Ready) return D3D_OK;  // a lost device draws nothing
-    FinishDraws();
 
     // The rectangles are in target coordinates, cut to the viewport.
     const D3DVIEWPORT8& v = m_state.viewport;
@@ -97,16 +97,17 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
         depthMask = ((flags & D3DCLEAR_ZBUFFER) ? DepthMask(f) : 0) | ((flags & D3DCLEAR_STENCIL) ? StencilMask(f) : 0);
         depthValue = EncodeDepth(f, z, stencil);
     }
-    // The rows of a large area are shared between the drawing threads.
-    constexpr u32 kRowsToShare = 64;
+    // Queued in order with the draws: the targets outlive the queue, as
+    // their last release draws it.
+    Surface* target = (flags & D3DCLEAR_TARGET) ? m_renderTarget : nullptr;
+    Surface* depth = depthMask != 0 ? m_depthStencil : nullptr;
     for (const RECT& area : areas) {
         if (IsEmpty(area)) continue;
-        m_pipeline.Share(static_cast<u32>(area.bottom - area.top), kRowsToShare, [&](u32 begin, u32 end) {
-            const RECT rows{area.left, area.top + static_cast<LONG>(begin), area.right, area.top + static_cast<LONG>(end)};
-            if (IsEmpty(rows)) return;
-            if (flags & D3DCLEAR_TARGET) FillRect(*m_renderTarget, rows, pixel, 0xFFFFFFFFu);
-            const RECT depthRows = m_depthStencil ? Intersect(rows, Bounds(*m_depthStencil)) : RECT{};
-            if (depthMask != 0 && !IsEmpty(depthRows)) FillRect(*m_depthStencil, depthRows, depthValue, depthMask);
+        m_pipeline.QueueFill(area.top, area.bottom, [=](i32 top, i32 bottom) {
+            const RECT rows{area.left, top, area.right, bottom};
+            if (target) FillRect(*target, rows, pixel, 0xFFFFFFFFu);
+            const RECT depthRows = depth ? Intersect(rows, Bounds(*depth)) : RECT{};
+            if (!IsEmpty(depthRows)) FillRect(*depth, depthRows, depthValue, depthMask);
         });
     }
     return D3D_OK;

@@ -53,19 +53,21 @@ struct QueuedDraw {
 
 // The vertices of a draw are processed and its triangles set up at once, by
 // all threads in pieces each takes in turn, and the triangles are queued.
-// Flush draws the queue: the rows are cut into bands, each drawn by one
-// thread with every queued triangle that reaches it, in the order they
-// came, so that the pixels are the same with any thread count. Lines and
-// points are drawn as they come, after what was queued.
+// Fills of rows (clears) queue in order with the draws. Flush draws the
+// queue: the rows are cut into bands, each drawn by one thread with every
+// queued triangle and fill that reaches it, in the order they came, so that
+// the pixels are the same with any thread count. Lines and points are drawn
+// as they come, after what was queued.
 //
 // Queued draws still read the target, depth buffer and texture pixels they
 // were given, so whoever changes, reads or frees those pixels flushes first.
 // Vertices and indices are read during the call. The queue flushes itself
-// when it holds kQueuedTriangles; what is still queued when the pipeline
-// goes is dropped.
+// when it holds kQueuedTriangles or kQueuedFills; what is still queued when
+// the pipeline goes is dropped.
 class Pipeline {
 public:
     static constexpr u32 kQueuedTriangles = 1u << 15;
+    static constexpr u32 kQueuedFills = 1024;
 
     explicit Pipeline(u32 threads = DefaultThreadCount()) : threads_(threads) {}
 
@@ -76,14 +78,17 @@ public:
     bool DrawIndexed(const State& s, u32 fvf, u32 type, const VertexStream& vs, i32 baseVertex, const IndexStream& is,
                      u32 startIndex, u32 primCount);
 
-    // Draws every queued triangle.
+    // Queues fill(y0, y1) over rows top <= y < bottom, called for pieces of
+    // them in order with the draws around it.
+    void QueueFill(i32 top, i32 bottom, std::function<void(i32, i32)> fill);
+
+    // Draws every queued triangle and fill.
     void Flush();
 
+private:
     // Runs job(begin, end) over 0 .. items, shared between the threads when
     // there are at least minItems.
     void Share(u32 items, u32 minItems, const std::function<void(u32, u32)>& job);
-
-private:
     bool Prepare(const State& s, u32 fvf, const VertexStream& vs);
     void Process(const VertexStream& vs, u32 first, u32 count);
     template <class IndexOf>
@@ -116,6 +121,12 @@ private:
     std::vector<u32> pieceEnds_;          // of each clipped triangle in clipped_, past its last piece
     std::vector<std::unique_ptr<QueuedDraw>> draws_;  // kept for the next frames
     u32 drawsQueued_ = 0;
+    struct QueuedFill {
+        u32 before;  // the number of draws queued before it
+        i32 top, bottom;
+        std::function<void(i32, i32)> fill;
+    };
+    std::vector<QueuedFill> fills_;
     u32 threads_;
     std::unique_ptr<Workers> workers_;  // made for the first draw big enough to share
 };

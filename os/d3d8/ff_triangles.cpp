@@ -20,11 +20,21 @@ constexpr u64 kRowsToShare = 256;
 // others can take over the pieces of one the system keeps waiting.
 constexpr u32 kPiecesPerThread = 4;
 
+// The band's first strip from strip `from` (>= 0) on.
+i32 NextStrip(i32 from, RowBand band) {
+    const i32 behind = band.index - from % band.count;
+    return from + (behind >= 0 ? behind : behind + band.count);
+}
+
 // Whether any row of strips first .. last belongs to the band.
 bool Touches(u32 strips, RowBand band) {
-    const i32 first = static_cast<i32>(strips & 0xFFFF), last = static_cast<i32>(strips >> 16);
-    const i32 behind = band.index - first % band.count;  // from first to the band's next strip
-    return first + (behind >= 0 ? behind : behind + band.count) <= last;
+    return NextStrip(static_cast<i32>(strips & 0xFFFF), band) <= static_cast<i32>(strips >> 16);
+}
+
+// Calls rows(y0, y1) for the pieces of rows top <= y < bottom in the band.
+void WalkStrips(i32 top, i32 bottom, RowBand band, const std::function<void(i32, i32)>& rows) {
+    for (i32 strip = NextStrip(top / kStripRows, band); strip * kStripRows < bottom; strip += band.count)
+        rows(std::max(top, strip * kStripRows), std::min(bottom, (strip + 1) * kStripRows));
 }
 
 // The first strip of the triangle's rows in the low 16 bits, its last in
@@ -132,13 +142,26 @@ void Pipeline::QueuePixels() {
     }
 }
 
+void Pipeline::QueueFill(i32 top, i32 bottom, std::function<void(i32, i32)> fill) {
+    if (top >= bottom) return;
+    fills_.push_back(QueuedFill{drawsQueued_, top, bottom, std::move(fill)});
+    if (fills_.size() >= kQueuedFills) Flush();
+}
+
 void Pipeline::Flush() {
-    if (drawsQueued_ == 0) return;
-    // Each band is drawn with the queued triangles that reach it, in the
-    // order they came.
+    if (drawsQueued_ == 0 && fills_.empty()) return;
+    // Each band is drawn with the queued triangles and fills that reach it,
+    // in the order they came.
     auto draw = [this](RowBand band) {
-        u32 slot = 0, piece = 0, next = 0;
+        u32 slot = 0, piece = 0, next = 0, fill = 0;
+        auto fillsBefore = [&](u32 k) {
+            for (; fill < fills_.size() && fills_[fill].before <= k; ++fill) {
+                const QueuedFill& f = fills_[fill];
+                WalkStrips(f.top, f.bottom, band, f.fill);
+            }
+        };
         for (u32 k = 0; k < drawsQueued_; ++k) {
+            fillsBefore(k);
             const QueuedDraw& d = *draws_[k];
             for (; slot < d.end; ++slot) {
                 if (slotStates_[slot] == kReady && Touches(slotStrips_[slot], band))
@@ -148,8 +171,10 @@ void Pipeline::Flush() {
                     if (Touches(StripsOf(clipped_[piece]), band)) RasterTriangle(d.pixels, clipped_[piece], band);
             }
         }
+        fillsBefore(drawsQueued_);
     };
     u64 rows = 0;
+    for (const QueuedFill& f : fills_) rows += static_cast<u64>(f.bottom - f.top);
     for (const TriangleSetup& t : clipped_) rows += static_cast<u64>(t.yEnd - t.yStart);
     for (u32 i = 0; i < slotsQueued_ && rows < kRowsToShare; ++i)
         if (slotStates_[i] == kReady) rows += static_cast<u64>(slots_[i].yEnd - slots_[i].yStart);
@@ -162,6 +187,7 @@ void Pipeline::Flush() {
     drawsQueued_ = slotsQueued_ = 0;
     clipped_.clear();
     pieceEnds_.clear();
+    fills_.clear();
 }
 
 }  // namespace ff

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "device_fixture.h"
+#include "os/d3d8/device.h"
 
 TEST_F(DeviceTest, AWindowedDeviceTakesTheClientSizeAndTheDesktopFormat) {
     CreateWindowed();
@@ -146,6 +147,7 @@ TEST_F(DeviceTest, DepthAndStencilClearKeepEachOthersBits) {
     depth->Release();
     const d3dref::Surface* s = d3dref::AsSurface(depth);
     auto at = [&](int x, int y) {
+        s->Owner()->FinishDraws();  // the clears are queued
         u32 v;
         std::memcpy(&v, s->Bits() + y * s->Pitch() + x * 4, 4);
         return v;

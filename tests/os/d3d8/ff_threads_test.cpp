@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -33,9 +34,9 @@ std::vector<TlTexVertex> SceneTriangles() {
 }
 
 // Draws the scene in draws of perDraw triangles, the filter and blending
-// changing from one draw to the next and every tenth followed by a line
-// across the target. Each draw is finished at once, or they are queued and
-// the queue drawn at the end.
+// changing from one draw to the next, every tenth followed by a line across
+// the target and every seventh by a fill of a band of rows. Each draw is
+// finished at once, or they are queued and the queue drawn at the end.
 void DrawScene(Canvas& c, const TestTexture& texture, u32 perDraw, bool eachAtOnce) {
     c.state.texture[0] = &texture.texture;
     c.state.tss[0][D3DTSS_ALPHAOP] = D3DTOP_MODULATE;
@@ -55,6 +56,13 @@ void DrawScene(Canvas& c, const TestTexture& texture, u32 perDraw, bool eachAtOn
         c.state.rs[D3DRS_ALPHABLENDENABLE] = k % 3 != 0;
         draw(v, D3DPT_TRIANGLELIST, 3 * k * perDraw, perDraw);
         if (perDraw < 800 && k % 10 == 9) draw(line, D3DPT_LINELIST, 0, 1);
+        if (perDraw < 800 && k % 7 == 6) {
+            const i32 top = static_cast<i32>(k * 13 % 100);
+            c.pipeline.QueueFill(top, top + 17, [&c, k](i32 y0, i32 y1) {
+                for (i32 y = y0; y < y1; ++y) std::memset(&c.color[(y * 160 + 40) * 4], static_cast<int>(k), 4 * 30);
+            });
+            if (eachAtOnce) c.pipeline.Flush();
+        }
     }
     c.pipeline.Flush();
 }
