@@ -67,15 +67,41 @@ struct Crossing {
     }
 };
 
+// The spans of n <= kStripRows rows from the crossings' row on, each cut
+// to the scissor; the crossings move on to the row after them. Lefts and
+// Rights: the triangle's counts of left and right edges, or -1 where only
+// known when drawing.
+template <i32 Lefts, i32 Rights>
+inline void StepSpans(const PixelSetup& p, const TriangleSetup& t, Crossing* cross, const i64* delta, i32 n,
+                      i64* xs, i64* xe) {
+    const i32 lefts = Lefts >= 0 ? Lefts : t.lefts, edges = lefts + (Rights >= 0 ? Rights : t.rights);
+    for (i32 r = 0; r < n; ++r) {
+        i64 s = p.x0, e = p.x1;
+        for (i32 i = 0; i < lefts; ++i) {
+            s = std::max(s, cross[i].x);
+            cross[i].StepLeft(t.edge[i], delta[i]);
+        }
+        for (i32 i = lefts; i < edges; ++i) {
+            e = std::min(e, cross[i].x);
+            cross[i].StepRight(t.edge[i], delta[i]);
+        }
+        xs[r] = s;
+        xe[r] = e;
+    }
+}
+
 // Calls row(y, x0, x1) for each row y of the band with pixels
 // x0 <= x < x1 inside the triangle and the scissor.
 template <class Row>
 __attribute__((always_inline)) inline void WalkRows(const PixelSetup& p, const TriangleSetup& t, RowBand band, Row row) {
     const i32 count = band.count;
     // The band's first strip at or below the first row, then every count-th.
+    // A band of every strip walks its rows in one go: crossings stepped into
+    // a strip are the ones it would start with.
     const i32 first = t.yStart / kStripRows, behind = band.index - first % count;
     for (i32 strip = first + (behind >= 0 ? behind : behind + count); strip * kStripRows < t.yEnd; strip += count) {
-        const i32 y0 = std::max(t.yStart, strip * kStripRows), y1 = std::min(t.yEnd, (strip + 1) * kStripRows);
+        const i32 y0 = std::max(t.yStart, strip * kStripRows);
+        const i32 y1 = count == 1 ? t.yEnd : std::min(t.yEnd, (strip + 1) * kStripRows);
         Crossing cross[3];
         i64 delta[3];
         const i32 edges = t.lefts + t.rights;
@@ -84,18 +110,21 @@ __attribute__((always_inline)) inline void WalkRows(const PixelSetup& p, const T
             cross[i] = Crossing(e, e.k + e.dk * (y0 - t.yStart));
             delta[i] = e.dk + e.a * e.step;
         }
-        for (i32 y = y0; y < y1; ++y) {
-            i64 xs = p.x0, xe = p.x1;
-            for (i32 i = 0; i < t.lefts; ++i) {
-                xs = std::max(xs, cross[i].x);
-                cross[i].StepLeft(t.edge[i], delta[i]);
-            }
-            for (i32 i = t.lefts; i < edges; ++i) {
-                xe = std::min(xe, cross[i].x);
-                cross[i].StepRight(t.edge[i], delta[i]);
-            }
-            if (xs < xe) row(y, static_cast<i32>(xs), static_cast<i32>(xe));
+        for (i32 y = y0; y < y1; y += kStripRows) {
+            const i32 n = std::min(kStripRows, y1 - y);
+            i64 xs[kStripRows], xe[kStripRows];
+            if (t.lefts == 1 && t.rights == 1)
+                StepSpans<1, 1>(p, t, cross, delta, n, xs, xe);
+            else if (t.lefts == 1 && t.rights == 2)
+                StepSpans<1, 2>(p, t, cross, delta, n, xs, xe);
+            else if (t.lefts == 2 && t.rights == 1)
+                StepSpans<2, 1>(p, t, cross, delta, n, xs, xe);
+            else
+                StepSpans<-1, -1>(p, t, cross, delta, n, xs, xe);
+            for (i32 r = 0; r < n; ++r)
+                if (xs[r] < xe[r]) row(y + r, static_cast<i32>(xs[r]), static_cast<i32>(xe[r]));
         }
+        if (count == 1) break;
     }
 }
 

@@ -307,8 +307,9 @@ public:
     SpanShader& operator=(const SpanShader&) = delete;
 
     // Pixels x0 <= x < x1 of row y; the first is fx0 pixels right of and fy
-    // below the plane's origin.
-    FF_LANE void Row(const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx0, f32 fy);
+    // below the plane's origin. flatW: the plane's w = 1 / q where q is the
+    // same everywhere, else 0.
+    FF_LANE void Row(const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx0, f32 fy, f32 flatW);
 
 private:
     // The draw's choices, constant for a fixed key.
@@ -340,7 +341,7 @@ private:
 };
 
 template <u32 Key>
-FF_LANE void SpanShader<Key>::Row(const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx0, f32 fy) {
+FF_LANE void SpanShader<Key>::Row(const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx0, f32 fy, f32 flatW) {
     const PixelSetup& p = p_;
     // The row's values at fx = 0.
     const Gradients& g = pl.g;
@@ -357,7 +358,8 @@ FF_LANE void SpanShader<Key>::Row(const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx
     // flight, unless groups starting at x0 take one fewer: a row of 3 to 8
     // pixels then takes one group, not two.
     const i32 aligned = x0 & ~(kLanes - 1);
-    const bool fewer = (x1 - x0 + kLanes - 1) / kLanes < (x1 - aligned + kLanes - 1) / kLanes;
+    const u32 groups = static_cast<u32>(x1 - x0 + kLanes - 1) / kLanes;  // x1 > x0
+    const bool fewer = groups < static_cast<u32>(x1 - aligned + kLanes - 1) / kLanes;
     for (i32 x = fewer ? x0 : aligned; x < x1; x += kLanes) {
         const i32 lo = x0 > x ? x0 - x : 0, hi = x1 - x < kLanes ? x1 - x : kLanes;
         const vf8 fx = fx0 + ToFloat(ToInt(LaneIndex()) + (x - x0));
@@ -382,7 +384,7 @@ FF_LANE void SpanShader<Key>::Row(const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx
         const bool anyLive = Any(live);
         if (!anyLive && earlyOut_ && !Stencil()) continue;
         if (anyLive || !earlyOut_) {
-            const vf8 w = 1.0f / (rowQzf[0] + g.dx.qzf[0] * fx);
+            const vf8 w = flatW != 0.0f ? SplatF(flatW) : 1.0f / (rowQzf[0] + g.dx.qzf[0] * fx);
             // Stage 0's texture stays in registers where the stage is simple.
             Lanes4 texel0;
             if (!Textured(0))
@@ -478,14 +480,19 @@ FF_LANE void SpanShader<Key>::Row(const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx
 }
 
 FF_LANE void SpanBody(const PixelSetup& p, const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx0, f32 fy) {
-    SpanShader<kAnyState>(p).Row(pl, y, x0, x1, fx0, fy);
+    SpanShader<kAnyState>(p).Row(pl, y, x0, x1, fx0, fy, 0.0f);
 }
 
 template <u32 Key>
 FF_LANE void TriangleWith(const PixelSetup& p, const TriangleSetup& t, RowBand band) {
     SpanShader<Key> shader(p);
+    // With q the same everywhere (and not a zero, whose sign adding 0 * fx
+    // or 0 * fy could change), every pixel's 1 / q is 1 / at.q.
+    const Plane& pl = t.plane;
+    const bool flat = pl.g.dx.qzf[0] == 0.0f && pl.g.dy.qzf[0] == 0.0f && pl.at.qzf[0] != 0.0f;
+    const f32 flatW = flat ? 1.0f / pl.at.qzf[0] : 0.0f;
     WalkRows(p, t, band, [&](i32 y, i32 x0, i32 x1) __attribute__((always_inline)) {
-        shader.Row(t.plane, y, x0, x1, static_cast<f32>(x0) - t.plane.ox, static_cast<f32>(y) - t.plane.oy);
+        shader.Row(pl, y, x0, x1, static_cast<f32>(x0) - pl.ox, static_cast<f32>(y) - pl.oy, flatW);
     });
 }
 
