@@ -85,6 +85,18 @@ FF_LANE vf8 FastLog2(vf8 x) {
     return e + (vf8)m - 1.0f;
 }
 
+// log2 of x > 0 within 3e-5, exact at powers of 2: the mantissa is
+// brought into sqrt(1/2) .. sqrt(2), where log2(1 + m) is a polynomial of
+// the fifth degree fitted at Chebyshev nodes.
+FF_LANE vf8 Log2(vf8 x) {
+    const vi8 bits = (vi8)x;
+    const vf8 m1 = (vf8)((bits & 0x007FFFFF) | 0x3F800000);  // 1 .. 2
+    const vi8 high = m1 > 1.41421356f;
+    const vf8 m = Select(high, m1 * 0.5f, m1) - 1.0f;
+    const vf8 e = ToFloat((bits >> 23) - 127 - high);  // high is -1 where m was halved
+    return e + m * (1.44264046f + m * (-0.720629216f + m * (0.485737842f + m * (-0.389675224f + m * 0.250287847f))));
+}
+
 template <class V>
 FF_LANE V LoadLanes(const void* p) {
     V v;

@@ -77,13 +77,29 @@ bool SetupTriangle(const PixelSetup& p, const ScreenVertex& va, const ScreenVert
     }
     for (i32 i = 0; i < t.rights; ++i) t.edge[t.lefts + i] = right[i];
 
-    const f32 sub = 1.0f / kSubPixels;
-    f32 x10 = static_cast<f32>(vb.X - va.X) * sub, y10 = static_cast<f32>(vb.Y - va.Y) * sub;
-    f32 x20 = static_cast<f32>(vc.X - va.X) * sub, y20 = static_cast<f32>(vc.Y - va.Y) * sub;
-    f32 inv = static_cast<f32>(kSubPixels * kSubPixels) / static_cast<f32>(area);
+    // Coverage follows the snapped corners, but the values are planes through
+    // the real ones: snapping moves a corner by up to 1/512 pixel, enough to
+    // tilt the depth of a thin triangle past its neighbour's. Where the real
+    // corners are too close to a line for single precision, the snapped ones
+    // give the plane.
+    f64 x10 = static_cast<f64>(vb.x) - va.x, y10 = static_cast<f64>(vb.y) - va.y;
+    f64 x20 = static_cast<f64>(vc.x) - va.x, y20 = static_cast<f64>(vc.y) - va.y;
+    f64 real = x10 * y20 - x20 * y10;
+    f64 ox = static_cast<f64>(va.x), oy = static_cast<f64>(va.y);
+    const f64 snapped = static_cast<f64>(area) / (kSubPixels * kSubPixels);
+    const bool steady = (real > 0.0) == (snapped > 0.0) && 4.0 * std::fabs(real) >= std::fabs(snapped);
+    if (!steady) {
+        const f64 sub = 1.0 / kSubPixels;
+        x10 = (vb.X - va.X) * sub, y10 = (vb.Y - va.Y) * sub;
+        x20 = (vc.X - va.X) * sub, y20 = (vc.Y - va.Y) * sub;
+        real = snapped;
+        ox = va.X * sub, oy = va.Y * sub;
+    }
+    const f64 inv = 1.0 / real;
     Gradients& g = t.plane.g;
     {
-        v4f a = Splat(y20 * inv), b = Splat(y10 * inv), c = Splat(x10 * inv), d = Splat(x20 * inv);
+        const v4f a = Splat(static_cast<f32>(y20 * inv)), b = Splat(static_cast<f32>(y10 * inv));
+        const v4f c = Splat(static_cast<f32>(x10 * inv)), d = Splat(static_cast<f32>(x20 * inv));
         v4f d1 = vb.a.qzf - va.a.qzf, d2 = vc.a.qzf - va.a.qzf;
         g.dx.qzf = d1 * a - d2 * b;
         g.dy.qzf = d2 * c - d1 * d;
@@ -97,9 +113,9 @@ bool SetupTriangle(const PixelSetup& p, const ScreenVertex& va, const ScreenVert
     // The values at the pixel centre nearest the first vertex.
     t.plane.ox = static_cast<f32>(va.X >> kSubPixelBits);
     t.plane.oy = static_cast<f32>(va.Y >> kSubPixelBits);
-    const v4f ox = Splat(t.plane.ox - static_cast<f32>(va.X) * sub), oy = Splat(t.plane.oy - static_cast<f32>(va.Y) * sub);
-    t.plane.at = Interp{va.a.qzf + g.dx.qzf * ox + g.dy.qzf * oy, va.a.col + g.dx.col * ox + g.dy.col * oy,
-                        va.a.tex + g.dx.tex * ox + g.dy.tex * oy};
+    const v4f sx = Splat(static_cast<f32>(t.plane.ox - ox)), sy = Splat(static_cast<f32>(t.plane.oy - oy));
+    t.plane.at = Interp{va.a.qzf + g.dx.qzf * sx + g.dy.qzf * sy, va.a.col + g.dx.col * sx + g.dy.col * sy,
+                        va.a.tex + g.dx.tex * sx + g.dy.tex * sy};
     return true;
 }
 

@@ -398,7 +398,7 @@ FF_LANE void SpanShader<Key>::Row(const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx
                 if (st.sampler.needLod) {
                     const f32 du[2] = {g.dx.tex[l], g.dy.tex[l]}, dv[2] = {g.dx.tex[l + 1], g.dy.tex[l + 1]};
                     const f32 dq[2] = {g.dx.qzf[0], g.dy.qzf[0]};
-                    lod = LevelOfDetail(u, v, w, du, dv, dq, st.sampler.size[0]);
+                    lod = LevelOfDetail(u, v, w, du, dv, dq, st.sampler.size[0], st.sampler.mip == D3DTEXF_LINEAR);
                 }
                 (i == 0 ? texel0 : tex[i]) = SampleLanes(st.sampler, u, v, lod);
             }

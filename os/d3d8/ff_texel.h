@@ -108,13 +108,16 @@ FF_LANE vu8 SampleWrapped(const Sampler& s, vi8 level, vf8 u, vf8 v, bool linear
 
 // Texels covered per pixel along the steeper screen direction, as log2, -1
 // where nothing changes. du, dv: the gradients of u q and v q; dq those of
-// q, each (along x, along y); w = 1 / q.
-FF_LANE vf8 LevelOfDetail(vf8 u, vf8 v, vf8 w, const f32 du[2], const f32 dv[2], const f32 dq[2], v4f size) {
+// q, each (along x, along y); w = 1 / q. Only a blend between levels needs
+// the fraction exact; choosing a level or between magnifying and minifying
+// switches at powers of 2, where the cheap logarithm is exact too.
+FF_LANE vf8 LevelOfDetail(vf8 u, vf8 v, vf8 w, const f32 du[2], const f32 dv[2], const f32 dq[2], v4f size,
+                          bool blendsLevels) {
     vf8 ax = (du[0] - u * dq[0]) * (w * size[0]), bx = (dv[0] - v * dq[0]) * (w * size[1]);
     vf8 ay = (du[1] - u * dq[1]) * (w * size[0]), by = (dv[1] - v * dq[1]) * (w * size[1]);
     vf8 rx = ax * ax + bx * bx, ry = ay * ay + by * by;
     vf8 r = rx > ry ? rx : ry;
-    return r > 0.0f ? 0.5f * FastLog2(r) : SplatF(-1.0f);
+    return r > 0.0f ? 0.5f * (blendsLevels ? Log2(r) : FastLog2(r)) : SplatF(-1.0f);
 }
 
 // Samples a stage's texture at (u, v) with the level of detail lod (used
