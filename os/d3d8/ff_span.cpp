@@ -402,9 +402,12 @@ FF_LANE void SpanShader<Key>::Row(const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx
                 }
                 (i == 0 ? texel0 : tex[i]) = SampleLanes(st.sampler, u, v, lod);
             }
+            // Loops over channels run four times, so that the compiler keeps
+            // the channels in registers.
             const int channels = alpha_ ? 4 : 3;
-            Lanes4 diffuseNow, result;
-            for (int k = 0; k < channels; ++k) diffuseNow.c[k] = (rowCol[k] + g.dx.col[k] * fx) * w;
+            Lanes4 diffuseNow{}, result;
+            for (int k = 0; k < 4; ++k)
+                if (k < channels) diffuseNow.c[k] = (rowCol[k] + g.dx.col[k] * fx) * w;
             if (simple_) {
                 for (int k = 0; k < 3; ++k) result.c[k] = SimpleStage(colorKind_, texel0.c[k], diffuseNow.c[k]);
                 if (alpha_) result.c[3] = SimpleStage(alphaKind_, texel0.c[3], diffuseNow.c[3]);
@@ -419,7 +422,8 @@ FF_LANE void SpanShader<Key>::Row(const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx
             }
             Lanes4 color;
             vi8 src[4] = {};
-            for (int k = 0; k < channels; ++k) {
+            for (int k = 0; k < 4; ++k) {
+                if (k >= channels) continue;
                 color.c[k] = Clamp01(result.c[k]);
                 src[k] = UnitToByte(color.c[k]);
             }
