@@ -154,6 +154,7 @@ struct Terrain : OffscreenDevice {
         device->BeginScene();
         HRESULT hr = device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, kVertices, 0, kIndices / 3);
         device->EndScene();
+        Finish();
         return SUCCEEDED(hr);
     }
 };
@@ -205,6 +206,7 @@ void BM_BlendedScreenQuads(benchmark::State& state) {
         d->BeginScene();
         d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 400, quads.data(), sizeof(Quad));
         d->EndScene();
+        terrain.Finish();
     }
     state.SetItemsProcessed(state.iterations() * 200);
 }

@@ -49,10 +49,28 @@ public:
         d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device);
     }
     ~OffscreenDevice() {
+        if (pixel_) pixel_->Release();
         if (device) device->Release();
         d3d->Release();
     }
 
+    // Returns once every draw so far is in the back buffer, as glFinish
+    // does: the device queues draws until the target is read or shown, so a
+    // frame timed without this would leave its drawing to a later one.
+    void Finish() {
+        IDirect3DSurface8* back = nullptr;
+        if (!pixel_) device->CreateImageSurface(1, 1, D3DFMT_X8R8G8B8, &pixel_);
+        if (pixel_ && SUCCEEDED(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back))) {
+            const RECT one{0, 0, 1, 1};
+            const POINT at{0, 0};
+            device->CopyRects(back, &one, 1, pixel_, &at);
+            back->Release();
+        }
+    }
+
     IDirect3D8* d3d = nullptr;
     IDirect3DDevice8* device = nullptr;
+
+private:
+    IDirect3DSurface8* pixel_ = nullptr;  // where Finish reads one pixel to
 };

@@ -113,6 +113,7 @@ bool DeviceRenderer::Frame(const Scene& scene) {
                                                        D3DFMT_INDEX16, vertices, stride));
     }
     d->EndScene();
+    device_.Finish();
     return ok;
 }
 
