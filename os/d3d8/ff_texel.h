@@ -65,8 +65,11 @@ FF_LANE bool FetchPairs(const Sampler& s, const Surface& l, vi8 x, vi8 y, vu8 (&
     const vi8 top = (y & hm) * l.pitch + cx * 4, bottom = ((y + 1) & hm) * l.pitch + cx * 4;
     vq8 a, b;
     for (i32 i = 0; i < kLanes; ++i) {
-        __builtin_memcpy(&a[i], l.bits + top[i], 8);
-        __builtin_memcpy(&b[i], l.bits + bottom[i], 8);
+        u64 pa, pb;
+        __builtin_memcpy(&pa, l.bits + top[i], 8);
+        __builtin_memcpy(&pb, l.bits + bottom[i], 8);
+        a[i] = pa;
+        b[i] = pb;
     }
     t[0][0] = __builtin_convertvector(a, vu8) | s.alphaOr;
     t[1][0] = __builtin_convertvector(a >> 32, vu8) | s.alphaOr;
