@@ -16,6 +16,12 @@ struct RowBand {
 };
 constexpr RowBand kAllRows{0, 1};
 
+// The band's first strip from strip `from` (>= 0) on.
+inline i32 NextStrip(i32 from, RowBand band) {
+    const i32 behind = band.index - from % band.count;
+    return from + (behind >= 0 ? behind : behind + band.count);
+}
+
 // A triangle ready to be drawn row by row.
 struct TriangleSetup {
     Plane plane;
@@ -98,8 +104,7 @@ __attribute__((always_inline)) inline void WalkRows(const PixelSetup& p, const T
     // The band's first strip at or below the first row, then every count-th.
     // A band of every strip walks its rows in one go: crossings stepped into
     // a strip are the ones it would start with.
-    const i32 first = t.yStart / kStripRows, behind = band.index - first % count;
-    for (i32 strip = first + (behind >= 0 ? behind : behind + count); strip * kStripRows < t.yEnd; strip += count) {
+    for (i32 strip = NextStrip(t.yStart / kStripRows, band); strip * kStripRows < t.yEnd; strip += count) {
         const i32 y0 = std::max(t.yStart, strip * kStripRows);
         const i32 y1 = count == 1 ? t.yEnd : std::min(t.yEnd, (strip + 1) * kStripRows);
         Crossing cross[3];

@@ -20,12 +20,6 @@ constexpr u64 kRowsToShare = 256;
 // others can take over the pieces of one the system keeps waiting.
 constexpr u32 kPiecesPerThread = 4;
 
-// The band's first strip from strip `from` (>= 0) on.
-i32 NextStrip(i32 from, RowBand band) {
-    const i32 behind = band.index - from % band.count;
-    return from + (behind >= 0 ? behind : behind + band.count);
-}
-
 // Whether any row of strips first .. last belongs to the band.
 bool Touches(u32 strips, RowBand band) {
     return NextStrip(static_cast<i32>(strips & 0xFFFF), band) <= static_cast<i32>(strips >> 16);
