@@ -65,6 +65,21 @@ void LlvmpipeFrames(benchmark::State& state, const Scene* scene) {
     SetFps(state);
 }
 
+// Draws frames of the scene for at least the given time and three frames;
+// returns their rate.
+double FramesFor(const Scene& scene, double atLeast) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    int frames = 0;
+    double seconds = 0.0;
+    do {
+        Gl().Frame(scene);
+        ++frames;
+        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    } while (seconds < atLeast || frames < 3);
+    return frames / seconds;
+}
+
 // Frames per second of llvmpipe on one thread for each scene,
 // measured in a child process; zeros when it fails.
 std::vector<double> LlvmpipeOneThread() {
@@ -78,17 +93,10 @@ std::vector<double> LlvmpipeOneThread() {
         for (const Scene& scene : AllScenes()) {
             double rate = 0.0;
             if (Gl().Ready()) {
-                Gl().Frame(scene);
-                using Clock = std::chrono::steady_clock;
-                const auto start = Clock::now();
-                int frames = 0;
-                double seconds = 0.0;
-                do {
-                    Gl().Frame(scene);
-                    ++frames;
-                    seconds = std::chrono::duration<double>(Clock::now() - start).count();
-                } while (seconds < 1.0 || frames < 3);
-                rate = frames / seconds;
+                // llvmpipe compiles shaders during a scene's first frames:
+                // half a second of frames before the timed ones.
+                FramesFor(scene, 0.5);
+                rate = FramesFor(scene, 1.0);
             }
             if (write(fds[1], &rate, sizeof rate) != sizeof rate) break;
         }

@@ -47,8 +47,9 @@ struct Crossing {
     i64 x, g;
 
     Crossing() = default;
-    // Exact, from an estimate in floating point.
-    Crossing(const TriangleSetup::Edge& e, i64 k) {
+    // Exact, from an estimate in floating point. Inlined: the caller reads
+    // x and g back as one, which would wait for two separate stores.
+    __attribute__((always_inline)) Crossing(const TriangleSetup::Edge& e, i64 k) {
         x = static_cast<i64>(-static_cast<f64>(k) * e.inverse);
         g = k + e.a * x;
         if (e.a > 0) {
@@ -60,16 +61,20 @@ struct Crossing {
         }
     }
 
-    // To the next row; delta = dk + a * step.
+    // To the next row; delta = dk + a * step. Whether the crossing moves
+    // one more pixel changes from row to row with no pattern a branch could
+    // predict, so the correction is applied through a mask.
     void StepLeft(const TriangleSetup::Edge& e, i64 delta) {
-        x += e.step;
         g += delta;
-        if (g >= e.a) --x, g -= e.a;
+        const i64 more = -static_cast<i64>(g >= e.a);
+        x += e.step + more;
+        g -= e.a & more;
     }
     void StepRight(const TriangleSetup::Edge& e, i64 delta) {
-        x += e.step;
         g += delta;
-        if (g >= 0) ++x, g += e.a;
+        const i64 more = -static_cast<i64>(g >= 0);
+        x += e.step - more;
+        g += e.a & more;
     }
 };
 

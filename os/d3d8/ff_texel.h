@@ -25,13 +25,15 @@ FF_LANE Lanes4 Unpack(vu8 t) {
 }
 
 // (a * (256 - w) + b * w + 128) >> 8 on each channel of packed words, two
-// channels per 32-bit lane in 16-bit halves; w is 0..256.
+// channels per 32-bit lane in 16-bit halves; w is 0..256. It is computed as
+// a * 256 + (b - a) * w + 128: the terms wrap around in 16 bits, but the
+// sum lies in 0 .. 65408, so it comes out exact.
 FF_LANE vu8 Lerp8(vu8 a, vu8 b, vi8 w) {
     const vu8 m = SplatU(0x00FF00FFu);
-    const vu8 wb = (vu8)(w | (w << 16)), wa = (vu8)((256 - w) | ((256 - w) << 16));
-    const vh16 half = (vh16)SplatU(0x00800080u);
-    vh16 lo = (vh16)(a & m) * (vh16)wa + (vh16)(b & m) * (vh16)wb + half;
-    vh16 hi = (vh16)((a >> 8) & m) * (vh16)wa + (vh16)((b >> 8) & m) * (vh16)wb + half;
+    const vh16 wb = (vh16)(w | (w << 16)), half = (vh16)SplatU(0x00800080u);
+    const vh16 aLo = (vh16)(a & m), aHi = (vh16)((a >> 8) & m);
+    const vh16 lo = (aLo << 8) + ((vh16)(b & m) - aLo) * wb + half;
+    const vh16 hi = (aHi << 8) + ((vh16)((b >> 8) & m) - aHi) * wb + half;
     return (((vu8)(lo >> 8)) & m) | ((((vu8)(hi >> 8)) & m) << 8);
 }
 
@@ -63,14 +65,17 @@ FF_LANE bool FetchPairs(const Sampler& s, const Surface& l, vi8 x, vi8 y, vu8 (&
     const vi8 cx = x & wm;
     if (Any(cx == wm)) return false;
     const vi8 top = (y & hm) * l.pitch + cx * 4, bottom = ((y + 1) & hm) * l.pitch + cx * 4;
-    vq8 a, b;
+    // Offsets and pairs go through memory: moving single lanes in and out
+    // of vector registers costs more here than the stores and loads.
+    i32 ti[kLanes], bi[kLanes];
+    StoreLanes(ti, top);
+    StoreLanes(bi, bottom);
+    u64 pa[kLanes], pb[kLanes];
     for (i32 i = 0; i < kLanes; ++i) {
-        u64 pa, pb;
-        __builtin_memcpy(&pa, l.bits + top[i], 8);
-        __builtin_memcpy(&pb, l.bits + bottom[i], 8);
-        a[i] = pa;
-        b[i] = pb;
+        __builtin_memcpy(&pa[i], l.bits + ti[i], 8);
+        __builtin_memcpy(&pb[i], l.bits + bi[i], 8);
     }
+    const vq8 a = LoadLanes<vq8>(pa), b = LoadLanes<vq8>(pb);
     t[0][0] = __builtin_convertvector(a, vu8) | s.alphaOr;
     t[1][0] = __builtin_convertvector(a >> 32, vu8) | s.alphaOr;
     t[0][1] = __builtin_convertvector(b, vu8) | s.alphaOr;
