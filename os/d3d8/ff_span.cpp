@@ -238,7 +238,8 @@ FF_LANE vu8 LoadColor(const PixelSetup& p, bool words, const u8* at, i32 lo, i32
 FF_LANE void StoreColor(const PixelSetup& p, bool words, u8* at, i32 x, i32 y, i32 lo, i32 hi, bool room, vu8 c,
                         vi8 write) {
     if (words && room) {
-        if (All(write)) return StoreLanes(at, c | p.colorAlphaOr);
+        // Merged with what is there even when every lane is written: which
+        // groups are whole changes with no pattern a branch could predict.
         const vu8 old = LoadLanes<vu8>(at);
         return StoreLanes(at, write ? (c | p.colorAlphaOr) : old);
     }
