@@ -3,6 +3,11 @@
 // the device to llvmpipe on one thread and with its default threads, and
 // how far each picture is from the exact one (and from the other).
 //
+// Every figure is the best of kRounds runs, taken apart in time: the
+// processor's speed here can drop by a third for seconds at a time, as
+// other work on the machine comes and goes, and the best run is the one
+// that was not slowed down.
+//
 // The device runs with its default threads and with ORX_THREADS=1.
 // llvmpipe reads LP_NUM_THREADS once per process, so its one-thread run
 // (LP_NUM_THREADS=0: everything on the calling thread, as the device with
@@ -11,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +31,8 @@
 namespace {
 
 using side::Scene;
+
+constexpr int kRounds = 3;
 
 const std::vector<Scene>& AllScenes() {
     static const std::vector<Scene> scenes = side::Scenes();
@@ -80,8 +88,9 @@ double FramesFor(const Scene& scene, double atLeast) {
     return frames / seconds;
 }
 
-// Frames per second of llvmpipe on one thread for each scene,
-// measured in a child process; zeros when it fails.
+// Frames per second of llvmpipe on one thread for each scene, the best of
+// kRounds runs over all scenes, measured in a child process; zeros when it
+// fails.
 std::vector<double> LlvmpipeOneThread() {
     std::vector<double> fps(AllScenes().size(), 0.0);
     int fds[2];
@@ -90,35 +99,39 @@ std::vector<double> LlvmpipeOneThread() {
     if (child == 0) {
         close(fds[0]);
         setenv("LP_NUM_THREADS", "0", 1);
-        for (const Scene& scene : AllScenes()) {
-            double rate = 0.0;
-            if (Gl().Ready()) {
+        std::vector<double> best(AllScenes().size(), 0.0);
+        for (int round = 0; round < kRounds && Gl().Ready(); ++round) {
+            for (std::size_t i = 0; i < AllScenes().size(); ++i) {
                 // llvmpipe compiles shaders during a scene's first frames:
-                // half a second of frames before the timed ones.
-                FramesFor(scene, 0.5);
-                rate = FramesFor(scene, 1.0);
+                // some frames before the timed ones.
+                FramesFor(AllScenes()[i], 0.3);
+                best[i] = std::max(best[i], FramesFor(AllScenes()[i], 0.5));
             }
-            if (write(fds[1], &rate, sizeof rate) != sizeof rate) break;
         }
-        _exit(0);
+        const auto bytes = static_cast<ssize_t>(best.size() * sizeof(double));
+        _exit(write(fds[1], best.data(), best.size() * sizeof(double)) == bytes ? 0 : 1);
     }
     close(fds[1]);
     if (child > 0) {
-        for (double& f : fps)
-            if (read(fds[0], &f, sizeof f) != sizeof f) break;
+        std::vector<double> best(fps.size(), 0.0);
+        const auto bytes = static_cast<ssize_t>(best.size() * sizeof(double));
+        if (read(fds[0], best.data(), best.size() * sizeof(double)) == bytes) fps = best;
         waitpid(child, nullptr, 0);
     }
     close(fds[0]);
     return fps;
 }
 
-// Keeps each run's frames per second by name while printing as usual.
+// Keeps each benchmark's best frames per second by name while printing as
+// usual.
 class Collector : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             auto fps = run.counters.find("fps");
-            if (fps != run.counters.end()) results[run.run_name.function_name] = fps->second.value;
+            if (run.run_type != Run::RT_Iteration || fps == run.counters.end()) continue;
+            double& best = results[run.run_name.function_name];
+            best = std::max(best, fps->second.value);
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -133,14 +146,18 @@ int main(int argc, char** argv) {
     const std::vector<double> oneThread = LlvmpipeOneThread();
     for (const Scene& scene : AllScenes()) {
         const Scene* s = &scene;
-        benchmark::RegisterBenchmark((scene.name + "/device").c_str(), DeviceFrames, s, nullptr)
-            ->Unit(benchmark::kMillisecond)->UseRealTime();
-        benchmark::RegisterBenchmark((scene.name + "/device_1_thread").c_str(), DeviceFrames, s, "1")
-            ->Unit(benchmark::kMillisecond)->UseRealTime();
-        benchmark::RegisterBenchmark((scene.name + "/llvmpipe").c_str(), LlvmpipeFrames, s)
-            ->Unit(benchmark::kMillisecond)->UseRealTime();
+        for (auto* b : {benchmark::RegisterBenchmark((scene.name + "/device").c_str(), DeviceFrames, s, nullptr),
+                        benchmark::RegisterBenchmark((scene.name + "/device_1_thread").c_str(), DeviceFrames, s, "1"),
+                        benchmark::RegisterBenchmark((scene.name + "/llvmpipe").c_str(), LlvmpipeFrames, s)})
+            b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRounds)->MinTime(0.5);
     }
-    benchmark::Initialize(&argc, argv);
+    // Repetitions of all benchmarks are shuffled together, so that a slow
+    // spell of the machine does not catch every run of one of them.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
 
