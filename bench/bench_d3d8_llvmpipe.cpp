@@ -93,6 +93,7 @@ double FramesFor(const Scene& scene, double atLeast) {
 // fails.
 std::vector<double> LlvmpipeOneThread() {
     std::vector<double> fps(AllScenes().size(), 0.0);
+    const std::size_t bytes = fps.size() * sizeof(double);
     int fds[2];
     if (pipe(fds) != 0) return fps;
     const pid_t child = fork();
@@ -108,14 +109,13 @@ std::vector<double> LlvmpipeOneThread() {
                 best[i] = std::max(best[i], FramesFor(AllScenes()[i], 0.5));
             }
         }
-        const auto bytes = static_cast<ssize_t>(best.size() * sizeof(double));
-        _exit(write(fds[1], best.data(), best.size() * sizeof(double)) == bytes ? 0 : 1);
+        _exit(write(fds[1], best.data(), bytes) == static_cast<ssize_t>(bytes) ? 0 : 1);
     }
     close(fds[1]);
     if (child > 0) {
+        // Read apart, so that a short read leaves the zeros.
         std::vector<double> best(fps.size(), 0.0);
-        const auto bytes = static_cast<ssize_t>(best.size() * sizeof(double));
-        if (read(fds[0], best.data(), best.size() * sizeof(double)) == bytes) fps = best;
+        if (read(fds[0], best.data(), bytes) == static_cast<ssize_t>(bytes)) fps = best;
         waitpid(child, nullptr, 0);
     }
     close(fds[0]);
