@@ -55,7 +55,26 @@ FF_LANE vu8 Fetch(const Sampler& s, vi8 level, bool oneLevel, vi8 x, vi8 y) {
     return t | s.alphaOr;
 }
 
-typedef u64 vq8 __attribute__((vector_size(64)));
+typedef u64 vq2 __attribute__((vector_size(16)));
+typedef u32 vu4 __attribute__((vector_size(16)));
+
+// The 64-bit words at base + at[i] and base + at[i + 1].
+FF_LANE vu4 TwoPairs(const u8* base, const i32* at, i32 i) {
+    u64 a, b;
+    __builtin_memcpy(&a, base + at[i], 8);
+    __builtin_memcpy(&b, base + at[i + 1], 8);
+    return (vu4)vq2{a, b};
+}
+
+// Splits the pairs of neighbours at base + at[i] into the left and right
+// texels of each lane. The pairs are put together in registers: a wide load
+// of words just stored one by one would wait for the stores to finish.
+FF_LANE void SplitPairs(const u8* base, const i32* at, vu8& left, vu8& right) {
+    const vu8 low = __builtin_shufflevector(TwoPairs(base, at, 0), TwoPairs(base, at, 4), 0, 1, 2, 3, 4, 5, 6, 7);
+    const vu8 high = __builtin_shufflevector(TwoPairs(base, at, 2), TwoPairs(base, at, 6), 0, 1, 2, 3, 4, 5, 6, 7);
+    left = __builtin_shufflevector(low, high, 0, 2, 8, 10, 4, 6, 12, 14);
+    right = __builtin_shufflevector(low, high, 1, 3, 9, 11, 5, 7, 13, 15);
+}
 
 // The four bilinear taps of a wrap32 level at (x, y) .. (x + 1, y + 1):
 // each pair of neighbours in a row is read as one 64-bit word. False, with
@@ -65,21 +84,15 @@ FF_LANE bool FetchPairs(const Sampler& s, const Surface& l, vi8 x, vi8 y, vu8 (&
     const vi8 cx = x & wm;
     if (Any(cx == wm)) return false;
     const vi8 top = (y & hm) * l.pitch + cx * 4, bottom = ((y + 1) & hm) * l.pitch + cx * 4;
-    // Offsets and pairs go through memory: moving single lanes in and out
-    // of vector registers costs more here than the stores and loads.
+    // The offsets go through memory: taking single lanes out of a vector
+    // register costs more here than a store and the loads.
     i32 ti[kLanes], bi[kLanes];
     StoreLanes(ti, top);
     StoreLanes(bi, bottom);
-    u64 pa[kLanes], pb[kLanes];
-    for (i32 i = 0; i < kLanes; ++i) {
-        __builtin_memcpy(&pa[i], l.bits + ti[i], 8);
-        __builtin_memcpy(&pb[i], l.bits + bi[i], 8);
-    }
-    const vq8 a = LoadLanes<vq8>(pa), b = LoadLanes<vq8>(pb);
-    t[0][0] = __builtin_convertvector(a, vu8) | s.alphaOr;
-    t[1][0] = __builtin_convertvector(a >> 32, vu8) | s.alphaOr;
-    t[0][1] = __builtin_convertvector(b, vu8) | s.alphaOr;
-    t[1][1] = __builtin_convertvector(b >> 32, vu8) | s.alphaOr;
+    SplitPairs(l.bits, ti, t[0][0], t[1][0]);
+    SplitPairs(l.bits, bi, t[0][1], t[1][1]);
+    for (auto& row : t)
+        for (vu8& texel : row) texel |= s.alphaOr;
     return true;
 }
 
