@@ -60,10 +60,7 @@ typedef u32 vu4 __attribute__((vector_size(16)));
 
 // The 64-bit words at base + at[i] and base + at[i + 1].
 FF_LANE vu4 TwoPairs(const u8* base, const i32* at, i32 i) {
-    u64 a, b;
-    __builtin_memcpy(&a, base + at[i], 8);
-    __builtin_memcpy(&b, base + at[i + 1], 8);
-    return (vu4)vq2{a, b};
+    return (vu4)vq2{LoadLanes<u64>(base + at[i]), LoadLanes<u64>(base + at[i + 1])};
 }
 
 // Splits the pairs of neighbours at base + at[i] into the left and right
