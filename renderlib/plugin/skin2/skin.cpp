@@ -177,10 +177,14 @@ void SkinSortWeights(Skin* skin) {
         if (w[0] >= 1.0f) continue;
         u8 bones[4];
         for (i32 k = 0; k < 4; ++k) bones[k] = static_cast<u8>(skin->boneIndices[v] >> (8 * k));
+        // Only a weight strictly greater than the one before it moves up: a NaN
+        // weight compares false either way and stays where it is, so the passes
+        // end (a swap-on-not-greater-or-equal would swap a NaN back and forth
+        // for ever).
         for (bool swapped = true; swapped;) {
             swapped = false;
             for (i32 k = 0; k < 3; ++k) {
-                if (w[k] >= w[k + 1]) continue;
+                if (!(w[k + 1] > w[k])) continue;
                 std::swap(w[k], w[k + 1]);
                 std::swap(bones[k], bones[k + 1]);
                 swapped = true;

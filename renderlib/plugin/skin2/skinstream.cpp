@@ -18,6 +18,7 @@ constexpr u32 NativePlatform = 8;
 constexpr u32 MatrixWords = 16;
 constexpr std::size_t OldMatrixGap = 4;       // before each matrix in older geometry data
 constexpr std::size_t OldAtomicBoneGap = 12;  // before each matrix in atomic data
+constexpr i32 MaxStreamBones = 255;           // one byte in the packed count word
 
 Skin* GeometrySkinOf(const void* geometry) {
     return *reinterpret_cast<Skin* const*>(static_cast<const u8*>(geometry) + SkinGeometryOffset());
@@ -141,6 +142,13 @@ i32 SkinGeometryStreamGetSize(const void* object, i32, i32) {
 
 Stream* SkinGeometryStreamWrite(Stream* stream, i32, const void* object, i32, i32) {
     const Skin* skin = GeometrySkinOf(object);
+    // The bone and used-bone counts have one byte each in the packed word: a
+    // skin of 256 bones would be written as one of none, which no reader can
+    // take back, so the write fails instead.
+    if (skin->numBones > MaxStreamBones || skin->numUsedBones > MaxStreamBones) {
+        ErrorReport(SkinPluginId, ErrWrite);
+        return nullptr;
+    }
     BodyWriter writer;
     writer.U32(static_cast<u32>(skin->numBones) | static_cast<u32>(skin->numUsedBones) << 8 |
                static_cast<u32>(skin->maxWeights) << 16);

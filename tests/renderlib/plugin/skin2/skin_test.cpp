@@ -1,6 +1,8 @@
 #include "renderlib/plugin/skin2/skin.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "base/endian.h"
@@ -100,6 +102,54 @@ TEST_F(Skins, WeightsAreSortedLargestFirstWithTheirBones) {
     EXPECT_EQ(std::vector<u8>(skin->usedBones, skin->usedBones + 3), (std::vector<u8>{0, 1, 2}));
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(skin->inverseMatrices) % 16, 0u);
     EXPECT_EQ(skin->inverseMatrices[2].pos.x, 2.0f);
+}
+
+TEST_F(Skins, ANaNWeightEndsTheSort) {
+    // A NaN compares false with anything; the sort must still end, with the
+    // numbers around it in order and every bone kept with its weight.
+    const f32 nan = std::numeric_limits<f32>::quiet_NaN();
+    const f32 weights[8] = {0.1f, nan, 0.2f, 0.7f, nan, 0.3f, 0.6f, 0};
+    const u32 indices[2] = {Bones(1, 2, 3, 4), Bones(5, 6, 7, 0)};
+    Skin* skin = SkinCreate(2, 8, weights, indices, nullptr);
+    ASSERT_NE(skin, nullptr);
+    SkinGeometrySetSkin(NewGeometry(2), skin);
+    EXPECT_EQ(skin->weights[0], 0.1f);
+    EXPECT_TRUE(std::isnan(skin->weights[1]));
+    EXPECT_EQ(skin->weights[2], 0.7f);
+    EXPECT_EQ(skin->weights[3], 0.2f);
+    EXPECT_EQ(skin->boneIndices[0], Bones(1, 2, 4, 3));
+    EXPECT_TRUE(std::isnan(skin->weights[4]));
+    EXPECT_EQ(skin->weights[5], 0.6f);
+    EXPECT_EQ(skin->weights[6], 0.3f);
+    EXPECT_EQ(skin->boneIndices[1], Bones(5, 7, 6, 0));
+}
+
+TEST_F(Skins, SkinsOfMoreBonesThanAByteHoldsAreNotWritten) {
+    // 255 bones travel; 256 would be written as none, so the write fails
+    // with an error instead of reporting success.
+    for (const i32 bones : {255, 256}) {
+        const f32 weights[4] = {1.0f, 0, 0, 0};
+        const u32 indices[1] = {Bones(static_cast<u8>(bones - 1))};
+        Geometry* geometry = NewGeometry(1);
+        SkinGeometrySetSkin(geometry, SkinCreate(1, bones, weights, indices, nullptr));
+        Stream* stream = StreamOpen(StreamTypeMemory, StreamAccessWrite, nullptr);
+        const bool written = PluginRegistryWriteDataChunks(GeometryRegistry(), stream, geometry) != nullptr;
+        MemoryBlock block{};
+        StreamClose(stream, &block);
+        ErrorRecord error{};
+        ErrorGet(&error);
+        if (bones == 255) {
+            EXPECT_TRUE(written);
+            std::vector<u8> bytes(block.start, block.start + block.length);
+            Geometry* read = NewGeometry(1);
+            ASSERT_TRUE(Read(bytes, read));
+            EXPECT_EQ(SkinGeometryGetSkin(read)->numBones, 255);
+        } else {
+            EXPECT_FALSE(written);
+            EXPECT_EQ(error.errorCode, ErrWrite);
+        }
+        engineInstance->memoryFuncs.free(block.start);
+    }
 }
 
 TEST_F(Skins, CountingStopsAtTheFirstZeroWeight) {
