@@ -27,7 +27,6 @@ public:
     explicit StripBuilder(const std::vector<StripTriangle>& triangles) {
         for (const StripTriangle& t : triangles) {
             const u16* v = t.v;
-            if (v[0] == v[1] || v[1] == v[2] || v[2] == v[0]) continue;
             nodes_.push_back(Node{{v[0], v[1], v[2]}, {NoTriangle, NoTriangle, NoTriangle}, 0, NoTriangle,
                                   NoTriangle, false});
         }
@@ -58,6 +57,12 @@ private:
         // Edges still waiting for a second triangle, oldest first.
         std::unordered_map<u32, std::deque<std::pair<i32, i32>>> open;
         for (i32 t = 0; t < static_cast<i32>(nodes_.size()); ++t) {
+            // A triangle with a repeated vertex is kept, as the list builder
+            // keeps it, but never linked: its edges include a reversed pair of
+            // its own, so it would be its own neighbour. It stays a strip of
+            // its three indices.
+            const u16* v = nodes_[t].v;
+            if (v[0] == v[1] || v[1] == v[2] || v[2] == v[0]) continue;
             for (i32 k = 0; k < 3; ++k) {
                 const u16 a = nodes_[t].v[k];
                 const u16 b = nodes_[t].v[(k + 1) % 3];

@@ -131,12 +131,26 @@ TEST_F(MeshBuilding, JoiningKeepsTheWinding) {
     EXPECT_EQ(StripJoin({{1, 2, 3}, {7, 8, 9}}, true), (std::vector<u16>{1, 2, 3, 3, 7, 7, 7, 8, 9}));
 }
 
-TEST_F(MeshBuilding, DegenerateTrianglesAreLeftOutOfStrips) {
-    // Each of these shares edges with itself; none may reach the strips.
+TEST_F(MeshBuilding, DegenerateTrianglesStayAsStripsOfTheirOwn) {
+    // Each of the first three shares edges with itself: none is linked to a
+    // neighbour, and each is kept whole, as the list builder keeps it.
     const std::vector<StripTriangle> triangles = {{{1, 1, 2}}, {{2, 1, 1}}, {{3, 3, 3}}, {{0, 1, 2}}};
-    const auto strips = StripBuildGroup(triangles, 0);
-    ASSERT_EQ(strips.size(), 1u);
-    EXPECT_EQ(strips[0], (std::vector<u16>{0, 1, 2}));
+    auto strips = StripBuildGroup(triangles, 0);
+    std::sort(strips.begin(), strips.end());
+    EXPECT_EQ(strips, (std::vector<std::vector<u16>>{{0, 1, 2}, {1, 1, 2}, {2, 1, 1}, {3, 3, 3}}));
+
+    // A material whose only triangle is degenerate still has its mesh.
+    NewMaterial();
+    NewMaterial();
+    BuildMesh* build = Build({{0, 1, 2}, {5, 5, 6}}, {0, 1});
+    MeshHeader* header = MeshBuildStrips(build, 0, 1);
+    BuildMeshDestroy(build);
+    ASSERT_NE(header, nullptr);
+    ASSERT_EQ(header->numMeshes, 2u);
+    const MeshEntry* meshes = MeshHeaderGetMeshes(header);
+    const MeshEntry& second = meshes[0].material == materials_[1] ? meshes[0] : meshes[1];
+    EXPECT_EQ(std::vector<u16>(second.indices, second.indices + second.numIndices), (std::vector<u16>{5, 5, 6}));
+    MeshHeaderDestroy(header);
 }
 
 // Random meshes: a grid with holes, flipped and degenerate triangles, and
