@@ -332,4 +332,3 @@ void Ads_ReleaseMesh(void* mesh) {
     if (AdInstance* instance = g_manager.InstanceOf(mesh)) g_manager.Release(instance);
 }
 
-u32 Ads_CheckNonNull(const void* pointer) { return pointer ? 1 : 0; }

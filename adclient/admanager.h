@@ -66,6 +66,7 @@ void Ads_Update(f32 dt);
 u32 Ads_BindSurface(void* mesh, const char* name);
 u32 Ads_CopyBinding(void* mesh, void* instance);
 void Ads_ReportDraw(void* mesh, void* node, void* camera, void* drawParams);
+// A null mesh or name is refused by the binding calls themselves, and the
+// mesh loader reports its own failures: the manager keeps no separate
+// null-check entry for the loader.
 void Ads_ReleaseMesh(void* mesh);
-// 1 when pointer is not null.
-u32 Ads_CheckNonNull(const void* pointer);

@@ -41,12 +41,23 @@ void Consume(void* context, const u8* data, u32 length, bool last) {
 bool Connected(ChannelExchange* x) {
     CNetConnection* connection = x->channel->connection;
     const u32 flags = connection->Flags();
+    const bool firstLook = !x->connectTried;
+    x->connectTried = 1;
+    const bool failed =
+        connection->Error() != ADC_CONN_ERROR_NONE && connection->Error() != ADC_CONN_ERROR_NOT_CONNECTED;
     if (flags & ADC_CONN_BUSY) {
         x->status = ADC_EXCHANGE_CONNECTING;
     } else if (flags & ADC_CONN_CONNECTED) {
         x->connectedOnce = 1;
         x->status = ADC_EXCHANGE_WORKING;
-    } else if (connection->Error() != ADC_CONN_ERROR_NONE && connection->Error() != ADC_CONN_ERROR_NOT_CONNECTED) {
+    } else if (failed && firstLook) {
+        // The connection failed for an earlier exchange (no server then, or
+        // its name did not resolve): this one looks the host up and connects
+        // again, or a server that was down when the game started would be
+        // out of reach for the rest of the game.
+        connection->Connect(x->channel->host, x->channel->port);
+        x->status = ADC_EXCHANGE_CONNECTING;
+    } else if (failed) {
         x->status = ADC_EXCHANGE_ERROR;
     } else {
         // Every exchange ends by closing, so the next one connects again to
@@ -98,6 +109,7 @@ void Exchange_End(ChannelExchange* exchange) {
     exchange->requestSent = false;
     exchange->status = ADC_EXCHANGE_WORKING;
     exchange->connectedOnce = 0;
+    exchange->connectTried = 0;
 }
 
 u32 Channel_Update(ChannelExchange* x) {

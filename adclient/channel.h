@@ -42,6 +42,7 @@ struct ChannelExchange {
     u32 status;
     u8 scratch[ADC_EXCHANGE_SCRATCH];
     u8 connectedOnce;
+    u8 connectTried;  // the exchange has looked at its connection
     CChannel* channel;
 };
 

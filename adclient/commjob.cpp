@@ -57,7 +57,10 @@ void CCommJob::Cancel() { Exchange_Cancel(&exchange_); }
 
 i32 CCommJob::OnData(const u8* data, u32 length, bool last) {
     if (!response_) response_ = Buffer_Create(length ? length : 64);
-    if (!response_ || !Buffer_Append(response_, data, length)) {
+    // A reply beyond any real one (a zone of many elements stays far below)
+    // fails the job at once instead of growing until the time-out.
+    const bool tooLong = response_ && Buffer_Unread(response_) + static_cast<u64>(length) > ADC_RESPONSE_CAPACITY;
+    if (!response_ || tooLong || !Buffer_Append(response_, data, length)) {
         Fail(ADC_JOB_FAILED);
         return 0;
     }

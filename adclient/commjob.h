@@ -6,6 +6,8 @@
 #include "adclient/job.h"
 
 constexpr u32 ADC_BODY_CAPACITY = 1024;
+// The largest response body a job collects (media downloads have their own).
+constexpr u32 ADC_RESPONSE_CAPACITY = 256u << 10;
 
 class CCommJob : public CJob {
 public:

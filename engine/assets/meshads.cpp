@@ -1,7 +1,6 @@
 #include "engine/assets/meshads.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "adclient/admanager.h"
@@ -25,14 +24,6 @@ namespace {
 
 // Media is saved here and read back from here, outside any archive.
 const char kMediaFolder[] = "Streams\\MRoot\\";
-
-// The manager's lines, without repeats of the line before.
-void Log(const char* text) {
-    static char last[512];
-    if (std::strcmp(text, last) == 0) return;
-    Fmt_Copy(last, text);
-    std::fprintf(stderr, "Ads: %s\n", text);
-}
 
 u32 ConfigValue(const char* name, const char* key, char* out, u32 capacity) {
     ConfigFile* config = Cfg_Open(name);
@@ -131,10 +122,38 @@ u32 CopyPixels(Raster* from, Raster* to, const char* adName) {
     return target != nullptr;
 }
 
+struct PngHeader {
+    u32 width = 0, height = 0, depth = 0;  // depth: bits a pixel
+};
+
+// What a PNG's header says of its picture; false when the bytes do not
+// begin as a PNG does (signature, then the header chunk).
+bool ReadPngHeader(const u8* data, u32 size, PngHeader* header) {
+    static const u8 kStart[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    if (size < 26 || std::memcmp(data, kStart, sizeof(kStart)) != 0) return false;
+    header->width = u32{data[16]} << 24 | u32{data[17]} << 16 | u32{data[18]} << 8 | data[19];
+    header->height = u32{data[20]} << 24 | u32{data[21]} << 16 | u32{data[22]} << 8 | data[23];
+    // Channels by colour type: grey, -, RGB, palette, grey and alpha, -, RGBA.
+    static const u32 kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
+    header->depth = data[25] < 7 ? data[24] * kChannels[data[25]] : 0;
+    return true;
+}
+
 u32 InstallMedia(void* meshPointer, const char* adName, const u8* data, u32 size) {
     auto* mesh = static_cast<Mesh*>(meshPointer);
     Texture* target = mesh && mesh->atomic ? FirstTexture(mesh) : nullptr;
     if (!target) return 0;
+    // The picture's size is taken from its header before anything is
+    // decoded: a small file can hold a huge picture, which would stall the
+    // game while it is unpacked only to be refused.
+    const Raster* face = target->raster;
+    PngHeader header;
+    if (!ReadPngHeader(data, size, &header)) return 0;
+    if (header.width != static_cast<u32>(face->width) || header.height != static_cast<u32>(face->height)) {
+        Ads_Log("* Texture dimension mismatch. %s is %dX%dX%d. Admedia is %uX%uX%u *", adName, face->width,
+                face->height, face->depth, header.width, header.height, header.depth);
+        return 0;
+    }
     char fileName[128];
     Fmt_Print(fileName, sizeof(fileName), "%s.png", adName);
     if (!SaveMedia(fileName, data, size)) Ads_Log("failed to save as %s", fileName);
@@ -157,6 +176,7 @@ u32 InstallMedia(void* meshPointer, const char* adName, const u8* data, u32 size
 }  // namespace
 
 void MeshAds_Install() {
-    static const AdEngineHooks hooks{ConfigValue, ReadFile, ViewOf, InstallMedia, Log};
+    // The manager's lines go to no log in the game: only tests listen.
+    static const AdEngineHooks hooks{ConfigValue, ReadFile, ViewOf, InstallMedia, nullptr};
     Ads_SetEngineHooks(&hooks);
 }

@@ -338,6 +338,20 @@ TEST_F(ScenarioTest, S10_ARefusedConnectionFailsAtOnce) {
     EXPECT_EQ(Status(zone), ADC_STATUS_OBJECT_NOT_FOUND);
 }
 
+TEST_F(ScenarioTest, AFailedFirstConnectionIsTriedAgain) {
+    Start();
+    server->Stop();  // no server yet when the game asks for its zone
+    Channel_Destroy(client.locatorChannel);
+    client.locatorChannel = Channel_Create(ADC_LOCATOR_HOST, ADC_SERVER_PORT);
+    EXPECT_EQ(Status(EnterZone()), ADC_STATUS_OBJECT_NOT_FOUND);
+    // The server comes up: the next request for the zone reaches it over
+    // the same locator channel.
+    server = std::make_unique<AdServer>(SampleZone(), keys->privateKey);
+    ASSERT_TRUE(server->Start());
+    PortSwapConnection::serverPort = server->Port();
+    EXPECT_EQ(Status(EnterZone()), ADC_STATUS_OBJECT_READY);
+}
+
 TEST_F(ScenarioTest, S11_OverlongStringsAndZoneNames) {
     Start();
     AdServerFault longHost;
@@ -352,6 +366,20 @@ TEST_F(ScenarioTest, S11_OverlongStringsAndZoneNames) {
     EXPECT_EQ(ADC_EnterZone(std::string(65, 'z').c_str(), &zone), ADC_RESULT_INVALID_PARAMETER);
     PumpJobs();
     EXPECT_EQ(server->Requests().size(), requests);
+}
+
+TEST_F(ScenarioTest, OverlongRepliesFailTheirJob) {
+    // A good locate reply that goes on for a megabyte: the client stops
+    // collecting at its cap instead of taking it all (the padding would be
+    // read past otherwise).
+    Start();
+    AdServerFault padded;
+    padded.oversized = true;
+    server->SetFault("/adsrv/locateService", padded);
+    EnterZone();
+    EXPECT_TRUE(Logged("CJobLocateService, id "));
+    EXPECT_TRUE(Logged("failed (00000100)"));
+    EXPECT_EQ(client.zoneChannel, nullptr);
 }
 
 TEST_F(ScenarioTest, S12_ShutdownWithAJobInFlightReturnsWithinItsBound) {

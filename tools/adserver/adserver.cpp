@@ -229,6 +229,7 @@ ServerReply AdServer::Answer(const ServerRequest& request) {
             return reply;
         }
     }
+    if (fault.oversized) body += std::string(1u << 20, '\0');
     if (fault.noLength) reply.bytes = "HTTP/1.1 200 OK\r\nServer: adserver\r\n\r\n" + body;
     else if (fault.badLength) reply.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 1x\r\n\r\n" + body;
     else if (fault.chunked) reply.bytes = Http_OkChunked(body, 7);

@@ -53,6 +53,7 @@ struct AdServerFault {
     bool truncatedName = false;    // an enter-zone record cut inside its name
     bool longString = false;       // a located host of 257 characters
     bool corruptMedia = false;     // media that does not match its digest
+    bool oversized = false;        // a good reply followed by a megabyte of padding
 };
 
 // One impression record as uploaded.

@@ -197,7 +197,19 @@ TEST_F(AdSurface, TheBoardsShowTheServedAdAfterThePlayerLookedAway) {
     EXPECT_TRUE(MatchesGoldenImage("track_scene_ads", Frame(eye)));
 }
 
-// Media the board's face cannot take leaves the face as it is.
+// The ad's bytes with the picture size in its header changed: a small file
+// that claims a huge picture (its body no longer matches and would not
+// decode).
+std::string ClaimingSize(std::string png, u32 width, u32 height) {
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = static_cast<char>(width >> (24 - 8 * i));
+        png[20 + i] = static_cast<char>(height >> (24 - 8 * i));
+    }
+    return png;
+}
+
+// Media the board's face cannot take leaves the face as it is. The size
+// comes from the picture's header, before it is decoded.
 TEST_F(AdSurface, MediaOfAnotherSizeOrNotAnImageIsNotInstalled) {
     ASSERT_EQ(Ads_Startup(), 1u);
     LoadScene();
@@ -207,6 +219,8 @@ TEST_F(AdSurface, MediaOfAnotherSizeOrNotAnImageIsNotInstalled) {
         const char* line;  // logged, or null
     } cases[] = {
         {AdImage(32, 32), "* Texture dimension mismatch. ADOBJECT-BANNER01 is 64X32X32. Admedia is 32X32X32 *"},
+        {ClaimingSize(AdImage(64, 32), 7800, 7800),
+         "* Texture dimension mismatch. ADOBJECT-BANNER01 is 64X32X32. Admedia is 7800X7800X32 *"},
         {"not an image", nullptr},
     };
     for (const auto& c : cases) {

@@ -58,7 +58,7 @@ protected:
     int PlayRaces(const std::string& name, int maxFrames) { return Play(name, maxFrames, "160", "120"); }
 
     // The lines of the program's output other than the physics library's
-    // banner and the note that the sample game folder has no ad key.
+    // banner.
     std::vector<std::string> Complaints() const {
         std::vector<std::string> lines;
         std::istringstream output(Output());
@@ -67,7 +67,6 @@ protected:
             if (line.rfind(" Physics Core - ", 0) == 0 || line.rfind(" Client version", 0) == 0 ||
                 line.rfind(" Base system initialized.", 0) == 0)
                 continue;
-            if (line == "Ads: problem loading keyfile adkey.bin") continue;
             lines.push_back(line);
         }
         return lines;
