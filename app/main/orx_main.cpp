@@ -4,6 +4,7 @@
 
 #include "app/resources.h"
 #include "app/winmain.h"
+#include "os/win32/path.h"
 #include "os/win32/window.h"
 
 int main(int argc, char** argv) {
@@ -17,5 +18,7 @@ int main(int argc, char** argv) {
             commandLine += argument;
         }
     }
+    // Every file the game opens lies in its own folder, the one it runs in.
+    Os_ConfinePaths(true);
     return WinMain(Os_ModuleInstance(App_GetResources()), nullptr, commandLine.data(), SW_SHOWNORMAL);
 }

@@ -10,7 +10,11 @@
 
 namespace {
 
+bool confined = false;
+
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool HasDrive(const char* p) { return ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) && p[1] == ':'; }
 
 bool Exists(const std::string& path) {
     struct stat st;
@@ -34,14 +38,40 @@ std::string FindWithoutCase(const std::string& dir, const std::string& name) {
 
 }  // namespace
 
+void Os_ConfinePaths(bool on) { confined = on; }
+
+bool Os_PathStaysInside(const char* path) {
+    if (!path || IsSeparator(path[0]) || HasDrive(path)) return false;
+    int depth = 0;
+    for (const char* p = path; *p;) {
+        while (IsSeparator(*p)) ++p;
+        const char* end = p;
+        while (*end && !IsSeparator(*end)) ++end;
+        const size_t length = static_cast<size_t>(end - p);
+        if (length == 2 && p[0] == '.' && p[1] == '.') {
+            if (--depth < 0) return false;
+        } else if (length > 0 && !(length == 1 && p[0] == '.')) {
+            ++depth;
+        }
+        p = end;
+    }
+    return true;
+}
+
 bool Os_ResolvePath(const char* winPath, char* out, size_t cap) {
     if (!winPath || !*winPath || !out || cap == 0) return false;
     const char* p = winPath;
     bool absolute = false;
-    if (((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) && p[1] == ':')
+    if (HasDrive(p))
         p += 2;
     else
         absolute = IsSeparator(*p);
+    if (confined) {
+        // Past a dropped drive the path is taken in the current folder.
+        const char* rest = p;
+        while (!absolute && IsSeparator(*rest)) ++rest;
+        if (absolute || !Os_PathStaysInside(rest)) return false;
+    }
 
     // The resolved components; "." is dropped and ".." removes the name before
     // it, as Windows does before it looks at the disk. Once a component is

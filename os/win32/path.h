@@ -10,5 +10,15 @@
 #include <cstddef>
 
 // Writes the host path of winPath into out (capacity cap). Returns false when
-// winPath is null or empty, or when the result does not fit.
+// winPath is null or empty, when the result does not fit, or, while paths are
+// confined, when winPath leaves the current folder.
 bool Os_ResolvePath(const char* winPath, char* out, size_t cap);
+
+// While on, a path that starts with a separator, or whose ".." components
+// climb above the current folder, does not resolve: names read from data
+// cannot reach files outside the game folder. The game turns it on at start.
+void Os_ConfinePaths(bool on);
+
+// True when path names something inside the folder it is taken from: no
+// leading separator or drive, and no ".." above its start.
+bool Os_PathStaysInside(const char* path);

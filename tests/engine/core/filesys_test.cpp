@@ -25,6 +25,9 @@ TEST(FileSystem, ResolvesNamesUnderTheDataFolder) {
     };
     for (const Case& c : cases) EXPECT_STREQ(Fs_ResolvePath(c.name, 0), c.resolved) << c.name;
     EXPECT_EQ(Fs_ResolvePath(nullptr, 0), nullptr);
+    for (const char* outside : {"..\\game.ver", "Configs\\..\\..\\..\\etc\\passwd", "C:\\secret"})
+        EXPECT_EQ(Fs_ResolvePath(outside, 0), nullptr) << outside;
+    EXPECT_STREQ(Fs_ResolvePath("Configs\\..\\Kart.cfg", 0), "DATA\\Configs\\..\\Kart.cfg");
     EXPECT_EQ(Fs_ResolvePath(std::string(1019, 'x').c_str(), 0), nullptr);
     EXPECT_NE(Fs_ResolvePath(std::string(1018, 'x').c_str(), 0), nullptr);
 }

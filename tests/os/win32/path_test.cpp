@@ -57,6 +57,31 @@ TEST_F(PathTest, ExactNameWinsAndCaseOnlyTwinsChooseTheSmallest) {
     EXPECT_EQ(Resolve("DATA"), "Data");  // "Data" < "dATA" < "data"
 }
 
+TEST_F(PathTest, ConfinedPathsStayInTheCurrentFolder) {
+    MakeFile("Game/Data/x.cfg", "x");
+    MakeFile("secret.txt", "s");
+    std::filesystem::current_path("Game");
+    const std::string secret = (root_ / "secret.txt").string();
+    struct Case {
+        const char* winPath;
+        const char* confined;  // the host path while confined, or "<fail>"
+    } cases[] = {
+        {"Data\\x.cfg", "Data/x.cfg"},
+        {"C:\\Data\\x.cfg", "Data/x.cfg"},
+        {"Data\\..\\Data\\.\\x.cfg", "Data/x.cfg"},
+        {"..\\secret.txt", "<fail>"},
+        {"Data\\..\\..\\secret.txt", "<fail>"},
+        {"C:\\..\\secret.txt", "<fail>"},
+        {"/etc/passwd", "<fail>"},
+        {secret.c_str(), "<fail>"},
+    };
+    Os_ConfinePaths(true);
+    for (const Case& c : cases) EXPECT_EQ(Resolve(c.winPath), c.confined) << c.winPath;
+    Os_ConfinePaths(false);
+    EXPECT_EQ(Resolve("..\\secret.txt"), "../secret.txt");
+    EXPECT_EQ(Resolve(secret.c_str()), secret);
+}
+
 TEST_F(PathTest, RefusesEmptyInputAndShortBuffers) {
     char out[8];
     EXPECT_FALSE(Os_ResolvePath(nullptr, out, sizeof(out)));
