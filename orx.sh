@@ -26,8 +26,10 @@ install_packages() {
         echo "orx.sh: installing ${missing[*]}"
         local sudo=""
         [ "$(id -u)" -eq 0 ] || sudo="sudo"
-        $sudo apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+        # Another apt or dpkg at work holds the package lock: wait for it.
+        local wait=(-o DPkg::Lock::Timeout=600)
+        $sudo apt-get "${wait[@]}" update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get "${wait[@]}" install -y -qq --no-install-recommends "${missing[@]}"
     fi
 }
 
