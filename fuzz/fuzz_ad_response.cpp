@@ -9,7 +9,6 @@
 
 #include "adclient/adclient.h"
 #include "adclient/body.h"
-#include "adclient/connection.h"
 #include "adclient/job.h"
 #include "adclient/md5.h"
 #include "adclient/mediaobject.h"
@@ -17,24 +16,9 @@
 #include "adclient/serverjobs.h"
 #include "adclient/session.h"
 #include "adclient/state.h"
+#include "fuzz_connection.h"
 
 namespace {
-
-// A connection that connects at once and never carries data: the jobs only
-// parse what they are handed.
-class SilentConnection : public CNetConnection {
-public:
-    void Destroy() override { delete this; }
-    void Connect(const char*, u16) override { flags = ADC_CONN_CONNECTED; }
-    void Disconnect() override { flags = 0; }
-    u32 GetAddress() override { return 0x0100007F; }
-    const char* FormatAddress() override { return "127.0.0.1"; }
-    void Send(const u8*, u32) override {}
-    u32 Receive(u8*, u32) override { return 0; }
-    void Pump() override {}
-
-    static CNetConnection* Make() { return new SilentConnection; }
-};
 
 constexpr char kSessionKey[] = "0123456789abcdef0123456789abcdef";
 
