@@ -17,6 +17,7 @@
 #include "game/race/kart/truckcollision.h"
 #include "game/race/kart/truckconfig.h"
 #include "game/race/kart/truckdamage.h"
+#include "game/race/kart/truckdriveranim.h"
 #include "game/race/kart/truckdata.h"
 #include "game/race/kart/truckengine.h"
 #include "game/race/kart/truckhandling.h"
@@ -27,6 +28,8 @@
 #include "game/race/kart/truckpassengers.h"
 #include "game/race/kart/truckpickup.h"
 #include "game/race/kart/truckrespawn.h"
+#include "game/race/kart/truckshields.h"
+#include "game/race/kart/trucksounds.h"
 #include "game/race/kart/truckspeech.h"
 #include "game/race/kart/truckstate.h"
 #include "game/race/kart/truckweapons.h"
@@ -189,7 +192,7 @@ void DriveByComputer(Kart* kart, const Vector3d* p, f32 dt) {
 // The fade of a lost kart, the driver crying out as it begins; 1 when the
 // kart is to be set down.
 u32 FadeOut(GameObject* truck, TruckData* data, const f32* timer, f32 threshold, f32 dt) {
-    if (*timer > threshold) Truck_Say(truck, SPEECH_FALL);
+    if (*timer > threshold) Truck_SayFall(truck);
     return Truck_RespawnFade(data, timer, threshold, dt);
 }
 
@@ -199,7 +202,7 @@ void UseTurbo(GameObject* truck, TruckData* data, const RaceControls* controls) 
     if (data->heldPickup == PICKUP_TURBO && data->driverAnim != TRUCK_DRIVER_WRECKED &&
         Truck_StartTurboData(data, controls->boost, Weapons_GetTurboDuration(data->turboLevel),
                              Weapons_GetTurboSpeed(data->turboLevel))) {
-        Truck_Say(truck, SPEECH_POWER, 0);
+        Truck_SayPower(truck, 0);
         data->heldPickup = PICKUP_NONE;
         data->turboLevel = 0;
     }
@@ -211,6 +214,8 @@ void UseTurbo(GameObject* truck, TruckData* data, const RaceControls* controls) 
 }
 
 void Finish(GameObject* truck, TruckData* data) {
+    Truck_StopSounds(truck);
+    if (Truck_GetFinisherCount() == 0 && !TruckMain_IsExiting()) Truck_PlayWin(truck);
     Truck_AddFinisher(data->slot);
     Truck_RestartEngineSoundsData(data, truck->frame);
     // A person who has finished watches the kart from the track's cameras.
@@ -235,7 +240,7 @@ void Truck_Destructor(GameObject* object) {
     Truck_FreeWeapons(object);
     // The passengers are scene objects: they go back into the world.
     Truck_DropAllPassengers(&kart->data);
-    Truck_ReleaseEngineLoops(&kart->data);
+    Truck_ReleaseAllSounds(object);
     if (kart->data.shadow) Sprite3d_Release(kart->data.shadow);
     // The chassis body goes with the world, and its watched contacts may
     // still be reported: it no longer names this object as its owner.
@@ -315,19 +320,24 @@ void Truck_Update(GameObject* object, f32) {
                 Respawn(&data);
                 data.stallTimer = 0.0f;
             }
+            Truck_UpdateLoopSounds(object, controls);
             UseTurbo(object, &data, controls);
         }
+        Truck_UpdateHumanHorn(object, data.heldPickup == PICKUP_NONE && controls->boost);
     } else {
         DriveByComputer(kart, &p, dt);
+        if (data.controlKind == TRUCK_COMPUTER) Truck_UpdateComputerHorn(object, dt);
     }
+    Truck_UpdateDriverAnim(object, dt);
     // A kart just hit cannot be hit again for a moment.
     data.hitCooldown = data.hitCooldown > dt ? data.hitCooldown - dt : 0.0f;
     Truck_UpdateWeapons(object);
-    Truck_UpdatePickupTimersData(&data, dt, Weapons_GetDefaultSpeed());
+    Truck_ShowProtection(object, Truck_UpdatePickupTimersData(&data, dt, Weapons_GetDefaultSpeed()));
     Truck_ArriveAtMissionPoint(object, &data, dt);
     Truck_UpdateMission(&data);
     Truck_UpdateFares(object, &data);
     Truck_FinishMissionFrame(&data);
+    Truck_UpdateScrape(object, dt);
 }
 
 void Truck_Collision(GameObject* object, GameObject* other, u32) {
@@ -339,8 +349,9 @@ void Truck_Collision(GameObject* object, GameObject* other, u32) {
         // A knock from another kart or a hard landing makes the driver grunt.
         Vector3d normal;
         Object_GetCollisionNormal(&normal);
-        if (Truck_IsTruck(other) || (normal.y > 0.5f && Object_GetImpactSpeed() >= 20.0f))
-            Truck_Say(object, SPEECH_IMPACT);
+        const u32 hardLanding = normal.y > 0.5f && Object_GetImpactSpeed() >= 20.0f;
+        if (hardLanding) Truck_SetDriverAnim(object, DRIVER_LANDING);
+        if (Truck_IsTruck(other) || hardLanding) Truck_SayImpact(object);
         Truck_CollisionDamage(object, other);
         break;
     }
@@ -445,6 +456,8 @@ void Truck_Reset(GameObject* truck) {
     d.dirtTimer = 0.0f;
     d.dirtStage = 0;
     d.stallTimer = d.resetFade = 0.0f;
+    Truck_ReleaseSkidAndScrape(truck);
+    Truck_ResetDriverAnim(truck);
     d.speechTimer = 0.0f;
     d.place = d.previousPlace = d.playerRecord ? d.playerRecord->racePosition : 0;
     truck->flags |= OBJECT_SHADOW;

@@ -11,6 +11,7 @@
 #include "game/race/kart/truckdamage.h"
 #include "game/race/kart/truckdata.h"
 #include "game/race/kart/truckhit.h"
+#include "game/race/kart/trucksounds.h"
 #include "game/race/players.h"
 
 namespace {
@@ -52,6 +53,7 @@ void Truck_CollisionDamage(GameObject* truck, GameObject* other) {
     }
     if (impact.landing) return;
     if (impact.damage > 0.0f) Truck_ApplyDamage(truck, &point, impact.damage);
+    if (impact.scrape) Truck_Scrape(truck);
     if (data->playerRecord != nullptr) Players_OnHit(data->playerRecord, impact.anger);
     Truck_CheckWreck(truck);
 }

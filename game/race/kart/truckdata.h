@@ -185,4 +185,24 @@ struct TruckData {
     Sprite3d* shadow;  // one reference held
     f32 shadowWorldWidth, shadowWorldHeight;
     f32 shadowLightDir[2];
+
+    // Loop sounds that run while their cause lasts.
+    Sound* brakeLoop;
+    Sound* turboLoop;
+    Sound* shieldLoop;
+    Sound* invincibleLoop;
+    Sound* skidSound;
+    f32 skidVolume;
+    Sound* scrapeSound;
+    f32 scrapeTimer;
+    Sound* hornSound;
+    f32 hornCheckTimer, hornTime;
+
+    // The driver: the steering pose's time, the view and track last shown
+    // (for the hidden parts of the cockpit view) and the head of the
+    // current level of detail.
+    f32 poseTime;
+    u32 previousView;
+    i32 previousAnim;
+    FrameNode* headNode;
 };

@@ -19,6 +19,7 @@
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckdamage.h"
 #include "game/race/kart/truckdata.h"
+#include "game/race/kart/truckdriveranim.h"
 #include "game/race/kart/truckpickup.h"
 #include "game/race/kart/truckspeech.h"
 #include "game/race/kart/weaponanim.h"
@@ -75,6 +76,7 @@ void Truck_CheckWreck(GameObject* truck) {
     if (!data) return;
     if (!GameData_GetUseDamage()) Vehicle_RecoverDamage(data->vehicle, 100.0f);
     if (!Truck_CheckWreckData(data, GameData_GetUseDamage(), GameData_GetUseExplosion())) return;
+    Truck_ShowDriverAnim(truck);
     Truck_ResetAnimWeapon(truck, 0);
     // A wreck in the air casts no shadow.
     truck->flags &= ~u32{OBJECT_SHADOW};
@@ -95,8 +97,9 @@ void Truck_HitByObject(GameObject* truck, GameObject* other, u32 fromContact) {
         Truck_DropStars(truck, StarsToDrop());
         const f32 up[3] = {0.0f, 10.0f, 0.0f};
         if (truck->body) Physics_SetLinearVelocity(truck->body, up);
+        Truck_SetDriverAnim(truck, DRIVER_HIT);
         SoundBank_Play(Truck_VehicleSoundId(data->slot, TRUCK_SOUND_HIT), 1.0f, 24000, truck->frame);
-        Truck_Say(truck, SPEECH_IMPACT);
+        Truck_SayImpact(truck);
     }
     data->hitCooldown = 0.5f;
     data->shieldUp = 0;

@@ -9,6 +9,7 @@
 #include "engine/physics/physicsray.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckdata.h"
+#include "game/race/world/effects.h"
 
 namespace {
 
@@ -53,7 +54,10 @@ TruckShadow Truck_PlaceShadow(const TruckData* data, const Vector3d* position, c
 
 void Truck_DrawShadow(GameObject* truck) {
     const TruckData* data = Truck_GetData(truck);
-    if (!data || !data->shadow || !(truck->flags & OBJECT_SHADOW)) return;
+    if (!data || !(truck->flags & OBJECT_SHADOW)) return;
+    // A kart with no shadow of its own casts the effects' shadow.
+    const Sprite3d* sprite = data->shadow ? data->shadow : Effects_GetVehicleShadow();
+    if (!sprite) return;
     if (!truck->frame || (truck->frame->flags & FRAMENODE_DISABLED)) return;
     Vector3d position, at, up;
     Truck_GetPosition(truck, &position);
@@ -72,5 +76,5 @@ void Truck_DrawShadow(GameObject* truck) {
     Vector3d_Normalize(&side);
     Vector3d_Cross(&third, &s.along, &side);
     const f32 angle = std::atan2(Vector3d_Dot(&s.across, &third), Vector3d_Dot(&s.across, &side));
-    QuadBatch_AddStreak(nullptr, data->shadow, &s.centre.x, &s.along.x, angle, 1.0f, 1.0f, 1.0f, s.alpha, s.size, 0);
+    QuadBatch_AddStreak(nullptr, sprite, &s.centre.x, &s.along.x, angle, 1.0f, 1.0f, 1.0f, s.alpha, s.size, 0);
 }

@@ -44,6 +44,12 @@ void Truck_Say(GameObject* truck, u32 event, u32 n) {
     SoundBank_Play(Truck_SpeechId(data->slot, static_cast<u32>(k)), 1.0f, 24000, truck->frame);
 }
 
+void Truck_SayFall(GameObject* truck) { Truck_Say(truck, SPEECH_FALL); }
+void Truck_SayImpact(GameObject* truck) { Truck_Say(truck, SPEECH_IMPACT); }
+void Truck_SaySuccess(GameObject* truck) { Truck_Say(truck, SPEECH_SUCCESS); }
+void Truck_SayTakeOver(GameObject* truck) { Truck_Say(truck, SPEECH_TAKE_OVER); }
+void Truck_SayPower(GameObject* truck, u32 n) { Truck_Say(truck, SPEECH_POWER, n); }
+
 void Truck_UpdatePlaceSpeech(GameObject* truck, f32 dt) {
     TruckData* data = Truck_GetData(truck);
     if (!data) return;
@@ -51,6 +57,6 @@ void Truck_UpdatePlaceSpeech(GameObject* truck, f32 dt) {
     if (!data->playerRecord) return;
     data->previousPlace = data->place;
     data->place = data->playerRecord->racePosition;
-    if (data->place > data->previousPlace) Truck_Say(truck, SPEECH_TAKE_OVER);
-    if (data->place < data->previousPlace) Truck_Say(truck, SPEECH_SUCCESS);
+    if (data->place > data->previousPlace) Truck_SayTakeOver(truck);
+    if (data->place < data->previousPlace) Truck_SaySuccess(truck);
 }

@@ -26,6 +26,12 @@ enum TruckSpeechEvent : u32 {
 i32 Truck_ChooseSpeech(const TruckData* data, u32 event, u32 n, u32 roll);
 // Says the chosen line at the kart and holds the next for 2 seconds.
 void Truck_Say(GameObject* truck, u32 event, u32 n = 0);
+// The driver's lines by event.
+void Truck_SayFall(GameObject* truck);
+void Truck_SayImpact(GameObject* truck);
+void Truck_SaySuccess(GameObject* truck);
+void Truck_SayTakeOver(GameObject* truck);
+void Truck_SayPower(GameObject* truck, u32 n);
 // Every frame: the speech hold runs down; a driver who lost places since
 // the last frame complains, one who gained places gloats.
 void Truck_UpdatePlaceSpeech(GameObject* truck, f32 dt);

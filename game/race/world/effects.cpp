@@ -124,6 +124,7 @@ void Effects_Init() {
     Effects_Shutdown();
     gEffects = static_cast<EffectsRecord*>(Mem_CallocAligned(sizeof(EffectsRecord), 16));
     if (gEffects == nullptr) return;
+    Effects_SeedRandom(1);
     for (u32 i = 0; i < EFFECTS_DIRECTIONS; ++i) {
         const f32 angle = static_cast<f32>(i) * PI / 8.0f;
         gEffects->directions[i] = {std::sin(angle), 0.0f, std::cos(angle)};

@@ -50,6 +50,15 @@ FrameNode* Effects_GetInvincibleNode(u32 slot);
 void Effects_HideShield(u32 slot);
 void Effects_HideInvincible(u32 slot);
 
+// The effects' own random numbers, so that how smoke and sparks look never
+// shifts the race's shared random choices (computer drivers, respawns).
+f32 Effects_RandomSigned();  // -1..1
+f32 Effects_RandomRange(f32 a, f32 b);
+// 0..32767.
+u32 Effects_Rand();
+// A race start replays the same sequence.
+void Effects_SeedRandom(u32 seed);
+
 // Sixteen streaks fanning out and falling from a collected pickup; colour
 // components 0..1.
 void Effects_RingBurst(const Vector3d* position, f32 r, f32 g, f32 b, f32 a);
@@ -64,6 +73,8 @@ u32 Effects_CountSparkLines();
 void Effects_Update();
 // A view's render: the spark lines.
 void Effects_DrawSparkLines();
+// Every frame: each racer's head and tail lights.
+void Effects_DrawLights();
 
 // The start animation of a view: attached under parent, advanced by the
 // game's frame time; 1 on the frame it ends (then detached and rewound). A

@@ -10,9 +10,9 @@ namespace {
 constexpr u32 SPARKS_PER_BURST = 12;
 constexpr f32 GRAVITY = 49.05f;
 
+// Sparks fly in a random direction drawn from the effects' own sequence.
 Vector3d RandomUnit() {
-    Vector3d d;
-    Vector3d_Random(&d);
+    Vector3d d = {Effects_RandomSigned(), Effects_RandomSigned(), Effects_RandomSigned()};
     if (Vector3d_LengthSquared(&d) == 0.0f) d = {0.0f, 1.0f, 0.0f};
     return *Vector3d_Normalize(&d);
 }
@@ -48,20 +48,20 @@ u32 SparkTrail(Particle* particle, void*) {
 void EmitSparkParticles(const Vector3d* point, const Vector3d* d, f32 groundHeight) {
     const Sprite3d* sprite = Effects_GetSpark();
     if (sprite == nullptr) return;
-    const f32 speed = 5.0f * Math_RandomSigned() + 5.0f;
+    const f32 speed = 5.0f * Effects_RandomSigned() + 5.0f;
     f32 velocity[3] = {d->x * speed, d->y * speed * 1.5f, d->z * speed};
     if (velocity[1] < 0.0f) velocity[1] = -velocity[1];
-    const f32 s = Math_RandomRange(0.05f, 0.1f);
-    const f32 f = Math_RandomRange(0.75f, 1.0f);
+    const f32 s = Effects_RandomRange(0.05f, 0.1f);
+    const f32 f = Effects_RandomRange(0.75f, 1.0f);
     const f32 position[3] = {point->x, point->y + s, point->z};
     const f32 size[2] = {s, s};
     Particle* spark = Particle_Create(nullptr, sprite, position, velocity, size, f, 0.9f * f, 0.65f * f, f,
-                                      0.1f * Math_RandomSigned() + 0.75f * s);
+                                      0.1f * Effects_RandomSigned() + 0.75f * s);
     if (spark != nullptr) {
-        Particle_SetGrowth(spark, 0.1f * Math_RandomSigned() + 0.6f);
+        Particle_SetGrowth(spark, 0.1f * Effects_RandomSigned() + 0.6f);
         Particle_SetStreak(spark, 1);
-        Particle_SetAngle(spark, 360.0f * Math_RandomSigned());
-        Particle_SetSpin(spark, 360.0f * Math_RandomSigned());
+        Particle_SetAngle(spark, 360.0f * Effects_RandomSigned());
+        Particle_SetSpin(spark, 360.0f * Effects_RandomSigned());
         const f32 gravity[3] = {0.0f, -GRAVITY, 0.0f};
         Particle_SetAcceleration(spark, gravity);
         Particle_SetUpdateCallback(spark, SparkTrail, nullptr);
@@ -69,7 +69,7 @@ void EmitSparkParticles(const Vector3d* point, const Vector3d* d, f32 groundHeig
     }
     // A soft glow drifting off the contact.
     const Vector3d e = RandomUnit();
-    const f32 g = Math_RandomRange(0.25f, 0.5f);
+    const f32 g = Effects_RandomRange(0.25f, 0.5f);
     const f32 glowAt[3] = {point->x + e.x * 0.5f, point->y + e.y * 0.5f, point->z + e.z * 0.5f};
     const f32 drift[3] = {e.x * 0.5f, e.y * 0.5f, e.z * 0.5f};
     const f32 glowSize[2] = {1.0f, 1.0f};
@@ -125,9 +125,9 @@ void Effects_SparkBurst(GameObject* kart, const Vector3d* point) {
     for (u32 i = 0; i < SPARKS_PER_BURST; ++i) {
         const Vector3d d = RandomUnit();
         EmitSparkParticles(point, &d, ground.y < point->y ? ground.y : point->y);
-        const Vector3d start = Along(point, &d, Math_RandomRange(0.0f, 0.15f));
-        const Vector3d end = Along(point, &d, Math_RandomRange(0.5f, 1.0f));
-        Effects_AddSparkLine(0.15f, Math_RandomRange(0.25f, 0.5f), &start, &end);
+        const Vector3d start = Along(point, &d, Effects_RandomRange(0.0f, 0.15f));
+        const Vector3d end = Along(point, &d, Effects_RandomRange(0.5f, 1.0f));
+        Effects_AddSparkLine(0.15f, Effects_RandomRange(0.25f, 0.5f), &start, &end);
     }
 }
 

@@ -23,6 +23,6 @@ void SpeedUp_Constructor(GameObject* object, ObjectParams*) { WorldObject_PlaceA
 void SpeedUp_Collision(GameObject*, GameObject* other, u32) {
     TruckData* data = Truck_GetData(other);
     if (!data || Object_GetCollisionKind() != COLLISION_PHANTOM || Object_GetCollisionSubKind() != 0) return;
-    Truck_Say(other, SPEECH_POWER, 0);
+    Truck_SayPower(other, 0);
     data->turboTime += SPEEDUP_TURBO_SECONDS;
 }
