@@ -123,7 +123,8 @@ void Ai_Drive(AiController* ai, const AiKartView* kart, const AiWaypoint* v, con
     else
         ai->targetPoint = w->position;
 
-    const f32 toGo = Vector3d_Distance(&w->position, &kart->position) - ai->lineParam;
+    // The way still to go to w along its direction.
+    const f32 toGo = -ai->lineParam;
     const u32 brakingZone = w->cornerDistance + ai->cornerDistanceBias > toGo;
     ai->steer = Ai_SteerToward(&kart->position, &kart->at, &ai->targetPoint, brakingZone);
 

@@ -22,11 +22,20 @@ enum AiRubberBandMode : u32 {
     AI_CATCH_UP_WHEN_BEHIND = 2,
 };
 
+struct GameObject;
+struct RacingLineWaypoint;
+
+// One computer driver (see computerdriver.h for its life and accessors).
 struct AiController {
+    const RacingLineWaypoint* waypoint;          // the target
+    const RacingLineWaypoint* nextWaypoint;      // after it, at creation
+    const RacingLineWaypoint* previousWaypoint;  // before it, at creation
+    u32 modeA, modeB;                            // 2 at creation; the driver never reads them
+    GameObject* kart;
     f32 lineParam;  // of the kart's projection past the target waypoint
     f32 steer;      // -1..1, positive to the left
     f32 pedal;      // -1..1: negative accelerates, positive brakes
-    u32 braking;
+    u32 outputC;    // never written: the kart's handbrake stays off
     f32 cornerDistanceBias, fullSpeedBias, cornerSpeedBias;
     f32 stuckTimer;
     f32 rubberBandTimer, rubberBandSpeed;
@@ -34,8 +43,12 @@ struct AiController {
     f32 slowDownTimeScale, slowDownTimeBase, slowDownSpeed;
     u32 rubberBandMode;
     Vector3d targetPoint;
-    f32 spread;
-    f32 brakeRamp;
+    f32 spread;  // 0..1, random at creation
+    f32 half;    // 0.5
+    u32 attackFired;  // 1 on the frame a weapon was chosen
+    u32 reserved;     // cleared with attackFired: the kart's weapon-change word
+    f32 brakeRamp;    // grows while braking
+    u32 braking;      // the kart's brake flag
 };
 
 // The kart as the driver sees it this frame.
@@ -72,6 +85,6 @@ f32 Ai_SteerToward(const Vector3d* p, const Vector3d* at, const Vector3d* target
 // Starts a rubber-band change when the timer is out: diff is this kart's
 // progress minus the first player's, in waypoints.
 void Ai_StartRubberBand(AiController* ai, f32 diff, u32 waypointCount, f32 topSpeed);
-// Moves on to the next waypoint once the kart is close to passing it: 1 when
-// it did. lineParam must be the kart's projection past w.
+// Keeps the kart's projection past w as the line parameter: 1 once it lies
+// beyond -0.2 x w's corner distance (the kart is about to pass w).
 u32 Ai_ShouldAdvance(AiController* ai, const Vector3d* p, const AiWaypoint* w);

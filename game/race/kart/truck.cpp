@@ -14,6 +14,7 @@
 #include "game/frontend/gamestate.h"
 #include "game/frontend/racesetup.h"
 #include "game/race/driver/aidriver.h"
+#include "game/race/driver/computerdriver.h"
 #include "game/race/kart/truckcollision.h"
 #include "game/race/kart/truckconfig.h"
 #include "game/race/kart/truckdamage.h"
@@ -45,20 +46,13 @@
 
 namespace {
 
-// The kart's own record and its driver's, kept together.
 struct Kart {
     TruckData data;
-    AiController driver;
     char configName[256];
 };
 
 Kart* KartOf(GameObject* truck) {
     return truck && truck->constructor == Truck_Constructor ? static_cast<Kart*>(truck->userData) : nullptr;
-}
-
-AiWaypoint ToAi(const RacingLineWaypoint* w) {
-    return {w->position, w->direction, w->lateral, w->halfWidth, w->cornerDistance, w->cornerSpeedFactor,
-            w->fullSpeedFactor};
 }
 
 Vector3d Position(const TruckData* data) {
@@ -91,6 +85,8 @@ GameObject* NearestRespawnPoint(const Vector3d* p) {
     return nearest;
 }
 
+AiController* DriverOf(const TruckData* data) { return static_cast<AiController*>(data->computerDriver); }
+
 void Respawn(TruckData* data) {
     // A level with respawn points puts the kart on the nearest, facing its way.
     const Vector3d position = Position(data);
@@ -102,91 +98,21 @@ void Respawn(TruckData* data) {
         data->resetFade = 0.0f;
         return;
     }
-    const u32 count = RacingLine_GetCount();
-    if (count == 0) return;
     // Back to the last waypoint passed, facing along the line.
-    const RacingLineWaypoint* w = RacingLine_GetWaypoint(RacingLine_PreviousIndex(TargetIndex(data)));
+    const RacingLineWaypoint* w = Ai_GetPreviousWaypoint(DriverOf(data));
     if (!w) return;
     Truck_SetDown(data, &w->position, &w->direction, GameData_GetVehicleResetRadius());
     data->resetFade = 0.0f;
 }
 
-// Counts the waypoints passed in order along the line.
-void TrackWaypoints(Kart* kart, const Vector3d* p) {
-    const RacingLineWaypoint* w = RacingLine_GetWaypoint(TargetIndex(&kart->data));
-    if (!w) return;
-    const AiWaypoint target = ToAi(w);
-    if (Ai_ShouldAdvance(&kart->driver, p, &target)) {
-        ++kart->data.waypointCounter;
-        const RacingLineWaypoint* next = RacingLine_GetWaypoint(TargetIndex(&kart->data));
-        if (next) {
-            const AiWaypoint t = ToAi(next);
-            Ai_ShouldAdvance(&kart->driver, p, &t);
-        }
-    }
-    kart->data.currentWaypoint = TargetIndex(&kart->data);
-}
-
-// The nearest other kart closer than 100.
-AiRival NearestRival(const Kart* self, const Vector3d* p) {
-    AiRival rival = {};
-    f32 best = 100.0f * 100.0f;
-    for (u32 i = 0; i < Players_GetCount(); ++i) {
-        const PlayerRecord* r = Players_GetRecord(i);
-        const Kart* other = r ? KartOf(r->kart) : nullptr;
-        if (other == nullptr || other == self || other->data.vehicle == nullptr) continue;
-        const Vector3d at = Position(&other->data);
-        const f32 d = Vector3d_DistanceSquared(&at, p);
-        if (d < best) {
-            best = d;
-            rival = {1, at, other->data.speed};
-        }
-    }
-    return rival;
-}
-
-// The race set-up's rubber band for the driver of a slot.
-void LoadRubberBand(AiController* ai, u32 slot) {
-    const i32 s = static_cast<i32>(slot);
-    ai->catchUpTimeScale = RaceSetup_GetCatchUpTimeScale(s);
-    ai->catchUpTimeBase = RaceSetup_GetCatchUpTimeBase(s);
-    ai->catchUpSpeed = RaceSetup_GetCatchUpSpeed(s);
-    ai->slowDownTimeScale = RaceSetup_GetSlowDownTimeScale(s);
-    ai->slowDownTimeBase = RaceSetup_GetSlowDownTimeBase(s);
-    ai->slowDownSpeed = RaceSetup_GetSlowDownSpeed(s);
-    ai->rubberBandMode = static_cast<u32>(RaceSetup_GetRubberBandMode(s));
-}
-
-void DriveByComputer(Kart* kart, const Vector3d* p, f32 dt) {
-    TruckData& data = kart->data;
-    const RacingLineWaypoint* w = RacingLine_GetWaypoint(TargetIndex(&data));
-    if (!w) {
-        Truck_StopData(&data, 1);
-        return;
-    }
-    const AiWaypoint target = ToAi(w), previous = ToAi(RacingLine_Previous(w));
-    Vector3d at, up;
-    FrameNode_GetWorldAxes(Vehicle_GetRootFrame(data.vehicle), &at, &up);
-    const f32 topSpeed = Truck_TopSpeed(Vehicle_GetAbsoluteMaxSpeed(data.vehicle), Game_GetDifficulty(),
-                                        data.computerDriven, 1.0f);
-    AiKartView view = {*p, at, data.speed, topSpeed, 0, 0.0f, RacingLine_GetCount()};
-    const PlayerRecord* leader = Players_GetRecord(0);
-    if (data.slot >= 1 && leader != nullptr && !TruckMain_IsExiting()) {
-        view.rubberBand = 1;
-        view.leaderDiff = static_cast<f32>(data.waypointCounter) - static_cast<f32>(Truck_GetWaypointCounter(leader->kart));
-    }
-    const AiRival rival = NearestRival(kart, p);
-    Ai_Drive(&kart->driver, &view, &previous, &target, &rival, dt);
-    data.steer = kart->driver.steer;
-    data.pedal = kart->driver.pedal;
-    data.brakeFlag = kart->driver.braking;
-    Vehicle_SetInput(data.vehicle, data.steer, data.pedal, false, false);
-    // A kart upside down or stalled for three seconds is put back.
-    kart->driver.stuckTimer = (up.y < 0.0f || data.speed < 2.0f) ? kart->driver.stuckTimer + dt : 0.0f;
-    if (kart->driver.stuckTimer > 3.0f) {
-        kart->driver.stuckTimer = 0.0f;
-        Respawn(&data);
-    }
+// Counts the waypoints passed in order along the line, as the kart's driver
+// moves its target on.
+void TrackWaypoints(TruckData* data) {
+    AiController* driver = DriverOf(data);
+    const u32 count = RacingLine_GetCount();
+    if (Ai_AdvanceWaypoint(driver, 0) && count && data->waypointCounter % count != driver->waypoint->index)
+        ++data->waypointCounter;
+    data->currentWaypoint = TargetIndex(data);
 }
 
 // The fade of a lost kart, the driver crying out as it begins; 1 when the
@@ -211,6 +137,28 @@ void UseTurbo(GameObject* truck, TruckData* data, const RaceControls* controls) 
     FrameNode_GetWorldAxes(Vehicle_GetRootFrame(data->vehicle), &at, &up);
     const f32 push[3] = {at.x * 200.0f, at.y * 200.0f, at.z * 200.0f};
     Physics_ApplyImpulse(Vehicle_GetChassisBody(data->vehicle), push);
+}
+
+void DriveByComputer(GameObject* truck, TruckData* data, RaceControls* controls) {
+    AiController* driver = DriverOf(data);
+    Ai_Update(driver);
+    // A wrecked kart stands with its handbrake on.
+    const u32 wrecked = data->driverAnim == TRUCK_DRIVER_WRECKED;
+    data->steer = wrecked ? 0.0f : Ai_GetSteer(driver);
+    data->pedal = wrecked ? 0.0f : Ai_GetPedal(driver);
+    data->brakeFlag = driver ? driver->braking : 0;
+    Vehicle_SetInput(data->vehicle, data->steer, data->pedal, wrecked || Ai_GetOutputC(driver), false);
+    // The driver's weapon and boost go through the person's control words.
+    if (controls) {
+        controls->fire = Ai_GetAttackFired(driver);
+        controls->weaponChange = Ai_GetReserved(driver);
+        UseTurbo(truck, data, controls);
+    }
+    // Upside down, or at a standstill, for three seconds: put back.
+    if (driver && driver->stuckTimer > AI_STUCK_SECONDS) {
+        driver->stuckTimer = 0.0f;
+        Respawn(data);
+    }
 }
 
 void Finish(GameObject* truck, TruckData* data) {
@@ -238,6 +186,8 @@ void Truck_Destructor(GameObject* object) {
     Kart* kart = KartOf(object);
     if (!kart) return;
     Truck_FreeWeapons(object);
+    Ai_Destroy(DriverOf(&kart->data));
+    kart->data.computerDriver = nullptr;
     // The passengers are scene objects: they go back into the world.
     Truck_DropAllPassengers(&kart->data);
     Truck_ReleaseAllSounds(object);
@@ -288,7 +238,7 @@ void Truck_Update(GameObject* object, f32) {
         data.groundPenetration = 0.0f;
         p = Position(&data);
     }
-    TrackWaypoints(kart, &p);
+    TrackWaypoints(&data);
     if (const RacingLineWaypoint* w = RacingLine_GetWaypoint(data.currentWaypoint)) {
         f32 v[3];
         Physics_GetLinearVelocity(Vehicle_GetChassisBody(data.vehicle), v);
@@ -325,7 +275,7 @@ void Truck_Update(GameObject* object, f32) {
         }
         Truck_UpdateHumanHorn(object, data.heldPickup == PICKUP_NONE && controls->boost);
     } else {
-        DriveByComputer(kart, &p, dt);
+        DriveByComputer(object, &data, controls);
         if (data.controlKind == TRUCK_COMPUTER) Truck_UpdateComputerHorn(object, dt);
     }
     Truck_UpdateDriverAnim(object, dt);
@@ -468,9 +418,7 @@ void Truck_Reset(GameObject* truck) {
     d.dirtyCabTimer = 0.0f;
     d.controlKind = d.computerDriven ? TRUCK_COMPUTER : TRUCK_HUMAN;
     d.holdFlag = d.computerDriven ? 0 : 1;
-    kart->driver = {};
-    kart->driver.spread = 0.5f;
-    LoadRubberBand(&kart->driver, d.slot);
+    d.computerDriver = Ai_Create(truck, DriverOf(&d));
     // On the racer's start place, at rest.
     PhysicsBody* body = Vehicle_GetChassisBody(d.vehicle);
     if (d.playerRecord) {
@@ -558,7 +506,7 @@ u32 Truck_GetExplosionCount(GameObject* truck) {
 
 AiController* Truck_GetComputerDriver(GameObject* truck) {
     Kart* kart = KartOf(truck);
-    return kart ? &kart->driver : nullptr;
+    return kart ? DriverOf(&kart->data) : nullptr;
 }
 
 u32 Truck_IsTurboOn(GameObject* truck) {

@@ -116,6 +116,7 @@ struct TruckData {
     // Laps.
     u32 waypointCounter;
     u32 currentWaypoint;
+    f32 lineValue;  // the computer driver's distance to its target waypoint
     u32 currentLap;
     u32 lastLapIndex;
     f32 previousLapTime, lapTime, bestLapTime, raceTime;

@@ -17,8 +17,6 @@ constexpr u32 EXPLOSION_FREQUENCY = 24000;
 
 struct ExplosionPool {
     u32 busy[EXPLOSION_POOL_SIZE];
-    u32 started[EXPLOSION_POOL_SIZE];  // spawn order of the busy slots
-    u32 spawnCount;
     GameObject* objects[EXPLOSION_POOL_SIZE];
     char fileName[FILE_NAME_CAPACITY];
 };
@@ -32,14 +30,11 @@ ExplosionPool* gPool = nullptr;
 
 u32 PoolWorks() { return gPool != nullptr && GameData_GetUseDamage(); }
 
-// The first free slot; with none, the busy slot that started first.
-u32 ChooseSlot() {
-    u32 oldest = 0;
-    for (u32 i = 0; i < EXPLOSION_POOL_SIZE; ++i) {
+// The first free slot; EXPLOSION_POOL_SIZE when all play.
+u32 FreeSlot() {
+    for (u32 i = 0; i < EXPLOSION_POOL_SIZE; ++i)
         if (!gPool->busy[i]) return i;
-        if (gPool->started[i] < gPool->started[oldest]) oldest = i;
-    }
-    return oldest;
+    return EXPLOSION_POOL_SIZE;
 }
 
 }  // namespace
@@ -78,12 +73,13 @@ void ExplosionPool_Create() {
 
 GameObject* ExplosionPool_Spawn(const Vector3d* position, const Vector3d* up, const Vector3d* at) {
     if (!PoolWorks()) return nullptr;
-    const u32 slot = ChooseSlot();
+    // An explosion beyond the ten that play is not seen or heard.
+    const u32 slot = FreeSlot();
+    if (slot == EXPLOSION_POOL_SIZE) return nullptr;
     GameObject* object = gPool->objects[slot];
     auto* explosion = static_cast<Explosion*>(Object_GetUserData(object));
     if (object == nullptr || explosion == nullptr) return nullptr;
     gPool->busy[slot] = 1;
-    gPool->started[slot] = ++gPool->spawnCount;
     explosion->playing = 1;
     FrameNode_Attach(object->frame, Object_GetRootFrame());
     Object_SetTransform(object, position, up, at);

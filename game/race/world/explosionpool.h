@@ -16,9 +16,9 @@ constexpr u32 EXPLOSION_SOUND = 184;
 void ExplosionPool_Init(const char* fileName);
 // The ten objects, all free; again after a restart destroyed the dynamic pool.
 void ExplosionPool_Create();
-// An explosion at the position, turned to up and at (both or neither given);
-// with all ten playing, the one that started first starts again here. Null
-// without damage or without a pool.
+// An explosion at the position, turned to up and at (both or neither given).
+// Null while all ten play (this one is dropped), without damage or without
+// a pool.
 GameObject* ExplosionPool_Spawn(const Vector3d* position, const Vector3d* up, const Vector3d* at);
 void ExplosionPool_Free();
 // Explosions playing now.

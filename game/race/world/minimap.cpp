@@ -11,13 +11,14 @@
 #include "engine/objects/framenode.h"
 #include "engine/platform/input.h"
 #include "engine/scene/scene.h"
-#include "game/frontend/padmap.h"
 #include "game/race/world/hud_internal.h"
 
 namespace {
 
 constexpr u32 MAX_ICON_MESHES = 16;
-constexpr u32 PAD_ACTION_MINIMAP = 13;
+// The minimap has a key of its own, Home: the pad's action 13 changes the
+// kart's weapon.
+constexpr u16 KEY_MINIMAP = 199;
 
 struct MiniMapLevel {
     u32 loaded;
@@ -191,8 +192,8 @@ f32 MiniMap_ZoomFor(const Vector3d* followed, const HudBlip* blips, u32 blipCoun
 
 void MiniMap_Update(MiniMap* m, const HudBlip* blips, u32 blipCount) {
     if (!gLevel.loaded || !m->active) return;
-    InputDevice* pad = Pad_GetDevice(0);
-    if (pad && Input_IsPressed(pad, PadMap_GetButton(0, PAD_ACTION_MINIMAP))) m->shown ^= 1;
+    InputDevice* keyboard = Input_GetDevice(INPUT_KEYBOARD, 0);
+    if (keyboard && Input_IsPressed(keyboard, KEY_MINIMAP)) m->shown ^= 1;
 
     const MiniMapCamera& v = m->view;
     Vector3d position, target = m->followed;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -55,6 +56,54 @@ TEST(AiDriver, AvoidsOnlyRivalsCloseAhead) {
         EXPECT_EQ(Ai_Avoidance(&kart, &rival, &target, &bias, &brake), c.avoids) << c.rival.x << "," << c.rival.z;
         EXPECT_FLOAT_EQ(brake, c.brake) << c.rival.x << "," << c.rival.z;
         EXPECT_LE(std::fabs(bias), 1.0f);
+    }
+}
+
+// A rival close ahead on one side sends the kart round it on the other: the
+// point steered at moves across the road, and the kart steers that way
+// (positive steering to the left; x points to the right).
+TEST(AiDriver, SwervesAwayFromTheSideOfTheRival) {
+    AiWaypoint v = {}, w = {};
+    v.position = {0, 0, -20};
+    w.position = {0, 0, 100};
+    v.halfWidth = w.halfWidth = 6.0f;
+    v.cornerSpeedFactor = w.cornerSpeedFactor = w.fullSpeedFactor = 1.0f;
+    const AiKartView kart = Kart({0, 0, 0}, {0, 0, 1});
+    struct Case {
+        f32 rivalX;
+        f32 side;  // of the point steered at
+    } cases[] = {{1.0f, -1.0f}, {-1.0f, 1.0f}};
+    for (const Case& c : cases) {
+        const AiRival rival = {1, {c.rivalX, 0, 6}, 30.0f};
+        AiController ai = {};
+        Ai_Drive(&ai, &kart, &v, &w, &rival, 0.02f);
+        EXPECT_GT(ai.targetPoint.x * c.side, 1.0f) << "rival at x " << c.rivalX;
+        EXPECT_GT(ai.steer * -c.side, 0.0f) << "rival at x " << c.rivalX;
+    }
+}
+
+// Too fast for the target, the driver brakes harder by 0.2 a second up to
+// a limit set by the way left to the waypoint: k = 1 - distance / 150, its
+// square, with 0.05 for k below 0 (0.0025 from far away) and 1 above 1.
+TEST(AiDriver, TheBrakeRampStopsAtItsLimit) {
+    struct Case {
+        f32 toGo;
+        f32 limit;
+    } cases[] = {{300.0f, 0.0025f}, {75.0f, 0.25f}, {30.0f, 0.64f}};
+    for (const Case& c : cases) {
+        AiWaypoint v = {}, w = {};
+        w.position = {0, 0, c.toGo};
+        w.direction = v.direction = {0, 0, 1};
+        w.fullSpeedFactor = 0.2f;  // 20 at a top speed of 100
+        const AiKartView kart = Kart({0, 0, 0}, {0, 0, 1}, 60.0f);
+        const AiRival none = {};
+        AiController ai = {};
+        ai.lineParam = -c.toGo;
+        Ai_Drive(&ai, &kart, &v, &w, &none, 0.5f);
+        EXPECT_NEAR(ai.pedal, std::min(0.1f, c.limit), 1e-5f) << c.toGo << ": 0.2 a second";
+        for (u32 i = 0; i < 20; ++i) Ai_Drive(&ai, &kart, &v, &w, &none, 0.5f);
+        EXPECT_NEAR(ai.pedal, c.limit, 1e-5f) << c.toGo;
+        EXPECT_EQ(ai.braking, 1u);
     }
 }
 

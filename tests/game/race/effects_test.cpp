@@ -63,7 +63,7 @@ protected:
     }
 };
 
-TEST_F(EffectsTest, AFullPoolStartsItsOldestExplosionAgain) {
+TEST_F(EffectsTest, AFullPoolDropsTheEleventhExplosion) {
     Start(true, kAll);
     GameObject* first = Spawn(0.0f);
     ASSERT_NE(first, nullptr);
@@ -76,13 +76,16 @@ TEST_F(EffectsTest, AFullPoolStartsItsOldestExplosionAgain) {
         for (u32 j = 0; j < i; ++j) EXPECT_NE(all[i], all[j]) << "slot " << i;
     }
     EXPECT_EQ(ExplosionPool_CountPlaying(), EXPLOSION_POOL_SIZE);
-    // The eleventh takes the one that started first, from its beginning.
-    EXPECT_EQ(Spawn(20.0f), first);
+    // The eleventh is dropped: the first plays on where it began.
+    EXPECT_EQ(Spawn(20.0f), nullptr);
     Vector3d where;
     Object_GetTransform(first, &where, nullptr, nullptr);
-    EXPECT_FLOAT_EQ(where.x, 20.0f);
-    // The next full spawn takes the second oldest.
-    EXPECT_EQ(Spawn(30.0f), all[1]);
+    EXPECT_FLOAT_EQ(where.x, 0.0f);
+    EXPECT_EQ(ExplosionPool_CountPlaying(), EXPLOSION_POOL_SIZE);
+    // Once the first has ended its slot takes the next.
+    Run(0.35f);
+    EXPECT_EQ(FrameNode_GetParent(first->frame), nullptr);
+    EXPECT_EQ(Spawn(30.0f), first);
     // Half a second later all have ended and left the world.
     Run(0.6f);
     EXPECT_EQ(ExplosionPool_CountPlaying(), 0u);

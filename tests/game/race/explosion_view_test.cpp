@@ -78,6 +78,15 @@ TEST_F(ExplosionViewTest, AMissileHittingAKart) {
     EXPECT_TRUE(MatchesGoldenImage("explosion_missile", DrawTheExplosion(0.2f)));
 }
 
+// The computer kart, 16 units up the straight and turned back to face kart
+// 0 (the person's), fires a missile at it. DESCRIPTION
+TEST_F(ExplosionViewTest, AComputerKartsMissileHittingThePlayer) {
+    PlaceAhead(1, 16.0f, true);
+    Truck_SelectWeapon(Kart(1), SLOT_MISSILE);
+    Missile_Fire(Kart(1), 0, 0);
+    EXPECT_TRUE(MatchesGoldenImage("explosion_missile_player", DrawTheExplosion(0.2f)));
+}
+
 // The computer kart drops a mine 11 units ahead of kart 0 and, turned
 // round, drives back into it from beyond. A quarter second later the
 // fireball stands on the road round the kart it threw askew, with the dark

@@ -60,19 +60,24 @@ TEST_F(WeaponControlsTest, ADebouncedWeaponFiresOncePerPress) {
     EXPECT_EQ(gShots, 2u);
 }
 
+// Automatic and debounced alike, five rounds empty a weapon of five.
 TEST_F(WeaponControlsTest, LimitedAmmunitionRunsOut) {
-    data.weapons[0] = Slot(0.1f, 5, 0, 1);
-    data.weaponCount = 1;
-    Hold(1, 1);
-    Hold(1, 0);
-    EXPECT_EQ(gShots, 0u) << "no ammunition yet";
-    data.weapons[0].ammo = 5;
-    for (u32 press = 0; press < 7; ++press) {
+    for (u32 debounce = 0; debounce < 2; ++debounce) {
+        gShots = 0;
+        data = {};
+        data.weapons[0] = Slot(0.1f, 5, 0, debounce);
+        data.weaponCount = 1;
         Hold(1, 1);
         Hold(1, 0);
+        EXPECT_EQ(gShots, 0u) << "no ammunition yet; debounce " << debounce;
+        data.weapons[0].ammo = 5;
+        for (u32 press = 0; press < 7; ++press) {
+            Hold(1, 1);
+            Hold(1, 0);
+        }
+        EXPECT_EQ(gShots, 5u) << "debounce " << debounce;
+        EXPECT_EQ(data.weapons[0].ammo, 0) << "debounce " << debounce;
     }
-    EXPECT_EQ(gShots, 5u);
-    EXPECT_EQ(data.weapons[0].ammo, 0);
 }
 
 TEST_F(WeaponControlsTest, ChangingWeaponsSkipsEmptySlotsAndWrapsToTheFirst) {

@@ -66,6 +66,7 @@ bool LineDriver_Decide(DriverKeys* keys) {
     const u32 count = RacingLine_GetCount();
     if (!data || !data->vehicle || data->controlKind != TRUCK_HUMAN || count == 0) return false;
     const AiController* own = Truck_GetComputerDriver(player->kart);
+    if (!own) return false;
     // The kart's own driver carries the tuning and the progress past the
     // waypoint ahead, which the race keeps up for every kart.
     if (player->kart != g_kart) {
