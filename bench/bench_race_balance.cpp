@@ -8,14 +8,20 @@
 //
 //   build-test/bench/bench_race_balance [--gtest_filter=*Meadow*]
 //
+// ORX_BALANCE_DATA=FOLDER races the vehicle configurations, game data and
+// weapons data of another copy of data/.
+//
 // A race takes a few seconds; the whole table a few minutes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "engine/physics/bodymodel.h"
+#include "engine/physics/physicsbody.h"
+#include "engine/physics/physicsstep.h"
 #include "engine/physics/physicsray.h"
 #include "engine/physics/physicsworld.h"
 #include "engine/platform/input.h"
@@ -25,12 +31,12 @@
 #include "game/frontend/playerselect.h"
 #include "game/frontend/racesetup.h"
 #include "game/race/kart/truck.h"
+#include "game/race/kart/truckdata.h"
 #include "game/race/players.h"
 #include "game/race/truckmain.h"
 #include "game/race/race_world_fixture.h"
 #include "game/sessions/recorder/linedriver.h"
 #include "os/dinput/keymap.h"
-#include "os/dinput/script_fixture.h"
 #include "tools/cfbc/compile.h"
 
 namespace {
@@ -42,12 +48,20 @@ constexpr const char* kDifficulties[4] = {"", "Easy", "Normal", "Hard"};
 // Player 1 and the three computer karts of the sample sessions.
 constexpr const char* kKarts[4] = {"Sunny", "Marlow", "Tansy", "Blaze"};
 constexpr f32 kFrame = 0.04f;
+
+// The sample data, or another copy of it (ORX_BALANCE_DATA) while tuning.
+std::string DataFolder() {
+    const char* other = std::getenv("ORX_BALANCE_DATA");
+    return other ? other : std::string(ORX_SOURCE_DIR) + "/data";
+}
 constexpr f32 kLongest = 900.0f;
 
 bool g_driving = false;
 
 struct Result {
     f32 times[4] = {};
+    f32 topSpeeds[4] = {};
+    f32 braking[4] = {}, slow[4] = {};  // seconds braking, and slower than 10
     u32 finished[4] = {};
 };
 
@@ -58,19 +72,23 @@ protected:
     static std::string Config(u32 engineClass, u32 slot) {
         const std::string folder = std::string("Vehicles/Config/") + kClasses[engineClass] + "/";
         std::string name = kKarts[slot];
-        if (slot > 0 && fs::exists(std::string(ORX_SOURCE_DIR) + "/data/" + folder + "AI_" + name + ".cfg"))
+        if (slot > 0 && fs::exists(DataFolder() + "/" + folder + "AI_" + name + ".cfg"))
             name = "AI_" + name;
         std::string error;
         std::string logical = folder + name + ".cfg";
         for (char& c : logical)
             if (c == '/') c = '\\';
-        EXPECT_TRUE(Cfbc_Compile(std::string(ORX_SOURCE_DIR) + "/data/" + folder + name + ".cfg", logical, ".", &error))
+        EXPECT_TRUE(Cfbc_Compile(DataFolder() + "/" + folder + name + ".cfg", logical, ".", &error))
             << error;
         return logical;
     }
 
     Result Race(const std::string& track, u32 engineClass, u32 difficulty) {
         CopySampleTrack(track);
+        std::string error;
+        for (const char* name : {"GameData.cfg", "WeaponsData.cfg"})
+            EXPECT_TRUE(Cfbc_Compile(DataFolder() + "/" + name, name, ".", &error)) << error;
+        GameData_Load();
         RaceSetup_SetTrackConfig(("Tracks\\" + track + "\\" + track + ".cfg").c_str(), 0);
         RaceSetup_SetEngineClass(static_cast<i32>(engineClass));
         Game_SetDifficulty(difficulty);
@@ -82,7 +100,9 @@ protected:
             RaceSetup_SetVehicleConfig(Config(engineClass, slot).c_str(), slot);
             if (slot) PlayerSelect_TuneComputerDriver(s, engineClass, difficulty);
         }
-        ScriptedInput script("");
+        // An empty script: the devices of a scripted run, with player 1's
+        // keys from the driver.
+        setenv("ORX_INPUT", "/dev/null", 1);
         App_GetRecord()->window = reinterpret_cast<HWND>(0x1000);  // any window will do for the input layer
         Input_Init();
         PadMap_Init();
@@ -98,6 +118,13 @@ protected:
         for (f32 t = 0.0f; t < kLongest && TruckMain_GetState()->exitStep == EXIT_RACING; t += kFrame) {
             Input_UpdateDevices(kFrame);
             TruckMain_Update(nullptr, kFrame);
+            for (u32 i = 0; i < 4; ++i) {
+                const TruckData* data = Truck_GetData(Players_GetRecord(i)->kart);
+                if (!data || data->controlKind == TRUCK_FINISHED) continue;
+                if (data->speed > result.topSpeeds[i]) result.topSpeeds[i] = data->speed;
+                if (data->brakeFlag) result.braking[i] += kFrame;
+                if (data->speed < 10.0f) result.slow[i] += kFrame;
+            }
         }
         g_driving = false;
         for (u32 i = 0; i < 4; ++i) {
@@ -107,6 +134,7 @@ protected:
         }
         TruckMain_Shutdown(nullptr);
         Input_Shutdown();
+        unsetenv("ORX_INPUT");
         Physics_RemoveFromPickList(road);
         Physics_RemoveBody(world, road);
         Physics_DestroyBody(world, road);
@@ -115,9 +143,11 @@ protected:
 };
 
 void Print(const char* track, u32 engineClass, u32 difficulty, const Result& r) {
-    std::printf("%-9s %-6s %-7s player %7.2f s |", track, kClasses[engineClass], kDifficulties[difficulty], r.times[0]);
+    std::printf("%-9s %-6s %-7s player %7.2f s (top %3.0f) |", track, kClasses[engineClass], kDifficulties[difficulty],
+                r.times[0], r.topSpeeds[0]);
     for (u32 i = 1; i < 4; ++i)
-        std::printf(" %7.2f s (%+5.1f %%)%s", r.times[i], 100.0f * (r.times[i] / r.times[0] - 1.0f),
+        std::printf(" %7.2f s (%+5.1f %%, top %3.0f, brake %3.0f s, slow %3.0f s)%s", r.times[i],
+                    100.0f * (r.times[i] / r.times[0] - 1.0f), r.topSpeeds[i], r.braking[i], r.slow[i],
                     r.finished[i] ? "" : " not home");
     std::printf("\n");
     std::fflush(stdout);
@@ -131,7 +161,8 @@ TEST_P(RaceBalance, EveryClassAndDifficulty) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SampleTracks, RaceBalance, testing::Values("Meadow", "Canyon", "Crossway", "Glacier"));
+INSTANTIATE_TEST_SUITE_P(SampleTracks, RaceBalance, testing::Values("Meadow", "Canyon", "Crossway", "Glacier"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
 

@@ -79,12 +79,15 @@ TEST_F(ExplosionViewTest, AMissileHittingAKart) {
 }
 
 // The computer kart, 16 units up the straight and turned back to face kart
-// 0 (the person's), fires a missile at it. DESCRIPTION
+// 0 (the person's), fires a missile at it. A twentieth of a second after the
+// hit a bright yellow-white fireball flares at kart 0's nose, at the bottom
+// of the view, the kart lifted by the blast; the computer kart stands up the
+// straight beyond the chequered line, facing the camera.
 TEST_F(ExplosionViewTest, AComputerKartsMissileHittingThePlayer) {
     PlaceAhead(1, 16.0f, true);
     Truck_SelectWeapon(Kart(1), SLOT_MISSILE);
     Missile_Fire(Kart(1), 0, 0);
-    EXPECT_TRUE(MatchesGoldenImage("explosion_missile_player", DrawTheExplosion(0.2f)));
+    EXPECT_TRUE(MatchesGoldenImage("explosion_missile_player", DrawTheExplosion(0.05f)));
 }
 
 // The computer kart drops a mine 11 units ahead of kart 0 and, turned

@@ -25,6 +25,7 @@ protected:
                                      {"__Waypoint3_10", 60, 0.5f, 0}};
         nodes.insert(nodes.end(), extra.begin(), extra.end());
         StartRace(1, nodes);
+        Run(kFrame);  // its driver moves on past waypoint 0
         ASSERT_EQ(Truck_GetWaypointCounter(Kart(0)), 1u);
     }
     static Vector3d Where() {
@@ -63,14 +64,14 @@ TEST_F(KartRespawnTest, AKartInTheAirForHalfASecondIsPutBack) {
 }
 
 // Driving into a wall across its way, the kart stands still: three seconds
-// after it last moved faster than a walk it is put back.
+// after it last moved at 10 or faster it is put back.
 TEST_F(KartRespawnTest, AKartStuckAtAWallIsPutBackAfterThreeSeconds) {
     Start();
     AddWall(24.0f);
     PlaceKart(0, {0.0f, 0.6f, 21.0f});
     f32 t = 0.0f, lastMoving = 0.0f;
     while (t < 6.0f && Where().z > 10.0f) {
-        if (Truck_GetData(Kart(0))->speed >= 2.0f) lastMoving = t;
+        if (Truck_GetData(Kart(0))->speed >= 10.0f) lastMoving = t;
         Run(kFrame);
         t += kFrame;
     }

@@ -10,8 +10,10 @@
 namespace {
 
 // Seven seconds into a race of four karts on Meadow: the countdown, the
-// start lights and the intro turn are over and the computer karts have
-// driven off. Each view looks from behind and above its
+// start lights and the intro turn are over. The computer karts that started
+// behind the people's waiting karts are held up there, turned askew beside
+// them, and fire their machine guns at them: yellow flashes and tracers on
+// the road by the people's karts. Each view looks from behind and above its
 // own kart on the start grid down the straight: grey road with red and white
 // kerbs and the chequered line, green grass, the blue and white barriers,
 // a speed-up pad's cyan chevrons far down the road, and the sky's blue

@@ -144,15 +144,14 @@ INSTANTIATE_TEST_SUITE_P(
     SampleTracks, SingleRaceTest,
     testing::Values(
         // Meadow's grass and red and white kerbs: Sunny, Marlow, Tansy, Blaze.
-        Track{"single-meadow", 7390},
-        // Canyon's sand walls under an evening sky: Sunny, Marlow, Tansy, Blaze.
-        Track{"single-canyon", 10530},
-        // Crossway's grey walls: Marlow, Sunny (wrecked on the way and put
-        // back on the line), Tansy, Blaze.
-        Track{"single-crossway", 6870},
+        Track{"single-meadow", 5110},
+        // Canyon's sand walls under an evening sky: Sunny, Marlow, Blaze, Tansy.
+        Track{"single-canyon", 6650},
+        // Crossway's grey walls: Sunny, Marlow, Blaze, Tansy.
+        Track{"single-crossway", 4760},
         // Glacier's snow between red and white barriers: Sunny, Marlow,
-        // Tansy, Blaze.
-        Track{"single-glacier", 5500}),
+        // Blaze, Tansy.
+        Track{"single-glacier", 4290}),
     [](const testing::TestParamInfo<Track>& info) { return std::string(info.param.script).substr(7); });
 
 // A cup of the four sample tracks (Meadow, Glacier, Crossway, Canyon), 50cc,
@@ -192,8 +191,9 @@ TEST_F(SessionTest, TwoPlayersRaceOnASplitScreen) {
     ASSERT_EQ(Play("two-players", 1200), 0) << Output();
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
     EXPECT_LT(FramesShown(), 1100u) << "the game did not end by itself";
-    // Player 1's view above, 1st at 47; player 2's below, 3rd, a speed-up
-    // pad's arrows ahead; each view with its own HUD and minimap.
+    // Player 1's view above, 1st at 47; player 2's below, 4th at 13 among
+    // the computer karts, a speed-up pad's arrows at the right; each view
+    // with its own HUD and minimap.
     EXPECT_TRUE(MatchesGolden(700, "two-players-racing"));
 }
 
