@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/crand.h"
 #include "engine/objects/framenode.h"
 #include "engine/objects/gameobject.h"
 #include "game/race/kart/truck.h"
@@ -25,6 +26,7 @@ class RaceViewsTest : public RaceViewTest, public testing::WithParamInterface<u3
 
 TEST_P(RaceViewsTest, ChaseViewsMatchTheGoldenImage) {
     const u32 views = GetParam();
+    Crt_Srand(7);  // the computer drivers' shots
     StartRace(views);
     Run(7.0f);
     for (u32 v = 0; v < views; ++v) {

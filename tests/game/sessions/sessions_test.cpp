@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
 // before. The keys after each race count from a frame on a multiple of ten
 // once its results are up, as in the single races.
 TEST_F(SessionTest, APersonWinsACupOfFourRacesAndTheNextCupOpens) {
-    constexpr int kAfterFirstRace = 7360, kAfterLastRace = 29950;
+    constexpr int kAfterFirstRace = 5080, kAfterLastRace = 19950;
     constexpr int kFrames = kAfterLastRace + 1000;
     ASSERT_EQ(PlayRaces("cup", kFrames), 0) << Output();
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
@@ -175,11 +175,11 @@ TEST_F(SessionTest, APersonWinsACupOfFourRacesAndTheNextCupOpens) {
     // 12 points (10 for the win and 2 for the best time), Marlow 8, Tansy
     // 6, Blaze 5.
     EXPECT_TRUE(MatchesGolden(kAfterFirstRace + 40, "cup-first-standings"));
-    // The standings after Canyon, the last race, over the darkened track:
-    // Sunny first, then Marlow, Tansy and Blaze.
+    // The standings after Canyon, the last race, over the darkened track in
+    // the rain: Sunny first, then Marlow, Blaze and Tansy.
     EXPECT_TRUE(MatchesGolden(kAfterLastRace + 40, "cup-final-standings"));
     // "The Winners": Sunny's yellow kart on the highest step, Marlow's cyan
-    // one on the second and Tansy's pink one on the third.
+    // one on the second and Blaze's red one on the third.
     EXPECT_TRUE(MatchesGolden(kAfterLastRace + 200, "cup-podium"));
     // The cups again: the Glacier Cup on its plate now, open.
     EXPECT_TRUE(MatchesGolden(kAfterLastRace + 480, "cup-select-after"));
