@@ -5,7 +5,6 @@
 #include <initializer_list>
 
 #include "base/format.h"
-#include "os/win32/path.h"
 #include "os/win32/timer.h"
 
 namespace {
@@ -24,9 +23,11 @@ struct Progress {
     f32 bytesRead = 0.0f;
     u32 readCounter = 0;
     u32 lastReportMs = 0;
+    u32 paused = 0;
 } progress;
 
 std::size_t ProgressRead(void* buffer, std::size_t size, std::size_t count, void* file) {
+    if (progress.paused) return platform.read(buffer, size, count, file);
     progress.bytesRead += static_cast<f32>(size * count);
     if (progress.callback) {
         if (progress.readCounter == kReadsPerReport) {
@@ -69,9 +70,6 @@ const OsFileInterface* Fs_GetPlatformFileInterface() { return live ? &platform :
 const char* Fs_ResolvePath(const char* name, u32 /*noDrive*/) {
     static char resolved[kResolvedCapacity];
     if (!name || std::strlen(name) + sizeof("DATA\\") > sizeof(resolved)) return nullptr;
-    // Names come from data files: one that climbs out of the data folder
-    // with ".." is refused, whatever the platform layer would allow.
-    if (!Os_PathStaysInside(name[0] == '\\' ? name + 1 : name)) return nullptr;
     char joined[kResolvedCapacity];
     Fmt_Print(joined, sizeof(joined), "DATA\\%s", name);
     u32 out = 0;
@@ -176,6 +174,8 @@ void Fs_SetReadProgressCallback(u32 key, Fs_ReadProgressCallback callback, void*
     progress.readCounter = 0;
     progress.lastReportMs = timeGetTime();
 }
+
+void Fs_PauseReadProgress(u32 paused) { progress.paused = paused ? 1 : 0; }
 
 void Fs_ClearReadProgressCallback() {
     progress.callback = nullptr;

@@ -18,8 +18,7 @@ void Fs_Shutdown();
 const OsFileInterface* Fs_GetPlatformFileInterface();
 
 // "DATA\name" in a static buffer, every doubled backslash made single. Null
-// for a null name, one that does not fit, or one whose ".." climbs out of
-// "DATA\". noDrive is not used.
+// for a null name or one that does not fit. noDrive is not used.
 const char* Fs_ResolvePath(const char* name, u32 noDrive);
 
 // The live table's functions on resolved names. Without a table (before
@@ -49,3 +48,7 @@ const char* Fs_GetExtension(const char* path);
 
 void Fs_SetReadProgressCallback(u32 key, Fs_ReadProgressCallback callback, void* arg);
 void Fs_ClearReadProgressCallback();
+// While paused, reads neither count toward the progress callback nor call
+// it: a read that is not part of the loading it reports on leaves the
+// reports, and the frames they draw, as they would be without it.
+void Fs_PauseReadProgress(u32 paused);

@@ -1,6 +1,7 @@
 #include "game/frontend/loading.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "base/format.h"
 #include "engine/core/config.h"
@@ -15,6 +16,8 @@ namespace {
 struct LoadingState {
     u32 type;
     u32 progress;
+    u32 fitPicture;  // a track's picture keeps its shape, on black
+    ImageQuad* backdrop;
 };
 
 LoadingState g_loading;
@@ -109,6 +112,37 @@ void DrawProgress(GameContext* context, u32 elapsedMs, f32 bytesRead) {
 
 void ProgressHook(u32 elapsedMs, f32 bytesRead, void*) { Loading_ProgressCallback(elapsedMs, bytesRead); }
 
+// The loading picture over the whole screen; a track's picture as large as
+// it fits without changing its shape, on black.
+void DrawPicture(GameContext* context, f32 alpha) {
+    ImageQuad* picture = context->loadingPicture;
+    if (!picture) return;
+    Image_SetAlpha(picture, alpha);
+    const f32 w = static_cast<f32>(Image_GetWidth(picture)), h = static_cast<f32>(Image_GetHeight(picture));
+    if (!g_loading.fitPicture || w <= 0.0f || h <= 0.0f) {
+        Image_Draw(picture, 0, nullptr, 0);
+        return;
+    }
+    if (!g_loading.backdrop) {
+        const Colour black = Colour_MakeARGB(255, 0, 0, 0);
+        g_loading.backdrop = Image_Create(&black, 1, 1);
+    }
+    if (g_loading.backdrop) {
+        Image_SetAlpha(g_loading.backdrop, alpha);
+        Image_Draw(g_loading.backdrop, 0, nullptr, 0);
+    }
+    const f32 scale = 640.0f / w < 480.0f / h ? 640.0f / w : 480.0f / h;
+    const f32 rect[4] = {(640.0f - w * scale) / 2.0f, (480.0f - h * scale) / 2.0f, w * scale, h * scale};
+    Image_Draw(picture, 0, rect, 0);
+}
+
+void ReplacePicture(GameContext* context, ImageQuad* picture, u32 index, u32 fit) {
+    if (context->loadingPicture) Image_Destroy(context->loadingPicture);
+    context->loadingPicture = picture;
+    context->loadingPictureIndex = index;
+    g_loading.fitPicture = fit;
+}
+
 }  // namespace
 
 void Loading_Init() {
@@ -138,17 +172,37 @@ void Loading_SetPicture(u32 index, i32 force) {
     if (!context || index >= LOADING_PICTURES) return;
     if (!force && context->loadingPicture && index == context->loadingPictureIndex) return;
     if (context->loadingPicture) Image_Destroy(context->loadingPicture);
-    context->loadingPicture = Image_Load(context->loadingPaths[index], 1);
-    if (context->loadingPicture) {
-        context->loadingPictureIndex = index;
+    context->loadingPicture = nullptr;
+    if (ImageQuad* picture = Image_Load(context->loadingPaths[index], 1)) {
+        ReplacePicture(context, picture, index, 0);
         return;
     }
-    context->loadingPictureIndex = 0;
-    context->loadingPicture = Image_Load(context->loadingPaths[0], 0);
-    if (!context->loadingPicture) {
+    ImageQuad* picture = Image_Load(context->loadingPaths[0], 0);
+    if (!picture) {
         const Colour black = Colour_MakeARGB(255, 0, 0, 0);
-        context->loadingPicture = Image_Create(&black, 2, 2);
+        picture = Image_Create(&black, 2, 2);
     }
+    ReplacePicture(context, picture, 0, 0);
+}
+
+u32 Loading_SetTrackPicture(const char* trackConfig, u32 index) {
+    GameContext* context = Game_GetContext();
+    if (!context || !trackConfig || index >= LOADING_PICTURES) return 0;
+    // "Tracks\Meadow\Meadow.cfg": "Tracks\Meadow\Meadow_TopView.png".
+    char path[GAME_PATH_CHARS];
+    Fmt_Copy(path, sizeof path, trackConfig);
+    char* dot = std::strrchr(path, '.');
+    if (!dot || std::strchr(dot, '\\')) return 0;
+    *dot = '\0';
+    Fmt_Append(path, sizeof path, "_TopView.png");
+    // Outside the reads the loading reports on: the frames a report draws
+    // come as they would with the usual picture.
+    Fs_PauseReadProgress(1);
+    ImageQuad* picture = Image_Load(path, 1);
+    Fs_PauseReadProgress(0);
+    if (!picture) return 0;
+    ReplacePicture(context, picture, index, 1);
+    return 1;
 }
 
 i32 Loading_Draw(i32 withOverlay, f32 progress, i32 untilFull) {
@@ -157,10 +211,7 @@ i32 Loading_Draw(i32 withOverlay, f32 progress, i32 untilFull) {
     const f32 fade = 4.0f * (progress > 0.0f ? progress : 0.0f);
     const f32 alpha = fade < 1.0f ? fade : 1.0f;
     if (withOverlay) DrawFull(context->overlayImage, nullptr);
-    if (context->loadingPicture) {
-        Image_SetAlpha(context->loadingPicture, alpha);
-        Image_Draw(context->loadingPicture, 0, nullptr, 0);
-    }
+    DrawPicture(context, alpha);
     ShowLoadingTexts(context, alpha);
     return untilFull ? 4.0f * progress >= 1.0f : 4.0f * progress <= 0.0f;
 }
@@ -170,7 +221,7 @@ void Loading_ProgressCallback(u32 elapsedMs, f32 bytesRead) {
     // A load made while a frame is being drawn must not begin another.
     if (!context || Camera_IsUpdating()) return;
     Camera_BeginMain(1);
-    DrawFull(context->loadingPicture, nullptr);
+    DrawPicture(context, 1.0f);
     if (context->loadingFrame) {
         const f32 rect[4] = {context->loadingFramePos[0], context->loadingFramePos[1], context->loadingFrameSize[0],
                              context->loadingFrameSize[1]};

@@ -20,6 +20,12 @@ void Loading_Stop();
 // Shows picture index (0..11; others refused) unless it is already shown and
 // force is 0; falls back to picture 0, then to black.
 void Loading_SetPicture(u32 index, i32 force);
+// The picture of a track from above, kept beside its configuration
+// ("Tracks\Meadow\Meadow.cfg": "Tracks\Meadow\Meadow_TopView.png"), as the
+// loading picture in the place of picture index (whose texts show over it,
+// and which says whether the race waits for Enter), drawn whole on black;
+// 0 when it does not load (the picture shown stays).
+u32 Loading_SetTrackPicture(const char* trackConfig, u32 index);
 // One frame of the picture's fade; 1 once the fade is full (untilFull) or
 // empty (not untilFull).
 i32 Loading_Draw(i32 withOverlay, f32 progress, i32 untilFull);

@@ -54,6 +54,25 @@ void DrawImage(ImageQuad* image, f32 x, f32 y, f32 width, f32 height, f32 shade,
     Image_Draw(image, 0, rect, 0);
 }
 
+// A damaged save: its icon in red, and a line saying so under the slots.
+void DrawDamagedIcon(const f32* rect, f32 alpha) {
+    ImageQuad* icon = Ui().fileIcon;
+    if (!icon) return;
+    Image_SetColour(icon, 1.0f, 0.25f, 0.2f, alpha);
+    Image_Draw(icon, 0, rect, 0);
+    Image_SetColour(icon, 1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+void DrawDamagedInfo() {
+    BitmapFont* font = Prepare(7, 0.5f);
+    if (!font) return;
+    static constexpr u8 kRed[4] = {255, 110, 90, 255};
+    Font_SetColour(font, kRed);
+    char text[TEXT_LINE_CAPACITY];
+    Text_Get("LS_MEMCARD_ERROR_LOADFAILED", 0, text, sizeof text);
+    CentredText(font, kCentre, Font_GetLineHeight(font) + 323.0f, text);
+}
+
 // Overlay n in its configured colour, its alpha scaled by the fade.
 void DrawOverlay(u32 n, const f32* rect, f32 alpha) {
     ImageQuad* image = Ui().overlays[n];
@@ -128,10 +147,13 @@ void DrawCardSelect() {
         EntryRect(i, 65.0f, rect);
         DrawImage(ui.fileIcons[i], rect[0], rect[1], rect[2], rect[3], 1.0f, alpha);
     }
-    BitmapFont* font = ui.selectedCard ? Prepare(7, ui.messageSize) : nullptr;
+    // The card under the cursor, which is the selected one from the first
+    // update on: its name shows with the cards while the panel fades in.
+    const char card = ui.cursor < ui.cardCount ? ui.cards[ui.cursor] : ui.selectedCard;
+    BitmapFont* font = card ? Prepare(7, ui.messageSize) : nullptr;
     if (!font) return;
     char name[TEXT_LINE_CAPACITY];
-    SaveGame_GetDeviceName(ui.selectedCard, name, sizeof name);
+    SaveGame_GetDeviceName(card, name, sizeof name);
     CentredText(font, kCentre, Font_GetLineHeight(font) + 350.0f, name);
 }
 
@@ -144,9 +166,15 @@ void DrawFileSelect() {
     for (u32 slot = 0; slot < MEMCARD_SLOTS; ++slot) {
         f32 rect[4];
         EntryRect(slot, 55.0f, rect);
+        if (ui.slotDamaged[slot]) {
+            DrawDamagedIcon(rect, alpha);
+            continue;
+        }
         DrawImage(ui.fileIcon, rect[0], rect[1], rect[2], rect[3], ui.slotHasFile[slot] ? 1.0f : kDimmed, alpha);
     }
-    if (ui.cursor < MEMCARD_SLOTS && ui.slotHasFile[ui.cursor]) SaveRecord_DrawInfo(ui.slotHeaders[ui.cursor]);
+    if (ui.cursor >= MEMCARD_SLOTS) return;
+    if (ui.slotHasFile[ui.cursor]) SaveRecord_DrawInfo(ui.slotHeaders[ui.cursor]);
+    else if (ui.slotDamaged[ui.cursor]) DrawDamagedInfo();
 }
 
 void DrawProgress(u32 steps) {

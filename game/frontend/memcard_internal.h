@@ -70,6 +70,9 @@ struct MemCardUI {
     f32 titleSize, messageSize, infoSize;
     u32 selectedSlot;
     u32 slotHasFile[MEMCARD_SLOTS];
+    // A slot whose file is there but unreadable (cut short, or its header's
+    // checksum wrong): shown as damaged and written over only when asked.
+    u32 slotDamaged[MEMCARD_SLOTS];
     u8 slotHeaders[MEMCARD_SLOTS][SAVE_HEADER_BYTES];
     u8 record[SAVE_RECORD_BYTES];
     u32 result;

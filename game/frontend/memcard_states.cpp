@@ -155,10 +155,11 @@ void RunWork() {
     SlotName(name, sizeof name);
     u32 done = 0;
     if (ui.kind == PROMPT_SAVING) {
-        done = MemCard_Save(ui.selectedCard, name, ui.slotHasFile[ui.selectedSlot]);
+        done = MemCard_Save(ui.selectedCard, name, ui.slotHasFile[ui.selectedSlot] || ui.slotDamaged[ui.selectedSlot]);
         if (done) {
             // The slot holds this save now: a later autosave overwrites it.
             ui.slotHasFile[ui.selectedSlot] = 1;
+            ui.slotDamaged[ui.selectedSlot] = 0;
             std::memcpy(ui.slotHeaders[ui.selectedSlot], ui.record, SAVE_HEADER_BYTES);
         }
     } else if (ui.kind == PROMPT_LOADING) {
@@ -191,10 +192,15 @@ void SurveyStep(f32 dt) {
     char name[SAVEGAME_NAME_CAPACITY];
     MemCardUI_SlotFileName(slot, name, sizeof name);
     ui.slotHasFile[slot] = 0;
+    ui.slotDamaged[slot] = 0;
     const u32 before = ui.result;
     if (MemCard_FileExists(ui.selectedCard, name)) {
-        if (MemCard_ReadHeader(ui.selectedCard, name, ui.slotHeaders[slot])) ui.slotHasFile[slot] = 1;
-        else ui.result = before;
+        if (MemCard_ReadHeader(ui.selectedCard, name, ui.slotHeaders[slot])) {
+            ui.slotHasFile[slot] = 1;
+        } else {
+            ui.slotDamaged[slot] = 1;
+            ui.result = before;
+        }
     }
     ++ui.cursor;
     if (ui.cursor < MEMCARD_SLOTS || !SavingMode()) return;
@@ -344,7 +350,12 @@ void UpdateCardSelect() {
 void UpdateFileSelect() {
     MemCardUI& ui = Ui();
     const bool filled = ui.slotHasFile[ui.cursor] != 0;
-    if (Accept()) {
+    if (Accept() && ui.slotDamaged[ui.cursor]) {
+        // A damaged save cannot be loaded, and is written over only when the
+        // player says so.
+        ui.selectedSlot = ui.cursor;
+        MemCardUI_Show(ui.mode == MEMCARD_MODE_LOAD ? 79 : 84);
+    } else if (Accept()) {
         if (ui.mode == MEMCARD_MODE_LOAD && !filled) return;
         ui.selectedSlot = ui.cursor;
         if (!filled) MemCardUI_Show(FreeForNewSave() ? 87 : 90);

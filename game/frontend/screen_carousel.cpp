@@ -25,7 +25,6 @@ namespace {
 constexpr f32 kSpinRate = 80.0f;  // degrees a second of the chosen vehicle
 constexpr u32 kTimeUnlockCharacter = 8;
 constexpr u32 kField = 6;
-constexpr u32 kTimeUnlockLaps = 9999;
 constexpr f32 kViewFov = 0.7f;  // the showroom's: the ring's front fills the lower half
 
 struct CarouselVehicle {
@@ -46,6 +45,11 @@ struct CarouselState {
 };
 
 CarouselState g_carousel;
+
+// A kart runs free time trials against its ghost once a qualifying run won
+// it its time unlock (or the progression opened it outright); before that a
+// time trial with it is the qualifying run.
+bool Qualified(i32 entry) { return Progress_GetFlagA(entry) || Progress_GetTimeUnlock(entry); }
 
 FrontEndScreen& Screen() { return Game_GetContext()->screens[SCREEN_PLAYERSELECT3D]; }
 
@@ -183,13 +187,14 @@ void PlayerSelect3D_Leave(void*) {
     PlayerSelect_DrawComputerCharacters(characters);
     Game_SetViewCount(1);
     Game_SetVehicleCount(kField);
+    // The lap setting outlives this race: the time unlock's single lap comes
+    // from its game type, and any later race starts from the usual three.
     Game_SetLapCount(3);
-    if (gameType == GAMETYPE_FREE_DRIVE && !Progress_GetFlagA(static_cast<i32>(chosen))) {
+    if (gameType == GAMETYPE_FREE_DRIVE && !Qualified(static_cast<i32>(chosen))) {
         gameType = GAMETYPE_TIME_UNLOCK;
         // The run's rival is the ninth vehicle; a game without one keeps the
         // computer kart drawn for the place, as no slot may name no vehicle.
         if (kTimeUnlockCharacter < context->entryCount) characters[1] = kTimeUnlockCharacter;
-        Game_SetLapCount(kTimeUnlockLaps);
     }
     RaceSetup_SetGameType(gameType);
     Select3D_WriteSlots(characters, -0.3f);

@@ -7,6 +7,7 @@
 #include "app/process.h"
 #include "base/format.h"
 #include "engine/core/memory.h"
+#include "engine/core/text.h"
 #include "engine/draw/camera.h"
 #include "engine/draw/font.h"
 #include "engine/draw/linebuffer.h"
@@ -117,13 +118,30 @@ void Blend(Vector3d* facing, const Vector3d& wanted, const Vector3d& view, f32 w
     Vector3d_Normalize(facing);
 }
 
+// Where an item's pointer leaves its text: beside its end for a list on the
+// left of the screen, beside its start for one on the right, so that it
+// runs toward the controller and never off the screen.
+f32 PointerStartX(const FrontEndItem& item) {
+    BitmapFont* font = Game_GetContext()->titleFont;
+    if (item.pos[0] < 320.0f || !font || !item.text) return item.pos[0] + kTextGap;
+    char text[FONT_TEXT_CHARS + 1];
+    Text_GetByHash(item.text, 0, text, sizeof text);
+    const bool small = (item.style & (1u << ITEMSTYLE_TEXTSMALL)) != 0;
+    Font_SetScale(font, item.textScale * (small ? 2.0f / 3.0f : 1.0f));
+    const f32 width = Font_GetTextWidth(font, "%s", text);
+    const bool right = (item.style & (1u << ITEMSTYLE_TEXTRIGHT)) != 0;
+    const bool centre = (item.style & (1u << ITEMSTYLE_TEXTCENTRE)) != 0;
+    const f32 start = right ? item.pos[0] - width : (centre ? item.pos[0] - width / 2.0f : item.pos[0]);
+    return start - kTextGap;
+}
+
 // The pointer of a screen item: 17 overlay segments from beside the item's
 // text to its button, brightening toward yellow, fading along the way.
 void AddPointer(ControllerState* state, const FrontEndItem& item, i32 index, FrameNode* button, ViewCamera* camera,
                 FrameNode* eye, f32 dt) {
     f32* colour = state->colours[index];
     for (u32 c = 0; c < 3; ++c) colour[c] = Math_Lerp(colour[c], kPointer[c], 0.2f * dt);
-    const f32 pixel[2] = {(item.pos[0] + kTextGap) * camera->width / 640.0f, item.pos[1] * camera->height / 480.0f};
+    const f32 pixel[2] = {PointerStartX(item) * camera->width / 640.0f, item.pos[1] * camera->height / 480.0f};
     f32 nearPoint[3] = {}, farPoint[3] = {};
     Camera_GetPixelRay(camera, eye, nearPoint, farPoint, pixel);
     Vector3d eyePos, target, at;
@@ -151,11 +169,15 @@ void AddPointer(ControllerState* state, const FrontEndItem& item, i32 index, Fra
     }
 }
 
-void DrawLines(ViewCamera*, FrameNode*, void* user) {
-    if (user) LineBuffer_Draw(static_cast<ControllerState*>(user)->lines);
+}  // namespace
+
+void ControllerOptions_DrawLines(ViewCamera*, FrameNode*, void*) {
+    if (g_options[0]) LineBuffer_Draw(g_options[0]->lines);
 }
 
-}  // namespace
+void ControllerOptions2_DrawLines(ViewCamera*, FrameNode*, void*) {
+    if (g_options[1]) LineBuffer_Draw(g_options[1]->lines);
+}
 
 void ControllerOptions_Enter(void*) {
     GameContext* context = Game_GetContext();
@@ -202,7 +224,8 @@ void ControllerOptions_Update(void* arg) {
 void ControllerOptions_Draw(void*) {
     GameContext* context = Game_GetContext();
     Camera_Clear(context->mainCamera, 1, 1);
-    FrontEnd_RenderView(context->mainCamera, context->cameraChild, context->cameraFrame, DrawLines, g_options[0]);
+    FrontEnd_RenderView(context->mainCamera, context->cameraChild, context->cameraFrame, ControllerOptions_DrawLines,
+                        nullptr);
 }
 
 void ControllerOptions_Overlay(void*) {
@@ -276,7 +299,7 @@ void ControllerOptions2_Draw(void*) {
             AddPointer(state, screen.items[state->tour], state->tour, button, context->mainCamera, state->camera,
                        Process_GetDeltaTime());
     }
-    FrontEnd_RenderView(context->mainCamera, state->camera, state->root, DrawLines, state);
+    FrontEnd_RenderView(context->mainCamera, state->camera, state->root, ControllerOptions2_DrawLines, nullptr);
 }
 
 void ControllerOptions2_Leave(void*) {

@@ -4,6 +4,7 @@
 #include "game/frontend/gamecontext.h"
 #include "game/frontend/gamestate.h"
 #include "game/frontend/loading.h"
+#include "game/frontend/racesetup.h"
 #include "game/frontend/screens.h"
 
 namespace {
@@ -46,7 +47,11 @@ void Launch_Update(void* arg) {
         FrontEnd_ChangeScreen(SCREEN_NONE, 0);
     } else if (g_launch.timer > kPictureTime && !g_launch.pictureChosen) {
         g_launch.pictureChosen = 1;
+        // The track about to load shows its own picture where it has one, in
+        // the place of the usual one.
         Loading_SetPicture(ChoosePicture(), 1);
+        if (const GameContext* context = Game_GetContext())
+            Loading_SetTrackPicture(RaceSetup_GetTrackConfig(0), context->loadingPictureIndex);
     }
 }
 

@@ -30,6 +30,8 @@ LevelOptions g_options;
 
 constexpr u8 kHighlight[4] = {255, 240, 100, 255};
 constexpr u8 kPlain[4] = {255, 255, 255, 255};
+constexpr f32 kLockedAlpha = 0.45f;  // a row still locked: readable, plainly off
+constexpr f32 kStarSize = 24.0f;
 
 u32 NextLaps(u32 laps, i32 dir) {
     if (dir < 0) return laps == 10 ? 5 : 3;
@@ -43,40 +45,57 @@ void Print(BitmapFont* font, const char* text, f32 x, f32 y, const u8 colour[4],
     Font_Printf(font, x, y, "%s", text);
 }
 
-void PrintCentred(BitmapFont* font, const char* text, f32 x, f32 y, const u8 colour[4], f32 scale, f32 alpha) {
+// Texts of one row stand on a common middle line whatever their scale.
+f32 TopFor(BitmapFont* font, f32 middle, f32 scale) {
     Font_SetScale(font, scale);
-    Print(font, text, x - Font_GetTextWidth(font, "%s", text) / 2.0f, y, colour, scale, alpha);
+    return middle - Font_GetLineHeight(font) / 2.0f;
 }
 
+void PrintCentred(BitmapFont* font, const char* text, f32 x, f32 middle, const u8 colour[4], f32 scale, f32 alpha) {
+    const f32 top = TopFor(font, middle, scale);
+    Print(font, text, x - Font_GetTextWidth(font, "%s", text) / 2.0f, top, colour, scale, alpha);
+}
+
+// Day and Night, and while night is still locked the star and the stars it
+// needs after them on the same row, clear of both words.
 void DrawModeRow(BitmapFont* font, f32 t) {
     char first[FONT_TEXT_CHARS + 1], second[FONT_TEXT_CHARS + 1];
     Text_Get("LS_FRONTEND_ITEMS_LEVELMODE1", 0, first, sizeof first);
     Text_Get("LS_FRONTEND_ITEMS_LEVELMODE2", 0, second, sizeof second);
-    const f32 y = 350.0f + Font_GetLineHeight(font) / 2.0f;
+    Font_SetScale(font, 1.0f);
+    const f32 middle = 350.0f + Font_GetLineHeight(font) / 2.0f;
     const bool open = Progress_IsNightModeOpen() != 0;
     const bool firstChosen = g_options.value[ROW_MODE1] == 1;
     const f32 pulse = g_options.row == ROW_MODE1 ? std::sin(10.0f * t) / 15.0f : 0.0f;
     const f32 chosenScale = open ? 0.9f + pulse : 0.8f, otherScale = 0.8f;
-    const f32 chosenAlpha = open ? 1.0f : 0.25f, otherAlpha = open ? 0.6f : 0.25f;
+    const f32 chosenAlpha = open ? 1.0f : kLockedAlpha, otherAlpha = open ? 0.6f : kLockedAlpha;
     const u8* firstColour = open && firstChosen ? kHighlight : kPlain;
     const u8* secondColour = open && !firstChosen ? kHighlight : kPlain;
     const f32 firstScale = firstChosen ? chosenScale : otherScale, secondScale = firstChosen ? otherScale : chosenScale;
-    Font_SetScale(font, firstScale);
-    Print(font, first, 445.0f - Font_GetTextWidth(font, "%s", first), y, firstColour, firstScale,
+    f32 top = TopFor(font, middle, firstScale);
+    Print(font, first, 445.0f - Font_GetTextWidth(font, "%s", first), top, firstColour, firstScale,
           firstChosen ? chosenAlpha : otherAlpha);
-    Print(font, second, 475.0f, y, secondColour, secondScale, firstChosen ? otherAlpha : chosenAlpha);
-    if (!open) {
-        char needed[16];
-        Fmt_Print(needed, sizeof needed, "%d", Progress_GetNightModeStars());
-        PrintCentred(font, needed, 460.0f, 367.0f, kPlain, 0.85f, 1.0f);
+    top = TopFor(font, middle, secondScale);
+    Print(font, second, 475.0f, top, secondColour, secondScale, firstChosen ? otherAlpha : chosenAlpha);
+    if (open) return;
+    const f32 starX = 475.0f + Font_GetTextWidth(font, "%s", second) + 8.0f;
+    if (const GameContext* context = Game_GetContext(); context->starGraphic) {
+        // Level with the words' letters, which stand a little above the point
+        // they are printed at.
+        const f32 rect[4] = {starX, TopFor(font, middle, 0.8f) - 3.0f - kStarSize / 2.0f, kStarSize, kStarSize};
+        Image_Draw(context->starGraphic, 0, rect, 0);
     }
+    char needed[16];
+    Fmt_Print(needed, sizeof needed, "%d", Progress_GetNightModeStars());
+    Print(font, needed, starX + kStarSize + 2.0f, TopFor(font, middle, 0.85f), kPlain, 0.85f, 1.0f);
 }
 
 void DrawLapRow(BitmapFont* font, f32 t) {
     char laps[FONT_TEXT_CHARS + 1];
     Text_Get("LS_KART_INGAME_LAPS", 0, laps, sizeof laps);
     Font_SetScale(font, 1.0f);
-    Print(font, laps, 380.0f, 385.0f + Font_GetLineHeight(font) / 2.0f, kPlain, 1.0f, 1.0f);
+    const f32 middle = 385.0f + Font_GetLineHeight(font);
+    Print(font, laps, 380.0f, TopFor(font, middle, 1.0f), kPlain, 1.0f, 1.0f);
     static constexpr struct {
         u32 laps;
         const char* text;
@@ -85,9 +104,9 @@ void DrawLapRow(BitmapFont* font, f32 t) {
     for (const auto& choice : kChoices) {
         if (choice.laps == g_options.value[ROW_LAPS]) {
             const f32 pulse = g_options.row == ROW_LAPS ? std::sin(10.0f * t) / 4.0f : 0.0f;
-            PrintCentred(font, choice.text, choice.x, 385.0f, kHighlight, 1.0f + pulse, 1.0f);
+            PrintCentred(font, choice.text, choice.x, middle, kHighlight, 1.0f + pulse, 1.0f);
         } else {
-            PrintCentred(font, choice.text, choice.x, 385.0f, kPlain, 0.8f, 0.6f);
+            PrintCentred(font, choice.text, choice.x, middle, kPlain, 0.8f, 0.6f);
         }
     }
 }
@@ -141,13 +160,6 @@ void LevelSelect_Update(void*) {
     if (g_options.value[row] != before) FrontEnd_PlaySound(FESOUND_MOVEFOCUS);
 }
 
-void LevelSelect_Draw(void*) {
-    const GameContext* context = Game_GetContext();
-    if (Progress_GetNightModeStars() < 0 || Progress_IsNightModeOpen() || !context->starGraphic) return;
-    const f32 rect[4] = {441.0f, 330.0f, 40.0f, 40.0f};
-    Image_Draw(context->starGraphic, 0, rect, 0);
-}
-
 void LevelSelect_Overlay(void*) {
     BitmapFont* font = Game_GetMainFont();
     if (!font) return;
@@ -162,6 +174,8 @@ void LevelSelect_Overlay(void*) {
 void LevelSelect_Leave(void*) {
     const GameContext* context = Game_GetContext();
     if (context->nextScreen != SCREEN_LAUNCH) return;
+    // The race runs the laps the row shows, even when they were never changed.
+    if (g_options.enabled[ROW_LAPS]) Game_SetLapCount(g_options.value[ROW_LAPS]);
     const FrontEndItem* item = FrontEnd_GetFocusedItem();
     const u32 first = g_options.value[ROW_MODE1], second = g_options.value[ROW_MODE2];
     const char* track = nullptr;

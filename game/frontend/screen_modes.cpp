@@ -122,6 +122,13 @@ void InfoPage_Leave(void*) {
 void GameModes_Leave(void*) {
     const FrontEndItem* item = FrontEnd_GetFocusedItem();
     if (item && item->returnValue == 1) RaceSetup_SetGameType(GAMETYPE_ALTERNATIVE);
+    // The games are played on a track of their own: an item going on names
+    // it (UserData0), as the race's one track.
+    const GameContext* context = Game_GetContext();
+    const char* track = Item_GetUserData(item, 0);
+    if (!context || !track || item->link < 0 || context->nextScreen != item->link) return;
+    RaceSetup_SetTrackConfig(track, 0);
+    RaceSetup_SetTrackConfig("NONE", 1);
 }
 
 void TimeGame_Leave(void*) {

@@ -118,6 +118,9 @@ void Join(PlayerSelectState* state, u32 screen, bool joinedNow[kPads]) {
     for (u8 p = 0; p < kPads && state->joinedCount < PlayerSelect_PadsInUse(); ++p) {
         PlayerSelectPlayer& player = state->players[p];
         if (!player.notJoined) continue;
+        // The keyboard's Escape is Start of every pad that shares the
+        // keyboard, and Back: it leaves the screen and joins nobody.
+        if (Pad_BackPressed(p)) continue;
         if (!(Pad_StartPressed(p) || Pad_UpPressed(p) || Pad_DownPressed(p) || Pad_LeftPressed(p) ||
               Pad_RightPressed(p) || Pad_AcceptPressed(p) || Pad_Action5Pressed(p) || Pad_Action6Pressed(p)))
             continue;
@@ -199,8 +202,9 @@ void DrawImage(ImageQuad* image, f32 x, f32 y, f32 size) {
 }
 
 // Locks over the locked characters of the row and, for each player holding
-// one, a big lock and the star over the player's panel.
-void Draw(u32 screen) {
+// one, a big lock and the star over the player's panel. The overlay draws
+// them, so that they stand over the kart pictures of the screen's slides.
+void DrawLocks(u32 screen) {
     const PlayerSelectState* state = g_states[screen];
     const GameContext* context = Game_GetContext();
     if (!state || !context) return;
@@ -222,6 +226,7 @@ void Draw(u32 screen) {
 
 // The stars each locked character still needs, under the player's panel.
 void Overlay(u32 screen) {
+    DrawLocks(screen);
     const PlayerSelectState* state = g_states[screen];
     BitmapFont* font = Game_GetContext() ? Game_GetContext()->titleFont : nullptr;
     if (!state || !font) return;
@@ -258,11 +263,9 @@ u32 PlayerSelect2_StepCharacter(i8 player, i8 dir) { return Step(PLAYERSELECT_SE
 
 void PlayerSelect_Enter(void*) { Enter(PLAYERSELECT_FIRST); }
 void PlayerSelect_Update(void*) { Update(PLAYERSELECT_FIRST); }
-void PlayerSelect_Draw(void*) { Draw(PLAYERSELECT_FIRST); }
 void PlayerSelect_Overlay(void*) { Overlay(PLAYERSELECT_FIRST); }
 void PlayerSelect_Leave(void*) { Leave(PLAYERSELECT_FIRST); }
 void PlayerSelect2_Enter(void*) { Enter(PLAYERSELECT_SECOND); }
 void PlayerSelect2_Update(void*) { Update(PLAYERSELECT_SECOND); }
-void PlayerSelect2_Draw(void*) { Draw(PLAYERSELECT_SECOND); }
 void PlayerSelect2_Overlay(void*) { Overlay(PLAYERSELECT_SECOND); }
 void PlayerSelect2_Leave(void*) { Leave(PLAYERSELECT_SECOND); }

@@ -369,6 +369,8 @@ void PlayerSelect3D2_Leave(void*) {
     }
     Game_SetViewCount(g_room->joined);
     Game_SetVehicleCount(Game_GetWadProcess() ? GameData_GetMaxVehicles() : SELECT_PLAYERS);
+    // Every new game starts from the usual laps, whatever an earlier game set.
+    Game_SetLapCount(3);
     for (u32 s = 0; s < SELECT_PLAYERS; ++s) {
         const u32 computer = s >= GAME_PLAYERS || context->playerPad[s] == SELECT_NONE;
         context->slotComputer[s] = computer;

@@ -18,10 +18,10 @@ const ScreenCallbacks kRows[FRONTEND_SCREENS] = {
     /* Credits */ {},
     /* Engine */ {nullptr, nullptr, Engine_Enter, Engine_Leave, Engine_Update, nullptr, nullptr},
     /* PlayerSelect */
-    {nullptr, nullptr, PlayerSelect_Enter, PlayerSelect_Leave, PlayerSelect_Update, PlayerSelect_Draw,
+    {nullptr, nullptr, PlayerSelect_Enter, PlayerSelect_Leave, PlayerSelect_Update, nullptr,
      PlayerSelect_Overlay},
     /* PlayerSelect2 */
-    {nullptr, nullptr, PlayerSelect2_Enter, PlayerSelect2_Leave, PlayerSelect2_Update, PlayerSelect2_Draw,
+    {nullptr, nullptr, PlayerSelect2_Enter, PlayerSelect2_Leave, PlayerSelect2_Update, nullptr,
      PlayerSelect2_Overlay},
     /* PlayerSelect3D */
     {nullptr, nullptr, PlayerSelect3D_Enter, PlayerSelect3D_Leave, PlayerSelect3D_Update, PlayerSelect3D_Draw, nullptr},
@@ -30,7 +30,7 @@ const ScreenCallbacks kRows[FRONTEND_SCREENS] = {
      PlayerSelect3D2_Draw, PlayerSelect3D2_Overlay},
     /* CupSelect */ {nullptr, nullptr, CupSelect_Enter, CupSelect_Leave, CupSelect_Update, nullptr, CupSelect_Overlay},
     /* LevelSelect */
-    {nullptr, nullptr, LevelSelect_Enter, LevelSelect_Leave, LevelSelect_Update, LevelSelect_Draw,
+    {nullptr, nullptr, LevelSelect_Enter, LevelSelect_Leave, LevelSelect_Update, nullptr,
      LevelSelect_Overlay},
     /* LevelSelect2 */
     {nullptr, nullptr, LevelGrid_Enter, LevelSelect2_Leave, LevelSelect2_Update, nullptr, LevelGrid_Overlay},

@@ -6,6 +6,8 @@
 
 struct FrontEndItem;
 struct FrontEndScreen;
+struct FrameNode;
+struct ViewCamera;
 
 void Launch_Enter(void* arg);
 void Launch_Update(void* arg);
@@ -32,12 +34,10 @@ void MoneyGame_Leave(void* arg);
 void PlayerSelect_Enter(void* arg);
 void PlayerSelect_Leave(void* arg);
 void PlayerSelect_Update(void* arg);
-void PlayerSelect_Draw(void* arg);
 void PlayerSelect_Overlay(void* arg);
 void PlayerSelect2_Enter(void* arg);
 void PlayerSelect2_Leave(void* arg);
 void PlayerSelect2_Update(void* arg);
-void PlayerSelect2_Draw(void* arg);
 void PlayerSelect2_Overlay(void* arg);
 // 1 when the player's character changed.
 u32 PlayerSelect_StepCharacter(i8 player, i8 dir);
@@ -51,7 +51,6 @@ void CupSelect_Overlay(void* arg);
 void LevelSelect_Enter(void* arg);
 void LevelSelect_Leave(void* arg);
 void LevelSelect_Update(void* arg);
-void LevelSelect_Draw(void* arg);
 void LevelSelect_Overlay(void* arg);
 void LevelGrid_Enter(void* arg);
 void LevelGrid_Overlay(void* arg);
@@ -85,6 +84,9 @@ void ControllerOptions2_Enter(void* arg);
 void ControllerOptions2_Leave(void* arg);
 void ControllerOptions2_Update(void* arg);
 void ControllerOptions2_Draw(void* arg);
+// The camera draw hooks of the two screens: their pointer lines.
+void ControllerOptions_DrawLines(ViewCamera* camera, FrameNode* eye, void* user);
+void ControllerOptions2_DrawLines(ViewCamera* camera, FrameNode* eye, void* user);
 void SoundOptions_Enter(void* arg);
 void SoundOptions_Leave(void* arg);
 void SoundOptions_Update(void* arg);

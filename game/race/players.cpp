@@ -259,8 +259,8 @@ void Players_StartIntroTurn(PlayerRecord* r) {
 }
 
 GameObject* Player_GetKart(const PlayerRecord* r) { return r->kart; }
-PlayerCamera* Player_GetCamera(const PlayerRecord* r) { return r->camera; }
-ViewCamera* Player_GetViewCamera(const PlayerRecord* r) { return r->viewCamera; }
+PlayerCamera* Record_GetWord1(const PlayerRecord* r) { return r ? r->camera : nullptr; }
+ViewCamera* Record_GetWord3(const PlayerRecord* r) { return r ? r->viewCamera : nullptr; }
 u32 Player_GetRacePosition(const PlayerRecord* r) { return r->racePosition; }
 const f32* Player_GetViewport(const PlayerRecord* r) { return r->viewport; }
 f32 Player_GetMoney(const PlayerRecord* r) { return r->money; }

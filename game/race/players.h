@@ -106,8 +106,11 @@ void Players_CullKarts(const PlayerRecord* v, const Vector3d* camera, const Vect
 
 // Typed accessors of a record.
 GameObject* Player_GetKart(const PlayerRecord* r);
-PlayerCamera* Player_GetCamera(const PlayerRecord* r);
-ViewCamera* Player_GetViewCamera(const PlayerRecord* r);
+// The record's second and fourth fields, the generic getters of the other
+// modules: the player's camera (null for a computer racer) and the view
+// camera of the player's viewport (null without one); null for no record.
+PlayerCamera* Record_GetWord1(const PlayerRecord* r);
+ViewCamera* Record_GetWord3(const PlayerRecord* r);
 u32 Player_GetRacePosition(const PlayerRecord* r);
 const f32* Player_GetViewport(const PlayerRecord* r);
 f32 Player_GetMoney(const PlayerRecord* r);

@@ -187,9 +187,9 @@ u32 TruckMain_HasFarClipPerView() { return gTrack.farClipPerView; }
 
 void TruckMain_ApplyFog() {
     for (u32 i = 0; i < Players_GetCount(); ++i) {
-        PlayerRecord* r = Players_GetRecord(i);
-        if (r == nullptr || r->viewCamera == nullptr) continue;
-        Camera_SetFog(r->viewCamera, 1, gTrack.fogColour, gTrack.fogStart, 1.0f);
+        ViewCamera* view = Record_GetWord3(Players_GetRecord(i));
+        if (view == nullptr) continue;
+        Camera_SetFog(view, 1, gTrack.fogColour, gTrack.fogStart, 1.0f);
     }
 }
 

@@ -30,7 +30,6 @@
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckorder.h"
 #include "game/race/kart/truckshadow.h"
-#include "game/race/kart/trucksounds.h"
 #include "game/race/kart/weaponanim.h"
 #include "game/race/kart/weaponsdata.h"
 #include "game/race/lapreplay.h"
@@ -115,7 +114,7 @@ void RunCountdown(f32 dt) {
 }
 
 void RunStartAnimation() {
-    Truck_UpdateAllEngineSounds();
+    ForEachKart(Truck_UpdateEngineSound);
     // Without a human view there is no start animation to wait for.
     u32 ended = 1;
     u32 view = 0;
@@ -145,7 +144,7 @@ void RunRacing(f32 dt) {
     Particle_UpdateAll(dt);
     Effects_Update();
     if (gState->exitStep == EXIT_RACING) TruckMain_ComputeResults();
-    Truck_UpdateAllEngineSounds();
+    ForEachKart(Truck_UpdateEngineSound);
     Announcer_Update();
 }
 
@@ -211,6 +210,9 @@ Process* RunExitStep(Process* process, f32 dt) {
                 if (Game_GetHumanCount() == 1 && Progress_GetFlagA(static_cast<i32>(CharacterOf(0))) == 0) {
                     Loading_SetPicture(LOADING_BOSS, 0);
                 }
+                // The cup's next track shows its own picture where it has one.
+                Loading_SetTrackPicture(RaceSetup_GetTrackConfig(static_cast<u32>(gState->raceIndex) + 1),
+                                        LoadingPictureInUse());
             } else {
                 Loading_SetPicture(GameData_IsDemo() ? LOADING_DEMO : LOADING_MAIN, 0);
             }
@@ -348,7 +350,6 @@ Process* TruckMain_Update(Process* process, f32 dt) {
         ForEachKart(Truck_PostPhysicsUpdate);
     }
     ForEachKart(Truck_DrawShadow);
-    Effects_DrawLights();
     const u32 answer = MenuSet_Update(missionScreens);
     if (answer != 0 && answer == gState->replayAnswer) Restart();
     if (answer != 0 && answer == gState->quitAnswer) Quit();

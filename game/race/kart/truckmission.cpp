@@ -7,7 +7,6 @@
 #include "engine/physics/vehicle.h"
 #include "engine/scene/animinstance.h"
 #include "game/race/kart/truckdata.h"
-#include "game/race/kart/truckdriveranim.h"
 #include "game/race/kart/truckinput.h"
 #include "game/race/kart/truckpassengers.h"
 #include "game/race/missions.h"
@@ -18,6 +17,10 @@
 #include "game/race/world/menuset.h"
 
 namespace {
+
+// Driver animations of a finished fare.
+constexpr u32 DRIVER_ANIM_FARE_LOST = 30;
+constexpr u32 DRIVER_ANIM_FARE_DONE = 31;
 
 u32 IsObjectiveKind(u32 kind) {
     return kind == Missions_KindDropOff() || kind == Missions_KindDropOffFinal() || kind == Missions_KindVisit() ||
@@ -41,7 +44,7 @@ void PlayClosing(TruckData* data, const char* track) {
     if (anim == nullptr || !AnimInstance_SetTrack(anim, track)) return;
     anim->started = 1;
     AnimInstance_Update(anim, 0.0f);
-    PlayerCamera* camera = data->playerRecord->camera;
+    PlayerCamera* camera = Record_GetWord1(data->playerRecord);
     PlayerCamera_SetAnimation(camera, AnimInstance_GetTrack(anim));
     PlayerCamera_SetMode(camera, CAMERA_MODE_SCENE);
 }
@@ -92,7 +95,7 @@ void MeetObjective(TruckData* data, GameObject* point, u32 kind) {
         for (u32 i = 0; i < MISSION_OBJECTIVES; ++i) left += Missions_GetObjective(i) != nullptr ? 1 : 0;
         if (left == 0 && r->state == MISSION_CARRYING) {
             Player_SetState(r, MISSION_SUCCESS);
-            Truck_SetDriverAnim(r->kart, DRIVER_FARE_DONE);
+            data->driverAnim = DRIVER_ANIM_FARE_DONE;
             while (Truck_CountPassengers(data) > 1) Truck_DropPassenger(data);
             PlayClosing(data, "success");
             return;
@@ -179,11 +182,11 @@ void Truck_UpdateMission(TruckData* data) {
             HitMode_SetState(objective, HITMODE_DONE, 1);
             HitMode_ApplyState(objective, 0);
         }
-        PlayerCamera_SetMode(r->camera, CAMERA_MODE_CHASE);
+        PlayerCamera_SetMode(Record_GetWord1(r), CAMERA_MODE_CHASE);
         Player_SetState(r, MISSION_NONE);
     } else if (r->state == MISSION_CARRYING && (r->timerA <= 0.0f || r->anger >= 1.0f)) {
         Player_SetState(r, MISSION_FAILURE);
-        Truck_SetDriverAnim(r->kart, DRIVER_FARE_LOST);
+        data->driverAnim = DRIVER_ANIM_FARE_LOST;
         PlayClosing(data, "failure");
     }
 }

@@ -71,6 +71,20 @@ TEST_F(LevelSelectTest, RowsOfVariantAndLapsThenOn) {
     EXPECT_STREQ(RaceSetup_GetTrackConfig(0), "Tracks\\L0\\Night.cfg") << "Right on the variant row chose night";
 }
 
+// The lap row shows 3 at entry: a race left straight through it runs 3
+// laps, whatever lap setting an earlier game left behind.
+TEST_F(LevelSelectTest, TheRaceRunsTheLapsTheRowShowsWhenTheyWereNotChanged) {
+    GameState().data.nightModeStars = -1;
+    GameState().data.lapChoice = 1;
+    Game_SetLapCount(9999);
+    Keys(Presses({"RETURN", "RETURN"}));
+    Open(SCREEN_LEVELSELECT, 1);
+    for (int f = 0; f < 4; ++f) Frame();
+    ASSERT_EQ(Context().nextScreen, SCREEN_LAUNCH);
+    FrontEnd_Update(nullptr, 0.05f);
+    EXPECT_EQ(Game_GetLapCount(), 3u);
+}
+
 TEST_F(LevelSelectTest, LeavingBackwardsWritesNoTrack) {
     GameState().data.nightModeStars = -1;
     Open(SCREEN_LEVELSELECT, 1);

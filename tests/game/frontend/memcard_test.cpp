@@ -5,7 +5,15 @@
 
 namespace {
 
-using MemCardScreens = MemCardTest;
+class MemCardScreens : public MemCardTest {
+protected:
+    // A new script counts its frames from the start again.
+    void Restart() {
+        Input_Shutdown();
+        script_.reset();
+        frame_ = 0;
+    }
+};
 
 // The survey reads a slot each 1/16 s and the result shows after a second:
 // at 20 frames a second a check or a save is done within 25 frames.
@@ -68,22 +76,53 @@ TEST_F(MemCardScreens, AnEmptySlotWithoutSpaceIsRefusedAndAnOverwriteNeedsNone) 
     EXPECT_EQ(Ui().autosaveArmed, 1u);
 }
 
-TEST_F(MemCardScreens, ASlotWhoseHeaderFailsIsEmptyAndIsSavedWithoutAQuestion) {
-    ASSERT_EQ(MemCard_Save('A', "Save1", 0), 1u);
+// A save cut short or with a wrong header shows as damaged, not empty: it
+// cannot be loaded, and saving there asks first; No leaves it as it was,
+// Yes writes a good save over it.
+TEST_F(MemCardScreens, ADamagedSaveIsShownAsSuchAndOverwrittenOnlyWhenAsked) {
+    const struct {
+        const char* name;
+        bool cut;  // cut short, else a wrong header
+    } cases[] = {{"cut short", true}, {"wrong header", false}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(MemCard_Save('A', "Save1", 0), 1u);
+        std::vector<u8> bytes = ReadSlot(1);
+        if (c.cut) bytes.resize(100);
+        else bytes[80] ^= 1;  // the header's star count
+        WriteSlot(1, bytes);
+        // Save: card A, slot 1 (No is chosen at first), slot 1 again, Yes.
+        Restart();
+        Keys({{2, "RETURN"}, {4 + kWork, "RETURN"}, {6 + kWork, "RETURN"}, {8 + kWork, "RETURN"},
+              {10 + kWork, "LEFT"}, {12 + kWork, "RETURN"}, {14 + 2 * kWork, "RETURN"}});
+        Start(3);
+        RunTo(2 + kWork);
+        EXPECT_EQ(Ui().state, 86u) << c.name;
+        EXPECT_EQ(Ui().slotHasFile[0], 0u) << c.name;
+        EXPECT_EQ(Ui().slotDamaged[0], 1u) << c.name;
+        RunTo(4 + kWork);
+        EXPECT_EQ(Ui().state, 84u) << c.name << ": overwrite?";
+        RunTo(6 + kWork);
+        EXPECT_EQ(Ui().state, 86u) << c.name;
+        EXPECT_EQ(ReadSlot(1), bytes) << c.name << ": No leaves the file alone";
+        RunTo(12 + kWork);
+        EXPECT_EQ(Ui().state, 100u) << c.name;
+        RunTo(13 + 2 * kWork);
+        EXPECT_EQ(Ui().state, 99u) << c.name;
+        u8 header[SAVE_HEADER_BYTES];
+        EXPECT_EQ(MemCard_ReadHeader('A', "Save1", header), 1u) << c.name;
+        EXPECT_EQ(Ui().slotDamaged[0], 0u) << c.name;
+        RunTo(14 + 2 * kWork);
+        EXPECT_EQ(process_, nullptr) << c.name;
+    }
+    // Load: Enter on the damaged slot says it cannot be loaded.
     std::vector<u8> bytes = ReadSlot(1);
-    bytes[80] ^= 1;  // the header's star count
+    bytes.resize(100);
     WriteSlot(1, bytes);
+    Restart();
     Keys({{2, "RETURN"}, {4 + kWork, "RETURN"}});
-    Start(3);
-    RunTo(2 + kWork);
-    EXPECT_EQ(Ui().state, 86u);
-    EXPECT_EQ(Ui().slotHasFile[0], 0u);
-    RunTo(4 + kWork);
-    EXPECT_EQ(Ui().state, 87u);  // a new save, no overwrite question
-    RunTo(5 + 2 * kWork);
-    EXPECT_EQ(Ui().state, 83u);
-    u8 header[SAVE_HEADER_BYTES];
-    EXPECT_EQ(MemCard_ReadHeader('A', "Save1", header), 1u);
+    Start(2);
+    RunTo(5 + kWork);
+    EXPECT_EQ(Ui().state, 79u);
 }
 
 TEST_F(MemCardScreens, AfterALoadTheRaceAutosavesToTheSameSlotWithoutQuestions) {

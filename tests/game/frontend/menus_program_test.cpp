@@ -50,11 +50,15 @@ TEST_F(GameRunTest, TheControllerOptionsPointFromEachControlToItsButton) {
 
 // Options, Button Tour: the camera moves from button to button.
 TEST_F(GameRunTest, TheButtonTourShowsTheButtonsInTurn) {
-    EXPECT_EQ(Run(Keys({{50, "DOWN"}, {60, "RETURN"}, {85, "DOWN"}, {88, "DOWN"}, {95, "RETURN"}}), {}, 210), 0)
+    EXPECT_EQ(Run(Keys({{50, "DOWN"}, {60, "RETURN"}, {85, "DOWN"}, {88, "DOWN"}, {95, "RETURN"}}), {}, 250), 0)
         << Output();
     // The controller from the front, the camera turned toward its yellow
-    // button, a line to it from beside Look behind in the list on the right.
+    // button, a line to it from the left of Look behind in the list on the
+    // right.
     EXPECT_TRUE(MatchesGolden(200, "controllertour"));
+    // Steer, the tour round again: a line from the left of the word to the
+    // controller's left stick, all on the screen.
+    EXPECT_TRUE(MatchesGolden(245, "controllertour-steer"));
 }
 
 // Esc on the main menu opens the quit screen; Down and Enter leave the game

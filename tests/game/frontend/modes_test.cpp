@@ -109,6 +109,28 @@ TEST_F(ModeScreensTest, GameModesLeftBackwardsStillSetsTheAlternativeGame) {
     EXPECT_EQ(RaceSetup_GetGameType(), GAMETYPE_ALTERNATIVE);
 }
 
+// An item going on names the games' track: it becomes the race's only one;
+// going back writes none.
+TEST_F(ModeScreensTest, GameModesGoingOnWritesTheItemsTrack) {
+    for (const bool forward : {true, false}) {
+        RaceSetup_Reset();
+        Keys(Presses({forward ? "RETURN" : "BACK"}));
+        Context().history[0] = SCREEN_MAIN;
+        Context().history[1] = -1;
+        FrontEndItem taxi = Valued(1, "Tracks\\Town\\Town.cfg");
+        taxi.link = SCREEN_LAUNCH;
+        Open(SCREEN_GAMEMODES, {taxi});
+        Frame();
+        Frame();
+        EXPECT_EQ(RaceSetup_GetGameType(), GAMETYPE_ALTERNATIVE) << forward;
+        EXPECT_STREQ(RaceSetup_GetTrackConfig(0), forward ? "Tracks\\Town\\Town.cfg" : "NONE") << forward;
+        EXPECT_STREQ(RaceSetup_GetTrackConfig(1), "NONE") << forward;
+        for (char*& data : items_[0].userData) Mem_FreeAligned(data), data = nullptr;
+        Input_Shutdown();
+        script_.reset();
+    }
+}
+
 TEST_F(ModeScreensTest, PlayGameLocksByDemoAndTimeUnlock) {
     const struct {
         const char* name;

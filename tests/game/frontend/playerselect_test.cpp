@@ -198,6 +198,17 @@ TEST_F(PlayerSelectScreenTest, ASecondPlayerJoinsOnTheLowestFreeCharacterAboveZe
     EXPECT_EQ(Game_GetViewCount(), 2u);
 }
 
+// Escape goes back and joins nobody, though it is Start of every pad that
+// shares the keyboard.
+TEST_F(PlayerSelectScreenTest, EscapeJoinsNobody) {
+    Keys(Presses({"ESCAPE"}));
+    Open(SCREEN_PLAYERSELECT);
+    Run(4);
+    Leave(SCREEN_PLAYERSELECT);
+    EXPECT_EQ(Game_GetViewCount(), 1u);
+    EXPECT_EQ(Context().playerPad[1], SELECT_NONE);
+}
+
 TEST_F(PlayerSelectScreenTest, TheLastCharacterStopsTheFirstScreenAndWrapsOnTheSecond) {
     const struct {
         i32 screen;

@@ -55,13 +55,16 @@ TEST_F(GameRunTest, TitleToACupThroughEverySelectionAndBackThenQuit) {
     EXPECT_TRUE(MatchesGolden(145, "gametype"));
     // The eight karts in a row with their names, a panel and keys for each
     // player; the blue arrow of player 2 over Blaze, the red one of player 1
-    // over Fern (Blaze was taken).
+    // over Fern (Blaze was taken); Pip, Rook, Marlow and Tansy under the
+    // lock pattern, drawn over their pictures (not yet open).
     EXPECT_TRUE(MatchesGolden(205, "playerselect"));
     // The cups: Meadow Cup lit with its four tracks from above (Meadow,
     // Glacier, Crossway, Canyon), the three other cups dimmed and locked.
     EXPECT_TRUE(MatchesGolden(235, "cupselect"));
-    // The race's loading picture waits for Enter: "Press Enter" in the band
-    // at the bottom, orange in the first quarter of each fifth of a second.
+    // The race's loading picture waits for Enter: Meadow, the cup's first
+    // track, from above and whole on black, a line over it, and "Press Enter"
+    // in the band at the bottom, orange in the first quarter of each fifth of
+    // a second.
     EXPECT_TRUE(MatchesGolden(290, "loading"));
     // Back from the race on the main menu.
     EXPECT_TRUE(MatchesGolden(390, "main-after-race"));
@@ -76,7 +79,8 @@ TEST_F(GameRunTest, ASingleRaceChoosesTrackAndLaps) {
                              {225, "RIGHT"}, {245, "RETURN"}});
     EXPECT_EQ(Run(Presses(keys), {}, 260), 0) << Output();
     // Canyon lit beside its picture and line; under it Day and Night dimmed
-    // with the star and 100, and the laps with 5 lit.
+    // with the star and 100 after them on the same row, and the laps with 5
+    // lit, on one line with the word Laps.
     EXPECT_TRUE(MatchesGolden(235, "levelselect"));
 }
 

@@ -154,6 +154,35 @@ TEST_F(Select3DTest, TheShowroomCommitsOneKartForASingleVehicleOrATimeUnlock) {
     PlayerSelect3D2_Free(nullptr);
 }
 
+// A kart that won its time unlock in a qualifying run runs free time trials
+// against its ghost from then on; and a single race after a time trial
+// runs the usual three laps.
+TEST_F(Select3DTest, AQualifiedKartRunsTheTimeTrialAndTheNextRaceRunsThreeLaps) {
+    Vehicles(9);
+    Progress_SetTimeUnlock(0, 1);
+    Open(SCREEN_PLAYERSELECT3D);
+    for (int i = 0; i < 4; ++i) Frame();
+    PlayerSelect3D_Leave(nullptr);
+    EXPECT_EQ(RaceSetup_GetGameType(), GAMETYPE_FREE_DRIVE);
+    Progress_SetTimeUnlock(0, 0);
+    Open(SCREEN_PLAYERSELECT3D);
+    for (int i = 0; i < 4; ++i) Frame();
+    PlayerSelect3D_Leave(nullptr);
+    EXPECT_EQ(RaceSetup_GetGameType(), GAMETYPE_TIME_UNLOCK);
+
+    Screen(SCREEN_PLAYGAME).result = 2;
+    Screen(SCREEN_PLAYERSELECT3D_2).id = SCREEN_PLAYERSELECT3D_2;
+    PlayerSelect3D2_Load(nullptr);
+    Open(SCREEN_PLAYERSELECT3D_2);
+    Keys(Press(0, "RETURN"));
+    for (int i = 0; i < 3; ++i) Frame();
+    Context().nextScreen = SCREEN_LEVELSELECT;
+    PlayerSelect3D2_Leave(nullptr);
+    EXPECT_EQ(RaceSetup_GetGameType(), GAMETYPE_SINGLE_RACE);
+    EXPECT_EQ(Game_GetLapCount(), 3u);
+    PlayerSelect3D2_Free(nullptr);
+}
+
 TEST_F(Select3DTest, TheShowroomFillsTheFieldForARaceAndOnlyResetsWhenLeftBackwards) {
     Vehicles(4);
     Screen(SCREEN_PLAYGAME).result = 2;
