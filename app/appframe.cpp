@@ -6,6 +6,7 @@
 #include "adclient/admanager.h"
 #include "app/appstate.h"
 #include "engine/core/engineflags.h"
+#include "engine/core/host.h"
 #include "os/win32/timer.h"
 
 namespace {
@@ -15,6 +16,8 @@ AppGlobals g_app{};
 }  // namespace
 
 AppGlobals& App_Globals() { return g_app; }
+
+void App_SetGame(const AppGame& game) { g_app.game = game; }
 
 AppRecord* App_GetRecord() { return &g_app.record; }
 HWND App_GetWindow() { return g_app.record.window; }
@@ -34,6 +37,17 @@ u32 App_GetMouseButton(u32 button) {
     if (button == 1) return g_app.rightButton;
     return 0;
 }
+
+namespace {
+
+const EngineHost kEngineHost{App_GetWindow, App_GetScreenWidth, App_GetScreenHeight, App_GetRootFrame,
+                             App_GetMouseButton};
+
+// The engine asks the frame through its host from the program's start on,
+// also in the programs that drive the engine without WinMain.
+[[maybe_unused]] const bool g_hostSet = (Engine_SetHost(&kEngineHost), true);
+
+}  // namespace
 
 u32 Time_GetMilliseconds() {
     TIMECAPS caps{};

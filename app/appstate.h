@@ -1,6 +1,7 @@
 #pragma once
 // The application frame's globals, shared by its modules.
 #include "app/appframe.h"
+#include "app/game.h"
 
 constexpr u32 APP_FRAME_RING = 16;
 
@@ -21,6 +22,7 @@ struct AppGlobals {
     f32 ring[APP_FRAME_RING];
     u32 ringIndex;
     u32 logoSkip;  // a logo was left with Escape: later skippable logos are skipped
+    AppGame game;
 };
 
 AppGlobals& App_Globals();

@@ -1,12 +1,12 @@
 #include "app/device.h"
 
 #include "app/appframe.h"
+#include "app/appstate.h"
 #include "app/blankwindow.h"
 #include "engine/core/engineflags.h"
 #include "base/format.h"
 #include "engine/core/cmdline.h"
 #include "engine/platform/input.h"
-#include "game/frontend/startup.h"
 #include "os/win32/dialog.h"
 #include "os/win32/window.h"
 #include "renderlib/src/device.h"
@@ -227,7 +227,7 @@ u32 Device_Select() {
     if (fullScreen) {
         SetCursor(nullptr);
         BlankWindow_Create(App_GetRecord()->instance);
-        Movies_LoadList();
+        if (const AppGame& game = App_Globals().game; game.playStartupMovies) game.playStartupMovies();
     }
     if (!EngineSetSubSystem(s.subSystemIndex) || !EngineSetVideoMode(s.modeIndex)) return 0;
     VideoMode mode{};

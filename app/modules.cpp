@@ -28,7 +28,6 @@
 #include "engine/platform/soundbank.h"
 #include "engine/scene/animinstance.h"
 #include "engine/scene/scene.h"
-#include "game/frontend/startup.h"
 #include "os/win32/clock.h"
 #include "renderlib/src/frame.h"
 #include "renderlib/src/plcore/freelist.h"
@@ -113,7 +112,7 @@ void App_StartupModules() {
     TextureSetAutoMipmapping(0);
     Camera_InitDeviceInfo();
 
-    Game_CreateStartupProcess();
+    if (app.game.createStartupProcess) app.game.createStartupProcess();
     ReadVersionFile();
     if (EngineFlags_Test(ENGINEFLAG_DYNAMICCONTENT)) Ads_Startup();
 }

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "app/appframe.h"
 #include "base/format.h"
 #include "engine/assets/mesh.h"
 #include "engine/core/blockpool.h"
 #include "engine/core/engineflags.h"
+#include "engine/core/host.h"
 #include "engine/draw/light.h"
 #include "engine/draw/quadbatch.h"
 #include "engine/draw/sprite3d.h"
@@ -121,13 +121,13 @@ bool MakeCameras(u32 width, u32 height) {
         Fmt_Print(text, sizeof(text),
                   "No %u x %u camera for the viewport effects: they are off, the picture is %u x %u.", width, height,
                   screenWidth, screenHeight);
-        MessageBoxA(App_GetWindow(), text, "Cameras", MB_ICONWARNING);
+        MessageBoxA(Host_Window(), text, "Cameras", MB_ICONWARNING);
         return true;
     }
     Fmt_Print(text, sizeof(text), "No %u x %u camera can be made: there is nothing to show, the program ends.",
               screenWidth, screenHeight);
-    MessageBoxA(App_GetWindow(), text, "Cameras", MB_ICONERROR);
-    PostMessageA(App_GetWindow(), WM_CLOSE, 0, 0);
+    MessageBoxA(Host_Window(), text, "Cameras", MB_ICONERROR);
+    PostMessageA(Host_Window(), WM_CLOSE, 0, 0);
     return false;
 }
 
@@ -167,8 +167,8 @@ void ApplyPendingFog(ViewCamera* camera) {
 
 void Camera_Init(u32 width, u32 height) {
     if (!Started() || g_cameras.main.camera) return;
-    g_cameras.screenWidth = App_GetScreenWidth();
-    g_cameras.screenHeight = App_GetScreenHeight();
+    g_cameras.screenWidth = Host_ScreenWidth();
+    g_cameras.screenHeight = Host_ScreenHeight();
     BBox box;
     box.inf = {-kWorldExtent, -kWorldExtent, -kWorldExtent};
     box.sup = {kWorldExtent, kWorldExtent, kWorldExtent};
@@ -358,14 +358,14 @@ void Camera_ShowMain() {
     ViewCamera& main = g_cameras.main;
     if (!main.camera || !Started()) return;
     if (!g_cameras.screenRaster) {
-        RasterShowRaster(main.colourRaster, App_GetWindow(), 1);
+        RasterShowRaster(main.colourRaster, Host_Window(), 1);
         return;
     }
     const RasterRect whole = {0, 0, static_cast<i32>(g_cameras.screenWidth), static_cast<i32>(g_cameras.screenHeight)};
     RasterPushContext(g_cameras.screenRaster);
     RasterRenderScaled(main.colourRaster, &whole);
     RasterPopContext();
-    RasterShowRaster(g_cameras.screenRaster, App_GetWindow(), 1);
+    RasterShowRaster(g_cameras.screenRaster, Host_Window(), 1);
 }
 
 u32 Camera_ProjectPoint(ViewCamera* camera, FrameNode* node, FrameNode* placement, f32 out[3], const f32 offset[3]) {

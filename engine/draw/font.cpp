@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/appframe.h"
 #include "engine/core/blockpool.h"
 #include "engine/core/filesys.h"
+#include "engine/core/host.h"
 #include "engine/draw/camera.h"
 #include "engine/draw/colour.h"
 #include "engine/draw/fontbox.h"
@@ -127,7 +127,7 @@ void Font_Destroy(BitmapFont* font) { Font_Release(font); }
 
 void Font_SetScale(BitmapFont* font, f32 scale) {
     if (!font) return;
-    const u32 width = App_GetScreenWidth();
+    const u32 width = Host_ScreenWidth();
     font->scale = scale * static_cast<f32>(width) * kPerWidth;
     if (width != g_fonts.screenWidth && width != 640) font->scale *= static_cast<f32>(g_fonts.screenWidth) * kPerWidth;
 }

@@ -1,7 +1,7 @@
 #include "engine/draw/light.h"
 
-#include "app/appframe.h"
 #include "engine/core/blockpool.h"
+#include "engine/core/host.h"
 #include "engine/draw/camera.h"
 #include "engine/draw/lightworld.h"
 #include "engine/objects/framenode.h"
@@ -75,7 +75,7 @@ Light* Light_Create(FrameNode* parentNode, u32 type) {
         BlockPool_Free(g_lights.pool, light);
         return nullptr;
     }
-    if (Frame* root = App_GetRootFrame()) FrameAddChild(root, light->frame);
+    if (Frame* root = Host_RootFrame()) FrameAddChild(root, light->frame);
     LightWorld_SetFrame(light->light, light->frame);
     LightWorld_SetFlags(light->light, 0);
     LightWorld_SetRadius(light->light, 10.0f);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/appframe.h"
+#include "engine/core/host.h"
 #include "engine/core/memory.h"
 #include "os/dinput/dinput.h"
 
@@ -40,7 +40,7 @@ struct State {
 };
 State g_di;
 
-HWND Window() { return App_GetWindow(); }
+HWND Window() { return Host_Window(); }
 
 LPDIRECTINPUTDEVICE7 CreateDevice(const GUID& guid, LPCDIDATAFORMAT format) {
     LPDIRECTINPUTDEVICE7 d = nullptr;

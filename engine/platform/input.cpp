@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/appframe.h"
 #include "engine/core/blockpool.h"
+#include "engine/core/host.h"
 #include "engine/platform/dinputdev.h"
 #include "engine/platform/mapping.h"
 #include "os/dinput/dinput.h"
@@ -88,11 +88,11 @@ void UpdateKeyboard(InputDevice* d) {
 void UpdateMouse(InputDevice* d) {
     POINT p{0, 0};
     GetCursorPos(&p);
-    ScreenToClient(App_GetWindow(), &p);
-    d->current[0] = static_cast<f32>(std::clamp<i64>(p.x, 0, App_GetScreenWidth()));
-    d->current[1] = static_cast<f32>(std::clamp<i64>(p.y, 0, App_GetScreenHeight()));
-    d->current[2] = App_GetMouseButton(0) ? 1.0f : 0.0f;
-    d->current[3] = App_GetMouseButton(1) ? 1.0f : 0.0f;
+    ScreenToClient(Host_Window(), &p);
+    d->current[0] = static_cast<f32>(std::clamp<i64>(p.x, 0, Host_ScreenWidth()));
+    d->current[1] = static_cast<f32>(std::clamp<i64>(p.y, 0, Host_ScreenHeight()));
+    d->current[2] = Host_MouseButton(0) ? 1.0f : 0.0f;
+    d->current[3] = Host_MouseButton(1) ? 1.0f : 0.0f;
 }
 
 }  // namespace

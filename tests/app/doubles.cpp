@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <string>
 
+#include "app/game.h"
 #include "base/format.h"
 #include "engine/platform/input.h"
+#include "game/frontend/startup.h"
 #include "os/win32/clock.h"
 #include "os/win32/windef.h"
 #include "renderlib/src/engine.h"
@@ -89,7 +91,24 @@ i32 FakeRequest(i32 request, void* out, void*, i32 integer) {
 
 Doubles& Double() { return g_doubles; }
 
-void ResetDoubles() { g_doubles = Doubles{}; }
+namespace {
+
+// The game's start routine as the entry point hands it to the frame.
+u32 GameStartup() {
+    Record("Game_CreateStartupProcess");
+    if (g_doubles.startGame) {
+        g_doubles.startGame();
+        return 1;
+    }
+    return g_doubles.forward ? Game_CreateStartupProcess() : 0;
+}
+
+}  // namespace
+
+void ResetDoubles() {
+    g_doubles = Doubles{};
+    App_SetGame({GameStartup, Movies_LoadList});
+}
 
 std::vector<std::string> CallsStartingWith(const std::string& prefix) {
     std::vector<std::string> found;
@@ -200,12 +219,6 @@ extern "C" void __wrap__Z19Input_UpdateDevicesf(f32 dt) {
     if (g_doubles.forward) __real__Z19Input_UpdateDevicesf(dt);
 }
 
-extern "C" void __real__Z25Game_CreateStartupProcessv();
-extern "C" void __wrap__Z25Game_CreateStartupProcessv() {
-    Record("Game_CreateStartupProcess");
-    if (g_doubles.startGame) return g_doubles.startGame();
-    if (g_doubles.forward) __real__Z25Game_CreateStartupProcessv();
-}
 
 extern "C" void __real__Z15Camera_ShowMainv();
 extern "C" void __wrap__Z15Camera_ShowMainv() {

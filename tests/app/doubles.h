@@ -25,7 +25,8 @@ struct Doubles {
 };
 
 Doubles& Double();
-// Empties the record and the hooks; calls go to the real modules.
+// Empties the record and the hooks; calls go to the real modules. The
+// frame gets the game's hooks, with the start routine recorded.
 void ResetDoubles();
 // The recorded calls whose text starts with prefix.
 std::vector<std::string> CallsStartingWith(const std::string& prefix);

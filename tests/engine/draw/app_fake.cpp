@@ -1,13 +1,22 @@
 #include "engine/draw/app_fake.h"
 
-#include "app/appframe.h"
+#include "engine/core/host.h"
 
 u32 g_fakeScreenWidth = 640;
 u32 g_fakeScreenHeight = 480;
 Frame* g_fakeRootFrame = nullptr;
 void* g_fakeWindow = nullptr;
 
-HWND App_GetWindow() { return static_cast<HWND>(g_fakeWindow); }
-u32 App_GetScreenWidth() { return g_fakeScreenWidth; }
-u32 App_GetScreenHeight() { return g_fakeScreenHeight; }
-Frame* App_GetRootFrame() { return g_fakeRootFrame; }
+namespace {
+
+const EngineHost kFakeHost{
+    [] { return static_cast<HWND>(g_fakeWindow); },
+    [] { return g_fakeScreenWidth; },
+    [] { return g_fakeScreenHeight; },
+    [] { return g_fakeRootFrame; },
+    [](u32) { return 0u; },
+};
+
+[[maybe_unused]] const bool g_hostSet = (Engine_SetHost(&kFakeHost), true);
+
+}  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// The application frame as the drawing tests see it: a screen whose size the
+// The engine's host as the drawing tests see it: a screen whose size the
 // test sets (640 x 480 by default) and the engine's root frame.
 #include "base/types.h"
 

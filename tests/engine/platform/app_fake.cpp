@@ -1,10 +1,19 @@
 #include "engine/platform/app_fake.h"
 
-#include "app/appframe.h"
+#include "engine/core/host.h"
 
 u32 g_fakeMouseButtons[2];
 
-HWND App_GetWindow() { return reinterpret_cast<HWND>(0x1000); }
-u32 App_GetScreenWidth() { return 640; }
-u32 App_GetScreenHeight() { return 480; }
-u32 App_GetMouseButton(u32 button) { return button < 2 ? g_fakeMouseButtons[button] : 0; }
+namespace {
+
+const EngineHost kFakeHost{
+    [] { return reinterpret_cast<HWND>(0x1000); },
+    [] { return 640u; },
+    [] { return 480u; },
+    []() -> Frame* { return nullptr; },
+    [](u32 button) { return button < 2 ? g_fakeMouseButtons[button] : 0u; },
+};
+
+[[maybe_unused]] const bool g_hostSet = (Engine_SetHost(&kFakeHost), true);
+
+}  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// The application frame as the input tests see it: a main window, a 640 x 480
+// The engine's host as the input tests see it: a main window, a 640 x 480
 // screen and mouse buttons the test sets.
 #include "base/types.h"
 

@@ -17,8 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "app/game.h"
 #include "app/resources.h"
 #include "app/winmain.h"
+#include "game/frontend/startup.h"
 #include "game/race/truckmain.h"
 #include "game/sessions/recorder/linedriver.h"
 #include "os/dinput/keymap.h"
@@ -184,6 +186,7 @@ int main(int argc, char** argv) {
     setenv("ORX_INPUT", "/dev/null", 1);
     std::string commandLine;
     for (int i = 3; i < argc; ++i) commandLine += std::string(i > 3 ? " " : "") + argv[i];
+    App_SetGame({Game_CreateStartupProcess, Movies_LoadList});
     const int status = WinMain(Os_ModuleInstance(App_GetResources()), nullptr, commandLine.data(), SW_SHOWNORMAL);
     std::ofstream keys(argv[2]);
     keys << g_rec.out.str();
