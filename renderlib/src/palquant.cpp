@@ -1,4 +1,4 @@
-#include "renderlib/driver/common/palquant.h"
+#include "renderlib/src/palquant.h"
 
 #include <array>
 #include <cstring>

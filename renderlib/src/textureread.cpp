@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "renderlib/driver/common/palquant.h"
 #include "renderlib/src/image.h"
 #include "renderlib/src/imageformat.h"
 #include "renderlib/src/imageraster.h"
+#include "renderlib/src/palquant.h"
 #include "renderlib/src/plcore/error.h"
 #include "renderlib/src/raster.h"
 #include "renderlib/src/resample.h"

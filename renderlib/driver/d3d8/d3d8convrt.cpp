@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "base/endian.h"
-#include "renderlib/driver/common/palquant.h"
 #include "renderlib/driver/d3d8/d3d8errors.h"
 #include "renderlib/driver/d3d8/d3d8pixel.h"
 #include "renderlib/driver/d3d8/d3d8raster.h"
 #include "renderlib/driver/d3d8/d3d8rasterformat.h"
 #include "renderlib/driver/d3d8/d3d8rasterlock.h"
 #include "renderlib/src/image.h"
+#include "renderlib/src/palquant.h"
 #include "renderlib/src/plcore/error.h"
 #include "renderlib/src/raster.h"
 #include "renderlib/src/resample.h"

@@ -5,8 +5,8 @@
 #include <set>
 #include <vector>
 
-#include "renderlib/driver/common/palquant.h"
 #include "renderlib/src/imagefiles.h"
+#include "renderlib/src/palquant.h"
 
 namespace {
 
