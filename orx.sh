@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # ./orx.sh [ARGS]   set up, build Release into build/, build the game folder, run the game with ARGS
-# ./orx.sh test     set up, build with the sanitizers into build-test/, run the test suite
+# ./orx.sh test     set up, build with the sanitizers into build-test/ (the benchmarks too), run the test suite
 # ./orx.sh bench    set up, build the benchmarks in Release into build-bench/
 # ./orx.sh fuzz NAME SECONDS   build and run one fuzz target with clang's libFuzzer
 set -euo pipefail
@@ -12,7 +12,7 @@ packages=(
     cmake ninja-build g++ pkg-config ccache
     libgtest-dev libbenchmark-dev
     libsdl2-dev zlib1g-dev libpng-dev libqhull-dev
-    libfreetype-dev fonts-dejavu-core
+    libfreetype-dev fonts-dejavu-core fonts-dejavu-extra
     libtomcrypt-dev libtommath-dev
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
 )
@@ -35,6 +35,11 @@ install_packages() {
 
 # The tests also run the fuzz targets briefly: clang with libFuzzer.
 case "${1:-run}" in test|fuzz) packages+=(clang libclang-rt-14-dev) ;; esac
+# OSMesa (llvmpipe) and Bullet are the peers of the side-by-side benchmarks
+# only; the tests build every benchmark as well.
+case "${1:-run}" in test|bench) packages+=(libosmesa6-dev libbullet-dev) ;; esac
+# The tests' checks of the build (.ci/*.py).
+case "${1:-run}" in test) packages+=(python3) ;; esac
 
 jobs=${ORX_JOBS:-$(nproc)}
 
@@ -53,8 +58,13 @@ run|-*)
     exec ../orx "$@"
     ;;
 test)
-    configure build-test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DORX_SANITIZE=ON
+    # The benchmarks are built with the tests, from the same objects, so that
+    # they keep building; they are not run here.
+    configure build-test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DORX_SANITIZE=ON -DORX_BENCH=ON
     cmake --build build-test -j "$jobs"
+    # Every file the build read from outside the repository comes from the
+    # packages above.
+    python3 .ci/outside_files.py build-test "${packages[@]}"
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     export ORX_VIDEO=offscreen ORX_AUDIO=null
@@ -65,13 +75,11 @@ test)
         configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
             -DORX_TESTS=OFF -DORX_FUZZ=ON
         cmake --build build-fuzz -j "$jobs"
+        python3 .ci/outside_files.py build-fuzz "${packages[@]}"
         (cd build-fuzz/fuzz && ctest --output-on-failure -j "$jobs" -L fuzz-smoke)
     fi
     ;;
 bench)
-    # OSMesa (llvmpipe) and Bullet are the peers of the side-by-side
-    # benchmarks only.
-    packages+=(libosmesa6-dev libbullet-dev); install_packages
     configure build-bench -DCMAKE_BUILD_TYPE=Release -DORX_TESTS=OFF -DORX_BENCH=ON
     cmake --build build-bench -j "$jobs"
     ls build-bench/bench_* 2>/dev/null || true
