@@ -61,6 +61,8 @@ test)
     # The benchmarks are built with the tests, from the same objects, so that
     # they keep building; they are not run here.
     configure build-test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DORX_SANITIZE=ON -DORX_BENCH=ON
+    # No source file includes a header of a layer above its own.
+    python3 .ci/layers.py build-test
     cmake --build build-test -j "$jobs"
     # Every file the build read from outside the repository comes from the
     # packages above.
