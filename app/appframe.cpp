@@ -12,12 +12,14 @@
 namespace {
 
 AppGlobals g_app{};
+AppGame g_game{};
 
 }  // namespace
 
 AppGlobals& App_Globals() { return g_app; }
 
-void App_SetGame(const AppGame& game) { g_app.game = game; }
+void App_SetGame(const AppGame& game) { g_game = game; }
+const AppGame& App_Game() { return g_game; }
 
 AppRecord* App_GetRecord() { return &g_app.record; }
 HWND App_GetWindow() { return g_app.record.window; }

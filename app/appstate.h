@@ -22,7 +22,8 @@ struct AppGlobals {
     f32 ring[APP_FRAME_RING];
     u32 ringIndex;
     u32 logoSkip;  // a logo was left with Escape: later skippable logos are skipped
-    AppGame game;
 };
 
 AppGlobals& App_Globals();
+// The game's hooks; WinMain's fresh globals leave them as they were handed over.
+const AppGame& App_Game();

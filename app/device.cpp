@@ -227,7 +227,7 @@ u32 Device_Select() {
     if (fullScreen) {
         SetCursor(nullptr);
         BlankWindow_Create(App_GetRecord()->instance);
-        if (const AppGame& game = App_Globals().game; game.playStartupMovies) game.playStartupMovies();
+        if (App_Game().playStartupMovies) App_Game().playStartupMovies();
     }
     if (!EngineSetSubSystem(s.subSystemIndex) || !EngineSetVideoMode(s.modeIndex)) return 0;
     VideoMode mode{};

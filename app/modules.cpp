@@ -112,7 +112,7 @@ void App_StartupModules() {
     TextureSetAutoMipmapping(0);
     Camera_InitDeviceInfo();
 
-    if (app.game.createStartupProcess) app.game.createStartupProcess();
+    if (App_Game().createStartupProcess) App_Game().createStartupProcess();
     ReadVersionFile();
     if (EngineFlags_Test(ENGINEFLAG_DYNAMICCONTENT)) Ads_Startup();
 }
