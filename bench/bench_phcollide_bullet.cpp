@@ -1,105 +1,374 @@
-// Side by side with the Bullet physics library: the same pile of 50 boxes
-// (sizes, placements, masses, gravity, friction, restitution, time step and
-// number of steps) simulated by our world and by Bullet's discrete dynamics
-// world, in one run. Prints each one's steps per second and their ratio.
+// Side by side with the Bullet physics library: the same scenes (shapes,
+// placements, masses, gravity, friction, restitution, time step and number
+// of steps) simulated by our world, set up as the engine sets it up, and by
+// Bullet's discrete dynamics world. The two run in turn, several times; each
+// scene prints both medians, their ratio, and what each world ended with:
+// bodies still in the world, bodies at rest, boxes still stacked, how far
+// the slope boxes went.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "phcollide/trianglefixtures.h"
 #include "phcollide/worldscenes.h"
 
 namespace {
 
-constexpr int kBoxes = 50;
-// 10 s of the game: the boxes tumble into a pile and settle.
-constexpr int kSteps = 500;
-// Our contacts take mu = sqrt(fA fB) and e = rA rB; Bullet multiplies both.
-// Each side gets values that give the same mu = 0.5 and e = 0.04.
-constexpr f32 kFriction = 0.5f;
+constexpr f32 kPi = 3.14159265f;
+
+// One body of a scene; mass 0 is fixed.
+struct BodySpec {
+    bool sphere = false;
+    Vector4 half;  // box half extents; x is the sphere's radius
+    f32 mass = 1.0f;
+    Vector4 position;
+    Quaternion rotation = kIdentityQuaternion;
+    // The contact friction against the ground (1 on the ground's side).
+    f32 friction = 0.5f;
+    // In a stack: how many boxes stand below it, plus one.
+    f32 level = 1.0f;
+};
+
+struct SceneSpec {
+    std::string name;
+    int steps = 500;
+    int runs = 5;
+    Vector4 gravity = Vector4(0, -9.81f, 0);
+    bool plane = true;
+    // Bumpy ground of about 50,000 triangles instead of the plane.
+    bool trackMesh = false;
+    // Fixed boxes (walls), then the moving bodies.
+    std::vector<BodySpec> walls;
+    std::vector<BodySpec> bodies;
+    // Bodies outside |x|, |z| < bound or below y = -1 have left the world.
+    f32 bound = 1000.0f;
+    // Stack columns: how many boxes from the first body on stand in columns.
+    int stacked = 0;
+    // Slope boxes: mu and the angle of the (tilted) gravity.
+    f32 slopeAngle = 0.0f;
+};
+
+// The contact values each side combines: ours mu = sqrt(fA fB), e = rA rB;
+// Bullet multiplies both. The ground has friction 1 in both.
 constexpr f32 kRestitution = 0.2f;
 
-class BulletPile {
+// What a world ended with.
+struct EndState {
+    int inWorld = 0;
+    int atRest = 0;
+    int stacked = 0;
+    std::vector<f32> slid;
+
+    std::string text(const SceneSpec& scene) const {
+        char line[160];
+        std::snprintf(line, sizeof line, "in world %d/%zu, at rest %d", inWorld, scene.bodies.size(), atRest);
+        std::string s = line;
+        if (scene.stacked) {
+            std::snprintf(line, sizeof line, ", stacked %d/%d", stacked, scene.stacked);
+            s += line;
+        }
+        for (f32 d : slid) {
+            std::snprintf(line, sizeof line, ", slid %.2f m", d);
+            s += line;
+        }
+        return s;
+    }
+};
+
+void judge(const SceneSpec& scene, size_t i, const Vector4& p, const Vector4& v, EndState& end) {
+    const BodySpec& b = scene.bodies[i];
+    if (std::isfinite(p.y) && p.y > -1.0f && std::fabs(p.x) < scene.bound && std::fabs(p.z) < scene.bound)
+        ++end.inWorld;
+    if (length(v) < 0.05f) ++end.atRest;
+    const Vector4 moved = p - b.position;
+    // Stacked: less than 5 cm sideways, and down no more than the stack's
+    // gaps and 2 cm per box below.
+    if (static_cast<int>(i) < scene.stacked && std::hypot(moved.x, moved.z) < 0.05f && moved.y > -0.03f * b.level)
+        ++end.stacked;
+    if (scene.slopeAngle != 0.0f) end.slid.push_back(length(moved));
+}
+
+f32 trackHeight(f32 x, f32 z) { return 0.3f * std::sin(0.35f * x) * std::cos(0.3f * z); }
+
+constexpr int kTrackCells = 157;
+constexpr f32 kTrackCell = 1.0f;
+
+class OurWorld {
 public:
-    BulletPile()
-        : m_dispatcher(&m_configuration),
-          m_world(&m_dispatcher, &m_broadphase, &m_solver, &m_configuration),
-          m_ground(btVector3(0, 1, 0), 0) {
-        m_world.setGravity(btVector3(0, -9.81f, 0));
-        add(&m_ground, 0.0f, btTransform::getIdentity());
-        for (int i = 0; i < kBoxes; ++i) {
-            const PileBox box = pileBox(i);
-            m_shapes.push_back(std::make_unique<btBoxShape>(btVector3(box.half.x, box.half.y, box.half.z)));
-            const btQuaternion q(box.rotation.x, box.rotation.y, box.rotation.z, box.rotation.w);
-            add(m_shapes.back().get(), 1.0f, btTransform(q, btVector3(box.position.x, box.position.y, box.position.z)));
+    explicit OurWorld(const SceneSpec& scene) : m_scene(scene) {
+        m_world.world->setGravity(scene.gravity);
+        RigidBody* ground = nullptr;
+        if (scene.trackMesh) {
+            phTriangleStore* mesh = phNew<phTriangleStore>(MEMCLASS_GEOMETRY);
+            const f32 corner = -0.5f * kTrackCell * kTrackCells;
+            addHeightGrid(*mesh, kTrackCells, kTrackCells, kTrackCell, corner, corner, trackHeight);
+            giveMopp(*mesh);
+            ground = m_world.addMesh(mesh, 0.0f, Vector4());
+        } else {
+            ground = m_world.addPlane(Vector4(0, 1, 0), Vector4());
+        }
+        ground->friction = 1.0f;
+        ground->restitution = kRestitution;
+        for (const std::vector<BodySpec>* list : {&scene.walls, &scene.bodies}) {
+            for (const BodySpec& b : *list) {
+                RigidBody* body = b.sphere ? m_world.addSphere(b.half.x, b.mass, b.position)
+                                           : m_world.addBox(b.half, b.mass, b.position, b.rotation);
+                body->friction = b.friction * b.friction;
+                body->restitution = kRestitution;
+                if (list == &scene.bodies) m_moving.push_back(body);
+            }
         }
     }
-    ~BulletPile() {
+    void step() { m_world.frame(); }
+    EndState end() const {
+        EndState e;
+        for (size_t i = 0; i < m_moving.size(); ++i) judge(m_scene, i, m_moving[i]->position, m_moving[i]->linearVelocity, e);
+        return e;
+    }
+
+private:
+    const SceneSpec& m_scene;
+    WorldScene m_world;
+    std::vector<RigidBody*> m_moving;
+};
+
+class BulletWorld {
+public:
+    explicit BulletWorld(const SceneSpec& scene)
+        : m_scene(scene),
+          m_dispatcher(&m_configuration),
+          m_world(&m_dispatcher, &m_broadphase, &m_solver, &m_configuration) {
+        m_world.setGravity(btVector3(scene.gravity.x, scene.gravity.y, scene.gravity.z));
+        if (scene.trackMesh) {
+            const f32 corner = -0.5f * kTrackCell * kTrackCells;
+            addHeightGrid(m_store, kTrackCells, kTrackCells, kTrackCell, corner, corner, trackHeight);
+            btIndexedMesh part;
+            part.m_numTriangles = static_cast<int>(m_store.getTriangleCount());
+            part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(m_store.getTriangles());
+            part.m_triangleIndexStride = sizeof(IndexTriangle);
+            part.m_numVertices = static_cast<int>(m_store.getVertexCount());
+            part.m_vertexBase = reinterpret_cast<const unsigned char*>(m_store.getVertices());
+            part.m_vertexStride = sizeof(Vector4);
+            part.m_indexType = PHY_SHORT;
+            part.m_vertexType = PHY_FLOAT;
+            m_mesh.addIndexedMesh(part, PHY_SHORT);
+            m_shapes.push_back(std::make_unique<btBvhTriangleMeshShape>(&m_mesh, true));
+        } else {
+            m_shapes.push_back(std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), 0));
+        }
+        add(m_shapes.back().get(), 0.0f, btTransform::getIdentity(), 1.0f);
+        for (const std::vector<BodySpec>* list : {&scene.walls, &scene.bodies}) {
+            for (const BodySpec& b : *list) {
+                if (b.sphere)
+                    m_shapes.push_back(std::make_unique<btSphereShape>(b.half.x));
+                else
+                    m_shapes.push_back(std::make_unique<btBoxShape>(btVector3(b.half.x, b.half.y, b.half.z)));
+                const btQuaternion q(b.rotation.x, b.rotation.y, b.rotation.z, b.rotation.w);
+                const btVector3 at(b.position.x, b.position.y, b.position.z);
+                btRigidBody* body = add(m_shapes.back().get(), b.mass, btTransform(q, at), b.friction);
+                if (list == &scene.bodies) m_moving.push_back(body);
+            }
+        }
+    }
+    ~BulletWorld() {
         for (auto& body : m_bodies) m_world.removeRigidBody(body.get());
     }
 
     void step() { m_world.stepSimulation(WorldScene::kFrame, 1, WorldScene::kFrame); }
+    EndState end() const {
+        EndState e;
+        for (size_t i = 0; i < m_moving.size(); ++i) {
+            const btVector3 p = m_moving[i]->getCenterOfMassPosition();
+            const btVector3 v = m_moving[i]->getLinearVelocity();
+            judge(m_scene, i, Vector4(p.x(), p.y(), p.z()), Vector4(v.x(), v.y(), v.z()), e);
+        }
+        return e;
+    }
 
 private:
-    void add(btCollisionShape* shape, f32 mass, const btTransform& placement) {
+    btRigidBody* add(btCollisionShape* shape, f32 mass, const btTransform& placement, f32 friction) {
         btVector3 inertia(0, 0, 0);
         if (mass > 0.0f) shape->calculateLocalInertia(mass, inertia);
         m_states.push_back(std::make_unique<btDefaultMotionState>(placement));
         btRigidBody::btRigidBodyConstructionInfo info(mass, m_states.back().get(), shape, inertia);
-        info.m_friction = std::sqrt(kFriction);
+        info.m_friction = friction;
         info.m_restitution = kRestitution;
         m_bodies.push_back(std::make_unique<btRigidBody>(info));
         m_world.addRigidBody(m_bodies.back().get());
+        return m_bodies.back().get();
     }
 
+    const SceneSpec& m_scene;
+    phTriangleStore m_store;
+    btTriangleIndexVertexArray m_mesh;
     btDefaultCollisionConfiguration m_configuration;
     btCollisionDispatcher m_dispatcher;
     btDbvtBroadphase m_broadphase;
     btSequentialImpulseConstraintSolver m_solver;
     btDiscreteDynamicsWorld m_world;
-    btStaticPlaneShape m_ground;
-    std::vector<std::unique_ptr<btBoxShape>> m_shapes;
+    std::vector<std::unique_ptr<btCollisionShape>> m_shapes;
     std::vector<std::unique_ptr<btDefaultMotionState>> m_states;
     std::vector<std::unique_ptr<btRigidBody>> m_bodies;
+    std::vector<btRigidBody*> m_moving;
 };
 
-template <class Step>
-double secondsOf(Step step) {
+// Milliseconds per step of one run, and the world's end.
+template <class World>
+double run(const SceneSpec& scene, EndState& end) {
+    auto world = std::make_unique<World>(scene);
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kSteps; ++i) step();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (int i = 0; i < scene.steps; ++i) world->step();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    end = world->end();
+    return ms / scene.steps;
 }
 
-void BM_PileOfFiftyBoxesAgainstBullet(benchmark::State& state) {
-    double ours = 0.0;
-    double bullet = 0.0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto scene = std::make_unique<WorldScene>();
-        scene->addPile(kBoxes);
-        for (RigidBody* body : scene->bodies) {
-            body->friction = kFriction;
-            body->restitution = kRestitution;
-        }
-        auto peer = std::make_unique<BulletPile>();
-        state.ResumeTiming();
-        ours += secondsOf([&] { scene->frame(); });
-        bullet += secondsOf([&] { peer->step(); });
-        state.PauseTiming();
-        scene.reset();
-        peer.reset();
-        state.ResumeTiming();
-    }
-    const double steps = static_cast<double>(kSteps) * static_cast<double>(state.iterations());
-    state.counters["orx_steps/s"] = steps / ours;
-    state.counters["bullet_steps/s"] = steps / bullet;
-    // Above 1: our world steps faster.
-    state.counters["orx/bullet"] = bullet / ours;
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
-BENCHMARK(BM_PileOfFiftyBoxesAgainstBullet)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The two worlds in turn, the first one alternating.
+void sideBySide(benchmark::State& state, const SceneSpec& scene) {
+    std::vector<double> ours, bullet;
+    EndState ourEnd, bulletEnd;
+    for (auto _ : state) {
+        for (int r = 0; r < scene.runs; ++r) {
+            if (r % 2 == 0) {
+                ours.push_back(run<OurWorld>(scene, ourEnd));
+                bullet.push_back(run<BulletWorld>(scene, bulletEnd));
+            } else {
+                bullet.push_back(run<BulletWorld>(scene, bulletEnd));
+                ours.push_back(run<OurWorld>(scene, ourEnd));
+            }
+        }
+    }
+    const double o = median(ours), b = median(bullet);
+    state.counters["orx_ms/step"] = o;
+    state.counters["bullet_ms/step"] = b;
+    state.counters["orx/bullet"] = o / b;
+    std::printf("%-10s orx %.3f ms/step, bullet %.3f ms/step, ratio %.2f\n", scene.name.c_str(), o, b, o / b);
+    std::printf("%-10s orx:    %s\n", "", ourEnd.text(scene).c_str());
+    std::printf("%-10s bullet: %s\n", "", bulletEnd.text(scene).c_str());
+}
+
+// 50 tumbling boxes dropped in 5 columns.
+SceneSpec pile() {
+    SceneSpec s;
+    s.name = "pile";
+    for (int i = 0; i < 50; ++i) {
+        const PileBox p = pileBox(i / 5);
+        BodySpec b;
+        b.half = p.half;
+        b.position = p.position + Vector4(2.0f * static_cast<f32>(i % 5) - 4.0f, 0, 0);
+        b.rotation = p.rotation;
+        s.bodies.push_back(b);
+    }
+    return s;
+}
+
+// A large scene: fewer steps and runs, bodies judged within bound.
+SceneSpec largeScene(const char* name, int steps, f32 bound) {
+    SceneSpec s;
+    s.name = name;
+    s.steps = steps;
+    s.runs = 3;
+    s.bound = bound;
+    return s;
+}
+
+// 1,000 spheres and boxes dropped into a walled arena 20 m across.
+SceneSpec arena() {
+    SceneSpec s = largeScene("arena", 400, 10.0f);
+    for (int side = 0; side < 4; ++side) {
+        BodySpec wall;
+        wall.mass = 0.0f;
+        const bool alongX = side < 2;
+        const f32 at = side % 2 ? 10.5f : -10.5f;
+        wall.half = alongX ? Vector4(11.0f, 2.0f, 0.5f) : Vector4(0.5f, 2.0f, 11.0f);
+        wall.position = alongX ? Vector4(0, 2.0f, at) : Vector4(at, 2.0f, 0);
+        s.walls.push_back(wall);
+    }
+    for (int i = 0; i < 1000; ++i) {
+        BodySpec b;
+        b.sphere = i % 2 == 0;
+        b.half = b.sphere ? Vector4(0.3f, 0, 0) : Vector4(0.3f, 0.25f, 0.35f);
+        b.position = Vector4(1.6f * static_cast<f32>(i % 10) - 7.2f, 1.0f + 1.0f * static_cast<f32>(i / 100),
+                             1.6f * static_cast<f32>((i / 10) % 10) - 7.2f);
+        b.rotation = pileBox(i).rotation;
+        s.bodies.push_back(b);
+    }
+    return s;
+}
+
+// Four stacks of 5 unit cubes and one of 10, 1 cm apart.
+SceneSpec stacks() {
+    SceneSpec s;
+    s.name = "stacks";
+    for (int column = 0; column < 5; ++column) {
+        const int height = column == 4 ? 10 : 5;
+        for (int level = 0; level < height; ++level) {
+            BodySpec b;
+            b.half = Vector4(0.5f, 0.5f, 0.5f);
+            b.position = Vector4(3.0f * static_cast<f32>(column), 0.51f + 1.01f * static_cast<f32>(level), 0);
+            b.level = static_cast<f32>(level + 1);
+            s.bodies.push_back(b);
+        }
+    }
+    s.stacked = static_cast<int>(s.bodies.size());
+    return s;
+}
+
+// Boxes on a 30 degree slope (gravity tilted) for 2 s: mu 0.7 holds, 0.3
+// and 0.5 slide 0.5 g (sin a - mu cos a) t^2 = 4.71 m and 1.31 m.
+SceneSpec slope() {
+    SceneSpec s;
+    s.name = "slope";
+    s.steps = 100;
+    s.slopeAngle = 30.0f * kPi / 180.0f;
+    s.gravity = Vector4(9.81f * std::sin(s.slopeAngle), -9.81f * std::cos(s.slopeAngle), 0);
+    for (f32 mu : {0.7f, 0.3f, 0.5f}) {
+        BodySpec b;
+        b.half = Vector4(0.5f, 0.5f, 0.5f);
+        b.position = Vector4(0, 0.505f, 3.0f * mu);
+        b.friction = mu;
+        s.bodies.push_back(b);
+    }
+    return s;
+}
+
+// 200 boxes dropped on bumpy ground of 49,298 triangles.
+SceneSpec trackMesh() {
+    SceneSpec s = largeScene("track", 300, 0.5f * kTrackCell * kTrackCells);
+    s.trackMesh = true;
+    for (int i = 0; i < 200; ++i) {
+        BodySpec b;
+        b.half = Vector4(0.4f, 0.3f, 0.5f);
+        b.position = Vector4(3.0f * static_cast<f32>(i % 20) - 30.0f, 1.5f + 0.3f * static_cast<f32>(i % 7),
+                             3.0f * static_cast<f32>(i / 20) - 15.0f);
+        b.rotation = pileBox(i).rotation;
+        s.bodies.push_back(b);
+    }
+    return s;
+}
+
+void BM_Pile(benchmark::State& state) { sideBySide(state, pile()); }
+void BM_Arena(benchmark::State& state) { sideBySide(state, arena()); }
+void BM_Stacks(benchmark::State& state) { sideBySide(state, stacks()); }
+void BM_Slope(benchmark::State& state) { sideBySide(state, slope()); }
+void BM_TrackMesh(benchmark::State& state) { sideBySide(state, trackMesh()); }
+BENCHMARK(BM_Pile)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Arena)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stacks)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Slope)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrackMesh)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
