@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "base/format.h"
+#include "os/win32/path.h"
 #include "os/win32/timer.h"
 
 namespace {
@@ -70,6 +71,9 @@ const OsFileInterface* Fs_GetPlatformFileInterface() { return live ? &platform :
 const char* Fs_ResolvePath(const char* name, u32 /*noDrive*/) {
     static char resolved[kResolvedCapacity];
     if (!name || std::strlen(name) + sizeof("DATA\\") > sizeof(resolved)) return nullptr;
+    // Names come from data files: one that climbs out of the data folder
+    // with ".." is refused, whatever the platform layer would allow.
+    if (!Os_PathStaysInside(name[0] == '\\' ? name + 1 : name)) return nullptr;
     char joined[kResolvedCapacity];
     Fmt_Print(joined, sizeof(joined), "DATA\\%s", name);
     u32 out = 0;

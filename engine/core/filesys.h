@@ -18,7 +18,8 @@ void Fs_Shutdown();
 const OsFileInterface* Fs_GetPlatformFileInterface();
 
 // "DATA\name" in a static buffer, every doubled backslash made single. Null
-// for a null name or one that does not fit. noDrive is not used.
+// for a null name, one that does not fit, or one whose ".." climbs out of
+// "DATA\". noDrive is not used.
 const char* Fs_ResolvePath(const char* name, u32 noDrive);
 
 // The live table's functions on resolved names. Without a table (before

@@ -30,6 +30,7 @@
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckorder.h"
 #include "game/race/kart/truckshadow.h"
+#include "game/race/kart/trucksounds.h"
 #include "game/race/kart/weaponanim.h"
 #include "game/race/kart/weaponsdata.h"
 #include "game/race/lapreplay.h"
@@ -114,7 +115,7 @@ void RunCountdown(f32 dt) {
 }
 
 void RunStartAnimation() {
-    ForEachKart(Truck_UpdateEngineSound);
+    Truck_UpdateAllEngineSounds();
     // Without a human view there is no start animation to wait for.
     u32 ended = 1;
     u32 view = 0;
@@ -144,7 +145,7 @@ void RunRacing(f32 dt) {
     Particle_UpdateAll(dt);
     Effects_Update();
     if (gState->exitStep == EXIT_RACING) TruckMain_ComputeResults();
-    ForEachKart(Truck_UpdateEngineSound);
+    Truck_UpdateAllEngineSounds();
     Announcer_Update();
 }
 
@@ -350,6 +351,7 @@ Process* TruckMain_Update(Process* process, f32 dt) {
         ForEachKart(Truck_PostPhysicsUpdate);
     }
     ForEachKart(Truck_DrawShadow);
+    Effects_DrawLights();
     const u32 answer = MenuSet_Update(missionScreens);
     if (answer != 0 && answer == gState->replayAnswer) Restart();
     if (answer != 0 && answer == gState->quitAnswer) Quit();

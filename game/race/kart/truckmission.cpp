@@ -7,6 +7,7 @@
 #include "engine/physics/vehicle.h"
 #include "engine/scene/animinstance.h"
 #include "game/race/kart/truckdata.h"
+#include "game/race/kart/truckdriveranim.h"
 #include "game/race/kart/truckinput.h"
 #include "game/race/kart/truckpassengers.h"
 #include "game/race/missions.h"
@@ -17,10 +18,6 @@
 #include "game/race/world/menuset.h"
 
 namespace {
-
-// Driver animations of a finished fare.
-constexpr u32 DRIVER_ANIM_FARE_LOST = 30;
-constexpr u32 DRIVER_ANIM_FARE_DONE = 31;
 
 u32 IsObjectiveKind(u32 kind) {
     return kind == Missions_KindDropOff() || kind == Missions_KindDropOffFinal() || kind == Missions_KindVisit() ||
@@ -95,7 +92,7 @@ void MeetObjective(TruckData* data, GameObject* point, u32 kind) {
         for (u32 i = 0; i < MISSION_OBJECTIVES; ++i) left += Missions_GetObjective(i) != nullptr ? 1 : 0;
         if (left == 0 && r->state == MISSION_CARRYING) {
             Player_SetState(r, MISSION_SUCCESS);
-            data->driverAnim = DRIVER_ANIM_FARE_DONE;
+            Truck_SetDriverAnim(r->kart, DRIVER_FARE_DONE);
             while (Truck_CountPassengers(data) > 1) Truck_DropPassenger(data);
             PlayClosing(data, "success");
             return;
@@ -186,7 +183,7 @@ void Truck_UpdateMission(TruckData* data) {
         Player_SetState(r, MISSION_NONE);
     } else if (r->state == MISSION_CARRYING && (r->timerA <= 0.0f || r->anger >= 1.0f)) {
         Player_SetState(r, MISSION_FAILURE);
-        data->driverAnim = DRIVER_ANIM_FARE_LOST;
+        Truck_SetDriverAnim(r->kart, DRIVER_FARE_LOST);
         PlayClosing(data, "failure");
     }
 }
