@@ -42,15 +42,16 @@ u32 MakeNodeObject(FrameNode* node, void* arg) {
 
 }  // namespace
 
-void Object_LoadSceneObjects(const char* sceneName, const char* folder, ObjectPool* pool) {
+u32 Object_LoadSceneObjects(const char* sceneName, const char* folder, ObjectPool* pool) {
     WalkContext walk{};
     std::snprintf(walk.folder, sizeof(walk.folder), "%s", folder ? folder : "");
     const size_t length = std::strlen(walk.folder);
     if (length && walk.folder[length - 1] == '\\') walk.folder[length - 1] = 0;
     walk.pool = pool;
     FrameNode* root = FrameNode_Create(nullptr);
-    if (!root) return;
-    if (LwsScene* scene = Scene_Load(sceneName, root, SCENE_LOAD_FRAMES_ONLY)) {
+    if (!root) return 0;
+    LwsScene* scene = Scene_Load(sceneName, root, SCENE_LOAD_FRAMES_ONLY);
+    if (scene) {
         FrameNode_ForEach(root, MakeNodeObject, &walk);
         Scene_Free(scene);
     }
@@ -58,6 +59,7 @@ void Object_LoadSceneObjects(const char* sceneName, const char* folder, ObjectPo
     // before it places objects by hand.
     g_sceneObjects.spawnFrame = nullptr;
     FrameNode_Destroy(root);
+    return scene ? 1 : 0;
 }
 
 void Object_SetSceneNodeHook(SceneNodeHook hook) { g_sceneObjects.hook = hook; }

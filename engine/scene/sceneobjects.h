@@ -9,7 +9,8 @@
 // Gets each named node and its base name first; non-zero: the node is done.
 using SceneNodeHook = u32 (*)(FrameNode* node, const char* baseName);
 
-void Object_LoadSceneObjects(const char* sceneName, const char* folder, ObjectPool* pool);
+// 0 when the scene cannot be read (nothing is made).
+u32 Object_LoadSceneObjects(const char* sceneName, const char* folder, ObjectPool* pool);
 void Object_SetSceneNodeHook(SceneNodeHook hook);
 FrameNode* Object_GetSpawnFrame();
 void Object_SetSpawnFrame(FrameNode* frame);

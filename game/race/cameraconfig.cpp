@@ -21,10 +21,13 @@ const char* Slot(char* buffer, u32 size, const char* key, u32 slot) {
     return buffer;
 }
 
-void ReadTrackCams(ConfigFile* cfg, TrackCamSet* set) {
+void ReadTrackCams(ConfigFile* cfg, CameraSettings* settings) {
+    TrackCamSet* set = &settings->trackCams;
     i32 count = 0;
     Cfg_GetInt(cfg, "NumCameras", &count);
-    ReadFlag(cfg, "TrackCamOveride", &set->on);
+    // With the override the track camera is the kart's only view.
+    ReadFlag(cfg, "TrackCamOveride", &settings->trackCamOverride);
+    set->on = settings->trackCamOverride;
     if (count > static_cast<i32>(TRACK_CAM_PRESETS)) count = TRACK_CAM_PRESETS;
     set->count = 0;
     for (i32 n = count; n >= 1; --n) {
@@ -92,7 +95,7 @@ u32 Camera_LoadSettings(CameraSettings* settings, const char* configName, u32 vi
     ReadVector(cfg, "OffsetRear", &settings->rearOffset);
     ReadVector(cfg, "InterestOffsetRear", &settings->rearInterestOffset);
     Cfg_SetSubSection(cfg, "Camera::TrackCam");
-    ReadTrackCams(cfg, &settings->trackCams);
+    ReadTrackCams(cfg, settings);
     Cfg_Close(cfg);
     return 1;
 }

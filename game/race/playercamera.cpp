@@ -6,6 +6,7 @@
 
 #include "engine/assets/mesh.h"
 #include "engine/draw/camera.h"
+#include "engine/draw/image.h"
 #include "engine/objects/framenode.h"
 #include "engine/objects/gameobject.h"
 #include "engine/objects/scalar.h"
@@ -16,6 +17,7 @@
 #include "game/frontend/gamestate.h"
 #include "game/race/fixedcamera.h"
 #include "game/race/kart/truck.h"
+#include "game/race/kart/truckdata.h"
 #include "game/race/players.h"
 #include "game/race/truckmain.h"
 #include "game/race/weather.h"
@@ -64,11 +66,7 @@ void Chase(PlayerCamera* camera, const CameraKart* kart, f32 dt) {
         Camera_SimpleChase(&camera->chase, kart, &s.offset[slot], &s.interestOffset[slot], s.linearSpeed[slot],
                            s.radius[slot], dt);
     } else if (track->on && track->active != nullptr) {
-        Vector3d look;
-        PlayerCamera_StepTrackCam(track, &camera->chase.position, &kart->position, &kart->at, Game_GetHumanCount(),
-                                  dt, &look);
-        camera->chase.forward = look;
-        camera->chase.up = {0.0f, 1.0f, 0.0f};
+        PlayerCamera_UpdateTrackCam(camera, dt);
     } else {
         const ChaseSlot chase = {s.offset[slot],  s.interestOffset[slot], s.linearSpeed[slot],
                                  s.doPick[slot],  s.shakeAmount[slot],    slot == 0 ? 1u : 0u};
@@ -103,30 +101,99 @@ void FollowSceneCamera(PlayerCamera* camera) {
 }
 
 // The start of the race: the view swings from its place behind the kart to
-// in front of it, turning about the kart's vertical, over four seconds.
-void StepIntroTurn(PlayerRecord* r, const CameraKart* kart, f32 dt) {
+// in front of it, turning about the kart's vertical, over four seconds. The
+// camera lays the turn over its own place when it places its frame.
+void StepIntroTurn(PlayerRecord* r, f32 dt) {
+    PlayerCamera* camera = r->camera;
     r->introTurnProgress -= dt * 0.25f;
     if (r->introTurnProgress <= 0.0f) {
         r->introTurnProgress = 0.0f;
         r->introTurn = 0;
+        camera->turnWeight = 0.0f;
+        camera->turnAngle = 0.0f;
         return;
     }
-    PlayerCamera* camera = r->camera;
     const f32 p = r->introTurnProgress;
-    const Vector3d up = {0.0f, 1.0f, 0.0f};
-    // The camera's place in the kart's axes, moved toward (0, 2, 4).
-    Vector3d rel;
-    Vector3d_Sub(&rel, &camera->position, &kart->position);
-    Vector3d local = {Vector3d_Dot(&rel, &kart->right), rel.y, Vector3d_Dot(&rel, &kart->at)};
-    const Vector3d front = {0.0f, 2.0f, 4.0f};
-    Vector3d_Lerp(&local, &local, &front, 1.0f - p);
-    const Vector3d position = Camera_KartPoint(kart, &local);
     const GameContext* context = Game_GetContext();
     const f32 sign = context && r->slot < GAME_PLAYERS && context->playerEntry[r->slot] > 1 ? 1.0f : -1.0f;
+    camera->turnWeight = 1.0f - p;
+    camera->turnAngle = sign * PI * std::sin((1.0f + p) * 1.5f);
+}
+
+// The frame at the camera's place, or, during the intro turn, moved toward
+// (0, 2, 4) in the kart's axes and turned about the vertical.
+void PlaceFrame(PlayerCamera* camera, const CameraKart* kart) {
+    if (camera->turnWeight <= 0.0f) {
+        Place(camera, &camera->chase.position, &camera->chase.forward, &camera->chase.up);
+        return;
+    }
+    camera->position = camera->chase.position;
+    camera->forward = camera->chase.forward;
+    camera->up = camera->chase.up;
+    const Vector3d up = {0.0f, 1.0f, 0.0f};
+    Vector3d rel;
+    Vector3d_Sub(&rel, &camera->chase.position, &kart->position);
+    Vector3d local = {Vector3d_Dot(&rel, &kart->right), rel.y, Vector3d_Dot(&rel, &kart->at)};
+    const Vector3d front = {0.0f, 2.0f, 4.0f};
+    Vector3d_Lerp(&local, &local, &front, camera->turnWeight);
+    const Vector3d position = Camera_KartPoint(kart, &local);
     Vector3d forward;
-    Vector3d_RotateAxisAngle(&forward, &camera->forward, &up, sign * PI * std::sin((1.0f + p) * 1.5f));
+    Vector3d_RotateAxisAngle(&forward, &camera->chase.forward, &up, camera->turnAngle);
     FrameNode_SetWorldPosition(camera->frame, &position);
     FrameNode_SetWorldOrientation(camera->frame, &forward, &up);
+}
+
+// Step 1 of the camera pass: each kart's own animations. With three or four
+// views only one kart a frame is brought up to date, in turn, with the time
+// gathered since its last turn.
+u32 gVisualTurn = 0;
+
+void UpdateKartVisuals(f32 dt) {
+    const u32 count = Players_GetCount();
+    if (count == 0) return;
+    for (u32 i = 0; i < count; ++i) Players_GetRecord(i)->visualTime += dt;
+    const auto update = [](PlayerRecord* r) {
+        Truck_UpdateAnimation(r->kart, r->visualTime);
+        r->visualTime = 0.0f;
+    };
+    if (Players_GetViewCount() < 3) {
+        for (u32 i = 0; i < count; ++i) update(Players_GetRecord(i));
+        return;
+    }
+    gVisualTurn = gVisualTurn + 1 >= count ? 0 : gVisualTurn + 1;
+    update(Players_GetRecord(gVisualTurn));
+}
+
+// The view button walks the chase slots the camera uses, then the track
+// camera's presets (when the vehicle has any), then back to the first slot.
+// A vehicle with the track camera's override walks only its presets.
+void NextView(PlayerCamera* camera) {
+    TrackCamSet* track = &camera->settings.trackCams;
+    const u32* use = camera->settings.use;
+    if (track->on) {
+        if (camera->settings.trackCamOverride || track->current + 1 < track->count) {
+            PlayerCamera_NextTrackCam(track);
+            return;
+        }
+        track->on = 0;
+    } else {
+        for (u32 next = camera->activeSlot + 1; next < CAMERA_SLOTS; ++next) {
+            if (!use[next]) continue;
+            Camera_SetActiveSlot(camera, next);
+            return;
+        }
+        if (track->count > 0) {
+            track->on = 1;
+            PlayerCamera_ResetTrackCam(track);
+            PlayerCamera_SelectTrackCam(track, 0);
+            return;
+        }
+    }
+    for (u32 slot = 0; slot < CAMERA_SLOTS; ++slot) {
+        if (!use[slot]) continue;
+        if (slot != camera->activeSlot || track->count > 0) Camera_SetActiveSlot(camera, slot);
+        return;
+    }
 }
 
 struct ViewPass {
@@ -134,7 +201,16 @@ struct ViewPass {
     Vector3d position;
     WeatherState* weather;
     f32 screenRect[4];  // the view in 640 x 480 units
+    ImageQuad* damageFlash;
+    f32 flashLevel;  // the kart's damage flash, 0..2
 };
+
+// The view turns red when its kart is hurt, fading as the flash runs down.
+void DrawDamageFlash(const ViewPass* pass) {
+    if (pass->damageFlash == nullptr || pass->flashLevel <= 0.0f) return;
+    Image_SetColour(pass->damageFlash, 1.0f, 0.0f, 0.0f, std::min(pass->flashLevel, 1.0f) * 0.5f);
+    Image_Draw(pass->damageFlash, 0, pass->screenRect, 0);
+}
 
 // The sky dome around the camera, scaled down where it would reach past the
 // view's far clip (a split screen's far clip is short): drawn first, with the
@@ -166,6 +242,7 @@ void DrawView(ViewCamera* view, FrameNode*, void* user) {
     FrameNode_DrawTree(nullptr, view->camera, Object_GetRootFrame());
     Effects_DrawSparkLines();
     Weather_Render(pass->weather, pass->screenRect);
+    DrawDamageFlash(pass);
 }
 
 }  // namespace
@@ -183,12 +260,17 @@ PlayerCamera* PlayerCamera_Create(u32 slot, GameObject* kart, const char* vehicl
         return nullptr;
     }
     FrameNode_Attach(camera->frame, Object_GetRootFrame());
-    camera->target = kart;
+    Camera_SetTarget(camera, kart);
     for (f32& v : camera->slotValue) v = 1.0f;
     camera->delay = (Math_RandomSigned() + 1.0f) * 0.25f;
     Camera_DefaultSettings(&camera->settings);
     Camera_LoadSettings(&camera->settings, vehicleConfig, viewCount);
-    PlayerCamera_Reset(camera);
+    if (camera->settings.rearViewEnabled) {
+        Camera_EnableRearView(camera);
+    } else {
+        Camera_DisableRearView(camera);
+    }
+    Camera_Reset(camera);
     return camera;
 }
 
@@ -203,7 +285,7 @@ void PlayerCamera_Destroy(PlayerCamera* camera) {
     std::free(camera);
 }
 
-void PlayerCamera_Reset(PlayerCamera* camera) {
+void Camera_Reset(PlayerCamera* camera) {
     if (camera == nullptr) return;
     camera->mode = Game_GetAttractTime() > 0.0f ? CAMERA_MODE_FIXED : CAMERA_MODE_CHASE;
     camera->fixedPoint = 0;
@@ -225,7 +307,7 @@ void PlayerCamera_Reset(PlayerCamera* camera) {
     Place(camera, &camera->chase.position, &forward, &up);
 }
 
-void PlayerCamera_SetMode(PlayerCamera* camera, u32 mode) {
+void Camera_SetMode(PlayerCamera* camera, u32 mode) {
     if (camera == nullptr) return;
     camera->mode = mode;
     if (mode == CAMERA_MODE_FIXED) {
@@ -236,61 +318,57 @@ void PlayerCamera_SetMode(PlayerCamera* camera, u32 mode) {
     if (mode == CAMERA_MODE_CHASE || mode == CAMERA_MODE_REAR) camera->chase.resetPending = 1;
 }
 
-void PlayerCamera_SetTarget(PlayerCamera* camera, GameObject* kart) {
+void Camera_SetTarget(PlayerCamera* camera, GameObject* kart) {
     if (camera) camera->target = kart;
 }
 
-void PlayerCamera_SetActiveSlot(PlayerCamera* camera, u32 slot) {
+void Camera_SetActiveSlot(PlayerCamera* camera, u32 slot) {
     if (camera == nullptr || slot >= CAMERA_SLOTS) return;
     camera->activeSlot = slot;
     camera->chase.resetPending = 1;
 }
 
-void PlayerCamera_EnableRearView(PlayerCamera* camera) {
-    if (camera) camera->settings.rearViewEnabled = 1;
+void Camera_EnableRearView(PlayerCamera* camera) {
+    if (camera) camera->rearViewEnabled = 1;
 }
 
-void PlayerCamera_DisableRearView(PlayerCamera* camera) {
-    if (camera) camera->settings.rearViewEnabled = 0;
+void Camera_DisableRearView(PlayerCamera* camera) {
+    if (camera) camera->rearViewEnabled = 0;
 }
 
-u32 PlayerCamera_IsRearViewEnabled(const PlayerCamera* camera) {
-    return camera ? camera->settings.rearViewEnabled : 0;
+u32 Camera_IsRearViewEnabled(const PlayerCamera* camera) { return camera ? camera->rearViewEnabled : 0; }
+
+void PlayerCamera_UpdateTrackCam(PlayerCamera* camera, f32 dt) {
+    if (camera == nullptr) return;
+    const CameraKart kart = KartView(camera->target);
+    Vector3d look;
+    PlayerCamera_StepTrackCam(&camera->settings.trackCams, &camera->chase.position, &kart.position, &kart.at,
+                              Game_GetHumanCount(), dt, &look);
+    camera->chase.forward = look;
+    camera->chase.up = {0.0f, 1.0f, 0.0f};
 }
 
-void PlayerCamera_SetAnimation(PlayerCamera* camera, LwsScene* scene) {
+void Camera_SetAnimation(PlayerCamera* camera, LwsScene* scene) {
     if (camera) camera->animation = scene;
 }
 
 void PlayerCamera_HandleButtons(PlayerCamera* camera, u32 viewPressed, u32 lookBackHeld) {
     if (camera == nullptr) return;
-    if (viewPressed && !lookBackHeld) {
-        TrackCamSet* track = &camera->settings.trackCams;
-        if (track->on) PlayerCamera_NextTrackCam(track);
-        u32 slot = camera->activeSlot;
-        for (u32 step = 1; step <= CAMERA_SLOTS; ++step) {
-            const u32 next = (camera->activeSlot + step) % CAMERA_SLOTS;
-            if (camera->settings.use[next]) {
-                slot = next;
-                break;
-            }
-        }
-        if (slot != camera->activeSlot) PlayerCamera_SetActiveSlot(camera, slot);
-    }
+    if (viewPressed && !lookBackHeld) NextView(camera);
     if (camera->mode == CAMERA_MODE_SCENE) return;
     if (lookBackHeld) {
-        if (camera->mode != CAMERA_MODE_REAR && camera->settings.rearViewEnabled) {
-            PlayerCamera_SetMode(camera, CAMERA_MODE_REAR);
+        if (camera->mode != CAMERA_MODE_REAR && Camera_IsRearViewEnabled(camera)) {
+            Camera_SetMode(camera, CAMERA_MODE_REAR);
             camera->lookingBack = 1;
         }
     } else if (camera->lookingBack || camera->mode == CAMERA_MODE_REAR) {
-        if (camera->lookingBack) PlayerCamera_SetActiveSlot(camera, 0);
+        if (camera->lookingBack) Camera_SetActiveSlot(camera, 0);
         camera->lookingBack = 0;
-        PlayerCamera_SetMode(camera, CAMERA_MODE_CHASE);
+        Camera_SetMode(camera, CAMERA_MODE_CHASE);
     }
 }
 
-void PlayerCamera_Update(PlayerCamera* camera, f32 dt) {
+void Camera_Update(PlayerCamera* camera, f32 dt) {
     if (camera == nullptr || camera->frame == nullptr) return;
     dt = Camera_ClampFrameTime(dt);
     const CameraKart kart = KartView(camera->target);
@@ -306,7 +384,7 @@ void PlayerCamera_Update(PlayerCamera* camera, f32 dt) {
         case CAMERA_MODE_SCENE: FollowSceneCamera(camera); break;
         default: Chase(camera, &kart, dt); break;
     }
-    Place(camera, &camera->chase.position, &camera->chase.forward, &camera->chase.up);
+    PlaceFrame(camera, &kart);
 }
 
 f32 PlayerCamera_FieldOfView(const PlayerRecord* r, f32 dt) {
@@ -323,20 +401,26 @@ f32 PlayerCamera_FieldOfView(const PlayerRecord* r, f32 dt) {
 }
 
 void PlayerCamera_UpdateAll(f32 dt) {
+    UpdateKartVisuals(dt);
+    const f32 cameraDt = Camera_ClampFrameTime(dt);
     for (u32 i = 0; i < Players_GetCount(); ++i) {
         PlayerRecord* r = Players_GetRecord(i);
         if (r == nullptr || r->camera == nullptr) continue;
         if (Truck_IsOut(r->kart)) r->introTurn = 0;
-        PlayerCamera_Update(r->camera, dt);
-        // The weather falls round the kart.
+        if (r->introTurn) {
+            StepIntroTurn(r, cameraDt);
+        } else {
+            r->camera->turnWeight = 0.0f;
+        }
+        Camera_Update(r->camera, dt);
+        // The weather falls round the kart, born ahead of the view just
+        // placed.
         Vector3d kart;
         Truck_GetPosition(r->kart, &kart);
         const f32 at[3] = {kart.x, kart.y, kart.z};
         Weather_Update(r->weather, at);
-        if (r->introTurn) {
-            const CameraKart kart = KartView(r->kart);
-            StepIntroTurn(r, &kart, Camera_ClampFrameTime(dt));
-        }
+        // The damage flash of the view runs down by the frame time.
+        if (TruckData* data = Truck_GetData(r->kart)) data->damageFlash = std::max(data->damageFlash - dt, 0.0f);
     }
 }
 
@@ -353,8 +437,13 @@ void PlayerCamera_RenderView(PlayerRecord* r, FrameNode* sky) {
     Players_CullKarts(r, &position, &forward);
     r->fieldOfView = PlayerCamera_FieldOfView(r, Game_GetFrameTime());
     Camera_SetFov(r->viewCamera, r->fieldOfView);
-    ViewPass pass = {sky, position, r->weather,
-                     {r->viewport[0] * 640.0f, r->viewport[1] * 480.0f, r->viewport[2] * 640.0f, r->viewport[3] * 480.0f}};
+    const TruckData* data = Truck_GetData(r->kart);
+    ViewPass pass = {sky,
+                     position,
+                     r->weather,
+                     {r->viewport[0] * 640.0f, r->viewport[1] * 480.0f, r->viewport[2] * 640.0f, r->viewport[3] * 480.0f},
+                     r->damageFlash,
+                     data ? data->damageFlash : 0.0f};
     Camera_SetPreRenderCallback(r->viewCamera, DrawView, &pass);
     Camera_RenderWorld(r->viewCamera, Camera_GetWorld(), camera->frame, 1);
     Camera_SetPreRenderCallback(r->viewCamera, nullptr, nullptr);

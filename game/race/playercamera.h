@@ -35,6 +35,12 @@ struct PlayerCamera {
     LwsScene* animation;
     f32 delay;
     u32 lookingBack;  // the look-back button put the camera in mode 1
+    u32 rearViewEnabled;
+    // The turn round the kart at the start of a race, laid over the camera's
+    // own place as its frame is placed: how far the view has moved toward
+    // the front of the kart (0 at rest, 1 there) and how far it has turned.
+    f32 turnWeight;
+    f32 turnAngle;
 };
 
 // The camera of a human view of vehicle slot `slot` on the kart: its frame is
@@ -44,27 +50,32 @@ PlayerCamera* PlayerCamera_Create(u32 slot, GameObject* kart, const char* vehicl
 void PlayerCamera_Destroy(PlayerCamera* camera);
 // On the active slot's offset point looking at its interest point, in mode 0
 // (mode 2 in the attract demo); the next update places it at once.
-void PlayerCamera_Reset(PlayerCamera* camera);
+void Camera_Reset(PlayerCamera* camera);
 // Mode 2 starts from the fixed point nearest the kart.
-void PlayerCamera_SetMode(PlayerCamera* camera, u32 mode);
-void PlayerCamera_SetTarget(PlayerCamera* camera, GameObject* kart);
-void PlayerCamera_SetActiveSlot(PlayerCamera* camera, u32 slot);
-void PlayerCamera_EnableRearView(PlayerCamera* camera);
-void PlayerCamera_DisableRearView(PlayerCamera* camera);
-u32 PlayerCamera_IsRearViewEnabled(const PlayerCamera* camera);
-void PlayerCamera_SetAnimation(PlayerCamera* camera, LwsScene* scene);
+void Camera_SetMode(PlayerCamera* camera, u32 mode);
+void Camera_SetTarget(PlayerCamera* camera, GameObject* kart);
+void Camera_SetActiveSlot(PlayerCamera* camera, u32 slot);
+void Camera_EnableRearView(PlayerCamera* camera);
+void Camera_DisableRearView(PlayerCamera* camera);
+u32 Camera_IsRearViewEnabled(const PlayerCamera* camera);
+void Camera_SetAnimation(PlayerCamera* camera, LwsScene* scene);
+// The track camera's step of the frame (mode 0 with the track camera on):
+// the camera keeps its kart between the active preset's circles.
+void PlayerCamera_UpdateTrackCam(PlayerCamera* camera, f32 dt);
 // The human's camera buttons for one frame: a press of the view button
 // (while the look-back button is up) moves on to the next chase slot the
 // camera uses, and the next track camera; holding the look-back button
 // shows the rear view while it is held.
 void PlayerCamera_HandleButtons(PlayerCamera* camera, u32 viewPressed, u32 lookBackHeld);
 // One frame of the camera after its kart; dt is taken as at most 0.1 s.
-void PlayerCamera_Update(PlayerCamera* camera, f32 dt);
+void Camera_Update(PlayerCamera* camera, f32 dt);
 
 // The view's field of view for this frame (the record's, moved by dt).
 f32 PlayerCamera_FieldOfView(const PlayerRecord* record, f32 dt);
 
-// Moves every player's camera after its kart.
+// The camera pass, once a frame after physics: the karts' visual update
+// (with three or four views one kart a frame, in turn), the weather round
+// each view, the intro turn, then every player's camera after its kart.
 void PlayerCamera_UpdateAll(f32 dt);
 // Draws the view of the record with the sky.
 void PlayerCamera_RenderView(PlayerRecord* record, FrameNode* sky);

@@ -6,6 +6,8 @@
 
 #include "engine/core/memory.h"
 #include "engine/draw/camera.h"
+#include "engine/draw/colour.h"
+#include "engine/draw/image.h"
 #include "engine/objects/framenode.h"
 #include "engine/objects/gameobject.h"
 #include "game/race/kart/truck.h"
@@ -41,7 +43,7 @@ f32 ZeroToOne(f32 v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 void ResetRecord(PlayerRecord* r) {
     Truck_Reset(r->kart);
-    PlayerCamera_Reset(r->camera);
+    Camera_Reset(r->camera);
     r->state = 0;
     r->money = 0.0f;
     r->valueB = 0.0f;
@@ -83,6 +85,7 @@ void Players_Destroy() {
     for (u32 i = 0; i < PLAYERS_MAX; ++i) {
         if (gTable->players[i] == nullptr) continue;
         Camera_Destroy(gTable->players[i]->viewCamera);
+        Image_Destroy(gTable->players[i]->damageFlash);
         PlayerCamera_Destroy(gTable->players[i]->camera);
         Weather_Destroy(gTable->players[i]->weather);
         Mem_FreeAligned(gTable->players[i]);
@@ -112,6 +115,10 @@ PlayerRecord* Players_AddPlayer(const char* vehicleConfig, GameObject* prebuiltK
         r->camera = PlayerCamera_Create(slot, r->kart, vehicleConfig, Game_GetViewCount());
         r->cameraFrame = r->camera ? r->camera->frame : nullptr;
         r->weather = Weather_Create(r->cameraFrame);
+        if (GameData_GetDamageFlash()) {
+            const Colour red = Colour_MakeARGB(255, 255, 0, 0);
+            r->damageFlash = Image_Create(&red, 1, 1);
+        }
     }
     gTable->players[gTable->count++] = r;
     return r;
@@ -157,24 +164,22 @@ void Players_Reset(PlayerRenderCallback render, void* user) {
     }
 }
 
-void Players_RankEntries(PlayerRankEntry* entries, u32 count) {
+namespace {
+
+void SortEntries(PlayerRankEntry* entries, u32 count) {
     std::stable_sort(entries, entries + count, [](const PlayerRankEntry& a, const PlayerRankEntry& b) {
         if (a.progress != b.progress) return a.progress > b.progress;
         return static_cast<i32>(a.distanceSq) < static_cast<i32>(b.distanceSq);
     });
-    for (u32 i = 0; i < count; ++i) entries[i].record->racePosition = i;
 }
 
-void Players_Rank() {
-    if (gTable == nullptr) return;
+// The racers in slot order with their progress along the racing line, put
+// in their order on the track; 0 without a racing line.
+u32 SortedRanking(PlayerRankEntry* entries) {
     const u32 waypoints = RacingLine_GetCount();
-    if (waypoints == 0) {
-        // No racing line to measure by: the racers keep the order of their slots.
-        for (u32 i = 0; i < gTable->count; ++i) gTable->players[i]->racePosition = i;
-        return;
-    }
+    if (waypoints == 0) return 0;
     for (u32 i = 0; i < gTable->count; ++i) {
-        PlayerRankEntry& e = gTable->ranking[i];
+        PlayerRankEntry& e = entries[i];
         e.record = gTable->players[i];
         e.progress = static_cast<i32>(Truck_GetWaypointCounter(e.record->kart));
         Vector3d at;
@@ -182,7 +187,33 @@ void Players_Rank() {
         const RacingLineWaypoint* next = RacingLine_GetWaypoint(static_cast<u32>(e.progress) % waypoints);
         e.distanceSq = Vector3d_DistanceSquared(&at, &next->position);
     }
-    Players_RankEntries(gTable->ranking, gTable->count);
+    SortEntries(entries, gTable->count);
+    return 1;
+}
+
+}  // namespace
+
+void Players_RankEntries(PlayerRankEntry* entries, u32 count) {
+    SortEntries(entries, count);
+    for (u32 i = 0; i < count; ++i) entries[i].record->racePosition = i;
+}
+
+void Players_Rank() {
+    if (gTable == nullptr) return;
+    if (!SortedRanking(gTable->ranking)) {
+        // No racing line to measure by: the racers keep the order of their slots.
+        for (u32 i = 0; i < gTable->count; ++i) gTable->players[i]->racePosition = i;
+        return;
+    }
+    for (u32 i = 0; i < gTable->count; ++i) gTable->ranking[i].record->racePosition = i;
+}
+
+u32 Players_PlaceOnTrack(const PlayerRecord* r) {
+    PlayerRankEntry entries[PLAYERS_MAX];
+    if (gTable == nullptr || !SortedRanking(entries)) return r->racePosition;
+    for (u32 i = 0; i < gTable->count; ++i)
+        if (entries[i].record == r) return i;
+    return r->racePosition;
 }
 
 void Players_Update() {
@@ -243,6 +274,7 @@ void Players_SetStartPlace(u32 i, const Vector3d* position, const Vector3d* axis
     r->startPosition = *position;
     r->startAxis1 = *axis1;
     r->startAxis2 = *axis2;
+    r->startPlaced = 1;
 }
 
 void Players_OnHit(PlayerRecord* r, f32 impact) {

@@ -6,6 +6,7 @@
 
 struct FrameNode;
 struct GameObject;
+struct ImageQuad;
 struct MissionSettings;
 struct BlockPool;
 using ObjectPool = BlockPool;
@@ -43,9 +44,12 @@ struct PlayerRecord {
     f32 viewportPixels[2];
     u32 introTurn;
     f32 introTurnProgress;
+    f32 visualTime;  // frame time gathered for the kart's next visual update
+    ImageQuad* damageFlash;  // red over the view when the kart is hurt (with the game's damage flash)
     Vector3d startPosition;
     Vector3d startAxis1;
     Vector3d startAxis2;
+    u32 startPlaced;  // the scene gave this racer a start place
     u32 previousState;
     u32 state;
     f32 money;
@@ -73,6 +77,10 @@ PlayerRecord* Players_AddPlayer(const char* vehicleConfig, GameObject* prebuiltK
 void Players_Reset(PlayerRenderCallback render, void* user);
 void Players_Update();
 void Players_Rank();
+// The place the racer holds on the track now, measured as the ranking does
+// but without writing it (the ranking runs while the race runs; before the
+// start the HUD shows the grid places with this).
+u32 Players_PlaceOnTrack(const PlayerRecord* r);
 PlayerRecord* Players_GetRecord(u32 i);
 u32 Players_GetCount();
 ObjectPool* Players_GetObjectPool();

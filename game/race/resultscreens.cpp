@@ -57,7 +57,11 @@ void DrawRow(BitmapFont* font, u32 row, u32 slot, const char* value) {
 
 u32 RowCount() { return Players_GetCount() < RESULTS_PLACES ? Players_GetCount() : RESULTS_PLACES; }
 
-void DrawRaceResults(BitmapFont* font) {
+}  // namespace
+
+void TruckMain_DrawRaceResults() {
+    BitmapFont* font = Game_GetMainFont();
+    if (font == nullptr || RaceSetup_GetGameType() == GAMETYPE_FREE_DRIVE) return;
     DrawTitle(font, "LS_KART_INGAME_RACERESULTS");
     for (u32 place = 0; place < RowCount(); ++place) {
         const i32 slot = Truck_GetFinisher(place);
@@ -81,7 +85,9 @@ void DrawRaceResults(BitmapFont* font) {
                        MinutesSeconds(trackTime, value));
 }
 
-void DrawCupStandings(BitmapFont* font) {
+void TruckMain_DrawCupStandings() {
+    BitmapFont* font = Game_GetMainFont();
+    if (font == nullptr || RaceSetup_GetGameType() != GAMETYPE_CUP) return;
     DrawTitle(font, "LS_KART_INGAME_CUPSTANDINGS");
     for (u32 standing = 0; standing < RowCount(); ++standing) {
         const i32 slot = RaceSetup_GetStandingSlot(static_cast<i32>(standing));
@@ -91,21 +97,18 @@ void DrawCupStandings(BitmapFont* font) {
     }
 }
 
-}  // namespace
-
 const char* Results_PlaceKey(u32 place) { return place < RESULTS_PLACES ? kPlaceKeys[place] : nullptr; }
 
 void TruckMain_DrawResults(u32 exitStep) {
-    BitmapFont* font = Game_GetMainFont();
     switch (exitStep) {
         case EXIT_RESULTS:
             Pause_DimScreen();
-            if (font != nullptr && RaceSetup_GetGameType() != GAMETYPE_FREE_DRIVE) DrawRaceResults(font);
+            TruckMain_DrawRaceResults();
             Pause_DrawInfoText(nullptr, 0, nullptr);
             break;
         case EXIT_STANDINGS:
             Pause_DimScreen();
-            if (font != nullptr && RaceSetup_GetGameType() == GAMETYPE_CUP) DrawCupStandings(font);
+            TruckMain_DrawCupStandings();
             Pause_DrawInfoText(nullptr, 0, nullptr);
             break;
         case EXIT_FADE:

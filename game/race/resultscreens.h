@@ -6,5 +6,10 @@
 // The text key of a finishing place (0-based); null past the eighth, which
 // has no name.
 const char* Results_PlaceKey(u32 place);
+// The race results: the places with their drivers, times and stars (and in
+// qualifying whether the time passed); none in a time trial.
+void TruckMain_DrawRaceResults();
+// The cup standings with their points and stars; only in a cup.
+void TruckMain_DrawCupStandings();
 // Draws what the exit step shows.
 void TruckMain_DrawResults(u32 exitStep);

@@ -9,6 +9,7 @@
 #include "engine/core/config.h"
 #include "engine/draw/camera.h"
 #include "engine/objects/framenode.h"
+#include "engine/physics/physicsray.h"
 #include "engine/physics/physicsworld.h"
 #include "engine/scene/sceneobjects.h"
 #include "game/race/fixedcamera.h"
@@ -104,6 +105,17 @@ void TrackConfig_Read(ConfigFile* cfg, u32 views, TrackSettings* out) {
             cursor = comma + 1;
         }
     }
+}
+
+i32 TrackConfig_FindBareStartPlace() {
+    for (u32 i = 0; i < Players_GetCount(); ++i) {
+        if (!Players_GetRecord(i)->startPlaced) continue;
+        const Vector3d& p = Players_GetRecord(i)->startPosition;
+        const f32 above[3] = {p.x, p.y + 3.0f, p.z}, below[3] = {p.x, p.y - 50.0f, p.z};
+        f32 point[3], normal[3];
+        if (Physics_PickRay(0, above, below, point, normal) == nullptr) return static_cast<i32>(i);
+    }
+    return -1;
 }
 
 void TrackConfig_ApplyWeather(WeatherState* state, const TrackSettings* track) {
@@ -238,8 +250,23 @@ u32 TruckMain_LoadTrackConfig(u32 raceIndex, ObjectPool* scenePool) {
     Missions_ReadSettings(gTrack.missionSettings[0] ? gTrack.missionSettings : nullptr);
     RacingLine_Reset();
     Object_SetSceneNodeHook(TruckMain_SceneNodeHook);
-    Object_LoadSceneObjects(gTrack.mapFilename, gTrack.configRoot, scenePool);
+    const u32 sceneRead = Object_LoadSceneObjects(gTrack.mapFilename, gTrack.configRoot, scenePool);
     Object_SetSceneNodeHook(nullptr);
+    if (!sceneRead) {
+        std::fprintf(stderr, "level: \"%s\" cannot be raced: its scene \"%s\" cannot be read\n", name,
+                     gTrack.mapFilename);
+        return 0;
+    }
+    // A scene whose ground object is missing loads, but leaves the karts
+    // falling through an empty world: such a track is refused.
+    const i32 bare = Game_GetPhysicsWorld() != nullptr ? TrackConfig_FindBareStartPlace() : -1;
+    if (bare >= 0) {
+        std::fprintf(stderr,
+                     "level: \"%s\" cannot be raced: nothing to drive on under start place %d (an object of its "
+                     "scene \"%s\" or its description under \"%s\" is missing)\n",
+                     name, bare, gTrack.mapFilename, gTrack.configRoot);
+        return 0;
+    }
     TrackLights_Create(gTrack.mapFilename);
     RacingLine_Finish();
     Missions_Collect();

@@ -45,8 +45,12 @@ void TruckMain_SetUpCollisionGroups(PhysicsWorld* world);
 // The karts and their players; the count of karts a human (or the attract
 // demo) drives.
 u32 TruckMain_CreateKarts();
-// 0 when the file or its scene cannot be read.
+// 0 when the file or its scene cannot be read, or the scene leaves nothing
+// to drive on under a start place; each failure says why in one line.
 u32 TruckMain_LoadTrackConfig(u32 raceIndex, ObjectPool* scenePool);
+// The first racer whose start place (from the scene) has no ground under it
+// (down to 50 below), or -1.
+i32 TrackConfig_FindBareStartPlace();
 // Non-zero when the node was a marker (or a left-out collectable): the
 // collectables by their base name, the markers by the node's whole name.
 u32 TruckMain_SceneNodeHook(FrameNode* node, const char* baseName);

@@ -41,6 +41,7 @@
 #include "game/race/racingline.h"
 #include "game/race/resultscreens.h"
 #include "game/race/trackconfig.h"
+#include "game/race/trackfailure.h"
 #include "game/race/tracklights.h"
 #include "game/race/world/announcer.h"
 #include "game/race/world/effects.h"
@@ -110,7 +111,6 @@ void RunCountdown(f32 dt) {
             Truck_UpdateEngineSound(kart);
             Truck_SetPinned(kart, 1);
         }
-        Truck_UpdateAnimation(kart);
     });
 }
 
@@ -133,7 +133,6 @@ void RunStartAnimation() {
             Truck_SetPinned(kart, 0);
         });
     }
-    ForEachKart(Truck_UpdateAnimation);
 }
 
 void RunRacing(f32 dt) {
@@ -318,8 +317,9 @@ void TruckMain_Init(Process*) {
     if (Game_GetPhysicsWorld() != nullptr) TruckMain_SetUpCollisionGroups(Game_GetPhysicsWorld());
     Players_Create();
     gState->humanRacers = TruckMain_CreateKarts();
-    // A race whose track cannot be read goes back to the front end at once.
-    if (!TruckMain_LoadTrackConfig(0, gState->scenePool)) gState->quit = 1;
+    // A race whose track cannot be loaded says so, and goes back to the front
+    // end on Enter; nothing of it is raced or saved.
+    if (!TruckMain_LoadTrackConfig(0, gState->scenePool)) gState->trackFailed = 1;
     Pause_Init();
     Announcer_Load();
     Effects_Init();
@@ -338,6 +338,16 @@ Process* TruckMain_Update(Process* process, f32 dt) {
     if (gState == nullptr) return nullptr;
     if (dt > MAX_FRAME_TIME) dt = MAX_FRAME_TIME;
     Game_SetFrameTime(dt);
+    if (gState->trackFailed) {
+        // The data build and the attract demo have nobody to press Enter.
+        const u32 unattended = Game_GetWadProcess() != 0 || Game_GetAttractTime() > 0.0f;
+        if (unattended || Pad_AcceptPressed(255)) {
+            Game_SetAttractTime(0.0f);
+            Game_SetNextProcess(Game_GetWadProcess() != 0 ? NEXT_PROCESS_QUIT : NEXT_PROCESS_FRONTEND);
+            return nullptr;
+        }
+        return process;
+    }
     MenuSet* missionScreens = TruckMain_GetMissionScreens();
     if (Pause_IsActive() || MenuSet_IsOpen(missionScreens)) {
         PlayerCamera_UpdateAll(0.0f);
@@ -557,7 +567,7 @@ void TruckMain_NextRace() {
     Object_DestroyAllInPool(gState->scenePool);
     Loading_SetType(2);
     if (!TruckMain_LoadTrackConfig(static_cast<u32>(gState->raceIndex), gState->scenePool)) {
-        gState->quit = 1;
+        gState->trackFailed = 1;
         return;
     }
     Hud_Shutdown();
@@ -567,6 +577,10 @@ void TruckMain_NextRace() {
 
 void TruckMain_Render(Process*) {
     if (gState == nullptr) return;
+    if (gState->trackFailed) {
+        TruckMain_DrawTrackFailure();
+        return;
+    }
     // Once the race is over and the podium follows, the world is no longer shown.
     const bool podiumNext = GameData_GetUsePodium() && gState->exitStep >= EXIT_POST_RACE_MENU &&
                             gState->exitStep != EXIT_FADE;

@@ -53,6 +53,7 @@ struct TruckMainState {
     u32 quitAnswer;
     f32 announcerCooldown;  // seconds before the announcer may speak again
     ImageQuad* blankLogo;   // fills the empty quarter of a three-view screen
+    u32 trackFailed;        // the track cannot be loaded: its message shows until Enter
 };
 
 Process* TruckMain_Create();

@@ -1,10 +1,14 @@
 #include "os/dsound/output.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "os/dsound/mixer.h"
@@ -30,8 +34,37 @@ void SdlCallback(void*, Uint8* stream, int bytes) {
     Mixer::Get().Mix(reinterpret_cast<i16*>(stream), static_cast<u32>(bytes) / 4);
 }
 
-bool OpenSdl() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+// While SDL looks for a device, the sound libraries under it write their own
+// complaints (a machine without a sound card gets a screenful from ALSA):
+// they go to /dev/null, and a failure is told in one line of our own.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_;
+};
+
+bool OpenSdlQuietly(std::string* error) {
+    QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        *error = SDL_GetError();
+        return false;
+    }
     SDL_AudioSpec want{}, have{};
     want.freq = DSOUND_OUTPUT_RATE;
     want.format = AUDIO_S16SYS;
@@ -40,7 +73,18 @@ bool OpenSdl() {
     want.callback = SdlCallback;
     output.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (output.device == 0) {
+        *error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    return true;
+}
+
+bool OpenSdl() {
+    std::string error;
+    if (!OpenSdlQuietly(&error)) {
+        std::fprintf(stderr, "sound: no sound device (%s); the game runs silently\n",
+                     error.empty() ? "none found" : error.c_str());
         return false;
     }
     SDL_PauseAudioDevice(output.device, 0);

@@ -169,9 +169,9 @@ void Finish(GameObject* truck, TruckData* data) {
     // A person who has finished watches the kart from the track's cameras.
     PlayerCamera* camera = data->playerRecord ? data->playerRecord->camera : nullptr;
     if (camera != nullptr) {
-        PlayerCamera_Reset(camera);
-        PlayerCamera_SetActiveSlot(camera, 0);
-        PlayerCamera_SetMode(camera, CAMERA_MODE_FIXED);
+        Camera_Reset(camera);
+        Camera_SetActiveSlot(camera, 0);
+        Camera_SetMode(camera, CAMERA_MODE_FIXED);
     }
 }
 
@@ -542,9 +542,9 @@ void Truck_UpdateEngineSound(GameObject* truck) {
                                 Game_GetFrameTime());
 }
 
-void Truck_UpdateAnimation(GameObject* truck) {
+void Truck_UpdateAnimation(GameObject* truck, f32 seconds) {
     Kart* kart = KartOf(truck);
-    if (kart) Vehicle_UpdateIncidentalAnims(kart->data.vehicle, Game_GetFrameTime());
+    if (kart) Vehicle_UpdateIncidentalAnims(kart->data.vehicle, seconds);
 }
 
 void Truck_PostPhysicsUpdate(GameObject* truck) {

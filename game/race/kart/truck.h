@@ -57,11 +57,11 @@ u32 Truck_IsTurboOn(GameObject* truck);
 u32 Truck_IsExploding(GameObject* truck);
 
 // The countdown: the handbrake, the vehicle held in place, engine sounds
-// and the per-frame animation.
+// and the kart's own animations over the given seconds (the camera pass).
 void Truck_SetHandbrake(GameObject* truck, u32 on);
 void Truck_SetPinned(GameObject* truck, u32 pinned);
 void Truck_RestartEngineSounds(GameObject* truck);
 void Truck_UpdateEngineSound(GameObject* truck);
-void Truck_UpdateAnimation(GameObject* truck);
+void Truck_UpdateAnimation(GameObject* truck, f32 seconds);
 void Truck_PostPhysicsUpdate(GameObject* truck);
 void Truck_ResetAllLapTimes(GameObject* truck);

@@ -42,8 +42,8 @@ void PlayClosing(TruckData* data, const char* track) {
     anim->started = 1;
     AnimInstance_Update(anim, 0.0f);
     PlayerCamera* camera = Record_GetWord1(data->playerRecord);
-    PlayerCamera_SetAnimation(camera, AnimInstance_GetTrack(anim));
-    PlayerCamera_SetMode(camera, CAMERA_MODE_SCENE);
+    Camera_SetAnimation(camera, AnimInstance_GetTrack(anim));
+    Camera_SetMode(camera, CAMERA_MODE_SCENE);
 }
 
 // A pick-up: the mission of the point's second message starts; an empty
@@ -179,7 +179,7 @@ void Truck_UpdateMission(TruckData* data) {
             HitMode_SetState(objective, HITMODE_DONE, 1);
             HitMode_ApplyState(objective, 0);
         }
-        PlayerCamera_SetMode(Record_GetWord1(r), CAMERA_MODE_CHASE);
+        Camera_SetMode(Record_GetWord1(r), CAMERA_MODE_CHASE);
         Player_SetState(r, MISSION_NONE);
     } else if (r->state == MISSION_CARRYING && (r->timerA <= 0.0f || r->anger >= 1.0f)) {
         Player_SetState(r, MISSION_FAILURE);

@@ -39,10 +39,11 @@ u32 CharacterOf(u32 slot) {
     return context && slot < GAME_PLAYERS ? context->playerEntry[slot] : slot;
 }
 
-void ReadRacer(const PlayerRecord* r, HudRacer* out) {
+void ReadRacer(const PlayerRecord* r, u32 racing, HudRacer* out) {
     *out = {};
     out->present = 1;
-    out->place = r->racePosition;
+    // Before the start the ranking has not run yet: the place on the grid.
+    out->place = racing ? r->racePosition : Players_PlaceOnTrack(r);
     out->character = CharacterOf(r->slot);
     out->totalTimeRemaining = r->timeRemaining;
     out->totalTimeInGame = r->raceTime;
@@ -67,7 +68,8 @@ void ReadRacer(const PlayerRecord* r, HudRacer* out) {
     out->completedLaps = data->currentLap;
     out->fastestLap = data->bestLapTime;
     out->previousLap = data->previousLapTime;
-    out->currentLap = data->lapTime;
+    // Once the kart is over the line its time stands at the finish time.
+    out->currentLap = Truck_IsFinished(r->kart) ? data->raceTime : data->lapTime;
     const i32* ammo = Truck_GetAmmoCounter(r->kart);
     if (ammo && *ammo > 0) {
         out->weaponImage = Truck_GetWeaponHudImage(r->kart);
@@ -103,7 +105,7 @@ void Hud_GatherFrame(HudFrame* frame) {
     for (u32& v : frame->viewRacer) v = HUD_RACERS;
     for (u32 i = 0; i < Players_GetCount() && i < HUD_RACERS; ++i) {
         const PlayerRecord* r = Players_GetRecord(i);
-        ReadRacer(r, &frame->racers[i]);
+        ReadRacer(r, race && race->racePhase == PHASE_RACING ? 1 : 0, &frame->racers[i]);
         frame->racerCount = i + 1;
         if (!(r->controlFlags & PLAYER_HUMAN_VIEW) || frame->viewCount >= HUD_PLAYERS) continue;
         const u32 v = frame->viewCount++;

@@ -112,8 +112,9 @@ TEST_F(SceneObjectsTest, AFolderWithATrailingBackslashNamesTheSameDescriptions) 
 }
 
 TEST_F(SceneObjectsTest, AMissingSceneMakesNothing) {
-    Object_LoadSceneObjects("Levels\\Objects\\Missing.lws", "Levels\\Objects", pool);
+    EXPECT_EQ(Object_LoadSceneObjects("Levels\\Objects\\Missing.lws", "Levels\\Objects", pool), 0u);
     EXPECT_EQ(Count(), 0u);
+    EXPECT_EQ(Object_LoadSceneObjects("Levels\\Objects\\Objects.lws", "Levels\\Objects", pool), 1u);
 }
 
 }  // namespace

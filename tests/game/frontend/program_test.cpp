@@ -96,8 +96,9 @@ TEST_F(GameRunTest, ATestRunRacesTheLaunchedTrackAndEndsBackInTheFirstProcess) {
     EXPECT_EQ(Run(Presses(keys), arguments), 0) << Output();
     EXPECT_LT(FramesShown(), 200u) << "the game did not end by itself";
     // Four views of Meadow's start straight, each behind its own kart
-    // (yellow, red, green, blue) with the green start lights lit, "1st",
-    // lap 1 and the speedometer at 0: the countdown has just ended.
+    // (yellow, red, green, blue) with the green start lights lit, each
+    // kart's place on the grid ("1st", "2nd", "3rd", "4th"), lap 1 and the
+    // speedometer at 0: the countdown has just ended.
     EXPECT_TRUE(MatchesGolden(125, "testrace"));
 }
 
@@ -105,14 +106,17 @@ TEST_F(GameRunTest, ATestRunHandsOverToTheRaceOnceAndEnds) {
     const struct {
         const char* name;
         std::vector<std::string> arguments;
+        std::string keys;
     } cases[] = {
-        // The race cannot load the track and hands back at once.
-        {"with a track that is not there", {"-TestProcess", "-Launch", "Tracks\\Missing\\Missing.cfg"}},
-        {"without a track", {"-TestProcess"}},
+        // The race cannot load the track: it says so, and hands back on
+        // Enter.
+        {"with a track that is not there", {"-TestProcess", "-Launch", "Tracks\\Missing\\Missing.cfg"},
+         gamerun::Press(8, "RETURN")},
+        {"without a track", {"-TestProcess"}, ""},
     };
     for (const auto& c : cases) {
         fs::remove_all(root_ / "frames");
-        EXPECT_EQ(Run("", c.arguments), 0) << c.name << "\n" << Output();
+        EXPECT_EQ(Run(c.keys, c.arguments), 0) << c.name << "\n" << Output();
         EXPECT_LT(FramesShown(), 20u) << c.name;
     }
 }

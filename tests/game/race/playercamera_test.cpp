@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/objects/framenode.h"
 #include "engine/objects/gameobject.h"
@@ -68,10 +69,10 @@ TEST_F(PlayerCameraTest, ARayKeepsTheCameraOutOfWalls) {
     };
     for (const Case& c : cases) {
         if (c.wallZ != 0.0f) AddWall({0.0f, 4.5f, c.wallZ});
-        PlayerCamera_SetMode(camera, c.mode);
+        Camera_SetMode(camera, c.mode);
         f32 low = 1e9f, high = -1e9f;
         for (u32 i = 0; i < 60; ++i) {
-            PlayerCamera_Update(camera, 0.05f);
+            Camera_Update(camera, 0.05f);
             low = std::min(low, camera->position.z);
             high = std::max(high, camera->position.z);
         }
@@ -96,15 +97,15 @@ TEST_F(PlayerCameraTest, ARayKeepsTheCameraOutOfWalls) {
 // Fixed cameras: the camera starts from the point nearest the kart and
 // watches from it; on a track without fixed points the chase goes on.
 TEST_F(PlayerCameraTest, FixedCamerasOrTheChaseWithoutThem) {
-    PlayerCamera_SetMode(camera, CAMERA_MODE_FIXED);
-    PlayerCamera_Update(camera, 0.05f);
+    Camera_SetMode(camera, CAMERA_MODE_FIXED);
+    Camera_Update(camera, 0.05f);
     EXPECT_NEAR(camera->position.z, -7.5f, 0.6f) << "behind the kart, as the chase";
     const Vector3d points[] = {{40, 3, 0}, {-6, 3, 10}};
     FixedCamera_Add(&points[0], 0);
     FixedCamera_Add(&points[1], 1);
-    PlayerCamera_SetMode(camera, CAMERA_MODE_FIXED);
+    Camera_SetMode(camera, CAMERA_MODE_FIXED);
     EXPECT_EQ(camera->fixedPoint, 1u);
-    PlayerCamera_Update(camera, 0.05f);
+    Camera_Update(camera, 0.05f);
     EXPECT_FLOAT_EQ(camera->position.x, -6.0f);
     EXPECT_FLOAT_EQ(camera->position.z, 10.0f);
     EXPECT_LT(camera->forward.z, 0.0f) << "looking back at the kart";
@@ -126,14 +127,48 @@ TEST_F(PlayerCameraTest, CameraButtonsFrameByFrame) {
         EXPECT_EQ(camera->activeSlot, f.slot) << f.press << f.hold;
         EXPECT_EQ(camera->mode, f.mode) << f.press << f.hold;
     }
-    PlayerCamera_SetActiveSlot(camera, 0);
+    Camera_SetActiveSlot(camera, 0);
     camera->settings.use[1] = 0;
-    PlayerCamera_DisableRearView(camera);
+    Camera_DisableRearView(camera);
     const Frame someSlots[] = {{1, 0, 2, CAMERA_MODE_CHASE}, {1, 0, 0, CAMERA_MODE_CHASE}, {0, 1, 0, CAMERA_MODE_CHASE}};
     for (const Frame& f : someSlots) {
         PlayerCamera_HandleButtons(camera, f.press, f.hold);
         EXPECT_EQ(camera->activeSlot, f.slot) << f.press << f.hold;
         EXPECT_EQ(camera->mode, f.mode) << f.press << f.hold;
+    }
+}
+
+// With track cameras in the vehicle the view button goes on from the last
+// chase slot to each track camera in turn, then back to the first slot.
+// On a track camera the camera keeps the kart between the preset's circles
+// at its height.
+TEST_F(PlayerCameraTest, TheViewButtonReachesTheTrackCameras) {
+    TrackCamSet* track = &camera->settings.trackCams;
+    for (u32 n = 0; n < 2; ++n) {
+        track->presets[n] = {};
+        track->presets[n].enabled = 1;
+        track->presets[n].minDistance = 10.0f + 10.0f * static_cast<f32>(n);
+        track->presets[n].maxDistance = 12.0f + 10.0f * static_cast<f32>(n);
+        track->presets[n].pushOutRate = track->presets[n].pullInRate = track->presets[n].heightRate = 0.1f;
+        track->presets[n].heightOffset = 3.0f;
+    }
+    track->count = 2;
+    struct Step {
+        u32 slot, on, preset;
+    } steps[] = {{1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, 1, 1}, {0, 0, 1}, {1, 0, 1}};
+    for (const Step& s : steps) {
+        PlayerCamera_HandleButtons(camera, 1, 0);
+        PlayerCamera_HandleButtons(camera, 0, 0);
+        EXPECT_EQ(camera->activeSlot, s.slot);
+        EXPECT_EQ(track->on, s.on);
+        EXPECT_EQ(track->current, s.preset);
+        if (!s.on) continue;
+        for (u32 i = 0; i < 200; ++i) Camera_Update(camera, 0.05f);
+        const f32 dx = camera->position.x, dz = camera->position.z;
+        const f32 d = std::sqrt(dx * dx + dz * dz);
+        EXPECT_GE(d, track->active->minDistance - 0.1f) << s.preset;
+        EXPECT_LE(d, track->active->maxDistance + 0.1f) << s.preset;
+        EXPECT_NEAR(camera->position.y, 0.5f + 3.0f, 0.1f) << s.preset;
     }
 }
 

@@ -89,14 +89,17 @@ void RaceWorldTest::StartSampleTrack(const std::string& track, u32 karts, bool c
     CopySampleTrack(track);
     RaceSetup_SetTrackConfig(("Tracks\\" + track + "\\" + track + ".cfg").c_str(), 0);
     SetUpKarts(kKart, karts, computer);
-    TruckMain_Init(nullptr);
-    ASSERT_EQ(TruckMain_GetQuit(), 0u);
+    // The track's road, without its object description: the race finds it
+    // under its start places.
     PhysicsBody* road = Physics_CreateBodyFromModelUnscaled(("Tracks\\" + track + "\\" + track + ".lwo").c_str(),
                                                             world, 0.0f, BODYMODEL_MESH);
     ASSERT_NE(road, nullptr);
     const f32 origin[3] = {0.0f, 0.0f, 0.0f};
     Physics_AddBody(world, road, origin, nullptr, nullptr);
     Physics_AddToPickList(road);
+    TruckMain_Init(nullptr);
+    ASSERT_EQ(TruckMain_GetQuit(), 0u);
+    ASSERT_EQ(TruckMain_GetState()->trackFailed, 0u);
 }
 
 GameObject* RaceWorldTest::SceneObject(const std::string& name) {

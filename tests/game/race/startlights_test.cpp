@@ -7,6 +7,8 @@
 #include "engine/objects/framenode.h"
 #include "engine/objects/gameobject.h"
 #include "engine/physics/physicsbody.h"
+#include "engine/physics/physicsray.h"
+#include "engine/physics/physicsstep.h"
 #include "game/race/players.h"
 #include "game/race/truckmain.h"
 #include "race_world_fixture.h"
@@ -40,6 +42,13 @@ protected:
 };
 
 TEST_F(StartLightsTest, TheKartsWaitForTheLightsThenGo) {
+    // Ground under the start places: a large fixed ball whose top is the
+    // origin.
+    PhysicsBody* ground = Physics_CreateSphereBody(world, 100.0f, 0.0f);
+    ASSERT_NE(ground, nullptr);
+    const f32 centre[3] = {0.0f, -100.0f, 0.0f};
+    Physics_AddBody(world, ground, centre, nullptr, nullptr);
+    Physics_AddToPickList(ground);
     StartRace({{"__TruckPosition0", 0, 1, 0}, {"__TruckPosition1", 4, 1, 0}}, 2, false);
     ASSERT_GE(Players_GetViewCount(), 1u);
     PlayerRecord* first = Players_GetRecord(0);

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "engine/objects/framenode.h"
+#include "engine/physics/bodymodel.h"
+#include "engine/physics/physicsbody.h"
+#include "engine/physics/physicsray.h"
 #include "engine/physics/physicsscene.h"
+#include "engine/physics/physicsstep.h"
 #include "engine/physics/physicsworld.h"
 #include "phdynamics/world/standardsubspace.h"
 #include "game/frontend/gamestate.h"
@@ -34,8 +39,19 @@ TEST_F(TrackConfigTest, ASampleTrackLoadsFromItsConfiguration) {
     testing::internal::GetCapturedStdout();
     ASSERT_NE(world, nullptr);
     Game_SetPhysicsWorld(world);
+    Physics_CreatePickList();
+    // The track's road (its object description is not in this folder): the
+    // race finds it under its start places.
+    std::filesystem::copy_file(std::string(ORX_BINARY_DIR) + "/game/Data/Tracks/Meadow/Meadow.lwo",
+                               "Data/Tracks/Meadow/Meadow.lwo");
+    PhysicsBody* road = Physics_CreateBodyFromModelUnscaled("Tracks\\Meadow\\Meadow.lwo", world, 0.0f, BODYMODEL_MESH);
+    ASSERT_NE(road, nullptr);
+    const f32 origin[3] = {0.0f, 0.0f, 0.0f};
+    Physics_AddBody(world, road, origin, nullptr, nullptr);
+    Physics_AddToPickList(road);
     TruckMain_Init(nullptr);
     ASSERT_EQ(TruckMain_GetQuit(), 0u);
+    ASSERT_EQ(TruckMain_GetState()->trackFailed, 0u);
     EXPECT_FLOAT_EQ(world->scene->subspace->getGravity()[1], -9.81f);
 
     const TrackSettings* track = TruckMain_GetTrackSettings();
@@ -81,6 +97,10 @@ TEST_F(TrackConfigTest, ASampleTrackLoadsFromItsConfiguration) {
             EXPECT_GT(Vector3d_DistanceSquared(&r->startPosition, &Players_GetRecord(j)->startPosition), 1.0f);
     }
     TruckMain_Shutdown(nullptr);
+    Physics_RemoveFromPickList(road);
+    Physics_RemoveBody(world, road);
+    Physics_DestroyBody(world, road);
+    Physics_DestroyPickList();
     Game_SetPhysicsWorld(nullptr);
     Physics_DestroyWorld(world);
     Physics_Shutdown();
@@ -124,7 +144,8 @@ TEST_F(TrackConfigTest, KeysAndTheirDefaults) {
     }
 }
 
-// A file that is missing, or that names no scene, makes no level.
+// A file that is missing, or that names no scene, makes no level: the race
+// says so and waits for Enter to go back to the front end.
 TEST_F(TrackConfigTest, ATrackThatCannotBeReadSendsTheRaceBack) {
     WriteTrackConfig("Tracks\\NoMap.cfg", "    FarClipDistance = 300\n");
     for (const char* name : {"Tracks\\Missing\\Missing.cfg", "Tracks\\NoMap.cfg"}) {
@@ -134,8 +155,10 @@ TEST_F(TrackConfigTest, ATrackThatCannotBeReadSendsTheRaceBack) {
         TruckMain_Init(nullptr);
         EXPECT_NE(testing::internal::GetCapturedStderr().find(name), std::string::npos);
         int process = 0;
-        EXPECT_EQ(TruckMain_Update(reinterpret_cast<Process*>(&process), 0.02f), nullptr) << name;
-        EXPECT_EQ(Game_GetNextProcess(), NEXT_PROCESS_FRONTEND) << name;
+        EXPECT_EQ(TruckMain_GetState()->trackFailed, 1u) << name;
+        EXPECT_EQ(TruckMain_Update(reinterpret_cast<Process*>(&process), 0.02f), reinterpret_cast<Process*>(&process))
+            << name;
+        EXPECT_EQ(Game_GetNextProcess(), NEXT_PROCESS_RACE) << name;
         TruckMain_Shutdown(nullptr);
     }
 }

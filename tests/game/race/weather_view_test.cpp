@@ -12,7 +12,7 @@ constexpr f32 kFrame = 1.0f / 30.0f;
 
 // The sample weather over a sample track, seen through the view of a
 // person's kart waiting on the start line: the weather is set at the first
-// frame and has fallen for the race's first seven seconds, so the start
+// frame and has fallen for the race's first six and a half seconds, so the start
 // lights and the intro turn are over and the drops fill the air round the
 // view.
 class WeatherViewTest : public RaceViewTest {
@@ -23,11 +23,12 @@ protected:
         StartRace(1, 1, track);
         Run(kFrame, kFrame);
         Weather_SetType(nullptr, kind, 0.0f);
-        Run(7.0f, kFrame);
+        Run(6.5f, kFrame);
         const std::vector<u32> frame = DrawNextFrame(kFrame);
         const WeatherState* weather = Players_GetRecord(0)->weather;
         EXPECT_EQ(weather->current, kind);
         EXPECT_GT(weather->dropCount, 200u);
+        EXPECT_EQ(weather->types[kind]->flash, 0.0f) << "no lightning in this frame";
         return frame;
     }
 };

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "os/win32/clock.h"
@@ -242,6 +244,31 @@ TEST(DSoundDevice, EnumeratesTheDefaultDeviceFirst) {
         &seen);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], "default:Primary Sound Driver");
+}
+
+}  // namespace
+
+namespace {
+
+// A machine whose sound library cannot open the device: SDL's ALSA driver
+// asked for a device that exists nowhere. The library's own error lines are
+// not shown; one line of ours says that the game runs silently.
+TEST(DSoundDevice, NoSoundCardIsToldInOneLine) {
+    setenv("ORX_AUDIO", "sdl", 1);
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("AUDIODEV", "orx_no_such_device", 1);
+    testing::internal::CaptureStderr();
+    IDirectSound* ds = nullptr;
+    const HRESULT result = DirectSoundCreate(nullptr, &ds, nullptr);
+    const std::string said = testing::internal::GetCapturedStderr();
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("AUDIODEV");
+    setenv("ORX_AUDIO", "null", 1);
+    EXPECT_EQ(result, DSERR_NODRIVER);
+    EXPECT_EQ(ds, nullptr);
+    EXPECT_EQ(said.rfind("sound: no sound device (", 0), 0u) << said;
+    EXPECT_NE(said.find("; the game runs silently\n"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 }  // namespace

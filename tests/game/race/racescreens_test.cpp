@@ -1,0 +1,155 @@
+// What a person sees of a race on the sample tracks: the places on the HUD
+// from the first frame, the time after the finish, the intro turn, the
+// damage flash, and a track that cannot be loaded.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "engine/objects/framenode.h"
+#include "engine/objects/vector.h"
+#include "game/frontend/gamestate.h"
+#include "game/race/kart/truck.h"
+#include "game/race/kart/truckdamage.h"
+#include "game/race/kart/truckdata.h"
+#include "game/race/playercamera.h"
+#include "game/race/players.h"
+#include "game/race/truckmain.h"
+#include "game/race/world/hud.h"
+#include "game/race/world/hud_internal.h"
+#include "raceview_fixture.h"
+#include "tools/cfbc/compile.h"
+
+namespace {
+
+class RaceScreensTest : public RaceViewTest {
+protected:
+    std::vector<u32> DrawViewsAndHud() {
+        BeginFrame(0xFF000000);
+        TruckMain_RenderViews();
+        Hud_Render();
+        return EndFrame();
+    }
+};
+
+// Two people on Meadow's grid behind two computer karts, 1.5 s into the
+// countdown: player 1 on the pole, player 2 beside and behind him. Each
+// HUD shows the place its kart holds on the grid, 1st above and 2nd below,
+// before anyone has moved; both views are mid-way through the intro turn,
+// swung out to the side of their karts.
+TEST_F(RaceScreensTest, TheHudShowsEachKartsGridPlaceFromTheStart) {
+    StartRace(2, 4);
+    Run(1.5f);
+    ASSERT_EQ(TruckMain_GetState()->racePhase, u32{PHASE_COUNTDOWN});
+    HudFrame frame;
+    Hud_GatherFrame(&frame);
+    EXPECT_EQ(frame.racers[0].place, 0u);
+    EXPECT_EQ(frame.racers[1].place, 1u);
+    EXPECT_EQ(Players_PlaceOnTrack(Players_GetRecord(1)), 1u);
+    EXPECT_EQ(Players_GetRecord(0)->introTurn, 1u) << "the intro turn runs";
+    EXPECT_TRUE(MatchesGoldenImage("race_intro_places", DrawViewsAndHud()));
+}
+
+// The intro turn is laid over the camera's own place: the view's frame is
+// moved toward the front of the kart, while the camera keeps its place
+// behind the kart for when the turn is over.
+TEST_F(RaceScreensTest, TheIntroTurnSwingsTheViewButNotTheChase) {
+    StartRace(1, 1);
+    Run(2.0f);
+    const PlayerRecord* r = Players_GetRecord(0);
+    ASSERT_EQ(r->introTurn, 1u);
+    Vector3d kart, frame;
+    Truck_GetPosition(r->kart, &kart);
+    FrameNode_GetWorldPosition(r->camera->frame, &frame);
+    EXPECT_GT(r->camera->turnWeight, 0.4f);
+    EXPECT_GT(Vector3d_Distance(&frame, &r->camera->chase.position), 2.0f) << "the view is swung out";
+    Run(3.0f);
+    EXPECT_EQ(r->introTurn, 0u);
+    FrameNode_GetWorldPosition(r->camera->frame, &frame);
+    EXPECT_LT(Vector3d_Distance(&frame, &r->camera->chase.position), 1e-3f) << "back behind the kart";
+}
+
+// A kart over the line keeps the time of its finish on the HUD's TIME
+// line, while its lap clock stands at 0: one second later it is the same.
+TEST_F(RaceScreensTest, AfterTheFinishTheHudKeepsTheFinishTime) {
+    StartRace(1, 4);
+    Run(8.0f);
+    GameObject* kart = Players_GetRecord(0)->kart;
+    Truck_SetFinished(kart);
+    const f32 finish = Truck_GetRaceTime(kart);
+    ASSERT_GT(finish, 1.0f);
+    Run(1.0f);
+    HudFrame frame;
+    Hud_GatherFrame(&frame);
+    EXPECT_FLOAT_EQ(frame.racers[0].currentLap, finish);
+    EXPECT_FLOAT_EQ(Truck_GetRaceTime(kart), finish);
+}
+
+// Player 1's kart on Meadow's grid hit for 30: the whole view is washed
+// red over the road, the karts and the sky; two seconds later the flash has
+// run down and the view is as before.
+TEST_F(RaceScreensTest, AHurtKartsViewFlashesRed) {
+    GameData_Load();
+    ASSERT_TRUE(GameData_GetDamageFlash()) << "the sample game turns it on";
+    StartRace(1, 4);
+    Run(7.0f);
+    TruckData* data = Truck_GetData(Players_GetRecord(0)->kart);
+    Truck_TakeDamage(data, 30.0f, GameData_GetDamageFlash());
+    EXPECT_NEAR(data->damageFlash, 1.5f, 1e-4f);
+    EXPECT_TRUE(MatchesGoldenImage("race_view_damage_flash", DrawNextFrame(0.04f)));
+    Run(2.0f);
+    EXPECT_EQ(data->damageFlash, 0.0f);
+}
+
+// Tracks that cannot be raced: a configuration that is not there, a scene
+// that is not there, and a scene whose ground has no description (the
+// track's object is missing), which would leave the karts falling through
+// an empty world. Each says why in one line and shows its message until
+// Enter; nothing of the race runs.
+TEST_F(RaceScreensTest, ATrackThatCannotBeLoadedSaysSoAndRunsNothing) {
+    const auto compile = [](const std::string& name, const std::string& scene, const std::string& root) {
+        std::ofstream("broken-track.cfg") << "TrackConfig\n    MapFilename = " << scene << "\n    ConfigRoot = " << root
+                                          << "\n";
+        std::string error;
+        ASSERT_TRUE(Cfbc_Compile("broken-track.cfg", name, ".", &error)) << error;
+        std::remove("broken-track.cfg");
+    };
+    compile("Tracks\\NoScene\\NoScene.cfg", "Tracks\\NoScene\\NoScene.lws", "Tracks\\Objects");
+    compile("Tracks\\NoGround\\NoGround.cfg", "Tracks\\Meadow\\Meadow.lws", "Tracks\\NoGround");
+    struct Case {
+        const char* track;
+        const char* says;
+    } cases[] = {
+        {"NoConfig", "level: track configuration \"Tracks\\NoConfig\\NoConfig.cfg\" cannot be read\n"},
+        {"NoScene",
+         "level: \"Tracks\\NoScene\\NoScene.cfg\" cannot be raced: its scene \"Tracks\\NoScene\\NoScene.lws\" cannot "
+         "be read\n"},
+        {"NoGround",
+         "level: \"Tracks\\NoGround\\NoGround.cfg\" cannot be raced: nothing to drive on under start place 0 (an "
+         "object of its scene \"Tracks\\Meadow\\Meadow.lws\" or its description under \"Tracks\\NoGround\" is "
+         "missing)\n"},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        StartRace(1, 4, c.track);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_EQ(TruckMain_GetState()->trackFailed, 1u) << c.track;
+        Game_SetNextProcess(NEXT_PROCESS_RACE);
+        Run(1.0f);
+        EXPECT_EQ(Game_GetNextProcess(), u32{NEXT_PROCESS_RACE}) << c.track << ": waits for Enter";
+        EXPECT_EQ(TruckMain_GetState()->racePhase, u32{PHASE_WAITING}) << c.track << ": no race";
+        if (std::string(c.track) == "NoGround") {
+            // "This track cannot be loaded" and "Some of its files are missing
+            // or damaged." over the darkened loading picture, "Press Enter"
+            // on the band at the foot.
+            BeginFrame(0xFF000000);
+            TruckMain_Render(nullptr);
+            EXPECT_TRUE(MatchesGoldenImage("race_track_not_loaded", EndFrame()));
+        }
+        TruckMain_Shutdown(nullptr);
+    }
+}
+
+}  // namespace
