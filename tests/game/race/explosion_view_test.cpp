@@ -82,7 +82,8 @@ TEST_F(ExplosionViewTest, AMissileHittingAKart) {
 // 0 (the person's), fires a missile at it. A twentieth of a second after the
 // hit a bright yellow-white fireball flares at kart 0's nose, at the bottom
 // of the view, the kart lifted by the blast; the computer kart stands up the
-// straight beyond the chequered line, facing the camera.
+// straight beyond the chequered line, facing the camera. The person's kart
+// is hurt, so the whole view is washed red by its damage flash.
 TEST_F(ExplosionViewTest, AComputerKartsMissileHittingThePlayer) {
     PlaceAhead(1, 16.0f, true);
     Truck_SelectWeapon(Kart(1), SLOT_MISSILE);
