@@ -69,6 +69,18 @@ protected:
         Screen(SCREEN_PLAYGAME).result = 1;
         Screen(SCREEN_ENGINE).result = 0;
     }
+    // The race showroom loaded, player 1 presses Enter on his kart, and the
+    // screen is left for `next`.
+    void ChooseAKartForARace(i32 next) {
+        Screen(SCREEN_PLAYGAME).result = 2;
+        Screen(SCREEN_PLAYERSELECT3D_2).id = SCREEN_PLAYERSELECT3D_2;
+        PlayerSelect3D2_Load(nullptr);
+        Open(SCREEN_PLAYERSELECT3D_2);
+        Keys(Press(0, "RETURN"));
+        for (int i = 0; i < 3; ++i) Frame();
+        Context().nextScreen = next;
+        PlayerSelect3D2_Leave(nullptr);
+    }
     // n vehicles "K0.cfg" ... in the entry table, each with a front-end scene.
     void Vehicles(u32 n) {
         Context().entryCount = n;
@@ -170,14 +182,7 @@ TEST_F(Select3DTest, AQualifiedKartRunsTheTimeTrialAndTheNextRaceRunsThreeLaps) 
     PlayerSelect3D_Leave(nullptr);
     EXPECT_EQ(RaceSetup_GetGameType(), GAMETYPE_TIME_UNLOCK);
 
-    Screen(SCREEN_PLAYGAME).result = 2;
-    Screen(SCREEN_PLAYERSELECT3D_2).id = SCREEN_PLAYERSELECT3D_2;
-    PlayerSelect3D2_Load(nullptr);
-    Open(SCREEN_PLAYERSELECT3D_2);
-    Keys(Press(0, "RETURN"));
-    for (int i = 0; i < 3; ++i) Frame();
-    Context().nextScreen = SCREEN_LEVELSELECT;
-    PlayerSelect3D2_Leave(nullptr);
+    ChooseAKartForARace(SCREEN_LEVELSELECT);
     EXPECT_EQ(RaceSetup_GetGameType(), GAMETYPE_SINGLE_RACE);
     EXPECT_EQ(Game_GetLapCount(), 3u);
     PlayerSelect3D2_Free(nullptr);
@@ -185,14 +190,7 @@ TEST_F(Select3DTest, AQualifiedKartRunsTheTimeTrialAndTheNextRaceRunsThreeLaps) 
 
 TEST_F(Select3DTest, TheShowroomFillsTheFieldForARaceAndOnlyResetsWhenLeftBackwards) {
     Vehicles(4);
-    Screen(SCREEN_PLAYGAME).result = 2;
-    Screen(SCREEN_PLAYERSELECT3D_2).id = SCREEN_PLAYERSELECT3D_2;
-    PlayerSelect3D2_Load(nullptr);
-    Open(SCREEN_PLAYERSELECT3D_2);
-    Keys(Press(0, "RETURN"));
-    for (int i = 0; i < 3; ++i) Frame();
-    Context().nextScreen = SCREEN_CUPSELECT;
-    PlayerSelect3D2_Leave(nullptr);
+    ChooseAKartForARace(SCREEN_CUPSELECT);
     EXPECT_EQ(RaceSetup_GetGameType(), GAMETYPE_SINGLE_RACE);
     EXPECT_EQ(Game_GetVehicleCount(), 8u);
     EXPECT_EQ(VehicleOf(0), "Vehicles\\Config\\50cc\\K0.cfg");
