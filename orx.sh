@@ -33,8 +33,9 @@ install_packages() {
     fi
 }
 
-# The tests also run the fuzz targets briefly: clang with libFuzzer.
-case "${1:-run}" in test|fuzz) packages+=(clang libclang-rt-14-dev) ;; esac
+# The tests also run the fuzz targets briefly: clang with libFuzzer, and the
+# LLVM tools CMake finds beside it.
+case "${1:-run}" in test|fuzz) packages+=(clang libclang-rt-14-dev llvm lld) ;; esac
 # OSMesa (llvmpipe) and Bullet are the peers of the side-by-side benchmarks
 # only; the tests build every benchmark as well.
 case "${1:-run}" in test|bench) packages+=(libosmesa6-dev libbullet-dev) ;; esac
