@@ -55,7 +55,7 @@ public:
                                                   m_detector.getTolerance());
         point.featureB = static_cast<i32>(index);
         if (d < 0.0f) {
-            m_detector.reportPenetration(m_a, m_b, m_out.penetrations, m_out.phantoms);
+            penetrates(m_detector, m_a, m_b, m_out, corners);
             return Step::End;
         }
         if (m_a->phantom || m_b->phantom || !(d < m_detector.getTolerance())) return Step::Next;

@@ -78,7 +78,7 @@ public:
         ContactPoint point;
         const f32 d = ContactCore::convexTriangle(m_handle, triangle, point, simplex);
         if (d < 0.0f) {
-            m_detector.reportPenetration(m_a, m_b, m_out.penetrations, m_out.phantoms);
+            penetrates(m_detector, m_a, m_b, m_out, triangle);
             return false;
         }
         if (!(d < m_detector.getTolerance()) || m_a->phantom || m_b->phantom) return true;

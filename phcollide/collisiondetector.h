@@ -94,6 +94,9 @@ public:
     void reportPenetration(Primitive* first, Primitive* second, CollidablePairList& penetrations,
                            CollidablePairList& phantoms);
 
+    // Whether the pair's penetration was accepted (in either order).
+    bool isTolerated(const CollidablePair& pair) const;
+
     CollidablePairList& getPenetrations() { return m_penetratingPairs; }
     const CollidablePairList& getPenetrations() const { return m_penetratingPairs; }
     ContactListVector& getContactRecords() { return m_contactRecords; }
@@ -114,7 +117,6 @@ private:
     // Detection passes.
     void narrowphase(CollidablePairList& penetrations, ContactListVector& contacts, CollidablePairList& phantoms,
                      bool stopAtFirstPenetration);
-    bool isTolerated(const CollidablePair& pair) const;
     void noteToleratedSeen(const CollidablePair& pair);
     // Starts a narrowphase pass: new cache stamp, no tolerated pair seen yet.
     void beginNarrowphase();

@@ -90,9 +90,15 @@ void CollisionDetector::narrowphase(CollidablePairList& penetrations, ContactLis
                 ++p;
             }
         }
-        for (size_t r = firstContact; r < contacts.size(); ++r)
-            if (contacts[r].point.distance < kPenetrationThreshold && !containsPair(penetrations, pair))
+        // A tolerated pair's records of negative distance are the contacts
+        // that push it apart, not a new penetration.
+        for (size_t r = firstContact; r < contacts.size(); ++r) {
+            if (!(contacts[r].point.distance < kPenetrationThreshold)) continue;
+            if (tolerated)
+                noteToleratedSeen(pair);
+            else if (!containsPair(penetrations, pair))
                 penetrations.pushBack(pair);
+        }
     }
 }
 

@@ -80,77 +80,62 @@ f32 ImpulseResolver::getRelativeNormalVelocity(const ContactList& record, Vector
 }
 
 f32 ImpulseResolver::applySeparationImpulse(const ContactList& record, f32 tolerance) {
-    const f32 d0 = 0.9f * tolerance;
-    const f32 x = (d0 - record.point.distance) / d0;
-    if (!(x > 0.0f && x < 1.0f)) return 0.0f;
+    const f32 depth = -record.point.distance;
+    if (!(depth > 0.0f)) return 0.0f;
+    const f32 wanted = 10.0f * std::fmin(depth, tolerance);
     Vector4 v;
-    if (!(getRelativeNormalVelocity(record, v) > 0.0f)) return 0.0f;
-    const f32 speed = 10.0f * tolerance * x * x;
-    const Vector4 j = record.point.normal * speed;
-    // Each body's share is scaled by its mass: both gain the same speed.
+    const f32 missing = wanted - getRelativeNormalVelocity(record, v);
+    if (!(missing > 0.0f)) return 0.0f;
     RigidBody* a = firstBody(record);
     RigidBody* b = secondBody(record);
-    const Vector4 ja = j * a->mass;
-    const Vector4 jb = -j * b->mass;
-    if (isFinite(ja)) pushBody(a, ja, record.point.position);
-    if (isFinite(jb)) pushBody(b, jb, record.point.position);
-    const f32 given = speed * (takesImpulses(a) ? a->mass : b->mass);
+    const f32 share = takesImpulses(a) && takesImpulses(b) ? 0.5f : 1.0f;
+    const Vector4 dv = record.point.normal * (missing * share);
+    if (!isFinite(dv)) return 0.0f;
+    if (takesImpulses(a)) a->linearVelocity += dv;
+    if (takesImpulses(b)) b->linearVelocity -= dv;
+    const f32 given = missing * share * (takesImpulses(a) ? a->mass : b->mass);
     return std::isfinite(given) ? given : 0.0f;
 }
 
 void ImpulseResolver::resolve(ContactListVector& records) {
     if (records.empty()) return;
     m_impulses.assign(records.size(), Vector4());
-    m_firstApproach.resize(records.size());
-    for (size_t i = 0; i < records.size(); ++i) {
-        Vector4 v;
-        m_firstApproach[i] = std::fmax(0.0f, -getRelativeNormalVelocity(records[i], v));
-    }
-    approach(records);
-    holdSliding(records);
-}
-
-void ImpulseResolver::approach(ContactListVector& records) {
     ImpulseIterationState& s = m_state;
     s.cursor = 0;
     s.count = static_cast<i32>(records.size());
     s.overBudget = false;
     i32 applied = 0;
     const i32 limit = 4 * s.budget;
-    for (;;) {
+    while (applied < limit) {
         // Find the next approaching contact, starting at the cursor.
         ContactList* approaching = nullptr;
         for (i32 examined = 0; examined < s.count && !approaching; ++examined) {
             ContactList& record = records[s.cursor];
             s.relativeNormalVelocity = getRelativeNormalVelocity(record, s.relativeVelocity);
             s.cursor = (s.cursor + 1) % s.count;
-            if (s.relativeNormalVelocity < kApproachSpeed) approaching = &record;
+            if (approaches(record, s.relativeNormalVelocity)) approaching = &record;
         }
-        if (!approaching) return;
+        if (!approaching) break;
         s.overBudget = applied > s.budget;
         ++applied;
-        const size_t index = static_cast<size_t>(approaching - records.data());
-        const f32 speed = -s.relativeNormalVelocity;
-        if (m_firstApproach[index] == 0.0f) m_firstApproach[index] = speed;
-        s.restitutionScale = std::fmin(1.0f, m_firstApproach[index] / speed);
         const Vector4 impulse = computeImpulse(*approaching, s);
         applyImpulse(impulse, *approaching);
-        if (isFinite(impulse)) m_impulses[index] += impulse;
-        // The push holds the bodies apart as an impulse would: it counts
-        // towards the friction the contact can give.
-        if (needsPush(*approaching))
-            m_impulses[index] += approaching->point.normal * applySeparationImpulse(*approaching, m_lastTolerance);
-        if (applied == limit) return;
+        if (isFinite(impulse)) m_impulses[static_cast<size_t>(approaching - records.data())] += impulse;
     }
+    // The push holds the bodies apart as an impulse would: it counts
+    // towards the friction the contact can give.
+    for (size_t i = 0; i < records.size(); ++i)
+        m_impulses[i] += records[i].point.normal * applySeparationImpulse(records[i], m_lastTolerance);
+    holdSliding(records);
 }
 
-bool ImpulseResolver::needsPush(const ContactList& record) const {
-    // Already parting faster than the push would make them: a bounce needs
-    // no push on top.
-    const f32 d0 = 0.9f * m_lastTolerance;
-    const f32 x = (d0 - record.point.distance) / d0;
-    Vector4 v;
-    return getRelativeNormalVelocity(record, v) < 10.0f * m_lastTolerance * x * x;
+bool ImpulseResolver::approaches(const ContactList& record, f32 normalVelocity) const {
+    if (!(normalVelocity < kApproachSpeed)) return false;
+    // A contact still apart that will not close its gap within the step
+    // gets no impulse yet: stopping it now would leave the body hanging in
+    // the air as far as the detector's tolerance, where it came to a stop.
+    const f32 gap = record.point.distance;
+    return !(gap > 0.0f) || gap + normalVelocity * m_stepLength < 0.0f;
 }
 
 void ImpulseResolver::holdSliding(ContactListVector& records) {

@@ -27,6 +27,9 @@ public:
     // Resolves the records island by island (bodies linked by contacts),
     // with the world's collision tolerance.
     void resolveContacts(ContactListVector& records, f32 tolerance);
+    // The length of the step the velocities are for; unknown (the largest
+    // float) until the world says.
+    void setStepLength(f32 dt) { m_stepLength = dt; }
     // Each record's index is its position in records.
     virtual void resolve(ContactListVector& records) = 0;
 
@@ -35,6 +38,9 @@ public:
     // finite is not applied: one degenerate contact must not spoil the
     // bodies' velocities for good.
     static void applyImpulse(const Vector4& impulse, const ContactList& record);
+
+protected:
+    f32 m_stepLength = FLT_MAX;
 
 private:
     ContactListVector m_group;
@@ -55,19 +61,11 @@ struct ImpulseIterationState {
     Vector4 relativeVelocity;
     f32 relativeNormalVelocity = 0.0f;
     bool overBudget = false;
-    // Scales the record's restitution so that it rebounds no faster than
-    // restitution times the speed at which it first approached in this
-    // resolve. Several contacts of one face each get their impulse in turn,
-    // and each turn spins the body onto the others: bouncing every contact
-    // off its current speed would throw the body back harder than it came.
-    f32 restitutionScale = 1.0f;
 };
 
 // Repeats: find the next approaching contact, give it an impulse; until no
-// contact approaches or 4 x budget impulses were given. Then contacts that
-// took an impulse and still slide get static friction, up to their friction
-// times that impulse: a resting contact barely approaches, so without this a
-// box on a slope its friction should hold would creep down.
+// contact approaches or 4 x budget impulses were given. Then overlapping
+// contacts are pushed apart.
 class ImpulseResolver : public ContactResolver {
 public:
     void resolve(ContactListVector& records) override;
@@ -76,9 +74,15 @@ public:
     // Normal component of the relative velocity at the contact (negative:
     // the bodies approach); the vector itself goes to out.
     static f32 getRelativeNormalVelocity(const ContactList& record, Vector4& out);
-    // A separating pair closer than 0.9 tolerance is pushed apart a little
-    // more, the closer the harder. Answers the impulse along the normal
-    // that the movable side took (0 when no push).
+    // An overlapping pair (one the recovery could not take apart) parts
+    // along the normal, each movable body taking the same share, until it
+    // parts at 10 depths per second (at most 10 x tolerance, the push of a
+    // contact at the edge of the tolerance). A pair that does not overlap
+    // gets no push: pushing pairs that merely touch, as the separation push
+    // of touching contacts did, threw resting bodies up by as much as 1 m/s,
+    // so that they hovered, bounced with no restitution and gained height
+    // with full restitution. Answers the impulse along the normal that the
+    // movable side took (0 when no push).
     static f32 applySeparationImpulse(const ContactList& record, f32 tolerance);
 
 protected:
@@ -88,19 +92,19 @@ protected:
     ImpulseIterationState m_state;
 
 private:
-    void approach(ContactListVector& records);
-    // Whether the record's bodies still need the push that keeps them
-    // apart: not when they already part faster than it would make them. A
-    // bounce needs no push on top, or a face landing on four corners would
-    // leave with a push from each.
-    bool needsPush(const ContactList& record) const;
+    // Whether the record approaches fast enough to close its gap within the
+    // step.
+    bool approaches(const ContactList& record, f32 normalVelocity) const;
+    // Friction for contacts that took an impulse and still slide, up to
+    // their friction times that impulse. Friction acts only with the
+    // impulse of an approaching contact: the other contacts of a body,
+    // which no longer approach once one of them stopped it, would keep
+    // sliding, and a box its friction should hold would creep down a
+    // slope.
     void holdSliding(ContactListVector& records);
 
     // The impulse each record took in this resolve.
     std::vector<Vector4> m_impulses;
-    // The speed at which each record first approached in this resolve; 0
-    // until it does.
-    std::vector<f32> m_firstApproach;
 };
 
 // World option 1: restitution along the normal, no friction.

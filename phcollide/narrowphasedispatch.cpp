@@ -6,6 +6,7 @@
 #include "phcollide/geometryprimitive.h"
 #include "phcollide/heightfieldprimitive.h"
 #include "phcollide/materialprovider.h"
+#include "phcollide/penetrationdepth.h"
 #include "phcollide/primitive.h"
 #include "phcollide/trianglestore.h"
 #include "phdynamics/world/rigidbody.h"
@@ -117,10 +118,18 @@ namespace CollisionAgents {
 bool isContact(CollisionDetector& detector, Primitive* a, Primitive* b, f32 d, AgentOutput& out) {
     if (!(d < detector.getTolerance())) return false;
     if (d < 0.0f) {
-        detector.reportPenetration(a, b, out.penetrations, out.phantoms);
+        penetrates(detector, a, b, out);
         return false;
     }
     return !eitherPhantom(a, b);
+}
+
+void penetrates(CollisionDetector& detector, Primitive* a, Primitive* b, AgentOutput& out, const Vector4* triangle) {
+    detector.reportPenetration(a, b, out.penetrations, out.phantoms);
+    if (eitherPhantom(a, b) || !detector.isTolerated(CollidablePair{a, b})) return;
+    ContactPoint points[PenetrationDepth::MAX_POINTS];
+    const int count = PenetrationDepth::measure(a, b, points, triangle);
+    for (int i = 0; i < count; ++i) recordContact(detector, a, b, points[i], out);
 }
 
 bool recordContact(CollisionDetector& detector, Primitive* a, Primitive* b, ContactPoint& point, AgentOutput& out) {

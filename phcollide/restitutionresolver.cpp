@@ -33,7 +33,7 @@ void RestitutionResolver::resolve(ContactListVector& records) {
 
 Vector4 RestitutionResolver::computeImpulse(const ContactList& record, const ImpulseIterationState& state) {
     const ContactPoint& c = record.point;
-    const f32 e = state.overBudget ? 0.01f : c.restitutionA * c.restitutionB * state.restitutionScale;
+    const f32 e = state.overBudget ? 0.01f : c.restitutionA * c.restitutionB;
     const f32 j = -(1.0f + e) * state.relativeNormalVelocity / m_denominators[record.index];
     return c.normal * j;
 }
@@ -60,7 +60,7 @@ Vector4 CachedRestitutionResolver::computeImpulse(const ContactList& record, con
     const ContactPoint& c = record.point;
     const Vector4& n = c.normal;
     const f32 mu = frictionOf(c);
-    const f32 bounce = 1.0f + (state.overBudget ? 0.0f : c.restitutionA * c.restitutionB * state.restitutionScale);
+    const f32 bounce = 1.0f + (state.overBudget ? 0.0f : c.restitutionA * c.restitutionB);
     // The normal impulse that stops the approach, and the impulse that stops
     // all relative motion.
     const f32 jn = -state.relativeNormalVelocity / m_denominators[record.index];

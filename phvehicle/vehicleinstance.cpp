@@ -65,11 +65,14 @@ VehicleInstance::VehicleInstance(const VehicleRaycastSetup& setup)
     for (VehicleComponent* c : components()) c->owner = this;
     for (u32 i = 0; i < setup.extraCount; ++i) extras.pushBack(setup.extras[i]);
     for (i32 i = 0; i < wheels->wheelCount; ++i) m_rays.pushBack(phNew<VehicleRayQuery>(MEMCLASS_COLLISION));
-    chassisBody->setActive(true, true);
+    // The vehicle holds its chassis awake: a chassis put to sleep would keep
+    // the velocity its wheels last gave it and hop when woken.
+    chassisBody->keepAwake(true);
     setupAxes(setup);
 }
 
 VehicleInstance::~VehicleInstance() {
+    chassisBody->keepAwake(false);
     for (VehicleRayQuery* ray : m_rays) delete ray;
     for (VehicleExtraComponent* extra : extras) delete extra;
     for (VehicleComponent* c : components()) delete c;

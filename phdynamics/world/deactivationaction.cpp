@@ -30,6 +30,12 @@ void DeactivationAction::applyStep(Subspace* world, SplitReal time) {
 void DeactivationAction::freezeRestingBodies(PhysicsSystem* system, SplitReal time, bool shortDue, bool longDue) {
     for (i32 i = 0; i < system->getRigidBodyCount(); ++i) {
         RigidBody* body = system->getBody(i);
-        if (body->isActive() && body->checkFreeze(time, shortDue, longDue, nullptr)) body->setActive(false, true);
+        if (!body->isActive() || !body->checkFreeze(time, shortDue, longDue, nullptr)) continue;
+        // A still body sleeps without velocity: what it kept (the last step's
+        // gravity, which its contacts would have taken away) would throw it
+        // when something wakes it.
+        body->linearVelocity = Vector4();
+        body->angularVelocity = Vector4();
+        body->setActive(false, true);
     }
 }

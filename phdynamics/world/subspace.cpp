@@ -100,9 +100,10 @@ bool Subspace::detect(bool stopAtFirstPenetration) {
     return !m_detectorHolder->getDetector()->getPenetrations().isEmpty();
 }
 
-void Subspace::resolve(f32) {
-    if (m_resolver && m_detectorHolder)
-        m_resolver->resolveContacts(m_detectorHolder->getDetector()->getContactRecords(), getCollisionTolerance());
+void Subspace::resolve(f32 dt) {
+    if (!m_resolver || !m_detectorHolder) return;
+    m_resolver->setStepLength(dt);
+    m_resolver->resolveContacts(m_detectorHolder->getDetector()->getContactRecords(), getCollisionTolerance());
 }
 
 void Subspace::setBodyActive(RigidBody* body, bool active) {

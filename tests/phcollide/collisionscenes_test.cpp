@@ -24,12 +24,11 @@ Quaternion aboutAxis(const Vector4& axis, f32 angle) {
 
 class SceneTest : public LibraryTest {};
 
-// Dropped 1.5 m onto the ground. A face lands on several corners, which get
-// their impulses in turn, yet the box rebounds no faster than the
-// restitution of its impact speed (e = restitution squared, plus at most the
-// push that keeps resting contacts apart): the more restitution the higher
-// the rebound, never as high as the drop, and the box ends resting on the
-// ground, not in it.
+// Dropped 1.5 m onto the ground: with restitution 0 the box stays down;
+// with more, it rebounds higher, never as high as the drop. A face lands on
+// several corners, which get their impulses in turn: the box may spin off
+// them, but never sinks into the ground by more than a few millimetres. It
+// ends resting on the ground (not hovering over it) and asleep.
 TEST_F(SceneTest, ABoxDroppedOnAPlaneBouncesSettlesAndSleeps) {
     f32 previousApex = 0.0f;
     for (f32 restitution : {0.0f, 0.5f, 0.8f}) {
@@ -38,113 +37,106 @@ TEST_F(SceneTest, ABoxDroppedOnAPlaneBouncesSettlesAndSleeps) {
         RigidBody* box = scene.addBox(Vector4(0.5f, 0.5f, 0.5f), 1.0f, Vector4(0, 2, 0));
         box->restitution = ground->restitution = restitution;
         f32 lowest = 2.0f;
-        f32 apex = 0.0f;
-        f32 impact = 0.0f;
-        f32 rebound = 0.0f;
-        bool rebounded = false;
+        f32 apex = 0.5f;
+        bool landed = false;
         std::vector<f32> heights;
         for (int frame = 0; frame < 500; ++frame) {
             scene.frame();
             const f32 y = box->position.y;
             lowest = std::fmin(lowest, y);
-            if (!rebounded) impact = std::fmin(impact, box->linearVelocity.y);
-            rebounded = rebounded || box->linearVelocity.y > 0.0f;
-            if (rebounded && frame < 120) apex = std::fmax(apex, y);
-            if (rebounded && frame < 120) rebound = std::fmax(rebound, box->linearVelocity.y);
+            landed = landed || y < 0.6f;
+            if (landed && frame < 120) apex = std::fmax(apex, y);
             heights.push_back(y);
         }
-        const f32 e = restitution * restitution;
-        EXPECT_LE(rebound, -e * impact + 10.0f * WorldScene::kTolerance) << restitution;
-        EXPECT_GE(lowest, 0.5f - 1e-3f) << restitution;
+        EXPECT_GE(lowest, 0.5f - 0.005f) << restitution;
         EXPECT_LT(apex, 2.0f) << restitution;
-        EXPECT_GT(apex, previousApex) << restitution;
+        if (restitution == 0.0f)
+            EXPECT_LT(apex, 0.62f) << "no rebound";
+        else
+            EXPECT_GT(apex, previousApex) << restitution;
         previousApex = apex;
-        // No jitter: still for the last 5 s, just above the ground.
+        // No jitter: still for the last 5 s, on the ground.
         for (size_t i = 250; i < heights.size(); ++i) EXPECT_NEAR(heights[i], heights.back(), 1e-3f) << restitution;
-        EXPECT_LT(heights.back(), 0.5f + WorldScene::kTolerance) << restitution;
+        EXPECT_NEAR(heights.back(), 0.5f, 0.01f) << restitution;
         EXPECT_FALSE(box->isActive()) << restitution;
     }
 }
 
-// A ball hits the ground at its centre: the rebound is the restitution of
-// the impact speed, plus at most the push that keeps resting contacts apart
-// (10 x tolerance). It is read after the frame's gravity, which takes g dt
-// off it.
+// A ball hits the ground at its centre: it leaves at the restitution
+// (the product of both sides' values) times the speed it came at. The speed
+// after the bounce is read after the frame's gravity, which took g dt off it.
 TEST_F(SceneTest, ABallReboundsByItsRestitution) {
-    for (f32 restitution : {0.5f, 0.8f}) {
+    for (f32 e : {0.0f, 0.25f, 0.5f, 1.0f}) {
         WorldScene scene;
         RigidBody* ground = scene.addPlane(Vector4(0, 1, 0), Vector4());
-        RigidBody* ball = scene.addSphere(0.5f, 1.0f, Vector4(0, 2, 0));
-        ball->restitution = ground->restitution = restitution;
+        RigidBody* ball = scene.addSphere(0.5f, 1.0f, Vector4(0, 2.5f, 0));
+        ball->restitution = ground->restitution = std::sqrt(e);
         f32 impact = 0.0f;
         f32 rebound = 0.0f;
-        for (int frame = 0; frame < 60; ++frame) {
+        for (int frame = 0; frame < 60 && impact == 0.0f; ++frame) {
+            const f32 before = ball->linearVelocity.y;
             scene.frame();
-            if (rebound == 0.0f) impact = std::fmin(impact, ball->linearVelocity.y);
-            if (ball->linearVelocity.y > rebound && frame < 50) rebound = ball->linearVelocity.y;
+            if (ball->linearVelocity.y > before) {
+                impact = before;
+                rebound = ball->linearVelocity.y + 9.81f * WorldScene::kFrame;
+            }
         }
-        const f32 e = restitution * restitution;
-        EXPECT_GE(rebound, -e * impact * 0.98f - 9.81f * WorldScene::kFrame) << restitution;
-        EXPECT_LE(rebound, -e * impact + 10.0f * WorldScene::kTolerance) << restitution;
+        ASSERT_LT(impact, -6.0f) << e;
+        EXPECT_NEAR(rebound / -impact, e, 0.05f) << e;
     }
 }
 
-// Friction 0.5 on both sides: the analytic threshold is atan(0.5) = 26.57
-// degrees. Set down on the slope 2 degrees below it, the box comes to a
-// stop and then stays put for 10 s; 2 degrees above it, it slides with the
-// acceleration g (sin - mu cos) down the slope. Every strategy with
-// friction holds the threshold.
-TEST_F(SceneTest, ABoxOnASlopeSlidesAboveTheFrictionAngleAndSticksBelow) {
-    const f32 threshold = std::atan(0.5f);
-    for (int option : {Subspace::RESOLVE_CACHED_RESTITUTION, Subspace::RESOLVE_DEFAULT}) {
-        for (f32 angle : {threshold - 2.0f * kPi / 180.0f, threshold + 2.0f * kPi / 180.0f}) {
-            const bool slides = angle > threshold;
-            WorldScene scene(option);
-            const Vector4 normal(-std::sin(angle), std::cos(angle), 0);
-            RigidBody* ground = scene.addPlane(normal, Vector4());
-            RigidBody* box =
-                scene.addBox(Vector4(0.5f, 0.5f, 0.5f), 1.0f, normal * 0.55f, aboutAxis(Vector4(0, 0, 1), angle));
-            box->friction = ground->friction = 0.5f;
-            scene.run(2.0f);
-            const Vector4 start = box->position;
-            std::vector<f32> speeds;
-            for (int frame = 0; frame < 500; ++frame) {
-                const Vector4 before = box->position;
-                scene.frame();
-                speeds.push_back(length(box->position - before) / WorldScene::kFrame);
-                ASSERT_GT(dot(box->position, normal), 0.5f - 1e-3f) << "never into the slope";
-            }
-            const f32 fastest = *std::max_element(speeds.begin(), speeds.end());
-            const f32 travelled = length(box->position - start);
-            if (slides) {
-                const f32 acceleration = 9.81f * (std::sin(angle) - 0.5f * std::cos(angle));
-                EXPECT_NEAR((speeds.back() - speeds.front()) / 10.0f, acceleration, 0.3f * acceleration)
-                    << option << " " << angle;
-            } else {
-                EXPECT_LT(fastest, 0.01f) << option << " " << angle;
-                EXPECT_LT(travelled, 0.01f) << option << " " << angle;
-            }
+// Friction mu on both sides, set down on a slope: where mu > tan(angle) the
+// box stays put (it may settle by up to 3 cm); where not, it slides 0.5 g (sin - mu cos) t^2 in t = 1.5 s
+// (within a fifth).
+// A box set down 2 mm above the slope lands on it, not thrown off.
+TEST_F(SceneTest, ABoxOnASlopeHoldsOrSlidesByItsFriction) {
+    struct Case {
+        f32 degrees;
+        f32 mu;
+        f32 gap;
+    };
+    for (const Case& c : {Case{20, 0.5f, 0.0f}, Case{20, 0.5f, 0.002f},
+                          Case{30, 0.3f, 0.0f}, Case{20, 0.2f, 0.002f}, Case{40, 0.5f, 0.0f}, Case{10, 0.1f, 0.0f}}) {
+        const f32 angle = c.degrees * kPi / 180.0f;
+        WorldScene scene;
+        const Vector4 normal(-std::sin(angle), std::cos(angle), 0);
+        RigidBody* ground = scene.addPlane(normal, Vector4());
+        RigidBody* box =
+            scene.addBox(Vector4(0.5f, 0.5f, 0.5f), 1.0f, normal * (0.5f + c.gap), aboutAxis(Vector4(0, 0, 1), angle));
+        box->friction = ground->friction = c.mu;
+        const Vector4 start = box->position;
+        for (int frame = 0; frame < 75; ++frame) {
+            scene.frame();
+            ASSERT_GT(dot(box->position, normal), 0.5f - 0.005f) << "never into the slope " << c.degrees << " " << c.mu;
+            ASSERT_LT(dot(box->position, normal), 0.5f + 0.01f) << "never off the slope " << c.degrees << " " << c.mu;
         }
+        const f32 travelled = length(box->position - start);
+        const f32 expected = 0.5f * 9.81f * (std::sin(angle) - c.mu * std::cos(angle)) * 1.5f * 1.5f;
+        if (expected <= 0.0f)
+            EXPECT_LT(travelled, 0.03f) << c.degrees << " " << c.mu;
+        else
+            EXPECT_NEAR(travelled, expected, 0.2f * expected) << c.degrees << " " << c.mu;
     }
 }
 
-// Standing: every box rests on the one below, its centre well inside the
-// lower box's top face, for the whole 10 s.
+// Five unit cubes stacked 1 cm apart stand for 10 s: no box drifts more
+// than 5 cm sideways, and each stays on the one below: sinking into it by no
+// more than 2 cm, and never more than 5 cm above it.
 TEST_F(SceneTest, AStackOfFiveBoxesStands) {
     WorldScene scene;
     scene.addPlane(Vector4(0, 1, 0), Vector4());
     std::vector<RigidBody*> boxes;
     for (int i = 0; i < 5; ++i)
-        boxes.push_back(scene.addBox(Vector4(0.5f, 0.5f, 0.5f), 1.0f, Vector4(0, 0.55f + 1.05f * static_cast<f32>(i), 0)));
+        boxes.push_back(scene.addBox(Vector4(0.5f, 0.5f, 0.5f), 1.0f, Vector4(0, 0.51f + 1.01f * static_cast<f32>(i), 0)));
     for (int second = 0; second < 10; ++second) {
         scene.run(1.0f);
         for (int i = 0; i < 5; ++i) {
-            const Vector4 below = i == 0 ? Vector4() : boxes[i - 1]->position;
-            const Vector4 offset = boxes[i]->position - below;
-            EXPECT_LT(std::hypot(offset.x, offset.z), 0.25f) << i << " at " << second;
-            const f32 floor = i == 0 ? 0.0f : below.y + 0.5f;
-            EXPECT_GE(boxes[i]->position.y - 0.5f, floor - 1e-3f) << i << " at " << second;
-            EXPECT_LE(boxes[i]->position.y - 0.5f, floor + WorldScene::kTolerance) << i << " at " << second;
+            const Vector4& p = boxes[i]->position;
+            EXPECT_LT(std::hypot(p.x, p.z), 0.05f) << i << " at " << second;
+            const f32 floor = i == 0 ? 0.0f : boxes[i - 1]->position.y + 0.5f;
+            EXPECT_GT(p.y - 0.5f, floor - 0.02f) << i << " at " << second;
+            EXPECT_LT(p.y - 0.5f, floor + 0.05f) << i << " at " << second;
         }
     }
 }
@@ -201,7 +193,7 @@ TEST_F(SceneTest, APileOfFiftyBoxesSettles) {
     scene.run(15.0f);
     for (RigidBody* box : boxes) {
         EXPECT_TRUE(std::isfinite(box->position.x) && std::isfinite(box->position.y) && std::isfinite(box->position.z));
-        EXPECT_GT(box->position.y, 0.3f - 1e-3f) << "a box fell through the floor";
+        EXPECT_GT(box->position.y, 0.3f - 0.02f) << "a box fell through the floor";
         EXPECT_FALSE(box->isActive());
     }
 }

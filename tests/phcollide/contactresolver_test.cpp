@@ -163,21 +163,24 @@ TEST_F(ResolverTest, ContactsThatDivideByZeroGiveNoImpulse) {
     }
 }
 
-TEST_F(ResolverTest, SeparationImpulseOnlyForSeparatingContactsInsideTheBand) {
+// Only overlapping contacts are pushed, up to parting at 10 depths per
+// second (at most 10 x tolerance); a pair already parting that fast, or one
+// that merely touches, is left as it is.
+TEST_F(ResolverTest, SeparationImpulseOnlyForOverlappingContacts) {
     struct Case {
         f32 distance;
         f32 speed;
-        bool pushed;
+        f32 after;
     };
-    for (const Case& c : {Case{0.05f, 0.5f, true}, Case{0.0f, 0.5f, false}, Case{0.09f, 0.5f, false},
-                          Case{0.05f, -0.0005f, false}}) {
+    for (const Case& c : {Case{-0.02f, 0.0f, 0.2f}, Case{-0.02f, -0.5f, 0.2f}, Case{-0.5f, 0.0f, 1.0f},
+                          Case{-0.02f, 0.5f, 0.5f}, Case{0.0f, -0.5f, -0.5f}, Case{0.05f, 0.5f, 0.5f}}) {
         RigidBody* a = body(Vector4(0, 1, 0));
         RigidBody* ground = body(Vector4(0, 0, 0), BodyState::Fixed);
         a->linearVelocity.set(0, c.speed, 0);
         ContactListVector records{contact(a, ground, a->position, Vector4(0, 1, 0))};
         records[0].point.distance = c.distance;
         ImpulseResolver::applySeparationImpulse(records[0], kTolerance);
-        EXPECT_EQ(a->linearVelocity.y > c.speed, c.pushed) << c.distance << " " << c.speed;
+        EXPECT_NEAR(a->linearVelocity.y, c.after, 1e-5f) << c.distance << " " << c.speed;
     }
 }
 

@@ -87,6 +87,18 @@ TEST_F(VehicleInstanceTest, TheChassisAxesComeFromTheCoordinateSystem) {
     }
 }
 
+// The vehicle holds its chassis awake while it exists: a parked kart's
+// chassis never sleeps with the velocity its wheels last gave it.
+TEST_F(VehicleInstanceTest, TheVehicleHoldsItsChassisAwake) {
+    buildKart();
+    EXPECT_EQ(chassis->keepAwakeCount, 1);
+    step(50);
+    EXPECT_TRUE(chassis->isActive());
+    delete instance;
+    instance = nullptr;
+    EXPECT_EQ(chassis->keepAwakeCount, 0);
+}
+
 TEST_F(VehicleInstanceTest, AWheelInTheAirHangsAtFullLengthAndCarriesNothing) {
     buildKart();
     // High above the ground: no ray reaches it.

@@ -91,6 +91,21 @@ TEST_F(WorldTest, ARestingBodyFallsAsleepAndAnImpulseWakesIt) {
     EXPECT_FALSE(body->isActive());
 }
 
+// A body found still goes to sleep without the velocity it kept: a creep too
+// slow for the freeze test, or the last step's gravity a contact would have
+// taken away, must not throw it when it wakes.
+TEST_F(WorldTest, ABodyGoesToSleepWithoutVelocity) {
+    world->setGravity(Vector4(0.0f, 0.0f, 0.0f));
+    world->getDeactivationAction()->setPeriods(0.25f, 10.0f);
+    RigidBody* body = addBody(0.0f);
+    body->linearVelocity.set(0.01f, 0.0f, 0.0f);
+    body->angularVelocity.set(0.0f, 0.001f, 0.0f);
+    for (int i = 0; i < 10; ++i) frame();
+    ASSERT_FALSE(body->isActive());
+    EXPECT_EQ(length(body->linearVelocity), 0.0f);
+    EXPECT_EQ(length(body->angularVelocity), 0.0f);
+}
+
 TEST_F(WorldTest, FallingAndSleepingBodiesAreNotFrozen) {
     world->setGravity(Vector4(0.0f, -9.81f, 0.0f));
     RigidBody* falling = addBody(0.0f);

@@ -1,0 +1,183 @@
+#include "phcollide/penetrationdepth.h"
+
+#include <cfloat>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "phcollide/contactfill.h"
+#include "phcollide/geometryprimitive.h"
+#include "phcollide/planeprimitive.h"
+#include "phcollide/primitive.h"
+#include "phcollide/sphereprimitive.h"
+#include "phcollide/trianglestore.h"
+
+namespace {
+
+using ContactFill::normalisedOrZero;
+using PenetrationDepth::MAX_POINTS;
+
+// A bounded convex shape in world coordinates: points with a radius around
+// them (a sphere is one point), and the face normals worth trying.
+struct ConvexSide {
+    std::vector<Vector4> points;
+    f32 radius = 0.0f;
+    std::vector<Vector4> normals;
+
+    void interval(const Vector4& axis, f32& low, f32& high) const {
+        low = FLT_MAX;
+        high = -FLT_MAX;
+        for (const Vector4& p : points) {
+            const f32 s = dot(p, axis);
+            low = std::fmin(low, s);
+            high = std::fmax(high, s);
+        }
+        low -= radius;
+        high += radius;
+    }
+    // The point of the shape farthest along -axis.
+    Vector4 deepest(const Vector4& axis) const {
+        Vector4 best = points[0];
+        for (const Vector4& p : points)
+            if (dot(p, axis) < dot(best, axis)) best = p;
+        return best - axis * radius;
+    }
+};
+
+// A solid bounded by one face: a plane's inside or the space behind a
+// triangle of a mesh.
+struct HalfSpace {
+    Vector4 normal;
+    f32 offset;
+};
+
+bool convexSide(Primitive* primitive, ConvexSide& side) {
+    primitive->updateWorldTransform();
+    if (primitive->typeCode == COLLIDABLE_CXIMPLICIT) {
+        side.points.push_back(primitive->worldTransform.getTranslation());
+        side.radius = static_cast<SpherePrimitive*>(primitive)->radius;
+        return true;
+    }
+    if (primitive->typeCode != COLLIDABLE_CXGEOMETRIC) return false;
+    GeometryPrimitive* geometry = static_cast<GeometryPrimitive*>(primitive);
+    const phTriangleStore* store = geometry->geometry;
+    const u32 count = store->getVertexCount();
+    if (count == 0) return false;
+    side.points.resize(count);
+    for (u32 i = 0; i < count; ++i) geometry->getWorldVertex(side.points[i], i);
+    for (u32 t = 0; t < store->getTriangleCount(); ++t) {
+        const IndexTriangle& tri = store->getTriangle(t);
+        if (tri.indices[0] >= count || tri.indices[1] >= count || tri.indices[2] >= count) continue;
+        const Vector4& p0 = side.points[tri.indices[0]];
+        const Vector4 n = normalisedOrZero(cross(side.points[tri.indices[1]] - p0, side.points[tri.indices[2]] - p0));
+        if (lengthSquared(n) > 0.5f) side.normals.push_back(n);
+    }
+    return true;
+}
+
+bool halfSpace(Primitive* primitive, const Vector4* triangle, HalfSpace& space) {
+    if (triangle) {
+        space.normal = normalisedOrZero(cross(triangle[1] - triangle[0], triangle[2] - triangle[0]));
+        space.offset = dot(space.normal, triangle[0]);
+        return lengthSquared(space.normal) > 0.5f;
+    }
+    if (primitive->typeCode != COLLIDABLE_IMPLICIT) return false;
+    PlanePrimitive* plane = static_cast<PlanePrimitive*>(primitive);
+    plane->updateWorldTransform();
+    plane->worldTransform.rotateVector(space.normal, plane->normal);
+    space.offset = plane->distance + dot(space.normal, plane->worldTransform.getTranslation());
+    return true;
+}
+
+// Contacts for the points of side that lie below level along normal, the
+// deepest first: a face resting in the other shape gets a contact at each
+// of its corners, so that the push lifts it without tipping it.
+int deepPoints(const ConvexSide& side, const Vector4& normal, f32 level, ContactPoint out[MAX_POINTS]) {
+    int count = 0;
+    auto add = [&](const Vector4& p, f32 depth) {
+        int at = count < MAX_POINTS ? count++ : MAX_POINTS;
+        while (at > 0 && -out[at - 1].distance < depth) {
+            if (at < MAX_POINTS) out[at] = out[at - 1];
+            --at;
+        }
+        if (at == MAX_POINTS) return;
+        ContactFill::write(out[at], normal, p + normal * (0.5f * depth), p, p + normal * depth, -depth);
+    };
+    if (side.radius > 0.0f) {
+        const Vector4 p = side.deepest(normal);
+        const f32 depth = level - dot(p, normal);
+        if (depth > 0.0f) add(p, depth);
+        return count;
+    }
+    for (const Vector4& p : side.points) {
+        const f32 depth = level - dot(p, normal);
+        if (depth > 0.0f) add(p, depth);
+    }
+    return count;
+}
+
+// Separating-axis test over the axes of both shapes: the axis of least
+// overlap, with a's direction along it, and how far b reaches along it.
+bool leastOverlap(const ConvexSide& a, const ConvexSide& b, Vector4& direction, f32& level) {
+    std::vector<Vector4> axes = a.normals;
+    axes.insert(axes.end(), b.normals.begin(), b.normals.end());
+    // Round shapes add the line from their centre to the other's nearest point.
+    for (const ConvexSide* round : {&a, &b}) {
+        if (round->radius <= 0.0f) continue;
+        const ConvexSide& other = round == &a ? b : a;
+        const Vector4& centre = round->points[0];
+        Vector4 nearest = other.points[0];
+        for (const Vector4& p : other.points)
+            if (lengthSquared(p - centre) < lengthSquared(nearest - centre)) nearest = p;
+        const Vector4 axis = normalisedOrZero(centre - nearest);
+        if (lengthSquared(axis) > 0.5f) axes.push_back(axis);
+    }
+    f32 best = FLT_MAX;
+    for (const Vector4& axis : axes) {
+        f32 lowA, highA, lowB, highB;
+        a.interval(axis, lowA, highA);
+        b.interval(axis, lowB, highB);
+        const f32 up = highB - lowA;
+        const f32 down = highA - lowB;
+        if (!(up > 0.0f) || !(down > 0.0f)) return false;
+        if (up < best) best = up, direction = axis, level = highB;
+        if (down < best) best = down, direction = -axis, level = -lowB;
+    }
+    return best != FLT_MAX;
+}
+
+}  // namespace
+
+namespace PenetrationDepth {
+
+int measure(Primitive* a, Primitive* b, ContactPoint points[MAX_POINTS], const Vector4* triangle) {
+    ConvexSide sideA, sideB;
+    HalfSpace space;
+    if (convexSide(a, sideA)) {
+        if (halfSpace(b, triangle, space)) {
+            // Mesh windings differ: a triangle faces the shape's centre.
+            Vector4 centre;
+            for (const Vector4& p : sideA.points) centre += p;
+            centre = centre * (1.0f / static_cast<f32>(sideA.points.size()));
+            if (triangle && dot(space.normal, centre) < space.offset) {
+                space.normal = -space.normal;
+                space.offset = -space.offset;
+            }
+            return deepPoints(sideA, space.normal, space.offset, points);
+        }
+        Vector4 direction;
+        f32 level = 0.0f;
+        if (!convexSide(b, sideB) || !leastOverlap(sideA, sideB, direction, level)) return 0;
+        return deepPoints(sideA, direction, level, points);
+    }
+    // A plane first: b leaves it, and the normals turn round.
+    if (triangle || !halfSpace(a, nullptr, space) || !convexSide(b, sideB)) return 0;
+    const int count = deepPoints(sideB, space.normal, space.offset, points);
+    for (int i = 0; i < count; ++i) {
+        points[i].normal = -points[i].normal;
+        std::swap(points[i].pointA, points[i].pointB);
+    }
+    return count;
+}
+
+}  // namespace PenetrationDepth

@@ -1,0 +1,71 @@
+// Bodies set down on fixed ground of every kind, at every starting gap: they
+// stay on it, never sinking through, whatever the recovery could or could
+// not do with their first overlap.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "phbase/librarytest.h"
+#include "phcollide/trianglefixtures.h"
+#include "phcollide/worldscenes.h"
+
+namespace {
+
+class RestingBodyTest : public LibraryTest {};
+
+enum class Ground { Plane, FixedBox, FixedMesh };
+enum class Shape { Box, Sphere };
+
+const char* nameOf(Ground g) { return g == Ground::Plane ? "plane" : g == Ground::FixedBox ? "fixed box" : "fixed mesh"; }
+const char* nameOf(Shape s) { return s == Shape::Box ? "box" : "sphere"; }
+
+// Ground whose top is y = 0.
+void addGround(WorldScene& scene, Ground ground) {
+    switch (ground) {
+        case Ground::Plane: scene.addPlane(Vector4(0, 1, 0), Vector4()); break;
+        case Ground::FixedBox: scene.addBox(Vector4(10, 1, 10), 0.0f, Vector4(0, -1, 0)); break;
+        case Ground::FixedMesh: {
+            phTriangleStore* mesh = phNew<phTriangleStore>(MEMCLASS_GEOMETRY);
+            addHeightGrid(*mesh, 10, 10, 2.0f, -10.0f, -10.0f, flatGround);
+            EXPECT_TRUE(giveMopp(*mesh));
+            scene.addMesh(mesh, 0.0f, Vector4());
+            break;
+        }
+    }
+}
+
+// Half a metre tall either way; its bottom starts gap above y = 0.
+RigidBody* addBody(WorldScene& scene, Shape shape, f32 gap) {
+    const Vector4 at(0.3f, 0.5f + gap, 0.2f);
+    return shape == Shape::Box ? scene.addBox(Vector4(0.5f, 0.5f, 0.5f), 1.0f, at) : scene.addSphere(0.5f, 1.0f, at);
+}
+
+// Touching, 1 cm and 5 cm into the ground, or 1 mm above it: within a few
+// frames the body stands on the ground (no part of it below), and stays.
+TEST_F(RestingBodyTest, ABodySetDownAtAnyGapStaysOnTheGround) {
+    for (Ground ground : {Ground::Plane, Ground::FixedBox, Ground::FixedMesh}) {
+        for (Shape shape : {Shape::Box, Shape::Sphere}) {
+            for (f32 gap : {0.0f, -0.01f, -0.05f, 0.001f}) {
+                const std::string label = std::string(nameOf(shape)) + " on " + nameOf(ground) + " gap " +
+                                          std::to_string(gap);
+                WorldScene scene;
+                addGround(scene, ground);
+                RigidBody* body = addBody(scene, shape, gap);
+                f32 lowest = body->position.y;
+                f32 highest = body->position.y;
+                for (int frame = 0; frame < 250; ++frame) {
+                    scene.frame();
+                    lowest = std::fmin(lowest, body->position.y);
+                    if (frame > 50) highest = std::fmax(highest, body->position.y);
+                }
+                EXPECT_GT(lowest, 0.5f + std::fmin(gap, 0.0f) - 0.02f) << label;
+                EXPECT_GT(body->position.y, 0.5f - 0.01f) << label;
+                EXPECT_LT(highest, 0.5f + 0.02f) << label;
+                EXPECT_FALSE(body->isActive()) << label;
+            }
+        }
+    }
+}
+
+}  // namespace
