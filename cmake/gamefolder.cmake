@@ -43,12 +43,19 @@ foreach(file IN LISTS ORX_DATA_FILES)
         set(name ${CMAKE_MATCH_2})
         set(folder ${ORX_GAME_DIR}/Data/Tracks/${name})
         set(stamp ${PROJECT_BINARY_DIR}/gamefolder-track-${name}.stamp)
+        # A track with off-road verges has a second object description.
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORX_DATA_DIR}/${file})
+        file(STRINGS ${ORX_DATA_DIR}/${file} offroad REGEX "^offroad")
+        set(descriptions Tracks/Objects/${name}.cfg)
+        if(offroad)
+            list(APPEND descriptions Tracks/Objects/${name}Offroad.cfg)
+        endif()
         add_custom_command(
             OUTPUT ${folder}/${name}.lwo ${folder}/${name}.lws ${folder}/${name}Map.lwo ${folder}/${name}Map.lws
                    ${folder}/${name}_TopView.png ${stamp}
             COMMAND trackmake ${ORX_DATA_DIR}/${file} ${ORX_DATA_DIR}/Tracks/Themes ${ORX_GAME_DIR}/Data
                     ${ORX_TRACK_CONFIGS} ${folder}/${name}_TopView.png
-            COMMAND cfbc ${ORX_GAME_DIR} ${ORX_TRACK_CONFIGS} Tracks/${name}/${name}.cfg Tracks/Objects/${name}.cfg
+            COMMAND cfbc ${ORX_GAME_DIR} ${ORX_TRACK_CONFIGS} Tracks/${name}/${name}.cfg ${descriptions}
             COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
             DEPENDS trackmake cfbc ${ORX_DATA_DIR}/${file} ${ORX_THEME_FILES})
         list(APPEND ORX_GAME_OUTPUTS ${folder}/${name}.lwo ${folder}/${name}.lws ${stamp})

@@ -70,7 +70,28 @@ bool Track_Parse(std::string_view text, TrackDescription* track, TrackError* err
                 (side != "left" && side != "right"))
                 return "a place needs a description, a share from 0 to 1 and left or right";
             place.right = side == "right";
+            if (values >> place.out) {
+                if (place.out < -30 || place.out > 12) return "a place's OUT runs from -30 to 12";
+                if (values >> place.lift && (place.lift < 0 || place.lift > 30)) return "a place's LIFT runs from 0 to 30";
+            }
             track->places.push_back(place);
+        } else if (key == "child") {
+            TrackChild child;
+            if (track->places.empty()) return "a child hangs under a place: none comes before it";
+            if (!(values >> child.name >> child.offset[0] >> child.offset[1] >> child.offset[2]))
+                return "a child needs a description and X, Y and Z";
+            if (values >> child.heading) values >> child.pitch;
+            track->places.back().children.push_back(child);
+        } else if (key == "offroad") {
+            track->offroad = true;
+        } else if (key == "weather") {
+            if (!(values >> track->weather)) return "weather needs the names of its kinds";
+        } else if (key == "farclip") {
+            u32 views = 0;
+            f32 distance = 0;
+            if (!(values >> views) || views < 1 || views > 4 || !ReadPositive(values, &distance))
+                return "farclip needs a view count from 1 to 4 and a positive distance";
+            track->farClip[views - 1] = distance;
         } else {
             return "unknown keyword";
         }

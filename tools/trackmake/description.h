@@ -17,10 +17,25 @@
 //                          taxi missions on the track: the logical names of
 //                          the mission settings and of the menu set of the
 //                          mission screens
-//   place NAME SHARE left|right
+//   place NAME SHARE left|right [OUT [LIFT]]
 //                          an object of the description NAME standing on the
 //                          kerb at SHARE of the way round (0 to 1 from the
-//                          start line), on that side of the road, facing it
+//                          start line), on that side of the road, facing it;
+//                          OUT units further out (-30 to 12, default 0; a
+//                          negative OUT stands on the road) and LIFT above
+//                          the ground (0 to 30, default 0)
+//   child NAME X Y Z [HEADING [PITCH]]
+//                          an object of the description NAME hung under the
+//                          last place, at X Y Z in its axes (x to its right,
+//                          y up, z toward the road) turned by HEADING and
+//                          PITCH degrees
+//   offroad                the verges are off-road ground: the track's
+//                          object NAMEOffroad holds them as a ground patch
+//                          of kind 1, where karts lose grip and speed
+//   weather NAME[,NAME...] the kinds of weather of Configs\Weather.cfg that
+//                          fall on the track (at most 7)
+//   farclip VIEWS DISTANCE the far clip of the player cameras when VIEWS
+//                          (1 to 4) people share the screen
 //
 // A theme description (THEMES/NAME/NAME.theme), beside the texture
 // descriptions of its surfaces (NAMERoad.png.texd, NAMEKerb.png.texd,
@@ -46,10 +61,18 @@ struct TrackPoint {
     bool bridge = false;
 };
 
+struct TrackChild {
+    std::string name;
+    f32 offset[3] = {0, 0, 0};
+    f32 heading = 0, pitch = 0;
+};
+
 struct TrackPlace {
     std::string name;
     f32 share = 0;
     bool right = false;
+    f32 out = 0, lift = 0;
+    std::vector<TrackChild> children;
 };
 
 struct TrackDescription {
@@ -58,6 +81,9 @@ struct TrackDescription {
     std::vector<TrackPoint> points;
     std::string missionSettings, missionScreens;
     std::vector<TrackPlace> places;
+    bool offroad = false;
+    std::string weather;
+    f32 farClip[4] = {0, 0, 0, 0};  // by the number of views; 0: the theme's
 };
 
 struct ThemeDescription {

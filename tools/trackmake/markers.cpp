@@ -50,13 +50,18 @@ TrackMarkers Track_Markers(const std::vector<TrackSection>& sections, const std:
                            const std::vector<TrackPlace>& places) {
     TrackMarkers m;
     const f32 length = sections.back().distance;
-    // On the kerb's outer half, turned to face the road.
+    // On the kerb's outer half (or further out), turned to face the road,
+    // each followed by the objects hung under it.
     for (const TrackPlace& place : places) {
         const TrackSection& s = Near(sections, length * place.share);
         const f32 side = place.right ? 1.0f : -1.0f;
-        TrackMarker marker = Place(place.name, s, side * (s.width / 2 + kKerbWidth * 0.75f), 0);
+        TrackMarker marker = Place(place.name, s, side * (s.width / 2 + kKerbWidth * 0.75f + place.out), place.lift);
         marker.heading = std::atan2(-side * s.right[0], -side * s.right[2]) * 180 / kPi;
+        const i32 parent = static_cast<i32>(m.places.size());
         m.places.push_back(marker);
+        for (const TrackChild& child : place.children)
+            m.places.push_back(
+                {child.name, {child.offset[0], child.offset[1], child.offset[2]}, child.heading, child.pitch, parent});
     }
     // Two columns behind the line, staggered.
     for (u32 n = 0; n < kStartPlaces; ++n) {

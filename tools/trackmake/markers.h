@@ -14,6 +14,10 @@ struct TrackMarker {
     std::string name;  // the scene item's name
     f32 position[3];
     f32 heading;  // degrees about the vertical, 0 facing +z
+    f32 pitch = 0;  // degrees, after the heading
+    // The index in the same list of the marker this one hangs under (its
+    // position and heading are then in that marker's axes); -1 for none.
+    i32 parent = -1;
 };
 
 struct TrackMarkers {

@@ -76,6 +76,7 @@ bool Track_Build(const fs::path& source, const fs::path& themes, BuiltTrack* bui
     }
     built->sections = Track_Sections(built->track, kSectionSpacing, kShoulder);
     built->mesh = Track_Mesh(built->sections, theme);
+    if (built->track.offroad) built->offroad = Track_TakeSurface(&built->mesh, "Verge");
     built->markers = Track_Markers(built->sections, built->theme.prop, built->track.places);
     return true;
 }
@@ -87,11 +88,19 @@ bool Track_Write(const BuiltTrack& built, const fs::path& data, const fs::path& 
     if (!WriteBytes(folder / (built.name + ".lwo"), object.data(), object.size(), error) ||
         !WriteBytes(folder / (built.name + "Map.lwo"), map.data(), map.size(), error) ||
         !WriteText(folder / (built.name + "Map.lws"), Track_MapSceneText(built.name), error) ||
-        !WriteText(folder / (built.name + ".lws"), Track_SceneText(built.name, built.markers, built.theme), error) ||
+        !WriteText(folder / (built.name + ".lws"),
+                   Track_SceneText(built.name, built.markers, built.theme, built.track.offroad), error) ||
         !WriteText(Below(configs, Track_Folder(built.name)) / (built.name + ".cfg"),
                    Track_ConfigText(built.name, built.track, built.theme), error) ||
         !WriteText(Below(configs, kTrackConfigRoot) / (built.name + ".cfg"), Track_ObjectText(built.name), error))
         return false;
+    if (built.track.offroad) {
+        const std::vector<u8> verges = Lwod_Write(built.offroad);
+        if (!WriteBytes(folder / (built.name + "Offroad.lwo"), verges.data(), verges.size(), error) ||
+            !WriteText(Below(configs, kTrackConfigRoot) / (built.name + "Offroad.cfg"),
+                       Track_OffroadObjectText(built.name), error))
+            return false;
+    }
     for (std::size_t i = 0; i < built.textures.size(); ++i) {
         const TrackImage& t = built.textures[i];
         if (!Tex_Write((folder / built.textureNames[i]).string(), t.rgba, t.width, t.height)) {

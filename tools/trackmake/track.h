@@ -17,6 +17,7 @@ struct BuiltTrack {
     ThemeDescription theme;
     std::vector<TrackSection> sections;
     LwodObject mesh;
+    LwodObject offroad;  // the verges, when the track has them off-road
     TrackMarkers markers;
     std::vector<TrackImage> textures;  // one per surface of the mesh
     std::vector<std::string> textureNames;  // their file names ("MeadowRoad.png")

@@ -196,3 +196,19 @@ LwodObject Track_MapMesh(const std::vector<TrackSection>& sections) {
     StartLine(b, flat.front(), 1, 2, 0.05f);
     return object;
 }
+
+LwodObject Track_TakeSurface(LwodObject* mesh, const char* surface) {
+    LwodObject taken;
+    taken.surfaces = mesh->surfaces;
+    u32 index = 0;
+    while (index < mesh->surfaces.size() && mesh->surfaces[index].name != surface) ++index;
+    for (LwodLayer& layer : mesh->layers) {
+        LwodLayer& out = taken.layers.emplace_back(layer);
+        out.polygons.clear();
+        std::vector<LwodPolygon> kept;
+        for (LwodPolygon& polygon : layer.polygons)
+            (polygon.surface == index ? out.polygons : kept).push_back(polygon);
+        layer.polygons = std::move(kept);
+    }
+    return taken;
+}

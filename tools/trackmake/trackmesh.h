@@ -29,3 +29,6 @@ LwodObject Track_Mesh(const std::vector<TrackSection>& sections, const std::stri
 // the road and the start line in red, at the track's own scale, coloured
 // by vertex colours so that no light shades it.
 LwodObject Track_MapMesh(const std::vector<TrackSection>& sections);
+// Moves the polygons of the named surface out of mesh into an object of
+// their own (with the same surfaces, points and maps).
+LwodObject Track_TakeSurface(LwodObject* mesh, const char* surface);

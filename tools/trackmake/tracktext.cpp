@@ -5,28 +5,50 @@
 
 namespace {
 
-void Item(std::string* out, const std::string& line, const f32 position[3], f32 heading) {
+std::string Number(f32 value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
+// One object item; parentItem (1-based, 0 for none) is the item it hangs under.
+void Item(std::string* out, const std::string& line, const f32 position[3], f32 heading, f32 pitch = 0,
+          u32 parentItem = 0) {
     char motion[160];
-    std::snprintf(motion, sizeof motion, "  %.3f %.3f %.3f %.2f 0 0 1 1 1\r\n", static_cast<double>(position[0]),
-                  static_cast<double>(position[1]), static_cast<double>(position[2]), static_cast<double>(heading));
+    std::snprintf(motion, sizeof motion, "  %.3f %.3f %.3f %.2f %.2f 0 1 1 1\r\n", static_cast<double>(position[0]),
+                  static_cast<double>(position[1]), static_cast<double>(position[2]), static_cast<double>(heading),
+                  static_cast<double>(pitch));
     *out += line + "\r\nShowObject 6 3\r\nObjectMotion (unnamed)\r\n  9\r\n  1\r\n" + motion +
-            "  0 0 0 0 0\r\nEndBehavior 1\r\n\r\n";
+            "  0 0 0 0 0\r\nEndBehavior 1\r\n" +
+            (parentItem ? "ParentObject " + std::to_string(parentItem) + "\r\n" : std::string()) + "\r\n";
 }
 
 }  // namespace
 
 std::string Track_Folder(const std::string& name) { return "Tracks\\" + name; }
 
-std::string Track_SceneText(const std::string& name, const TrackMarkers& markers, const ThemeDescription& theme) {
+std::string Track_SceneText(const std::string& name, const TrackMarkers& markers, const ThemeDescription& theme,
+                            bool offroad) {
     std::string out =
         "LWSC\r\n1\r\n\r\nFirstFrame 1\r\nLastFrame 60\r\nFrameStep 1\r\nPreviewFirstFrame 0\r\n"
         "PreviewLastFrame 60\r\nPreviewFrameStep 1\r\nFramesPerSecond 30\r\n\r\n";
     const f32 origin[3] = {0, 0, 0};
     Item(&out, "LoadObject " + Track_Folder(name) + "\\" + name + ".lwo", origin, 0);
+    u32 items = 1;
+    if (offroad) {
+        Item(&out, "LoadObject " + Track_Folder(name) + "\\" + name + "Offroad.lwo", origin, 0);
+        ++items;
+    }
     for (const auto* list :
          {&markers.starts, &markers.waypoints, &markers.cameras, &markers.pickups, &markers.speedups, &markers.props,
-          &markers.places})
-        for (const TrackMarker& m : *list) Item(&out, "AddNullObject " + m.name, m.position, m.heading);
+          &markers.places}) {
+        const u32 first = items + 1;
+        for (const TrackMarker& m : *list) {
+            Item(&out, "AddNullObject " + m.name, m.position, m.heading, m.pitch,
+                 m.parent >= 0 ? first + static_cast<u32>(m.parent) : 0);
+            ++items;
+        }
+    }
     // The sun stands high in the south-west, shining down at 55 degrees.
     char lights[400];
     std::snprintf(lights, sizeof lights,
@@ -55,12 +77,25 @@ std::string Track_ConfigText(const std::string& name, const TrackDescription& tr
                           std::to_string(std::size(kMapIcons)) + "\n";
     for (std::size_t i = 0; i < std::size(kMapIcons); ++i)
         miniMap += "    Mesh" + std::to_string(i) + " = " + kMapIcons[i] + "\n";
+    std::string views;
+    for (u32 v = 0; v < 4; ++v)
+        if (track.farClip[v] > 0)
+            views += "    FarClipDistance" + std::to_string(v + 1) + " = " + Number(track.farClip[v]) + "\n";
+    if (!track.weather.empty()) views += "    Weather = " + track.weather + "\n";
     const std::string missions = track.missionSettings.empty() ? ""
                                  : "    MissionSettings = " + track.missionSettings +
                                        "\n    MissionScreens = " + track.missionScreens + "\n";
     return "# The " + name + " track, written by trackmake.\nTrackConfig\n    MapFilename = " + Track_Folder(name) +
            "\\" + name + ".lws\n    ConfigRoot = " + kTrackConfigRoot + "\n    SkyDome = " + theme.sky + "\n" + values +
-           missions + miniMap;
+           views + missions + miniMap;
+}
+
+std::string Track_OffroadObjectText(const std::string& name) {
+    const std::string model = Track_Folder(name) + "\\" + name + "Offroad.lwo";
+    return "# The " + name + " track's verges: off-road ground, where karts lose grip and speed.\nObject\n"
+           "    Description\n        Name = " + name + "Offroad\n        VisualModel = " + model +
+           "\n        PhysicalModel = " + model + "\n        Concave = TRUE\n        Mass = 0\n        Friction = 1\n"
+           "        Constructor = Ground_Constructor\n        Destructor = Ground_Destructor\n        U32Val0 = 1\n";
 }
 
 std::string Track_ObjectText(const std::string& name) {

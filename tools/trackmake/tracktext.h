@@ -11,9 +11,11 @@
 std::string Track_Folder(const std::string& name);        // "Tracks\NAME"
 inline constexpr const char* kTrackConfigRoot = "Tracks\\Objects";
 
-// The scene: the track's object, every marker as a null object, then the
-// theme's ambient light and sun.
-std::string Track_SceneText(const std::string& name, const TrackMarkers& markers, const ThemeDescription& theme);
+// The scene: the track's object (and its off-road object when it has one),
+// every marker as a null object (hung under its parent), then the theme's
+// ambient light and sun.
+std::string Track_SceneText(const std::string& name, const TrackMarkers& markers, const ThemeDescription& theme,
+                            bool offroad = false);
 // The minimap's scene: the map object alone.
 std::string Track_MapSceneText(const std::string& name);
 // The icon objects of every minimap, by icon number: a kart's arrow, a kart
@@ -23,3 +25,5 @@ inline constexpr const char* kMapIcons[] = {"Models\\MapIcons\\Kart.lwo", "Model
 std::string Track_ConfigText(const std::string& name, const TrackDescription& track, const ThemeDescription& theme);
 // The description "<config root>\NAME.cfg" that the scene's track node makes.
 std::string Track_ObjectText(const std::string& name);
+// The description "<config root>\NAMEOffroad.cfg" of the off-road verges.
+std::string Track_OffroadObjectText(const std::string& name);

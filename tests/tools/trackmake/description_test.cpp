@@ -45,7 +45,11 @@ TEST(TrackDescription, PointsThemesAndTheirFaults) {
                           Case{"theme A\npoint 0 0 12 0 45\n", 2}, Case{"theme A\ntime -3\n", 2},
                           Case{"theme A\nlaps 3\n", 2}, Case{square, 0}, Case{"theme A\npoint 0 0 12\n", 0},
                           Case{"theme A\nmissions M.cfg\n", 2}, Case{"theme A\nplace Gent 0.5\n", 2},
-                          Case{"theme A\nplace Gent 1.5 left\n", 2}, Case{"theme A\nplace Gent 0.5 up\n", 2}}) {
+                          Case{"theme A\nplace Gent 1.5 left\n", 2}, Case{"theme A\nplace Gent 0.5 up\n", 2},
+                          Case{"theme A\nplace Gent 0.5 left 20\n", 2}, Case{"theme A\nplace Gent 0.5 left 2 40\n", 2},
+                          Case{"theme A\nchild Arm 0 0 0\n", 2}, Case{"theme A\nplace G 0 left\nchild Arm 0 0\n", 3},
+                          Case{"theme A\nfarclip 5 100\n", 2}, Case{"theme A\nfarclip 2 0\n", 2},
+                          Case{"theme A\nweather\n", 2}}) {
         TrackDescription refused;
         EXPECT_FALSE(Track_Parse(c.text, &refused, &error)) << c.text;
         EXPECT_EQ(error.line, c.line) << c.text;

@@ -105,7 +105,7 @@ TEST(TrackMarkers, CornersSlowTheRacingLineAndMarkersGoInTheScene) {
 // facing it, and its configuration names the missions' settings and screens.
 TEST(TrackMarkers, PlacesStandOnTheKerbFacingTheRoad) {
     TrackDescription track = Oval();
-    track.places = {{"Gent", 0.0f, true}, {"GentDrop", 0.0f, false}};
+    track.places = {{"Gent", 0.0f, true, 0, 0, {}}, {"GentDrop", 0.0f, false, 0, 0, {}}};
     track.missionSettings = "Missions\\Oval.cfg";
     track.missionScreens = "Menus\\Screens.cfg";
     const TrackMarkers m = Track_Markers(Track_Sections(track, 4, kShoulder), "", track.places);
@@ -124,4 +124,64 @@ TEST(TrackMarkers, PlacesStandOnTheKerbFacingTheRoad) {
     const std::string config = Track_ConfigText("Oval", track, theme);
     for (const char* line : {"    MissionSettings = Missions\\Oval.cfg\n", "    MissionScreens = Menus\\Screens.cfg\n"})
         EXPECT_LT(config.find(line), config.find("MiniMap\n")) << line;
+}
+
+// Objects further out or over the road and lifted, others hung under them
+// (the scene's ParentObject counts items from 1: the track, the off-road
+// verges, then the markers), the verges in an object of their own, and the
+// per-view far clips and the weather in the configuration.
+TEST(TrackMarkers, ChildrenHangUnderTheirPlaceAndVergesGoOffRoad) {
+    TrackDescription track = Oval();
+    TrackError error;
+    ASSERT_TRUE(Track_Parse("theme Meadow\npoint 0 0 12\npoint 50 0 12\npoint 50 50 12\npoint 0 50 12\noffroad\n"
+                            "weather Rain_Drizzle,Snow_Light\nfarclip 2 600\nplace Trigger 0 right -4 0\n"
+                            "child Boulder 1 10 -9\nchild Arm 0 0 -6 90 -45\nplace Pit 0 left 3 0.5\n",
+                            &track, &error))
+        << error.reason;
+    EXPECT_TRUE(track.offroad);
+    ASSERT_EQ(track.places.size(), 2u);
+    ASSERT_EQ(track.places[0].children.size(), 2u);
+    EXPECT_EQ(track.places[0].children[1].pitch, -45.0f);
+    track.points = Oval().points;
+    const TrackMarkers m = Track_Markers(Track_Sections(track, 4, kShoulder), "", track.places);
+    ASSERT_EQ(m.places.size(), 4u);
+    // The start faces +x with its right side to -z: 4 in from the right kerb.
+    const f32 kerb = 12.0f / 2 + kKerbWidth * 0.75f;
+    EXPECT_NEAR(m.places[0].position[2], -(kerb - 4), 1e-2f);
+    EXPECT_EQ(m.places[0].parent, -1);
+    EXPECT_EQ(m.places[1].parent, 0);
+    EXPECT_EQ(m.places[1].position[1], 10.0f) << "in the place's own axes";
+    EXPECT_EQ(m.places[2].parent, 0);
+    EXPECT_NEAR(m.places[3].position[2], kerb + 3, 1e-2f);
+    EXPECT_NEAR(m.places[3].position[1], 0.5f, 1e-2f);
+
+    ThemeDescription theme{"Models\\Sky\\Day.lwo", {1, 2, 3}, 40, 900, "", {250, 200, 150}, 0.4f};
+    const std::string scene = Track_SceneText("Oval", m, theme, true);
+    EXPECT_NE(scene.find("LoadObject Tracks\\Oval\\OvalOffroad.lwo\r\n"), std::string::npos);
+    // Items: the track, its verges, 8 start places, the waypoints, cameras,
+    // pick-ups and pads, then the trigger and its two children.
+    const std::size_t markers = m.starts.size() + m.waypoints.size() + m.cameras.size() + m.pickups.size() +
+                                m.speedups.size() + m.props.size();
+    const std::string parent = "ParentObject " + std::to_string(2 + markers + 1) + "\r\n";
+    const std::size_t boulder = scene.find("AddNullObject Boulder\r\n");
+    ASSERT_NE(boulder, std::string::npos);
+    EXPECT_EQ(scene.find(parent, boulder), scene.find("EndBehavior 1\r\n", boulder) + 15);
+    EXPECT_NE(scene.find("  0.000 0.000 -6.000 90.00 -45.00 0 1 1 1\r\n"), std::string::npos);
+    EXPECT_EQ(scene.find("ParentObject", scene.find("AddNullObject Pit\r\n")), std::string::npos);
+
+    const std::string config = Track_ConfigText("Oval", track, theme);
+    for (const char* line : {"    FarClipDistance2 = 600\n", "    Weather = Rain_Drizzle,Snow_Light\n"})
+        EXPECT_NE(config.find(line), std::string::npos) << line;
+    EXPECT_EQ(config.find("FarClipDistance1"), std::string::npos);
+    EXPECT_NE(Track_OffroadObjectText("Oval").find("        U32Val0 = 1\n"), std::string::npos);
+
+    // The verges leave the track's object for the off-road one.
+    LwodObject mesh = Track_Mesh(Track_Sections(track, 4, kShoulder), "Meadow");
+    const std::size_t before = mesh.layers[0].polygons.size();
+    const LwodObject verges = Track_TakeSurface(&mesh, "Verge");
+    ASSERT_FALSE(verges.layers.empty());
+    EXPECT_GT(verges.layers[0].polygons.size(), 0u);
+    EXPECT_EQ(mesh.layers[0].polygons.size() + verges.layers[0].polygons.size(), before);
+    for (const LwodPolygon& p : verges.layers[0].polygons) EXPECT_EQ(verges.surfaces[p.surface].name, "Verge");
+    for (const LwodPolygon& p : mesh.layers[0].polygons) EXPECT_NE(mesh.surfaces[p.surface].name, "Verge");
 }
