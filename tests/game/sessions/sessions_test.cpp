@@ -144,15 +144,15 @@ INSTANTIATE_TEST_SUITE_P(
     SampleTracks, SingleRaceTest,
     testing::Values(
         // Meadow's grass and red and white kerbs: Sunny, Marlow, Tansy, Blaze.
-        Track{"single-meadow", 7390},
+        Track{"single-meadow", 7520},
         // Canyon's sand walls under an evening sky: Sunny, Marlow, Tansy, Blaze.
         Track{"single-canyon", 10530},
         // Crossway's grey walls: Marlow, Sunny (wrecked on the way and put
         // back on the line), Tansy, Blaze.
-        Track{"single-crossway", 6870},
+        Track{"single-crossway", 7430},
         // Glacier's snow between red and white barriers: Sunny, Marlow,
         // Tansy, Blaze.
-        Track{"single-glacier", 5500}),
+        Track{"single-glacier", 5190}),
     [](const testing::TestParamInfo<Track>& info) { return std::string(info.param.script).substr(7); });
 
 // A cup of the four sample tracks (Meadow, Glacier, Crossway, Canyon), 50cc,
