@@ -141,7 +141,8 @@ TEST_P(SingleRaceTest, APersonRacesThreeLapsToTheResultsAndBackToTheFrontEnd) {
 }
 
 // The results, "Race Results" over the darkened track: the four karts in
-// their places with their times; no stars won (0 in the last column).
+// their places with their times; no stars won (0 in the last column); the
+// dirt meter's bar on the right under the results.
 INSTANTIATE_TEST_SUITE_P(
     SampleTracks, SingleRaceTest,
     testing::Values(
@@ -149,8 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         Track{"single-meadow", 7520},
         // Canyon's sand walls under an evening sky: Sunny, Marlow, Tansy, Blaze.
         Track{"single-canyon", 11490},
-        // Crossway's grey walls: Marlow, Sunny (wrecked on the way and put
-        // back on the line), Tansy, Blaze.
+        // Crossway's grey walls: Sunny, Marlow, Tansy, Blaze.
         Track{"single-crossway", 7430},
         // Glacier's snow between red and white barriers: Sunny, Marlow,
         // Tansy, Blaze.
