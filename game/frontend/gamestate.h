@@ -20,6 +20,8 @@ void GameState_Clear();
 // The engine pool sizes (listSizes.cfg), in the table's order.
 u32* Game_GetPoolSizes();
 void Game_SetStartupSwitches(i32 wadProcess, i32 testProcess, i32 engineSpeed, i32 playerOrder, i32 bossTest);
+// The game's camera frames, one per player slot.
+constexpr u32 GAME_PLAYER_FRAMES = 16;
 void Game_SetPlayerFrame(u32 slot, FrameNode* node);
 void Game_SetPhysicsWorld(PhysicsWorld* world);
 void Game_SetBitmapFont(BitmapFont* font);

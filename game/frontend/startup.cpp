@@ -47,7 +47,7 @@ namespace {
 
 GameContext* g_context;
 
-constexpr u32 kPlayerFrames = 16;
+constexpr u32 kPlayerFrames = GAME_PLAYER_FRAMES;
 constexpr u32 kFirstObjectId = 302;
 
 // Reads the lines of a raw text file, cut at "," into at most maxParts.

@@ -286,8 +286,9 @@ void Players_OnHit(PlayerRecord* r, f32 impact) {
 }
 
 void Players_StartIntroTurn(PlayerRecord* r) {
+    // The turn runs its progress down from 1 to 0: it starts from the top.
     r->introTurn = 1;
-    r->introTurnProgress = 0.0f;
+    r->introTurnProgress = 1.0f;
 }
 
 GameObject* Player_GetKart(const PlayerRecord* r) { return r->kart; }

@@ -66,6 +66,13 @@ struct PlayerRecord {
     u32 deliveries;
     f32 fare, tip, angerPenalty, total;
     const MissionSettings* missionSettings;
+    // The nitro bar (0..1; it can be burnt once full), the dirt meter the
+    // HUD shows (0..1) and the mission arrow's angle from the view's heading.
+    f32 nitroLevel;
+    u32 nitroReady;
+    f32 dirtMeter;
+    u32 arrowOn;
+    f32 arrowAngle;
 };
 
 using PlayerRenderCallback = void (*)(ViewCamera* camera, FrameNode* root, void* user);

@@ -8,8 +8,10 @@
 #include "engine/assets/meshload.h"
 #include "engine/core/config.h"
 #include "engine/draw/camera.h"
+#include "engine/objects/animpath.h"
 #include "engine/objects/framenode.h"
 #include "engine/physics/physicsray.h"
+#include "engine/objects/gameobject.h"
 #include "engine/physics/physicsworld.h"
 #include "engine/scene/sceneobjects.h"
 #include "game/race/fixedcamera.h"
@@ -220,6 +222,11 @@ u32 TruckMain_CreateKarts() {
         // People's drivers (and the attract demo's) speak: the kart's name is
         // its character's.
         if (human && record) Truck_LoadSpeech(Truck_GetVehicleName(record->kart), i);
+        // Objects on animation paths watch out for the people's karts.
+        if (record && !RaceSetup_IsComputerDriven(i) && record->kart) {
+            AnimPath_SetTarget(i, record->kart);
+            AnimPath_AddTargetBody(record->kart->body);
+        }
         humans += human;
     }
     Game_SetHumanCount(humans);

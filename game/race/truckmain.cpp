@@ -10,12 +10,15 @@
 #include "engine/core/memory.h"
 #include "engine/draw/image.h"
 #include "engine/draw/particle.h"
+#include "engine/draw/sprite3d.h"
 #include "engine/objects/animpath.h"
 #include "engine/objects/callback.h"
 #include "engine/objects/collisionevents.h"
 #include "engine/objects/gameobject.h"
 #include "engine/objects/objectdesc.h"
+#include "engine/objects/framenode.h"
 #include "engine/physics/physicsstep.h"
+#include "engine/physics/physicsworld.h"
 #include "engine/platform/sound.h"
 #include "engine/platform/soundbank.h"
 #include "engine/platform/streamsound.h"
@@ -28,6 +31,7 @@
 #include "game/frontend/racesetup.h"
 #include "game/race/fixedcamera.h"
 #include "game/race/kart/truck.h"
+#include "game/race/kart/truckground.h"
 #include "game/race/kart/truckorder.h"
 #include "game/race/kart/truckshadow.h"
 #include "game/race/kart/trucksounds.h"
@@ -102,11 +106,9 @@ void RunCountdown(f32 dt) {
         SoundBank_Play(SOUND_GO_LINE, 1.0f, 0, nullptr);
         gState->racePhase = PHASE_START_ANIMATION;
     }
+    if (step.holdHandbrake) Truck_PrepareEngineStart();
     ForEachKart([&](GameObject* kart) {
-        if (step.holdHandbrake) {
-            Truck_RestartEngineSounds(kart);
-            Truck_SetHandbrake(kart, 1);
-        }
+        if (step.holdHandbrake) Truck_Stop(kart, 1);
         if (step.pinKarts) {
             Truck_UpdateEngineSound(kart);
             Truck_SetPinned(kart, 1);
@@ -129,7 +131,7 @@ void RunStartAnimation() {
         gState->racePhase = PHASE_RACING;
         gState->raceClock = 0.0f;
         ForEachKart([](GameObject* kart) {
-            Truck_SetHandbrake(kart, 0);
+            Truck_Stop(kart, 0);
             Truck_SetPinned(kart, 0);
         });
     }
@@ -139,7 +141,6 @@ void RunRacing(f32 dt) {
     gState->raceClock += dt;
     Object_UpdatePool(gState->dynamicPool, dt);
     if (gState->exitStep < EXIT_POST_RACE_MENU) Players_Update();
-    Missions_Update();
     LapReplay_Update(gState->lapReplay);
     Particle_UpdateAll(dt);
     Effects_Update();
@@ -148,15 +149,29 @@ void RunRacing(f32 dt) {
     Announcer_Update();
 }
 
-// A restart puts the pickups, props, shoot objects and weapon hit spheres
+// A restart puts the pickups, props, shoot objects and weapon attachments
 // back; the other objects keep their state.
 u32 ResetSceneObject(void* block, void*) {
     auto* object = static_cast<GameObject*>(block);
-    PickupObject_Activate(object);
-    GenericObject_Reset(object);
-    ShootObject_Reset(object);
-    Weapon_HitSphereReset(object);
+    if (PickupObject_IsPickup(object)) {
+        PickupObject_Activate(object);
+    } else if (GenericObject_IsGeneric(object)) {
+        GenericObject_Reset(object);
+    } else if (ShootObject_IsShootObject(object)) {
+        ShootObject_Reset(object);
+    } else if (Object_IsWeaponAttachment(object)) {
+        Weapon_HitSphereReset(object);
+    }
     return 0;
+}
+
+// The camera pass's visit to every kart: the ground under it (not while the
+// game stands paused) and its shadow.
+void KartCameraPass(u32 paused) {
+    ForEachKart([&](GameObject* kart) {
+        if (!paused) Truck_ProbeGround(kart);
+        Truck_DrawShadow(kart);
+    });
 }
 
 // Sound is heard from player 0's camera, and from each view's camera in its
@@ -294,6 +309,8 @@ Process* TruckMain_Create() {
 
 void TruckMain_Init(Process*) {
     Object_InitPools();
+    // The people's camera frames hang from the object root.
+    for (u32 i = 0; i < GAME_PLAYER_FRAMES; ++i) FrameNode_Attach(Game_GetPlayerFrame(i), Object_GetRootFrame());
     Object_SetPhysicsWorld(Game_GetPhysicsWorld());
     const u32 gameType = RaceSetup_GetGameType();
     Loading_SetType(gameType == GAMETYPE_CUP || gameType == GAMETYPE_SINGLE_RACE ? 4 : 3);
@@ -351,6 +368,7 @@ Process* TruckMain_Update(Process* process, f32 dt) {
     MenuSet* missionScreens = TruckMain_GetMissionScreens();
     if (Pause_IsActive() || MenuSet_IsOpen(missionScreens)) {
         PlayerCamera_UpdateAll(0.0f);
+        KartCameraPass(1);
         Particle_UpdateAll(0.0f);
     } else {
         Object_UpdatePool(gState->scenePool, dt);
@@ -358,9 +376,10 @@ Process* TruckMain_Update(Process* process, f32 dt) {
         if (step != EXIT_SAVE && step != EXIT_CHOOSE && step != EXIT_LOADING_FADE) TruckMain_RunPhase(dt);
         if (Game_GetPhysicsWorld() != nullptr) Physics_StepWorld(Game_GetPhysicsWorld(), Game_GetFrameTime());
         PlayerCamera_UpdateAll(Game_GetFrameTime());
+        KartCameraPass(0);
         ForEachKart(Truck_PostPhysicsUpdate);
+        if (gState->racePhase == PHASE_RACING) Missions_Update();
     }
-    ForEachKart(Truck_DrawShadow);
     Effects_DrawLights();
     const u32 answer = MenuSet_Update(missionScreens);
     if (answer != 0 && answer == gState->replayAnswer) Restart();
@@ -525,10 +544,16 @@ void TruckMain_RestartRace() {
     HitMode_RaiseEvent(HITMODE_EVENT_RESET);
     LapReplay_Reset(gState->lapReplay);
     Players_Reset(nullptr, nullptr);
+    // Each view swings round its kart again before the countdown.
+    for (u32 i = 0; i < Players_GetCount(); ++i) {
+        PlayerRecord* r = Players_GetRecord(i);
+        if (r != nullptr && r->camera != nullptr) Players_StartIntroTurn(r);
+    }
     TruckMain_ApplyFog();
     ExplosionPool_Create();
     Effects_Reset();
-    Hud_Reset();
+    Hud_ResetSpeedo();
+    AnimPath_SetFlags(1);
     Missions_ClearObjectives();
     GiveCurrentStars(gState->carryStars);
     Players_Rank();
@@ -562,6 +587,7 @@ void TruckMain_NextRace() {
     gState->countdownClock = 0.0f;
     Truck_KeepFinishOrder();
     Truck_ClearFinishOrder();
+    Physics_RemoveAllConstraints(Game_GetPhysicsWorld());
     ObjectDesc_Shutdown();
     ObjectDesc_Init();
     Object_DestroyAllInPool(gState->scenePool);
@@ -585,7 +611,7 @@ void TruckMain_Render(Process*) {
     const bool podiumNext = GameData_GetUsePodium() && gState->exitStep >= EXIT_POST_RACE_MENU &&
                             gState->exitStep != EXIT_FADE;
     if (!podiumNext) TruckMain_RenderViews();
-    Hud_Render();
+    Hud_Draw();
     MenuSet_Render(TruckMain_GetMissionScreens());
     TruckMain_DrawResults(gState->exitStep);
     Pause_Render();
@@ -607,6 +633,7 @@ void TruckMain_Shutdown(Process*) {
     TruckMain_StopMusic();
     LapReplay_Destroy(gState->lapReplay);
     gState->lapReplay = nullptr;
+    Physics_RemoveAllConstraints(Game_GetPhysicsWorld());
     Object_DestroyAllInPool(gState->scenePool);
     Object_DestroyAllInPool(gState->dynamicPool);
     Weapons_Unload();
@@ -614,6 +641,8 @@ void TruckMain_Shutdown(Process*) {
     AnimPath_Shutdown();
     HitMode_ClearLists();
     HitMode_Free();
+    // The player frames outlive the race: they leave the object root with it.
+    for (u32 i = 0; i < GAME_PLAYER_FRAMES; ++i) FrameNode_Attach(Game_GetPlayerFrame(i), nullptr);
     Object_ShutdownPools();
     ObjectDesc_Shutdown();
     Callback_Shutdown();
@@ -628,6 +657,7 @@ void TruckMain_Shutdown(Process*) {
     Pause_Shutdown();
     Sound_PauseAll(1);
     Effects_Shutdown();
+    Sprite3d_FreeAll();
     if (gState->blankLogo != nullptr) Image_Destroy(gState->blankLogo);
     Mem_FreeAligned(gState);
     gState = nullptr;

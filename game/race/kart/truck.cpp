@@ -15,19 +15,25 @@
 #include "game/frontend/racesetup.h"
 #include "game/race/driver/aidriver.h"
 #include "game/race/driver/computerdriver.h"
+#include "game/race/kart/truckarrow.h"
+#include "game/race/kart/truckbrakes.h"
 #include "game/race/kart/truckcollision.h"
 #include "game/race/kart/truckconfig.h"
 #include "game/race/kart/truckdamage.h"
 #include "game/race/kart/truckdriveranim.h"
 #include "game/race/kart/truckdata.h"
+#include "game/race/kart/truckdirt.h"
 #include "game/race/kart/truckengine.h"
+#include "game/race/kart/truckground.h"
 #include "game/race/kart/truckhandling.h"
 #include "game/race/kart/truckhit.h"
 #include "game/race/kart/truckinput.h"
 #include "game/race/kart/truckmission.h"
 #include "game/race/kart/truckorder.h"
 #include "game/race/kart/truckpassengers.h"
+#include "game/race/kart/trucknitro.h"
 #include "game/race/kart/truckpickup.h"
+#include "game/race/kart/truckpickupuse.h"
 #include "game/race/kart/truckrespawn.h"
 #include "game/race/kart/truckshields.h"
 #include "game/race/kart/trucksounds.h"
@@ -41,7 +47,9 @@
 #include "game/race/players.h"
 #include "game/race/world/announcer.h"
 #include "game/race/racingline.h"
+#include "game/race/trackconfig.h"
 #include "game/race/truckmain.h"
+#include "game/race/world/menuset.h"
 #include "game/race/world/scenery.h"
 
 namespace {
@@ -67,43 +75,7 @@ u32 TargetIndex(const TruckData* data) {
     return count ? data->waypointCounter % count : 0;
 }
 
-// The level's respawn point nearest p, or null when it has none.
-GameObject* NearestRespawnPoint(const Vector3d* p) {
-    GameObject* nearest = nullptr;
-    f32 best = 0.0f;
-    for (u32 i = 0; i < Missions_GetRespawnCount(); ++i) {
-        GameObject* point = Missions_GetRespawn(i);
-        if (point == nullptr || point->frame == nullptr) continue;
-        Vector3d at;
-        FrameNode_GetWorldPosition(point->frame, &at);
-        const f32 d = Vector3d_DistanceSquared(&at, p);
-        if (nearest == nullptr || d < best) {
-            nearest = point;
-            best = d;
-        }
-    }
-    return nearest;
-}
-
 AiController* DriverOf(const TruckData* data) { return static_cast<AiController*>(data->computerDriver); }
-
-void Respawn(TruckData* data) {
-    // A level with respawn points puts the kart on the nearest, facing its way.
-    const Vector3d position = Position(data);
-    if (GameObject* point = NearestRespawnPoint(&position)) {
-        Vector3d at, up, place;
-        FrameNode_GetWorldPosition(point->frame, &place);
-        FrameNode_GetWorldAxes(point->frame, &at, &up);
-        Truck_SetDown(data, &place, &at, 0.0f);
-        data->resetFade = 0.0f;
-        return;
-    }
-    // Back to the last waypoint passed, facing along the line.
-    const RacingLineWaypoint* w = Ai_GetPreviousWaypoint(DriverOf(data));
-    if (!w) return;
-    Truck_SetDown(data, &w->position, &w->direction, GameData_GetVehicleResetRadius());
-    data->resetFade = 0.0f;
-}
 
 // Counts the waypoints passed in order along the line, as the kart's driver
 // moves its target on.
@@ -115,23 +87,8 @@ void TrackWaypoints(TruckData* data) {
     data->currentWaypoint = TargetIndex(data);
 }
 
-// The fade of a lost kart, the driver crying out as it begins; 1 when the
-// kart is to be set down.
-u32 FadeOut(GameObject* truck, TruckData* data, const f32* timer, f32 threshold, f32 dt) {
-    if (*timer > threshold) Truck_SayFall(truck);
-    return Truck_RespawnFade(data, timer, threshold, dt);
-}
-
-// A human's held turbo goes off with the boost button; while the turbo
-// lasts the kart is pushed on up to the turbo speed.
-void UseTurbo(GameObject* truck, TruckData* data, const RaceControls* controls) {
-    if (data->heldPickup == PICKUP_TURBO && data->driverAnim != TRUCK_DRIVER_WRECKED &&
-        Truck_StartTurboData(data, controls->boost, Weapons_GetTurboDuration(data->turboLevel),
-                             Weapons_GetTurboSpeed(data->turboLevel))) {
-        Truck_SayPower(truck, 0);
-        data->heldPickup = PICKUP_NONE;
-        data->turboLevel = 0;
-    }
+// While the turbo lasts the kart is pushed on up to the turbo speed.
+void TurboPush(TruckData* data) {
     if (data->turboTime <= 0.0f || data->speed >= data->turboSpeed) return;
     Vector3d at, up;
     FrameNode_GetWorldAxes(Vehicle_GetRootFrame(data->vehicle), &at, &up);
@@ -152,16 +109,19 @@ void DriveByComputer(GameObject* truck, TruckData* data, RaceControls* controls)
     if (controls) {
         controls->fire = Ai_GetAttackFired(driver);
         controls->weaponChange = Ai_GetReserved(driver);
-        UseTurbo(truck, data, controls);
+        Truck_UseHeldPickup(truck, controls->boost);
+        TurboPush(data);
     }
     // Upside down, or at a standstill, for three seconds: put back.
     if (driver && driver->stuckTimer > AI_STUCK_SECONDS) {
         driver->stuckTimer = 0.0f;
-        Respawn(data);
+        Truck_Respawn(truck, nullptr, 0.0f);
     }
 }
 
 void Finish(GameObject* truck, TruckData* data) {
+    // The computer takes a person's kart over, with its own steering.
+    if (!data->computerDriven) Vehicle_SetSteeringLimits(data->vehicle, 0.4f, 50.0f);
     Truck_StopSounds(truck);
     if (Truck_GetFinisherCount() == 0 && !TruckMain_IsExiting()) Truck_PlayWin(truck);
     Truck_AddFinisher(data->slot);
@@ -210,31 +170,19 @@ void Truck_Update(GameObject* object, f32) {
     Truck_ReadVehicleState(&data);
     Vector3d p = Position(&data);
     if (p.y < -300.0f) {
-        Respawn(&data);
+        Truck_Respawn(object, nullptr, 0.0f);
         p = Position(&data);
     }
     Truck_UpdatePlaceSpeech(object, dt);
-    // A kart with no wheel on the ground for half a second (thrown off the
-    // track, or on its roof) fades out and is put back.
-    u32 wheelsDown = 0;
-    for (u32 w = 0; w < 4; ++w) wheelsDown += Vehicle_GetWheelContactFlag(data.vehicle, w);
-    data.lostGroundTime = wheelsDown ? 0.0f : data.lostGroundTime + dt;
     // A wreck thrown into the air is put back by its own fade.
     if (Truck_IsWreckedData(&data) && Truck_StepWreck(object, dt)) {
-        Respawn(&data);
-        Truck_EndWreck(object);
-        data.lostGroundTime = 0.0f;
-        p = Position(&data);
-    }
-    if (data.lostGroundTime > 0.0f && !Truck_IsWreckedData(&data) &&
-        FadeOut(object, &data, &data.lostGroundTime, 0.5f, dt)) {
-        Respawn(&data);
+        Truck_Respawn(object, nullptr, 0.0f);
         data.lostGroundTime = 0.0f;
         p = Position(&data);
     }
     // A person's kart caught inside the ground is put back on the line.
     if (data.controlKind == TRUCK_HUMAN && data.groundPenetration >= 1.0f) {
-        Respawn(&data);
+        Truck_Respawn(object, nullptr, 0.0f);
         data.groundPenetration = 0.0f;
         p = Position(&data);
     }
@@ -258,20 +206,16 @@ void Truck_Update(GameObject* object, f32) {
         Truck_ReadPadInput(&data, pad, controls);
         if (data.playerRecord) PlayerCamera_HandleButtons(data.playerRecord->camera, controls->viewChange, controls->viewHold);
         if (data.holdFlag) {
-            Truck_StopData(&data, 1);
+            Truck_Stop(object, 1);
         } else {
-            Truck_HandleHumanInput(&data, controls, dt,
-                                   Truck_TopSpeed(Vehicle_GetAbsoluteMaxSpeed(data.vehicle), Game_GetDifficulty(), 0,
-                                                  1.0f));
+            Truck_HandleHumanInput(&data, controls, dt, Truck_GetTopSpeed(object));
             // The fade runs every frame: once it has begun the stall timer
             // stands still, and the fade goes on to the set-down.
             Truck_StepStall(&data, controls, dt, GameData_GetVehicleResetTime());
-            if (FadeOut(object, &data, &data.stallTimer, GameData_GetVehicleResetTime(), dt)) {
-                Respawn(&data);
-                data.stallTimer = 0.0f;
-            }
+            Truck_Respawn(object, &data.stallTimer, GameData_GetVehicleResetTime());
             Truck_UpdateLoopSounds(object, controls);
-            UseTurbo(object, &data, controls);
+            Truck_UseHeldPickup(object, controls->boost);
+            TurboPush(&data);
         }
         Truck_UpdateHumanHorn(object, data.heldPickup == PICKUP_NONE && controls->boost);
     } else {
@@ -279,19 +223,24 @@ void Truck_Update(GameObject* object, f32) {
         if (data.controlKind == TRUCK_COMPUTER) Truck_UpdateComputerHorn(object, dt);
     }
     Truck_UpdateDriverAnim(object, dt);
-    // A kart just hit cannot be hit again for a moment.
-    data.hitCooldown = data.hitCooldown > dt ? data.hitCooldown - dt : 0.0f;
+    Truck_UpdateBrakeHeat(&data, Truck_GetTopSpeed(object), GameData_GetWaterBrakes(), dt);
     Truck_UpdateWeapons(object);
-    Truck_ShowProtection(object, Truck_UpdatePickupTimersData(&data, dt, Weapons_GetDefaultSpeed()));
+    Truck_UpdateDirtStage(object);
+    // A kart flung far above the course is dropped back onto it.
+    if (!TruckMain_IsExiting()) Truck_KeepAboveGround(object);
+    Truck_UpdatePickupTimers(object);
     Truck_ArriveAtMissionPoint(object, &data, dt);
     Truck_UpdateMission(&data);
     Truck_UpdateFares(object, &data);
+    Truck_UpdateMissionArrow(object, dt);
+    if (GameData_GetUseNitro() && !MenuSet_IsOpen(TruckMain_GetMissionScreens()))
+        Truck_FillNitro(data.playerRecord, Vehicle_GetTurboBarFillupRate(data.vehicle), dt);
     Truck_FinishMissionFrame(&data);
     Truck_UpdateScrape(object, dt);
 }
 
 void Truck_Collision(GameObject* object, GameObject* other, u32) {
-    Truck_TouchHitModeObject(Truck_GetData(object), other);
+    Truck_TouchHitModeObject(object, other);
     if (!other || !other->body) return;
     switch (Object_GetCollisionKind()) {
     case COLLISION_CONTACT: {
@@ -405,6 +354,18 @@ void Truck_Reset(GameObject* truck) {
     d.damageFlash = 0.0f;
     d.dirtTimer = 0.0f;
     d.dirtStage = 0;
+    Vehicle_SetDamageLevel(d.vehicle, 0);
+    d.groundObject = nullptr;
+    d.groundKind = 0;
+    d.groundHit = 0;
+    d.lostGroundTime = 0.0f;
+    d.offroadPenaltyTime = 0.0f;
+    if (PlayerRecord* r = d.playerRecord) {
+        r->nitroLevel = 0.0f;
+        r->nitroReady = 0;
+        r->dirtMeter = 0.0f;
+        r->arrowOn = 0;
+    }
     d.stallTimer = d.resetFade = 0.0f;
     Truck_ReleaseSkidAndScrape(truck);
     Truck_ResetDriverAnim(truck);
@@ -514,24 +475,21 @@ u32 Truck_IsTurboOn(GameObject* truck) {
     return kart && kart->data.turboTime > 0.0f ? 1 : 0;
 }
 
-u32 Truck_IsExploding(GameObject* truck) {
+void Truck_Stop(GameObject* truck, u32 handbrake) {
     Kart* kart = KartOf(truck);
-    return kart ? Truck_IsWreckedData(&kart->data) : 0;
+    if (kart) Truck_StopData(&kart->data, handbrake);
 }
 
-void Truck_SetHandbrake(GameObject* truck, u32 on) {
-    Kart* kart = KartOf(truck);
-    if (kart) Truck_StopData(&kart->data, on);
+void Truck_PrepareEngineStart() {
+    for (u32 i = 0; i < Players_GetCount(); ++i) {
+        const PlayerRecord* r = Players_GetRecord(i);
+        if (Kart* kart = r ? KartOf(r->kart) : nullptr) Truck_PrepareEngineStartData(&kart->data);
+    }
 }
 
 void Truck_SetPinned(GameObject* truck, u32 pinned) {
     Kart* kart = KartOf(truck);
     if (kart) Physics_SetPinned(Vehicle_GetChassisBody(kart->data.vehicle), pinned != 0);
-}
-
-void Truck_RestartEngineSounds(GameObject* truck) {
-    Kart* kart = KartOf(truck);
-    if (kart) Truck_RestartEngineSoundsData(&kart->data, truck->frame);
 }
 
 void Truck_UpdateEngineSound(GameObject* truck) {

@@ -54,13 +54,30 @@ AiController* Truck_GetComputerDriver(GameObject* truck);
 // 1 while a turbo runs.
 u32 Truck_IsTurboOn(GameObject* truck);
 // Wrecked and blowing up.
-u32 Truck_IsExploding(GameObject* truck);
+u32 Truck_IsWrecked(GameObject* truck);
+// The record's values (0 for an object that is not a kart): speed in mph,
+// health (100 whole), the held pickup's kind and the turbo's level, the
+// brakes' heat and the water (0..1), the lap and lap times, and the
+// racing-line waypoint the kart heads for.
+f32 Truck_GetSpeed(GameObject* truck);
+f32 Truck_GetHealth(GameObject* truck);
+u32 Truck_GetHeldPickup(GameObject* truck);
+u32 Truck_GetTurboLevel(GameObject* truck);
+f32 Truck_GetBrakeTemperature(GameObject* truck);
+f32 Truck_GetWater(GameObject* truck);
+u32 Truck_GetCurrentLap(GameObject* truck);
+f32 Truck_GetBestLapTime(GameObject* truck);
+f32 Truck_GetPreviousLapTime(GameObject* truck);
+u32 Truck_GetCurrentWaypoint(GameObject* truck);
 
 // The countdown: the handbrake, the vehicle held in place, engine sounds
 // and the kart's own animations over the given seconds (the camera pass).
-void Truck_SetHandbrake(GameObject* truck, u32 on);
+// Vehicle input steer 0, pedal 0, the given handbrake, no reverse.
+void Truck_Stop(GameObject* truck, u32 handbrake);
+// The countdown's start: every racer's engine loops released and its
+// engine started at a random moment of the next four seconds.
+void Truck_PrepareEngineStart();
 void Truck_SetPinned(GameObject* truck, u32 pinned);
-void Truck_RestartEngineSounds(GameObject* truck);
 void Truck_UpdateEngineSound(GameObject* truck);
 void Truck_UpdateAnimation(GameObject* truck, f32 seconds);
 void Truck_PostPhysicsUpdate(GameObject* truck);

@@ -206,4 +206,12 @@ struct TruckData {
     u32 previousView;
     i32 previousAnim;
     FrameNode* headNode;
+
+    // The ground under the kart, as the camera pass's ray found it, and the
+    // time spent off the road while that costs.
+    GameObject* groundObject;  // a ground patch, or null
+    u32 groundKind;
+    u32 groundHit;
+    Vector3d groundPoint, groundNormal;
+    f32 offroadPenaltyTime;
 };

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 
+#include "engine/objects/framenode.h"
+#include "engine/physics/physicsbody.h"
 #include "engine/physics/vehicle.h"
 #include "engine/platform/input.h"
 #include "game/frontend/gamestate.h"
 #include "game/frontend/padmap.h"
+#include "game/race/kart/truckbrakes.h"
 #include "game/race/kart/truckdata.h"
 #include "game/race/kart/truckhandling.h"
+#include "game/race/kart/trucknitro.h"
 #include "game/race/kart/truckorder.h"
 
 namespace {
@@ -18,6 +22,14 @@ constexpr u16 PAD_BUTTON_RIGHT = 16 + 7;
 constexpr u16 PAD_AXIS_X = 4;
 constexpr u16 PAD_AXIS_Y = 5;
 constexpr u16 CHEAT_WARP_CHANNEL = 11;
+
+u32 MovingForward(const TruckData* data) {
+    f32 v[3];
+    Physics_GetLinearVelocity(Vehicle_GetChassisBody(data->vehicle), v);
+    Vector3d at, up;
+    FrameNode_GetWorldAxes(Vehicle_GetRootFrame(data->vehicle), &at, &up);
+    return v[0] * at.x + v[1] * at.y + v[2] * at.z > 0.0f;
+}
 
 }  // namespace
 
@@ -77,7 +89,10 @@ u32 Truck_StepStall(TruckData* data, const RaceControls* controls, f32 dt, f32 r
 void Truck_HandleHumanInput(TruckData* data, RaceControls* controls, f32 dt, f32 topSpeed) {
     controls->steeringChanged = 0;
     Truck_SteerStep(data, controls, dt);
+    const u32 waterBrakes = GameData_GetWaterBrakes();
+    if (waterBrakes) Truck_WaterBrakeControls(data, controls, dt);
     if (controls->handbrake) controls->accelerate = controls->brake = 0;
+    if (GameData_GetUseNitro()) Truck_BurnNitro(data, controls, dt);
     Truck_PedalStep(data, controls, dt);
     data->steer = std::clamp(data->steer, -1.0f, 1.0f);
     f32 p = data->pedal;
@@ -91,5 +106,6 @@ void Truck_HandleHumanInput(TruckData* data, RaceControls* controls, f32 dt, f32
     }
     data->brakeFlag = controls->brake;
     if (controls->brake && Vehicle_GetTransmissionFlag(data->vehicle)) data->reverseFlag = 1;
+    if (waterBrakes) p = Truck_WaterBrakePedal(data, controls->brake, MovingForward(data), p);
     Vehicle_SetInput(data->vehicle, data->steer, p, data->handbrake != 0, data->reverseFlag != 0);
 }

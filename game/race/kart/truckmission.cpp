@@ -6,10 +6,12 @@
 #include "engine/physics/physicsbody.h"
 #include "engine/physics/vehicle.h"
 #include "engine/scene/animinstance.h"
+#include "game/race/kart/truck.h"
 #include "game/race/kart/truckdata.h"
 #include "game/race/kart/truckdriveranim.h"
 #include "game/race/kart/truckinput.h"
 #include "game/race/kart/truckpassengers.h"
+#include "game/race/kart/truckpickupuse.h"
 #include "game/race/missions.h"
 #include "game/race/playercamera.h"
 #include "game/race/players.h"
@@ -125,9 +127,11 @@ u32 Truck_DirtyCabRefuses(u32 dirtStage) {
     return 0;
 }
 
-void Truck_TouchHitModeObject(TruckData* data, GameObject* object) {
+void Truck_TouchHitModeObject(GameObject* truck, GameObject* object) {
+    TruckData* data = Truck_GetData(truck);
     if (data == nullptr || HitMode_GetRecord(object) == nullptr) return;
-    if (!HitMode_Hit(object, 0.0f, data->slot, 0) || !IsMissionKind(HitMode_GetType(object))) return;
+    if (!HitMode_Hit(object, 0.0f, data->slot, 0) || Truck_TakeHitModePickup(truck, object)) return;
+    if (!IsMissionKind(HitMode_GetType(object))) return;
     data->touchedPoint = object;
     data->touchedRadius = HitMode_GetValue(object, 0);
 }

@@ -22,10 +22,10 @@ void Truck_SetMissionMenuText(const char* menu, const char* item, const char* te
 // four, at stage 2 three times in four (a random draw each call).
 u32 Truck_DirtyCabRefuses(u32 dirtStage);
 
-// The kart touched a hit-mode object: a mission point that counts the
-// touch is remembered, with its first value as its radius, for this
-// frame's update.
-void Truck_TouchHitModeObject(TruckData* data, GameObject* object);
+// The kart touched a hit-mode object: a message pickup that counts the
+// touch gives what it carries; a mission point that counts it is
+// remembered, with its first value as its radius, for this frame's update.
+void Truck_TouchHitModeObject(GameObject* truck, GameObject* object);
 // The kart stopped at the touched point: a passenger boards at a pick-up,
 // objectives are met at drop-offs and visits, and the final one ends the
 // mission.

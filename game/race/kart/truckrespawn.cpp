@@ -6,7 +6,41 @@
 #include "engine/physics/physicsbody.h"
 #include "engine/physics/physicsray.h"
 #include "engine/physics/vehicle.h"
+#include "engine/objects/framenode.h"
+#include "engine/objects/gameobject.h"
+#include "game/frontend/gamestate.h"
+#include "game/race/kart/truck.h"
+#include "game/race/kart/truckdamage.h"
 #include "game/race/kart/truckdata.h"
+#include "game/race/kart/truckspeech.h"
+#include "game/race/kart/truckwreck.h"
+#include "game/race/missions.h"
+#include "game/race/playercamera.h"
+#include "game/race/players.h"
+#include "game/race/racingline.h"
+#include "game/race/truckmain.h"
+
+namespace {
+
+// The level's respawn point nearest p, or null when it has none.
+GameObject* NearestRespawnPoint(const Vector3d* p) {
+    GameObject* nearest = nullptr;
+    f32 best = 0.0f;
+    for (u32 i = 0; i < Missions_GetRespawnCount(); ++i) {
+        GameObject* point = Missions_GetRespawn(i);
+        if (point == nullptr || point->frame == nullptr) continue;
+        Vector3d at;
+        FrameNode_GetWorldPosition(point->frame, &at);
+        const f32 d = Vector3d_DistanceSquared(&at, p);
+        if (nearest == nullptr || d < best) {
+            nearest = point;
+            best = d;
+        }
+    }
+    return nearest;
+}
+
+}  // namespace
 
 u32 Truck_RespawnFade(TruckData* data, const f32* timer, f32 threshold, f32 dt) {
     if (!timer) return 1;
@@ -45,4 +79,37 @@ void Truck_SetDown(TruckData* data, const Vector3d* point, const Vector3d* direc
     data->shieldUp = 0;
     data->turboSpeed = 180.0f;
     data->stallTimer = 0.0f;
+}
+
+u32 Truck_RespawnWaypoint(u32 target, u32 waypointCount, u32 personRacing) {
+    if (waypointCount == 0) return 0;
+    target %= waypointCount;
+    return personRacing ? (target + waypointCount - 1) % waypointCount : target;
+}
+
+void Truck_Respawn(GameObject* truck, f32* timer, f32 threshold) {
+    TruckData* data = Truck_GetData(truck);
+    if (data == nullptr || data->vehicle == nullptr) return;
+    const f32 dt = Game_GetFrameTime();
+    if (timer != nullptr && *timer > threshold && data->resetFade < 1.0f) Truck_SayFall(truck);
+    if (!Truck_RespawnFade(data, timer, threshold, dt)) return;
+    Vector3d p;
+    Truck_GetPosition(truck, &p);
+    const u32 racing = data->controlKind != TRUCK_FINISHED;
+    const u32 person = !data->computerDriven;
+    if (GameObject* point = NearestRespawnPoint(&p)) {
+        Vector3d at, up, place;
+        FrameNode_GetWorldPosition(point->frame, &place);
+        FrameNode_GetWorldAxes(point->frame, &at, &up);
+        Truck_SetDown(data, &place, &at, 0.0f);
+    } else if (const RacingLineWaypoint* w = RacingLine_GetWaypoint(
+                   Truck_RespawnWaypoint(data->waypointCounter, RacingLine_GetCount(), person && racing))) {
+        Truck_SetDown(data, &w->position, &w->direction, GameData_GetVehicleResetRadius());
+    }
+    data->resetFade = 0.0f;
+    if (Truck_IsWreckedData(data)) Truck_EndWreck(truck);
+    if (timer != nullptr) *timer = 0.0f;
+    PlayerCamera* camera = data->playerRecord ? data->playerRecord->camera : nullptr;
+    if (camera != nullptr && racing && !TruckMain_IsExiting() && camera->mode != CAMERA_MODE_REAR)
+        PlayerCamera_Reset(camera);
 }

@@ -44,7 +44,7 @@ struct HitSphere {
 };
 
 HitSphere* SphereOf(GameObject* object) {
-    return Weapon_IsHitSphere(object) ? static_cast<HitSphere*>(object->userData) : nullptr;
+    return Object_IsWeaponAttachment(object) ? static_cast<HitSphere*>(object->userData) : nullptr;
 }
 
 Vector3d NodePosition(FrameNode* node) {
@@ -130,7 +130,7 @@ void Truck_ResetAnimWeapon(GameObject* truck, u32 shown) {
     FrameNode_SetHidden(data->weaponFrame, shown ? 0 : 1);
 }
 
-u32 Weapon_IsHitSphere(GameObject* object) {
+u32 Object_IsWeaponAttachment(GameObject* object) {
     return object && object->constructor == Weapon_HitSphereConstructor && object->userData;
 }
 

@@ -20,7 +20,7 @@ void Truck_FreeAnimWeapon(GameObject* truck);
 void Truck_ResetAnimWeapon(GameObject* truck, u32 shown);
 // The race restart of a hit sphere: idle, at its node.
 void Weapon_HitSphereReset(GameObject* sphere);
-u32 Weapon_IsHitSphere(GameObject* object);
+u32 Object_IsWeaponAttachment(GameObject* object);
 
 // The hit spheres' object callbacks.
 void Weapon_HitSphereConstructor(GameObject* object, ObjectParams* params);

@@ -122,7 +122,7 @@ void Announcer_Update() {
         FrameNode_GetWorldAxes(kart->frame, &k.facing, &up);
         Vector3d_Normalize(&k.facing);
         k.out = Truck_IsOut(kart);
-        k.exploding = Truck_IsExploding(kart);
+        k.exploding = Truck_IsWrecked(kart);
     }
     u32 lines[PLAYERS_MAX * PLAYERS_MAX];
     const u32 n = Announcer_Decide(karts, count, Game_GetFrameTime(), &state->announcerCooldown, lines);

@@ -108,7 +108,7 @@ void Hud_Shutdown() {
     gHud = nullptr;
 }
 
-void Hud_Reset() {
+void Hud_ResetSpeedo() {
     if (gHud == nullptr) return;
     for (HudData* hud : gHud->players)
         if (hud != nullptr) Scene_SetTime(hud->gauges[GAUGE_SPEEDO], 0.0f);

@@ -19,14 +19,14 @@ void Hud_Init();
 // Reads the layout file for every human player.
 void Hud_LoadConfig(const char* fileName);
 // Race restart: the speedometers back to 0.
-void Hud_Reset();
+void Hud_ResetSpeedo();
 void Hud_Shutdown();
 // Releases every player's layout, the minimap's level data, the separator
 // and the fonts.
 void Hud_Unload();
 // Once a frame after the views: every player's gauges and minimap drawn
 // into the player's view, then the 2D HUD over them.
-void Hud_Render();
+void Hud_Draw();
 
 void Hud_FlashTime(u32 playerSlot, f32 seconds);
 void Hud_DrawWrongWay(u32 playerSlot);

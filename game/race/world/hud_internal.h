@@ -134,7 +134,7 @@ void Hud_AttachGauges(HudData* hud, u32 attached);
 // The gauges' and meters' scene times for the racer.
 void Hud_UpdateGauges(HudData* hud, const HudRacer* racer, const HudFrame* frame);
 // The gauge pass of one view through its camera, then its minimap.
-void Hud_RenderGaugesIn(u32 slot, ViewCamera* camera, const HudFrame* frame);
+void Hud_RenderGauges(u32 slot, ViewCamera* camera, const HudFrame* frame);
 // The whole HUD of a frame: every view's gauges and minimap, the 2D HUD
 // over them; the blip list is emptied after.
 void Hud_RenderFrame(const HudFrame* frame);

@@ -23,8 +23,8 @@ constexpr u8 kYellow[4] = {255, 255, 0, 255};
 
 // Where the kart stands on the lap, 0..1: the lap share up to its target
 // waypoint less the part of the last segment still ahead.
-f32 LapPosition(const TruckData* data, const Vector3d* at) {
-    const RacingLineWaypoint* w = RacingLine_GetWaypoint(data->currentWaypoint);
+f32 LapPosition(GameObject* kart, const Vector3d* at) {
+    const RacingLineWaypoint* w = RacingLine_GetWaypoint(Truck_GetCurrentWaypoint(kart));
     if (w == nullptr) return 0.0f;
     const f32 length = RacingLine_GetLengthFromPrevious(w);
     f32 ahead = Vector3d_Distance(at, &w->position);
@@ -49,27 +49,32 @@ void ReadRacer(const PlayerRecord* r, u32 racing, HudRacer* out) {
     out->totalTimeInGame = r->raceTime;
     out->fare = r->fare;
     out->missionsCompleted = r->deliveries;
+    out->dirt = r->dirtMeter;
+    out->arrowOn = r->arrowOn;
+    out->arrowAngle = r->arrowAngle;
     if (r->state == 1 && r->missionSettings) {
         out->timedMission = 1;
         out->missionTimeLeft = r->timerA;
         out->panic = r->anger;
     }
-    const TruckData* data = Truck_GetData(r->kart);
+    GameObject* kart = r->kart;
+    const TruckData* data = Truck_GetData(kart);
     if (data == nullptr) return;
-    out->speed = data->speed;
-    const f32 top = data->vehicle ? Vehicle_GetAbsoluteMaxSpeed(data->vehicle) : 0.0f;
-    out->speedFraction = top > 0.0f ? std::fmin(std::fabs(data->speed) / top, 1.0f) : 0.0f;
-    out->damage = 100.0f - data->health;
-    out->nitroLevel = data->heldPickup == PICKUP_TURBO ? data->turboLevel + 1 : 0;
-    out->temperature = data->brakeTemperature;
-    out->water = data->water;
-    out->waterBottle = data->water;
+    out->speed = Truck_GetSpeed(kart);
+    const RaycastVehicle* vehicle = Truck_GetVehicle(kart);
+    const f32 top = vehicle ? Vehicle_GetAbsoluteMaxSpeed(vehicle) : 0.0f;
+    out->speedFraction = top > 0.0f ? std::fmin(std::fabs(out->speed) / top, 1.0f) : 0.0f;
+    out->damage = 100.0f - Truck_GetHealth(kart);
+    out->nitroLevel = Truck_GetHeldPickup(kart) == PICKUP_TURBO ? Truck_GetTurboLevel(kart) + 1 : 0;
+    out->temperature = Truck_GetBrakeTemperature(kart);
+    out->water = Truck_GetWater(kart);
+    out->waterBottle = out->water;
     out->stars = data->stars;
-    out->completedLaps = data->currentLap;
-    out->fastestLap = data->bestLapTime;
-    out->previousLap = data->previousLapTime;
+    out->completedLaps = Truck_GetCurrentLap(kart);
+    out->fastestLap = Truck_GetBestLapTime(kart);
+    out->previousLap = Truck_GetPreviousLapTime(kart);
     // Once the kart is over the line its time stands at the finish time.
-    out->currentLap = Truck_IsFinished(r->kart) ? data->raceTime : data->lapTime;
+    out->currentLap = Truck_IsFinished(kart) ? data->raceTime : Truck_GetLapTime(kart);
     const i32* ammo = Truck_GetAmmoCounter(r->kart);
     if (ammo && *ammo > 0) {
         out->weaponImage = Truck_GetWeaponHudImage(r->kart);
@@ -80,7 +85,7 @@ void ReadRacer(const PlayerRecord* r, u32 racing, HudRacer* out) {
     out->hasProgress = data->waypointCounter > 1 ? 1 : 0;
     Vector3d at;
     Truck_GetPosition(r->kart, &at);
-    out->lapPosition = LapPosition(data, &at);
+    out->lapPosition = LapPosition(r->kart, &at);
 }
 
 void EnsureFade(HudState* state) {
@@ -131,7 +136,7 @@ void Hud_RenderFrame(const HudFrame* frame) {
         hud->viewOrigin = frame->origin[s];
         const u32 r = frame->viewRacer[s];
         if (r < HUD_RACERS && frame->cameras[s] && !quiet) Hud_UpdateGauges(hud, &frame->racers[r], frame);
-        Hud_RenderGaugesIn(s, frame->cameras[s], frame);
+        Hud_RenderGauges(s, frame->cameras[s], frame);
         if (!frame->resultsActive) MiniMap_DrawBackdrop(&hud->minimap);
     }
     state->blipCount = 0;
@@ -160,7 +165,7 @@ void Hud_RenderFrame(const HudFrame* frame) {
     state->font = Game_GetMainFont();
 }
 
-void Hud_Render() {
+void Hud_Draw() {
     static HudFrame frame;
     if (Hud_GetState() == nullptr) return;
     Hud_GatherFrame(&frame);

@@ -77,7 +77,7 @@ void Hud_UpdateGauges(HudData* hud, const HudRacer* racer, const HudFrame* frame
     }
 }
 
-void Hud_RenderGaugesIn(u32 slot, ViewCamera* camera, const HudFrame* frame) {
+void Hud_RenderGauges(u32 slot, ViewCamera* camera, const HudFrame* frame) {
     HudState* state = Hud_GetState();
     if (state == nullptr || slot >= HUD_PLAYERS || state->players[slot] == nullptr || camera == nullptr) return;
     HudData* hud = state->players[slot];

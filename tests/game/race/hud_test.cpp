@@ -11,6 +11,7 @@
 #include "engine/draw/image.h"
 #include "engine/objects/framenode.h"
 #include "game/frontend/gamestate.h"
+#include "game/frontend/gamestate_internal.h"
 #include "game/frontend/racesetup.h"
 #include "game/race/players.h"
 #include "game/race/world/hud_internal.h"
@@ -197,13 +198,32 @@ protected:
 };
 
 // Third place with three missiles in the weapon slot beside it, lap 2 with
-// its best, last and current times, the star count, the speedometer's
+// its best, last and current times (the dirt meter's empty plate under
+// them: dirt is off), the star count, the speedometer's
 // needle a little past half way, the minimap
 // round the player's kart on Meadow's first straight with the karts near it,
 // and the six racers' badges along the standings bar.
 TEST_F(HudTest, OnePlayerMidRace) {
     StartHud(1);
     EXPECT_TRUE(MatchesGoldenImage("hud_one_player", Draw()));
+}
+
+// With damage, nitro, water brakes and dirt on, the bars on the left under
+// their labels DAMAGE, NITRO, BRAKES and WATER: green health six tenths
+// long (60 health), cyan turbo two thirds (a level 1 turbo held), orange
+// brake heat 0.8 and blue water half full, each on its dark plate; the brown
+// dirt meter under the lap times three quarters full. The rest as above.
+TEST_F(HudTest, GaugesShowHealthTurboBrakesWaterAndDirt) {
+    GameState().data.useDamage = GameState().data.useNitro = 1;
+    GameState().data.waterBrakes = GameState().data.useDirt = 1;
+    StartHud(1);
+    HudRacer& r = frame.racers[0];
+    r.damage = 40.0f;
+    r.nitroLevel = 2;
+    r.temperature = 0.8f;
+    r.water = 0.5f;
+    r.dirt = 0.75f;
+    EXPECT_TRUE(MatchesGoldenImage("hud_gauges", Draw()));
 }
 
 // One view above the other: each with its own place, laps, speedometer

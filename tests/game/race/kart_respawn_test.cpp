@@ -6,7 +6,10 @@
 
 #include "game/frontend/gamestate.h"
 #include "game/race/kart/truck.h"
+#include "engine/physics/vehicle.h"
 #include "game/race/kart/truckdata.h"
+#include "game/race/kart/truckground.h"
+#include "game/race/world/scenery.h"
 #include "game/race/missions.h"
 #include "weapons_fixture.h"
 
@@ -43,12 +46,13 @@ protected:
     }
 };
 
-// Below the world: put back on the last waypoint passed, on the next frame.
+// Below the world: a computer's kart is put back on the waypoint it heads
+// for, on the next frame.
 TEST_F(KartRespawnTest, AKartBelowTheWorldIsPutBackAtOnce) {
     Start();
     PlaceKart(0, {30.0f, -350.0f, 30.0f});
     Run(kFrame);
-    ExpectSetDownAt(0.0f, 0.0f, "below the world");
+    ExpectSetDownAt(0.0f, 60.0f, "below the world");
 }
 
 // Dropped from 50 units, the kart has no wheel on the ground for over half a
@@ -60,7 +64,33 @@ TEST_F(KartRespawnTest, AKartInTheAirForHalfASecondIsPutBack) {
     Run(0.5f);
     EXPECT_GT(Where().y, 40.0f) << "still falling";
     Run(0.4f);
-    ExpectSetDownAt(0.0f, 0.0f, "after 0.75 s in the air");
+    ExpectSetDownAt(0.0f, 60.0f, "after 0.75 s in the air");
+}
+
+// Ground out of bounds counts as no ground: half a second on it, a quarter
+// second's fade, and the kart is back on the line; on the road it stays.
+TEST_F(KartRespawnTest, AKartOutOfBoundsIsPutBack) {
+    Start({AddGroundPad(20.0f, 20.0f, 40.0f, 40.0f, GROUND_OUT_OF_BOUNDS)});
+    PlaceKart(0, {30.0f, 0.6f, 30.0f});
+    Run(0.5f);
+    EXPECT_NEAR(Where().x, 30.0f, 0.5f) << "not yet";
+    Run(0.4f);
+    ExpectSetDownAt(0.0f, 60.0f, "out of bounds");
+}
+
+// Off the road the grip of the ground sets the top speed: half of it on a
+// slow patch without a grip of its own; back on the road, all of it.
+TEST_F(KartRespawnTest, SlowGroundHalvesTheTopSpeed) {
+    Start({AddGroundPad(20.0f, 20.0f, 40.0f, 40.0f, GROUND_SLOW)});
+    PlaceKart(0, {30.0f, 0.6f, 30.0f});
+    Run(0.2f);
+    const f32 full = Vehicle_GetAbsoluteMaxSpeed(Truck_GetVehicle(Kart(0)));
+    ASSERT_GT(full, 0.0f);
+    EXPECT_FLOAT_EQ(Truck_GetTopSpeed(Kart(0)), 0.5f * full);
+    EXPECT_EQ(Truck_GetData(Kart(0))->groundKind, u32{GROUND_SLOW});
+    PlaceKart(0, {-30.0f, 0.6f, 30.0f});
+    Run(0.2f);
+    EXPECT_FLOAT_EQ(Truck_GetTopSpeed(Kart(0)), full);
 }
 
 // Driving into a wall across its way, the kart stands still: three seconds
@@ -70,13 +100,13 @@ TEST_F(KartRespawnTest, AKartStuckAtAWallIsPutBackAfterThreeSeconds) {
     AddWall(24.0f);
     PlaceKart(0, {0.0f, 0.6f, 21.0f});
     f32 t = 0.0f, lastMoving = 0.0f;
-    while (t < 6.0f && Where().z > 10.0f) {
+    while (t < 6.0f && Where().z < 40.0f) {
         if (Truck_GetData(Kart(0))->speed >= 10.0f) lastMoving = t;
         Run(kFrame);
         t += kFrame;
     }
     EXPECT_NEAR(t - lastMoving, 3.0f, 2.5f * kFrame);
-    ExpectSetDownAt(0.0f, 0.0f, "stuck for three seconds");
+    ExpectSetDownAt(0.0f, 60.0f, "stuck for three seconds");
 }
 
 // A level with respawn points puts a lost kart on the nearest of them

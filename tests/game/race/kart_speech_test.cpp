@@ -6,6 +6,7 @@
 #include "engine/platform/soundbank.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckdata.h"
+#include "game/race/kart/truckground.h"
 #include "game/race/players.h"
 #include "game/race/truckmain.h"
 #include "race_world_fixture.h"
@@ -82,6 +83,7 @@ TEST_F(SpeechRaceTest, APersonsDriverSpeaksOnlyAsTheKartFallsAway) {
         for (f32 t = 0.0f; t < seconds - 1e-4f; t += dt) {
             Players_Update();
             Step(dt);
+            Truck_ProbeGround(Players_GetRecord(0)->kart);
         }
     };
     run(0.4f);

@@ -6,6 +6,7 @@
 #include "game/race/kart/truck.h"
 #include "game/race/playercamera.h"
 #include "game/race/players.h"
+#include "game/race/truckmain.h"
 #include "raceview_fixture.h"
 
 namespace {
@@ -41,6 +42,21 @@ TEST_P(RaceViewsTest, ChaseViewsMatchTheGoldenImage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, RaceViewsTest, testing::Values(1u, 2u, 3u, 4u));
+
+// A restart swings the view round the kart again, over four seconds.
+TEST_F(RaceViewTest, ARestartTurnsTheViewRoundAgain) {
+    StartRace(1);
+    Run(7.0f);
+    const PlayerRecord* r = Players_GetRecord(0);
+    ASSERT_EQ(r->introTurn, 0u);
+    TruckMain_RestartRace();
+    EXPECT_EQ(r->introTurn, 1u);
+    EXPECT_EQ(r->introTurnProgress, 1.0f) << "from the start of the turn";
+    Run(2.0f);
+    EXPECT_EQ(r->introTurn, 1u) << "halfway round";
+    Run(2.2f);
+    EXPECT_EQ(r->introTurn, 0u);
+}
 
 }  // namespace
 

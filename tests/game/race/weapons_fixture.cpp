@@ -14,6 +14,7 @@
 #include "engine/physics/physicsworld.h"
 #include "game/frontend/gamestate.h"
 #include "game/frontend/gamestate_internal.h"
+#include "game/race/kart/truckground.h"
 #include "game/race/players.h"
 #include "game/race/truckmain.h"
 #include "tools/cfbc/compile.h"
@@ -74,10 +75,11 @@ void WeaponsTest::StartRace(u32 karts, const std::vector<Marker>& objects) {
     ASSERT_EQ(Players_GetCount(), karts);
 }
 
-LevelTest::Marker WeaponsTest::AddGroundPad(f32 x0, f32 z0, f32 x1, f32 z1) {
+LevelTest::Marker WeaponsTest::AddGroundPad(f32 x0, f32 z0, f32 x1, f32 z1, u32 kind) {
     WriteBox("Data/Test/Pad.lwo", x0, -0.5f, z0, x1, 0.02f, z1);
     Describe("pad", "        PhysicalModel = Test\\Pad.lwo\n        Mass = 0\n"
-                    "        Constructor = Ground_Constructor\n        Destructor = Ground_Destructor\n");
+                    "        Constructor = Ground_Constructor\n        Destructor = Ground_Destructor\n"
+                    "        U32Val0 = " + std::to_string(kind) + "\n");
     return {"pad", 0.0f, 0.0f, 0.0f};
 }
 
@@ -95,6 +97,7 @@ void WeaponsTest::Run(f32 seconds, f32 dt) {
         Object_UpdatePool(TruckMain_GetDynamicPool(), dt);
         Players_Update();
         Physics_StepWorld(world, dt);
+        for (u32 i = 0; i < Players_GetCount(); ++i) Truck_ProbeGround(Players_GetRecord(i)->kart);
     }
 }
 

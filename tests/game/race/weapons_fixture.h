@@ -25,11 +25,13 @@ protected:
     // A fixed wall 40 wide, 6 high and 2 thick whose near face is at z.
     void AddWall(f32 z);
     // A ground object "pad" (the karts' ground type) over x0..x1, z0..z1, its
-    // top a little over the floor: the marker that places it.
-    static Marker AddGroundPad(f32 x0, f32 z0, f32 x1, f32 z1);
+    // top a little over the floor, of the ground kind: the marker that places
+    // it.
+    static Marker AddGroundPad(f32 x0, f32 z0, f32 x1, f32 z1, u32 kind = 0);
     // A fixed box "Test\<name>.lwo" standing on the floor over x0..x1, z0..z1.
     void AddBox(const std::string& name, f32 x0, f32 z0, f32 x1, f32 z1, f32 height);
-    // Racing frames of dt: the scene and dynamic objects, the karts, physics.
+    // Racing frames of dt: the scene and dynamic objects, the karts, physics,
+    // and the camera pass's look at the ground under every kart.
     void Run(f32 seconds, f32 dt = 1.0f / 30.0f);
     static GameObject* Kart(u32 i);
     // Puts kart i at rest (awake) at the position facing along at (level).

@@ -89,12 +89,14 @@ TEST_F(SessionTest, APauseRestartsTheRaceAndQuitsToTheFrontEnd) {
     EXPECT_LT(FramesShown(), 1000u) << "the game did not end by itself";
     // Racing: player 1's yellow kart ahead of the camera in first place,
     // about to drive onto a speed-up pad's cyan arrows; speedometer at 37,
-    // race time 4.47 s, the minimap at the left.
+    // race time 4.47 s, the minimap at the left under the bars of health
+    // (full), turbo (none held), brake heat (cold) and water (full).
     EXPECT_TRUE(MatchesGolden(560, "pause-racing"));
     // The restart question over the darkened race: "Are you sure?", Yes lit.
     EXPECT_TRUE(MatchesGolden(620, "pause-restart-question"));
-    // Restarted: the kart back on the start line behind the chequered band,
-    // the race time and the speedometer at 0.
+    // Restarted: the race time and the speedometer at 0, and the view
+    // swinging round player 1's kart again, looking across the start grid at
+    // the pink kart beside it.
     EXPECT_TRUE(MatchesGolden(700, "pause-restarted"));
     // Back in the front end: the main menu with Play Game lit.
     EXPECT_TRUE(MatchesGolden(900, "pause-main-menu"));
@@ -139,7 +141,8 @@ TEST_P(SingleRaceTest, APersonRacesThreeLapsToTheResultsAndBackToTheFrontEnd) {
 }
 
 // The results, "Race Results" over the darkened track: the four karts in
-// their places with their times; no stars won (0 in the last column).
+// their places with their times; no stars won (0 in the last column); the
+// dirt meter's bar on the right under the results.
 INSTANTIATE_TEST_SUITE_P(
     SampleTracks, SingleRaceTest,
     testing::Values(

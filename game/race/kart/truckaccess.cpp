@@ -1,0 +1,49 @@
+// The kart record's values as the HUD and the race read them: 0 for an
+// object that is not a kart.
+#include "game/race/kart/truck.h"
+#include "game/race/kart/truckdamage.h"
+#include "game/race/kart/truckdata.h"
+
+namespace {
+
+template <typename T, typename F>
+T Read(GameObject* truck, F field) {
+    const TruckData* data = Truck_GetData(truck);
+    return data ? field(data) : T{};
+}
+
+}  // namespace
+
+f32 Truck_GetSpeed(GameObject* truck) {
+    return Read<f32>(truck, [](const TruckData* d) { return d->speed; });
+}
+f32 Truck_GetHealth(GameObject* truck) {
+    return Read<f32>(truck, [](const TruckData* d) { return d->health; });
+}
+u32 Truck_GetHeldPickup(GameObject* truck) {
+    return Read<u32>(truck, [](const TruckData* d) { return d->heldPickup; });
+}
+u32 Truck_GetTurboLevel(GameObject* truck) {
+    return Read<u32>(truck, [](const TruckData* d) { return d->turboLevel; });
+}
+f32 Truck_GetBrakeTemperature(GameObject* truck) {
+    return Read<f32>(truck, [](const TruckData* d) { return d->brakeTemperature; });
+}
+f32 Truck_GetWater(GameObject* truck) {
+    return Read<f32>(truck, [](const TruckData* d) { return d->water; });
+}
+u32 Truck_GetCurrentLap(GameObject* truck) {
+    return Read<u32>(truck, [](const TruckData* d) { return d->currentLap; });
+}
+f32 Truck_GetBestLapTime(GameObject* truck) {
+    return Read<f32>(truck, [](const TruckData* d) { return d->bestLapTime; });
+}
+f32 Truck_GetPreviousLapTime(GameObject* truck) {
+    return Read<f32>(truck, [](const TruckData* d) { return d->previousLapTime; });
+}
+u32 Truck_GetCurrentWaypoint(GameObject* truck) {
+    return Read<u32>(truck, [](const TruckData* d) { return d->currentWaypoint; });
+}
+u32 Truck_IsWrecked(GameObject* truck) {
+    return Read<u32>(truck, [](const TruckData* d) { return Truck_IsWreckedData(d); });
+}
