@@ -19,6 +19,7 @@
 #include "game/race/kart/truckdamage.h"
 #include "game/race/kart/truckdriveranim.h"
 #include "game/race/kart/truckdata.h"
+#include "game/race/kart/truckeffects.h"
 #include "game/race/kart/truckengine.h"
 #include "game/race/kart/truckhandling.h"
 #include "game/race/kart/truckhit.h"
@@ -329,6 +330,7 @@ void Truck_Update(GameObject* object, f32) {
         if (data.controlKind == TRUCK_COMPUTER) Truck_UpdateComputerHorn(object, dt);
     }
     Truck_UpdateDriverAnim(object, dt);
+    Truck_EmitEffects(object, dt);
     // A kart just hit cannot be hit again for a moment.
     data.hitCooldown = data.hitCooldown > dt ? data.hitCooldown - dt : 0.0f;
     Truck_UpdateWeapons(object);
@@ -457,6 +459,7 @@ void Truck_Reset(GameObject* truck) {
     d.dirtStage = 0;
     d.stallTimer = d.resetFade = 0.0f;
     Truck_ReleaseSkidAndScrape(truck);
+    for (u32 w = 0; w < 2; ++w) d.dustIntervals[w] = d.smokeIntervals[w] = 0.0f;
     Truck_ResetDriverAnim(truck);
     d.speechTimer = 0.0f;
     d.place = d.previousPlace = d.playerRecord ? d.playerRecord->racePosition : 0;
