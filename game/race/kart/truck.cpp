@@ -23,6 +23,7 @@
 #include "game/race/kart/truckdriveranim.h"
 #include "game/race/kart/truckdata.h"
 #include "game/race/kart/truckdirt.h"
+#include "game/race/kart/truckeffects.h"
 #include "game/race/kart/truckengine.h"
 #include "game/race/kart/truckground.h"
 #include "game/race/kart/truckhandling.h"
@@ -224,6 +225,7 @@ void Truck_Update(GameObject* object, f32) {
     }
     Truck_UpdateDriverAnim(object, dt);
     Truck_UpdateBrakeHeat(&data, Truck_GetTopSpeed(object), GameData_GetWaterBrakes(), dt);
+    Truck_EmitEffects(object, dt);
     Truck_UpdateWeapons(object);
     Truck_UpdateDirtStage(object);
     // A kart flung far above the course is dropped back onto it.
@@ -368,6 +370,7 @@ void Truck_Reset(GameObject* truck) {
     }
     d.stallTimer = d.resetFade = 0.0f;
     Truck_ReleaseSkidAndScrape(truck);
+    for (u32 w = 0; w < 2; ++w) d.dustIntervals[w] = d.smokeIntervals[w] = 0.0f;
     Truck_ResetDriverAnim(truck);
     d.speechTimer = 0.0f;
     d.place = d.previousPlace = d.playerRecord ? d.playerRecord->racePosition : 0;

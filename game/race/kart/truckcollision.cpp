@@ -53,7 +53,7 @@ void Truck_CollisionDamage(GameObject* truck, GameObject* other) {
     }
     if (impact.landing) return;
     if (impact.damage > 0.0f) Truck_ApplyDamage(truck, &point, impact.damage);
-    if (impact.scrape) Truck_Scrape(truck);
+    if (impact.scrape) Truck_Scrape(truck, &point);
     if (data->playerRecord != nullptr) Players_OnHit(data->playerRecord, impact.anger);
     Truck_CheckWreck(truck);
 }

@@ -187,6 +187,13 @@ struct TruckData {
     f32 shadowWorldWidth, shadowWorldHeight;
     f32 shadowLightDir[2];
 
+    // Smoke and dust: seconds between particles at the two rear wheels (0
+    // none) and what is left of each interval; the frame count that spaces
+    // out the damage smoke and the sparks.
+    f32 dustIntervals[2], smokeIntervals[2];
+    f32 dustCountdown[2], smokeCountdown[2];
+    u32 effectFrame;
+
     // Loop sounds that run while their cause lasts.
     Sound* brakeLoop;
     Sound* turboLoop;

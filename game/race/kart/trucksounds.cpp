@@ -92,12 +92,13 @@ void Truck_UpdateSkidSound(GameObject* truck, f32 dt) {
     Sound_SetFrequency(d->skidSound, static_cast<u32>(static_cast<f32>(BaseFrequency(d)) * (0.8f + 0.4f * ratio)));
 }
 
-void Truck_Scrape(GameObject* truck) {
+void Truck_Scrape(GameObject* truck, const Vector3d* point) {
     TruckData* d = Truck_GetData(truck);
     if (d == nullptr) return;
     if (d->scrapeTimer <= 0.0f && d->scrapeSound == nullptr)
         d->scrapeSound = SoundBank_Play(Truck_VehicleSoundId(d->slot, TRUCK_SOUND_SCRAPE), 1.0f, kNatural, truck->frame);
     d->scrapeTimer = kScrapeHold;
+    Effects_SparkBurst(truck, point);
 }
 
 void Truck_UpdateScrape(GameObject* truck, f32 dt) {

@@ -7,6 +7,7 @@
 struct GameObject;
 struct TruckData;
 struct RaceControls;
+struct Vector3d;
 
 enum TruckLoop : u32 {
     LOOP_BRAKE = 1,
@@ -28,8 +29,8 @@ f32 Truck_SkidVolume(f32 volume, f32 total, f32 dt);
 void Truck_UpdateSkidSound(GameObject* truck, f32 dt);
 
 // A scrape: the scrape loop runs on for a quarter second after the last
-// touch.
-void Truck_Scrape(GameObject* truck);
+// touch, and sparks fly from the point.
+void Truck_Scrape(GameObject* truck, const Vector3d* point);
 // The scrape loop is released when its time runs out.
 void Truck_UpdateScrape(GameObject* truck, f32 dt);
 

@@ -176,6 +176,7 @@ Sprite3d* Effects_GetMissileSmoke() { return SpriteAt(SPRITE_MISSILE_SMOKE); }
 Sprite3d* Effects_GetMineFizz() { return SpriteAt(SPRITE_MINE_FIZZ); }
 Sprite3d* Effects_GetSpark() { return SpriteAt(SPRITE_SPARK); }
 Sprite3d* Effects_GetDamageSmoke() { return SpriteAt(SPRITE_DAMAGE_SMOKE); }
+Sprite3d* Effects_GetKickup() { return SpriteAt(SPRITE_KICKUP); }
 Sprite3d* Effects_GetSparkStretch() { return SpriteAt(SPRITE_SPARK_STRETCH); }
 Sprite3d* Effects_GetToken() { return SpriteAt(SPRITE_TOKEN); }
 Sprite3d* Effects_GetHeadLight() { return SpriteAt(SPRITE_HEAD_LIGHT); }

@@ -35,6 +35,7 @@ Sprite3d* Effects_GetMissileSmoke();
 Sprite3d* Effects_GetMineFizz();
 Sprite3d* Effects_GetSpark();
 Sprite3d* Effects_GetDamageSmoke();
+Sprite3d* Effects_GetKickup();
 Sprite3d* Effects_GetSparkStretch();
 Sprite3d* Effects_GetToken();
 Sprite3d* Effects_GetHeadLight();

@@ -19,7 +19,8 @@ namespace {
 // own kart on the start grid down the straight: grey road with red and white
 // kerbs and the chequered line, green grass, the blue and white barriers,
 // a speed-up pad's cyan chevrons far down the road, and the sky's blue
-// gradient above the horizon. One view fills the screen;
+// gradient above the horizon; each kart's head lights throw a soft white
+// glow ahead of its nose. One view fills the screen;
 // two are stacked full-width halves; four fill the quarters, each view with
 // its own kart in the middle, whole. Three fill three quarters and the
 // game's name, yellow on a dusk sky, fills the bottom right one.

@@ -1,0 +1,188 @@
+// The kart's looks in the race, drawn through player 1's chase camera on
+// Meadow's grid (the sample kart Comet, 100cc): exhaust flames, damage smoke,
+// sparks, lights, the driver and the shield.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/draw/light.h"
+#include "engine/draw/particle.h"
+#include "engine/objects/framenode.h"
+#include "engine/objects/gameobject.h"
+#include "engine/physics/physicsbody.h"
+#include "engine/physics/physicsray.h"
+#include "engine/scene/animinstance.h"
+#include "engine/scene/scene.h"
+#include "game/frontend/gamestate_internal.h"
+#include "game/race/kart/truck.h"
+#include "game/race/kart/truckdata.h"
+#include "game/race/kart/truckdriveranim.h"
+#include "game/race/playercamera.h"
+#include "game/race/players.h"
+#include "game/race/trackconfig.h"
+#include "game/race/tracklights.h"
+#include "game/race/world/effects.h"
+#include "raceview_fixture.h"
+
+namespace {
+
+class KartLooksViewTest : public RaceViewTest {
+protected:
+    // One kart, or a second one driven by the computer, once the race runs.
+    void StartOnGrid(u32 karts = 1) {
+        StartRace(1, karts);
+        Run(7.0f);
+    }
+    static GameObject* Kart(u32 slot = 0) { return Players_GetRecord(slot)->kart; }
+    static TruckData* Data(u32 slot = 0) { return Truck_GetData(Kart(slot)); }
+};
+
+// Under turbo the kart's exhaust, low on its tail just right of the middle,
+// spits orange flames and grey puffs of smoke that drift up behind it; the
+// kart stands on the grid in front of the chequered line.
+TEST_F(KartLooksViewTest, ExhaustFlamesUnderTurbo) {
+    StartOnGrid();
+    Data()->turboTime = 3.0f;
+    Run(0.4f);
+    EXPECT_TRUE(MatchesGoldenImage("kart_turbo_exhaust", DrawNextFrame(0.04f)));
+}
+
+// A kart nearly broken (8 health) smokes and burns at its engine behind
+// the driver: pale yellow flames and sparks leap from the kart's tail and
+// light grey puffs of smoke rise from it (the fastest out of the picture).
+TEST_F(KartLooksViewTest, DamagedKartSmokes) {
+    GameState().data.useDamage = 1;
+    StartOnGrid();
+    Data()->health = 8.0f;
+    // Smoke every eighth frame, fire every frame and sparks every other
+    // frame: the frame is taken with five in the air.
+    f32 t = 0.0f;
+    for (; t < 3.0f && Particle_GetLiveCount() < 5; t += 0.04f) Run(0.04f);
+    ASSERT_LT(t, 3.0f) << "the engine does not smoke";
+    EXPECT_TRUE(MatchesGoldenImage("kart_damage_smoke", DrawNextFrame(0.04f)));
+}
+
+// The barrier nearest the kart's side, found by a ray across the road.
+Vector3d BarrierBeside(GameObject* kart, Vector3d* across) {
+    Vector3d p, at, up;
+    Truck_GetPosition(kart, &p);
+    FrameNode_GetWorldAxes(kart->frame, &at, &up);
+    Vector3d side;
+    Vector3d_Cross(&side, &up, &at);
+    Vector3d_Normalize(&side);
+    Vector3d best = p;
+    f32 bestDistance = 1e9f;
+    for (f32 sign : {1.0f, -1.0f}) {
+        // From clear of the kart's own body.
+        const f32 from[3] = {p.x + side.x * sign * 2.5f, p.y + 0.5f, p.z + side.z * sign * 2.5f};
+        const f32 to[3] = {p.x + side.x * sign * 40.0f, p.y + 0.5f, p.z + side.z * sign * 40.0f};
+        f32 hit[3], normal[3];
+        if (!Physics_PickRay(0, from, to, hit, normal)) continue;
+        const f32 d = std::hypot(hit[0] - p.x, hit[2] - p.z);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = {hit[0], hit[1], hit[2]};
+            *across = {side.x * sign, 0.0f, side.z * sign};
+        }
+    }
+    return best;
+}
+
+// A kart pushed across the grass into the barrier grinds along it, tipped
+// against it: the collision starts the scrape, and yellow sparks with short
+// bright trails fly from the contact between the kart and the barrier.
+TEST_F(KartLooksViewTest, SparksFlyFromABarrierScrape) {
+    StartOnGrid();
+    GameObject* kart = Kart();
+    Vector3d across = {};
+    const Vector3d barrier = BarrierBeside(kart, &across);
+    ASSERT_NE(across.x * across.x + across.z * across.z, 0.0f) << "no barrier beside the grid";
+    Data()->holdFlag = 0;
+    Truck_SetPinned(kart, 0);
+    Vector3d at, up;
+    FrameNode_GetWorldAxes(kart->frame, &at, &up);
+    // Pushed across the road and along it until the kart grinds along the
+    // barrier, throwing sparks there.
+    auto nearBarrier = [&] {
+        Vector3d p;
+        Truck_GetPosition(kart, &p);
+        const f32 gap = (barrier.x - p.x) * across.x + (barrier.z - p.z) * across.z;
+        return gap < 1.5f;
+    };
+    f32 t = 0.0f;
+    for (; t < 4.0f && !(nearBarrier() && Effects_CountSparkLines() > 0); t += 0.04f) {
+        const f32 v[3] = {across.x * 10.0f + at.x * 8.0f, -1.0f, across.z * 10.0f + at.z * 8.0f};
+        Physics_SetLinearVelocity(kart->body, v);
+        Run(0.04f);
+    }
+    ASSERT_LT(t, 4.0f) << "the kart never scraped the barrier";
+    for (u32 frame = 0; frame < 6; ++frame) {
+        const f32 v[3] = {across.x * 10.0f + at.x * 8.0f, -1.0f, across.z * 10.0f + at.z * 8.0f};
+        Physics_SetLinearVelocity(kart->body, v);
+        Run(0.04f);
+    }
+    EXPECT_TRUE(MatchesGoldenImage("kart_barrier_sparks", DrawNextFrame(0.04f)));
+}
+
+// Meadow at night: the sun out, a dim blue moonlight and a deep blue
+// background for the sky. The kart on the grid brakes: its two tail lights
+// glow as one red haze round its tail; the second kart further up the road
+// shows the warm white glow of its head lights.
+TEST_F(KartLooksViewTest, LightsAtNight) {
+    StartOnGrid(2);
+    TrackLights_Free();
+    FrameNode* moon = FrameNode_Create(nullptr);
+    const Vector3d down = {0.0f, -0.8f, 0.6f}, north = {0.0f, 0.6f, 0.8f};
+    FrameNode_SetOrientation(moon, &down, &north);
+    Light* ambient = Light_Create(moon, LIGHT_AMBIENT);
+    Light_SetColour(ambient, 20, 24, 48);
+    Light_SetOn(ambient, 1);
+    Light* moonlight = Light_Create(moon, LIGHT_DIRECTIONAL);
+    Light_SetColour(moonlight, 50, 60, 110);
+    Light_SetOn(moonlight, 1);
+    FrameNode_SetFlags(TruckMain_GetSkyFrame(), FRAMENODE_DISABLED, 1);
+    Run(0.2f);
+    Data()->brakeFlag = 1;
+    EXPECT_TRUE(MatchesGoldenImage("kart_lights_night", DrawNextFrame(0.04f)));
+    Light_Destroy(moonlight);
+    Light_Destroy(ambient);
+    FrameNode_Destroy(moon);
+}
+
+// Player 1's kart driven by the computer round Meadow's first bend: on the
+// move the driver's steering pose follows the wheel, and in the bend the
+// driver's body leans and the helmet turns into the turn.
+TEST_F(KartLooksViewTest, DriverLeansIntoATurn) {
+    StartOnGrid();
+    TruckData* d = Data();
+    EXPECT_LE(d->driverAnim, 3u) << "a driver at a standstill looks round";
+    d->controlKind = TRUCK_COMPUTER;
+    d->holdFlag = 0;
+    f32 t = 0.0f;
+    for (; t < 30.0f && !(t > 10.0f && d->speed > 25.0f && std::fabs(d->steer) > 0.4f &&
+                          std::fabs(d->poseTime - (1.0f - d->steer)) < 0.15f);
+         t += 0.04f)
+        Run(0.04f);
+    ASSERT_LT(t, 30.0f) << "the kart never took a bend";
+    EXPECT_EQ(d->driverAnim, u32{DRIVER_STEER});
+    EXPECT_TRUE(MatchesGoldenImage("kart_driver_lean", DrawNextFrame(0.04f)));
+}
+
+// The cockpit view (the camera's third slot) hides the driver; the others
+// show it.
+TEST_F(KartLooksViewTest, CockpitViewHidesTheDriver) {
+    StartOnGrid();
+    GameObject* kart = Kart();
+    ASSERT_NE(kart->animation, nullptr);
+    PlayerCamera* camera = Players_GetRecord(0)->camera;
+    for (u32 view : {2u, 0u, 2u, 1u}) {
+        camera->activeSlot = view;
+        Run(0.04f);
+        FrameNode* hide = Scene_FindNumberedItem(AnimInstance_GetTrack(kart->animation), "hideFrame", 0);
+        ASSERT_NE(hide, nullptr);
+        EXPECT_EQ((hide->flags & FRAMENODE_DISABLED) != 0, view == 2) << view;
+    }
+}
+
+}  // namespace
