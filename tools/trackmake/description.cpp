@@ -65,12 +65,16 @@ bool Track_Parse(std::string_view text, TrackDescription* track, TrackError* err
                 return "missions needs the settings and the screens";
         } else if (key == "place") {
             TrackPlace place;
-            std::string side;
+            std::string side, where;
             if (!(values >> place.name >> place.share >> side) || place.share < 0 || place.share > 1 ||
                 (side != "left" && side != "right"))
                 return "a place needs a description, a share from 0 to 1 and left or right";
+            if (values >> where && where != "wall") return "a place stands on the kerb or behind the wall";
             place.right = side == "right";
+            place.behindWall = where == "wall";
             track->places.push_back(place);
+        } else if (key == "ads") {
+            if (!(values >> track->adZone)) return "ads needs the name of the zone";
         } else {
             return "unknown keyword";
         }

@@ -17,10 +17,14 @@
 //                          taxi missions on the track: the logical names of
 //                          the mission settings and of the menu set of the
 //                          mission screens
-//   place NAME SHARE left|right
+//   place NAME SHARE left|right [wall]
 //                          an object of the description NAME standing on the
 //                          kerb at SHARE of the way round (0 to 1 from the
-//                          start line), on that side of the road, facing it
+//                          start line), on that side of the road, facing it;
+//                          with "wall", behind the wall on that side instead
+//   ads ZONE               the track's ad zone: objects whose models are ad
+//                          surfaces ("ADOBJECT-" names) show the ads the ad
+//                          servers give for ZONE
 //
 // A theme description (THEMES/NAME/NAME.theme), beside the texture
 // descriptions of its surfaces (NAMERoad.png.texd, NAMEKerb.png.texd,
@@ -50,6 +54,7 @@ struct TrackPlace {
     std::string name;
     f32 share = 0;
     bool right = false;
+    bool behindWall = false;
 };
 
 struct TrackDescription {
@@ -58,6 +63,7 @@ struct TrackDescription {
     std::vector<TrackPoint> points;
     std::string missionSettings, missionScreens;
     std::vector<TrackPlace> places;
+    std::string adZone;
 };
 
 struct ThemeDescription {
