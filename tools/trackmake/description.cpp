@@ -65,14 +65,19 @@ bool Track_Parse(std::string_view text, TrackDescription* track, TrackError* err
                 return "missions needs the settings and the screens";
         } else if (key == "place") {
             TrackPlace place;
-            std::string side;
+            std::string side, where;
             if (!(values >> place.name >> place.share >> side) || place.share < 0 || place.share > 1 ||
                 (side != "left" && side != "right"))
                 return "a place needs a description, a share from 0 to 1 and left or right";
             place.right = side == "right";
-            if (values >> place.out) {
+            if (values >> where) {
+                std::istringstream out(where);
+                place.behindWall = where == "wall";
+                if (!place.behindWall && (!(out >> place.out) || !out.eof()))
+                    return "a place stands on the kerb, behind the wall or OUT further out";
                 if (place.out < -30 || place.out > 12) return "a place's OUT runs from -30 to 12";
-                if (values >> place.lift && (place.lift < 0 || place.lift > 30)) return "a place's LIFT runs from 0 to 30";
+                if (!place.behindWall && values >> place.lift && (place.lift < 0 || place.lift > 30))
+                    return "a place's LIFT runs from 0 to 30";
             }
             track->places.push_back(place);
         } else if (key == "child") {
@@ -92,6 +97,8 @@ bool Track_Parse(std::string_view text, TrackDescription* track, TrackError* err
             if (!(values >> views) || views < 1 || views > 4 || !ReadPositive(values, &distance))
                 return "farclip needs a view count from 1 to 4 and a positive distance";
             track->farClip[views - 1] = distance;
+        } else if (key == "ads") {
+            if (!(values >> track->adZone)) return "ads needs the name of the zone";
         } else {
             return "unknown keyword";
         }

@@ -17,13 +17,14 @@
 //                          taxi missions on the track: the logical names of
 //                          the mission settings and of the menu set of the
 //                          mission screens
-//   place NAME SHARE left|right [OUT [LIFT]]
+//   place NAME SHARE left|right [wall | OUT [LIFT]]
 //                          an object of the description NAME standing on the
 //                          kerb at SHARE of the way round (0 to 1 from the
 //                          start line), on that side of the road, facing it;
 //                          OUT units further out (-30 to 12, default 0; a
 //                          negative OUT stands on the road) and LIFT above
-//                          the ground (0 to 30, default 0)
+//                          the ground (0 to 30, default 0); with "wall",
+//                          behind the wall on that side instead
 //   child NAME X Y Z [HEADING [PITCH]]
 //                          an object of the description NAME hung under the
 //                          last place, at X Y Z in its axes (x to its right,
@@ -36,6 +37,9 @@
 //                          fall on the track (at most 7)
 //   farclip VIEWS DISTANCE the far clip of the player cameras when VIEWS
 //                          (1 to 4) people share the screen
+//   ads ZONE               the track's ad zone: objects whose models are ad
+//                          surfaces ("ADOBJECT-" names) show the ads the ad
+//                          servers give for ZONE
 //
 // A theme description (THEMES/NAME/NAME.theme), beside the texture
 // descriptions of its surfaces (NAMERoad.png.texd, NAMEKerb.png.texd,
@@ -73,6 +77,7 @@ struct TrackPlace {
     bool right = false;
     f32 out = 0, lift = 0;
     std::vector<TrackChild> children;
+    bool behindWall = false;
 };
 
 struct TrackDescription {
@@ -84,6 +89,7 @@ struct TrackDescription {
     bool offroad = false;
     std::string weather;
     f32 farClip[4] = {0, 0, 0, 0};  // by the number of views; 0: the theme's
+    std::string adZone;
 };
 
 struct ThemeDescription {

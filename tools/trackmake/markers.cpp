@@ -50,13 +50,19 @@ TrackMarkers Track_Markers(const std::vector<TrackSection>& sections, const std:
                            const std::vector<TrackPlace>& places) {
     TrackMarkers m;
     const f32 length = sections.back().distance;
-    // On the kerb's outer half (or further out), turned to face the road,
-    // each followed by the objects hung under it.
+    // On the kerb's outer half (or further out, or a little behind the
+    // wall), turned to face the road, each followed by the objects hung
+    // under it.
     for (const TrackPlace& place : places) {
         const TrackSection& s = Near(sections, length * place.share);
         const f32 side = place.right ? 1.0f : -1.0f;
-        TrackMarker marker = Place(place.name, s, side * (s.width / 2 + kKerbWidth * 0.75f + place.out), place.lift);
+        const f32 out = place.behindWall ? Track_WallOffset(s) + kWallThickness + 1.5f
+                                         : s.width / 2 + kKerbWidth * 0.75f + place.out;
+        TrackMarker marker = Place(place.name, s, side * out, place.lift);
         marker.heading = std::atan2(-side * s.right[0], -side * s.right[2]) * 180 / kPi;
+        // A billboard behind the wall turns a third of a right angle towards
+        // the karts that come along, so that they see its face on the way.
+        if (place.behindWall) marker.heading -= side * 30.0f;
         const i32 parent = static_cast<i32>(m.places.size());
         m.places.push_back(marker);
         for (const TrackChild& child : place.children)

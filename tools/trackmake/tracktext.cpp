@@ -85,9 +85,10 @@ std::string Track_ConfigText(const std::string& name, const TrackDescription& tr
     const std::string missions = track.missionSettings.empty() ? ""
                                  : "    MissionSettings = " + track.missionSettings +
                                        "\n    MissionScreens = " + track.missionScreens + "\n";
+    const std::string ads = track.adZone.empty() ? "" : "DynamicAds\n    ZoneName = " + track.adZone + "\n";
     return "# The " + name + " track, written by trackmake.\nTrackConfig\n    MapFilename = " + Track_Folder(name) +
            "\\" + name + ".lws\n    ConfigRoot = " + kTrackConfigRoot + "\n    SkyDome = " + theme.sky + "\n" + values +
-           views + missions + miniMap;
+           views + missions + miniMap + ads;
 }
 
 std::string Track_OffroadObjectText(const std::string& name) {

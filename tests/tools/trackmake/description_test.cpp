@@ -34,6 +34,16 @@ TEST(TrackDescription, PointsThemesAndTheirFaults) {
     EXPECT_EQ(taxi.places[0].share, 0.25f);
     EXPECT_TRUE(taxi.places[0].right);
     EXPECT_FALSE(taxi.places[1].right);
+    EXPECT_FALSE(taxi.places[0].behindWall);
+
+    TrackDescription ads;
+    ASSERT_TRUE(Track_Parse("theme Meadow\nads MeadowZone\nplace AdBoard 0.5 left wall\npoint 0 0 12\n"
+                            "point 50 0 12\npoint 50 50 12\npoint 0 50 12\n",
+                            &ads, &error))
+        << error.reason;
+    EXPECT_EQ(ads.adZone, "MeadowZone");
+    ASSERT_EQ(ads.places.size(), 1u);
+    EXPECT_TRUE(ads.places[0].behindWall);
 
     const std::string square = "point 0 0 12\npoint 50 0 12\npoint 50 50 12\npoint 0 50 12\n";
     struct Case {
@@ -49,7 +59,8 @@ TEST(TrackDescription, PointsThemesAndTheirFaults) {
                           Case{"theme A\nplace Gent 0.5 left 20\n", 2}, Case{"theme A\nplace Gent 0.5 left 2 40\n", 2},
                           Case{"theme A\nchild Arm 0 0 0\n", 2}, Case{"theme A\nplace G 0 left\nchild Arm 0 0\n", 3},
                           Case{"theme A\nfarclip 5 100\n", 2}, Case{"theme A\nfarclip 2 0\n", 2},
-                          Case{"theme A\nweather\n", 2}}) {
+                          Case{"theme A\nweather\n", 2}, Case{"theme A\nplace Gent 0.5 left roof\n", 2},
+                          Case{"theme A\nads\n", 2}}) {
         TrackDescription refused;
         EXPECT_FALSE(Track_Parse(c.text, &refused, &error)) << c.text;
         EXPECT_EQ(error.line, c.line) << c.text;

@@ -124,6 +124,27 @@ TEST(TrackMarkers, PlacesStandOnTheKerbFacingTheRoad) {
     const std::string config = Track_ConfigText("Oval", track, theme);
     for (const char* line : {"    MissionSettings = Missions\\Oval.cfg\n", "    MissionScreens = Menus\\Screens.cfg\n"})
         EXPECT_LT(config.find(line), config.find("MiniMap\n")) << line;
+    EXPECT_EQ(config.find("DynamicAds"), std::string::npos);
+}
+
+// A billboard stands behind the wall on its side, facing the road and the
+// karts that come, and a track with an ad zone names it in its
+// configuration.
+TEST(TrackMarkers, BillboardsStandBehindTheWallAndTheZoneIsConfigured) {
+    TrackDescription track = Oval();
+    TrackPlace board{"AdBoard", 0.0f, true};
+    board.behindWall = true;
+    track.places = {board};
+    track.adZone = "OvalZone";
+    const std::vector<TrackSection> sections = Track_Sections(track, 4, kShoulder);
+    const TrackMarkers m = Track_Markers(sections, "", track.places);
+    ASSERT_EQ(m.places.size(), 1u);
+    EXPECT_NEAR(m.places[0].position[2], -(Track_WallOffset(sections.front()) + kWallThickness + 1.5f), 1e-2f);
+    // Facing +z, turned a third of a right angle towards the karts coming
+    // from -x.
+    EXPECT_NEAR(m.places[0].heading, -30, 1e-2f);
+    ThemeDescription theme{"Models\\Sky\\Day.lwo", {1, 2, 3}, 40, 900, "", {250, 200, 150}, 0.4f};
+    EXPECT_NE(Track_ConfigText("Oval", track, theme).find("\nDynamicAds\n    ZoneName = OvalZone\n"), std::string::npos);
 }
 
 // Objects further out or over the road and lifted, others hung under them
