@@ -111,5 +111,5 @@ void Truck_Respawn(GameObject* truck, f32* timer, f32 threshold) {
     if (timer != nullptr) *timer = 0.0f;
     PlayerCamera* camera = data->playerRecord ? data->playerRecord->camera : nullptr;
     if (camera != nullptr && racing && !TruckMain_IsExiting() && camera->mode != CAMERA_MODE_REAR)
-        PlayerCamera_Reset(camera);
+        Camera_Reset(camera);
 }
