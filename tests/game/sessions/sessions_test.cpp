@@ -147,14 +147,14 @@ INSTANTIATE_TEST_SUITE_P(
     SampleTracks, SingleRaceTest,
     testing::Values(
         // Meadow's grass and red and white kerbs: Sunny, Marlow, Tansy, Blaze.
-        Track{"single-meadow", 5110},
+        Track{"single-meadow", 5240},
         // Canyon's sand walls under an evening sky: Sunny, Marlow, Blaze, Tansy.
-        Track{"single-canyon", 6650},
+        Track{"single-canyon", 6670},
         // Crossway's grey walls: Sunny, Marlow, Blaze, Tansy.
-        Track{"single-crossway", 4760},
+        Track{"single-crossway", 4670},
         // Glacier's snow between red and white barriers: Sunny, Marlow,
         // Blaze, Tansy.
-        Track{"single-glacier", 4290}),
+        Track{"single-glacier", 4150}),
     [](const testing::TestParamInfo<Track>& info) { return std::string(info.param.script).substr(7); });
 
 // A cup of the four sample tracks (Meadow, Glacier, Crossway, Canyon), 50cc,
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
 // before. The keys after each race count from a frame on a multiple of ten
 // once its results are up, as in the single races.
 TEST_F(SessionTest, APersonWinsACupOfFourRacesAndTheNextCupOpens) {
-    constexpr int kAfterFirstRace = 5080, kAfterLastRace = 19950;
+    constexpr int kAfterFirstRace = 5210, kAfterLastRace = 20350;
     constexpr int kFrames = kAfterLastRace + 1000;
     ASSERT_EQ(PlayRaces("cup", kFrames), 0) << Output();
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
