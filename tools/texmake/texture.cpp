@@ -57,6 +57,12 @@ f32 Cover(const TexDescription& d, i32 x, i32 y, i32 frame) {
     const f32 r = std::sqrt(cx * cx + cy * cy);
     const f32 step = static_cast<f32>(frame + 1) / static_cast<f32>(d.frames);
     if (d.pattern == "disc") return std::clamp(1.0f - r / step, 0.0f, 1.0f);
+    if (d.pattern == "glow") {
+        // A lamp seen through the air: a bright point and a thin haze, so
+        // that a glow drawn large stays small by day.
+        const f32 t = std::clamp(1.0f - r, 0.0f, 1.0f);
+        return t * t * t * t;
+    }
     if (d.pattern == "round") {
         // A solid circle filling the frame, its edge one pixel soft.
         const f32 pixel = 2.0f / static_cast<f32>(std::min(d.width, d.height));
@@ -123,9 +129,9 @@ bool Tex_Parse(std::string_view text, TexDescription* d, TexError* error) {
         } else if (key == "pattern") {
             values >> d->pattern;
             static constexpr std::string_view kPatterns[] = {"disc",  "round",   "ring",  "checker", "gradient",
-                                                             "noise", "stripes", "paint", "frame", "soft"};
+                                                             "noise", "stripes", "paint", "frame", "soft",  "glow"};
             if (std::find(std::begin(kPatterns), std::end(kPatterns), d->pattern) == std::end(kPatterns))
-                return fail("pattern is disc, round, ring, checker, gradient, noise, stripes, paint, frame or soft");
+                return fail("pattern is disc, round, ring, checker, gradient, noise, stripes, paint, frame, soft or glow");
         } else if (key == "colour" || key == "background" || key == "logo" || key == "labelcolour" ||
                    key == "outline") {
             u8* out = key == "colour"        ? d->colour

@@ -15,7 +15,9 @@
 //                          colour, cells pixels wide, around the background;
 //                          soft: a rounded square of the colour filling the
 //                          frame, fading to the background over its outer
-//                          cells pixels
+//                          cells pixels; glow: the colour bright in the
+//                          middle and falling off fast, a point of light in
+//                          a thin haze
 //   colour R G B A         the pattern's colour (0 to 255 each)
 //   background R G B A     the colour around it (default 0 0 0 0)
 //   cells N                checker squares across (default 4); a frame's

@@ -37,6 +37,9 @@ void PlayAt(AnimInstance* anim, f32 fraction) {
 void Hud_AttachGauges(HudData* hud, u32 attached) {
     for (u32 g = 0; g < HUD_GAUGES; ++g)
         if (hud->gaugeNodes[g]) FrameNode_Attach(hud->gaugeNodes[g], attached ? hud->gaugeRoot : nullptr);
+    // The meters go with the gauges: none stands over the results.
+    for (u32 a = 0; a < HUD_ANIMS; ++a)
+        if (hud->animNodes[a]) FrameNode_Attach(hud->animNodes[a], attached ? hud->gaugeRoot : nullptr);
 }
 
 void Hud_UpdateGauges(HudData* hud, const HudRacer* racer, const HudFrame* frame) {

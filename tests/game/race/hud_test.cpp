@@ -384,13 +384,16 @@ TEST_F(HudTest, ThreePlayersUseTheFourPlayerLayout) {
     }
 }
 
-// In an attract race only the demo line shows: the gauges come off their
-// root, and no place, lap or standings are drawn.
+// In an attract race only the demo line shows: the gauges and the meters
+// come off their root, and no place, lap or standings are drawn.
 TEST_F(HudTest, AttractRaceShowsOnlyTheDemoText) {
     StartHud(1);
     frame.attractTime = 30.0f;
     const std::vector<u32> pixels = Draw(1);
     EXPECT_EQ(Layout(0)->gaugeNodes[GAUGE_SPEEDO]->parent, nullptr);
+    ASSERT_NE(Layout(0)->animNodes[ANIM_DIRT_METER], nullptr);
+    for (u32 a = 0; a < HUD_ANIMS; ++a)
+        if (Layout(0)->animNodes[a]) EXPECT_EQ(Layout(0)->animNodes[a]->parent, nullptr) << "meter " << a;
     EXPECT_GT(CountDrawn(pixels, 100, 60, 540, 100), 50u);  // the demo line
     EXPECT_EQ(CountDrawn(pixels, 0, 0, 200, 60), 0u);       // no place
     EXPECT_EQ(CountDrawn(pixels, 180, 440, 640, 480), 0u);  // no standings bar or speedometer

@@ -146,7 +146,7 @@ TEST_P(SingleRaceTest, APersonRacesThreeLapsToTheResultsAndBackToTheFrontEnd) {
 INSTANTIATE_TEST_SUITE_P(
     SampleTracks, SingleRaceTest,
     testing::Values(
-        // Meadow's grass and red and white kerbs: Sunny, Marlow, Tansy, Blaze.
+        // Meadow's grass and red and white kerbs: Sunny, Marlow, Blaze, Tansy.
         Track{"single-meadow", 5240},
         // Canyon's sand walls under an evening sky: Sunny, Marlow, Blaze, Tansy.
         Track{"single-canyon", 6670},
@@ -175,14 +175,14 @@ TEST_F(SessionTest, APersonWinsACupOfFourRacesAndTheNextCupOpens) {
     // a plate: locked.
     EXPECT_TRUE(MatchesGolden(210, "cup-select-before"));
     // "Cup Standings" after Meadow over the darkened track: Sunny 1st with
-    // 12 points (10 for the win and 2 for the best time), Marlow 8, Tansy
-    // 6, Blaze 5.
+    // 12 points (10 for the win and 2 for the best time), Marlow 8, Blaze
+    // 6, Tansy 5.
     EXPECT_TRUE(MatchesGolden(kAfterFirstRace + 40, "cup-first-standings"));
     // The standings after Canyon, the last race, over the darkened track in
-    // the rain: Sunny first, then Marlow, Blaze and Tansy.
+    // the rain: Sunny first, then Marlow, Tansy and Blaze.
     EXPECT_TRUE(MatchesGolden(kAfterLastRace + 40, "cup-final-standings"));
     // "The Winners": Sunny's yellow kart on the highest step, Marlow's cyan
-    // one on the second and Blaze's red one on the third.
+    // one on the second and Tansy's pink one on the third.
     EXPECT_TRUE(MatchesGolden(kAfterLastRace + 200, "cup-podium"));
     // The cups again: the Glacier Cup on its plate now, open.
     EXPECT_TRUE(MatchesGolden(kAfterLastRace + 480, "cup-select-after"));
@@ -194,7 +194,7 @@ TEST_F(SessionTest, TwoPlayersRaceOnASplitScreen) {
     ASSERT_EQ(Play("two-players", 1200), 0) << Output();
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
     EXPECT_LT(FramesShown(), 1100u) << "the game did not end by itself";
-    // Player 1's view above, 1st at 47; player 2's below, 4th at 13 among
+    // Player 1's view above, 1st at 47; player 2's below, 4th at 19 among
     // the computer karts, a speed-up pad's arrows at the right; each view
     // with its own HUD and minimap.
     EXPECT_TRUE(MatchesGolden(700, "two-players-racing"));
