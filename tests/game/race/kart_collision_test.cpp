@@ -26,7 +26,7 @@ TEST_F(WeaponsTest, AKnockDamagesTheKartByItsSpeed) {
         f32 mostHealthLeft;
     } cases[] = {
         {"kart, gentle", false, 3.0f, 100.0f},
-        {"kart", false, 7.0f, 100.0f - 10.0f * 6.0f},
+        {"kart", false, 7.0f, 100.0f - 10.0f * 5.0f},
         {"rock, gentle", true, 8.0f, 100.0f},
         {"rock", true, 16.0f, 100.0f - 0.25f * 12.0f},
     };

@@ -28,7 +28,7 @@ protected:
     std::vector<u32> DrawViewsAndHud() {
         BeginFrame(0xFF000000);
         TruckMain_RenderViews();
-        Hud_Render();
+        Hud_Draw();
         return EndFrame();
     }
 };
@@ -95,8 +95,10 @@ TEST_F(RaceScreensTest, AHurtKartsViewFlashesRed) {
     StartRace(1, 4);
     Run(7.0f);
     TruckData* data = Truck_GetData(Players_GetRecord(0)->kart);
+    // What is left of the flash of a knock on the grid adds to the hit's.
+    const f32 before = data->damageFlash;
     Truck_TakeDamage(data, 30.0f, GameData_GetDamageFlash());
-    EXPECT_NEAR(data->damageFlash, 1.5f, 1e-4f);
+    EXPECT_NEAR(data->damageFlash, before + 1.5f, 1e-4f);
     EXPECT_TRUE(MatchesGoldenImage("race_view_damage_flash", DrawNextFrame(0.04f)));
     Run(2.0f);
     EXPECT_EQ(data->damageFlash, 0.0f);

@@ -77,8 +77,13 @@ TEST_F(SampleGameFolder, EveryKartHasAConfigurationInEachClass) {
             ASSERT_NE(cfg, nullptr);
             Cfg_SetSection(cfg, "VhRaycastVehicle");
             Cfg_SetSubSection(cfg, "General");
-            for (const char* key : {"VehicleLws", "FrontEndLws", "ChassisV", "ChassisP", "Wheel0V", "Wheel3P"})
+            for (const char* key : {"VehicleLws", "FrontEndLws", "ChassisP", "Wheel0V", "Wheel3P"})
                 ExpectFileOf(cfg, key);
+            // The chassis is seen through its animated scene, named without
+            // the scene's extension.
+            char chassis[260];
+            ASSERT_TRUE(Cfg_GetString(cfg, "ChassisV", chassis, sizeof chassis));
+            EXPECT_TRUE(Fs_FileExists((std::string(chassis) + ".lws").c_str())) << chassis;
             Cfg_Close(cfg);
         }
 }
