@@ -5,6 +5,7 @@
 
 #include "adclient/admanager.h"
 #include "app/appstate.h"
+#include "app/blankwindow.h"
 #include "engine/core/engineflags.h"
 #include "engine/core/host.h"
 #include "os/win32/timer.h"
@@ -42,8 +43,8 @@ u32 App_GetMouseButton(u32 button) {
 
 namespace {
 
-const EngineHost kEngineHost{App_GetWindow, App_GetScreenWidth, App_GetScreenHeight, App_GetRootFrame,
-                             App_GetMouseButton};
+const EngineHost kEngineHost{App_GetWindow,      App_GetScreenWidth, App_GetScreenHeight, App_GetRootFrame,
+                             App_GetMouseButton, BlankWindow_Pump};
 
 // The engine asks the frame through its host from the program's start on,
 // also in the programs that drive the engine without WinMain.

@@ -37,7 +37,7 @@ void App_Frame() {
         return;
     }
     if (app.lastStamp == 0) app.lastStamp = Time_GetMilliseconds();
-    Sound_Update(dt);
+    Sound_Update(&dt);
     if (EngineFlags_Test(ENGINEFLAG_DYNAMICCONTENT)) Ads_Update(dt);
     Camera_ShowMain();
     MeasureFrame(app);

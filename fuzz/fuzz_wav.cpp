@@ -30,10 +30,11 @@ void PlayAWhile(Sound* sound) {
     if (!sound) return;
     if (sound->stream) Sound_Start(sound, 0);
     else Sound_Play(sound, nullptr);
+    const f32 dt = 0.05f;
     for (int i = 0; i < 3; ++i) {
         Os_ClockAdvanceSleep(50000000);
         DSound_Pump();
-        Sound_Update(0.05f);
+        Sound_Update(&dt);
     }
     Sound_Release(sound);
 }

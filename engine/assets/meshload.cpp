@@ -132,6 +132,8 @@ Mesh* LoadOrConvert(const char* key, u16 renderFlags) {
     if (mesh) return mesh;
     LwoObject* object = LwoObject_Load(objectPath, -1);
     if (!object) return nullptr;
+    // The object's folder is where its textures are read from
+    // (Mesh_SetTexturePath's work), only while it is converted.
     MeshTexture_Begin(folder, renderFlags);
     mesh = Mesh_ConvertLwo(object, key);
     MeshTexture_End();
@@ -277,4 +279,10 @@ void Mesh_Destroy(Mesh* mesh) {
         }
     }
     BlockPool_Free(Mesh_Module().pool, mesh);
+}
+
+void Mesh_DestroyAndClear(Mesh** slot) {
+    if (!slot) return;
+    Mesh_Destroy(*slot);
+    *slot = nullptr;
 }

@@ -10,3 +10,5 @@ Mesh* Mesh_Load(const char* name, u32 flags);
 // A new record sharing the mesh's atomic; null on failure.
 Mesh* Mesh_CreateInstance(Mesh* mesh);
 void Mesh_Destroy(Mesh* mesh);
+// Mesh_Destroy of *slot, which then holds null.
+void Mesh_DestroyAndClear(Mesh** slot);

@@ -20,6 +20,8 @@ namespace {
 constexpr char kCardFolder[] = "SaveGame";
 constexpr u32 kDrivePrefix = 3;  // "X:\"
 constexpr u32 kFileCapacity = 260;
+// A save is written to its name with this ending and then renamed over it.
+constexpr char kTemporaryEnding[] = ".tmp";
 
 // A name that stays one folder below "SaveGame".
 bool IsSafeName(const char* name) {
@@ -49,6 +51,29 @@ bool FilePath(const char* folder, const char* fileName, char (&out)[kFileCapacit
 
 bool MakeFolder(const char* path) { return CreateDirectoryA(path, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS; }
 
+bool IsTemporary(const char* fileName) {
+    const std::size_t length = std::strlen(fileName), ending = sizeof kTemporaryEnding - 1;
+    return length > ending && strcasecmp(fileName + length - ending, kTemporaryEnding) == 0;
+}
+
+// A save folder that holds files, all of them temporaries left by writes cut
+// off before their rename, holds no save: the first write of that save never
+// finished. (A folder just made, still empty, is a save being made.)
+bool HoldsOnlyLeftovers(const char* folderName) {
+    char pattern[SAVEGAME_PATH_CAPACITY];
+    if (Fmt_Print(pattern, sizeof pattern, "%s\\%s\\*", kCardFolder, folderName) >= sizeof pattern) return false;
+    WIN32_FIND_DATAA entry;
+    HANDLE handle = FindFirstFileA(pattern, &entry);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    bool leftovers = false, others = false;
+    do {
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        (IsTemporary(entry.cFileName) ? leftovers : others) = true;
+    } while (!others && FindNextFileA(handle, &entry));
+    FindClose(handle);
+    return leftovers && !others;
+}
+
 // A listed entry is a save when it is a folder whose name is the folder name
 // of the text after its ninth character.
 bool ReadSaveEntry(const WIN32_FIND_DATAA& entry, char* outName) {
@@ -57,7 +82,7 @@ bool ReadSaveEntry(const WIN32_FIND_DATAA& entry, char* outName) {
     if (!IsSafeName(name)) return false;
     char expected[SAVEGAME_NAME_CAPACITY + 9];
     FolderName(name, expected);
-    if (strcasecmp(expected, entry.cFileName) != 0) return false;
+    if (strcasecmp(expected, entry.cFileName) != 0 || HoldsOnlyLeftovers(entry.cFileName)) return false;
     Fmt_Copy(outName, SAVEGAME_NAME_CAPACITY, name);
     return true;
 }
@@ -91,12 +116,14 @@ u32 SaveGame_MakeFolder(char device, const char* name, char* out) {
 u32 SaveGame_WriteFile(const char* folder, const char* fileName, const void* data, u32 size) {
     char path[kFileCapacity], temporary[kFileCapacity];
     if (!FilePath(folder, fileName, path) || (!data && size > 0)) return 0;
-    if (Fmt_Print(temporary, sizeof temporary, "%s.tmp", path) >= sizeof temporary) return 0;
+    if (Fmt_Print(temporary, sizeof temporary, "%s%s", path, kTemporaryEnding) >= sizeof temporary) return 0;
     FILE* file = Win_fopen(temporary, "wb");
     if (!file) return 0;
     const bool written = std::fwrite(data, 1, size, file) == size;
     const bool closed = std::fclose(file) == 0;
-    if (written && closed && MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING)) return 1;
+    // Write-through: the new record is on the disk before it replaces the
+    // old one, so a crash or power cut leaves one of the two whole.
+    if (written && closed && MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 1;
     DeleteFileA(temporary);
     return 0;
 }
@@ -126,6 +153,10 @@ u32 SaveGame_DeleteFile(const char* folder, const char* fileName) {
     char path[kFileCapacity];
     if (!FilePath(folder, fileName, path)) return 0;
     if (!DeleteFileA(path) && GetLastError() != ERROR_FILE_NOT_FOUND) return 0;
+    // A temporary left by a write cut off before its rename goes too, or it
+    // would keep the emptied folder on the card.
+    char temporary[kFileCapacity];
+    if (Fmt_Print(temporary, sizeof temporary, "%s%s", path, kTemporaryEnding) < sizeof temporary) DeleteFileA(temporary);
     // The save's folder goes with its last file; one that holds others stays.
     RemoveDirectoryA(folder + kDrivePrefix);
     return 1;

@@ -26,17 +26,20 @@ u32 SaveGame_GetDeviceName(char device, char* out, u32 size);
 // that is empty, too long, or holds a separator, ':', ".." or a control
 // character, or when a folder cannot be made.
 u32 SaveGame_MakeFolder(char device, const char* name, char* out);
-// Writes the whole file through a temporary file renamed into place, so the
-// old file stays whole when the write fails. 1 when all size bytes were written.
+// Writes the whole file to "<name>.tmp", flushed to the disk, then renamed
+// into place, so the old file stays whole when the write fails or the machine
+// stops part way. 1 when all size bytes were written.
 u32 SaveGame_WriteFile(const char* folder, const char* fileName, const void* data, u32 size);
 // 1 when all size bytes were read.
 u32 SaveGame_ReadFile(const char* folder, const char* fileName, void* buffer, u32 size);
 // 0xFFFFFFFF when the file does not open or cannot be sought.
 u32 SaveGame_GetFileSize(const char* folder, const char* fileName);
-// 1 when the file is gone afterwards; its folder goes too once empty.
+// 1 when the file is gone afterwards, with any temporary a cut-off write left
+// beside it; its folder goes too once empty.
 u32 SaveGame_DeleteFile(const char* folder, const char* fileName);
 
-// Lists the valid save folders (those whose hash matches their name); the
+// Lists the valid save folders (those whose hash matches their name, leaving
+// out one that holds nothing but temporaries of cut-off writes); the
 // name goes to outName (SAVEGAME_NAME_CAPACITY bytes). INVALID_HANDLE_VALUE
 // when there is none.
 HANDLE SaveGame_FindFirst(char* outName);

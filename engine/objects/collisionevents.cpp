@@ -118,6 +118,8 @@ void Object_DispatchPenetrations(GameObject* object) {
     if (!object || !object->body || !world) return;
     CollisionDetectorHolder* holder = Physics_GetSubspace(world)->getDetectorHolder();
     if (!holder) return;
+    // The result lists free themselves at the end of the scope, each contact
+    // record destroyed in turn (the work of PhysicsList_Release).
     CollidablePairList penetrations;
     ContactListVector contacts;
     CollidablePairList phantoms;

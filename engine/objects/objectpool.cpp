@@ -42,8 +42,7 @@ void ReleaseModels(GameObject* object) {
     for (u32 i = 0; i < OBJECT_MAX_LODS; ++i) {
         if (object->frame && object->lodMeshes[i] && FrameNode_GetMesh(object->frame) == object->lodMeshes[i])
             FrameNode_SetMesh(object->frame, nullptr);
-        Mesh_Destroy(object->lodMeshes[i]);
-        object->lodMeshes[i] = nullptr;
+        Mesh_DestroyAndClear(&object->lodMeshes[i]);
         Scene_Release(&object->lodScenes[i]);
         FrameNode_DestroyRef(&object->lodFrames[i]);
     }
@@ -52,8 +51,7 @@ void ReleaseModels(GameObject* object) {
     FrameNode_DestroyRef(&object->sceneFrame);
     if (object->frame && object->mesh && FrameNode_GetMesh(object->frame) == object->mesh)
         FrameNode_SetMesh(object->frame, nullptr);
-    Mesh_Destroy(object->mesh);
-    object->mesh = nullptr;
+    Mesh_DestroyAndClear(&object->mesh);
     AnimInstance_Release(object->animation);
     object->animation = nullptr;
 }

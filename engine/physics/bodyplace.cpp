@@ -46,6 +46,7 @@ u32 Physics_TryPlaceBody(PhysicsWorld* world, PhysicsBody* body, const f32 posit
     Subspace* subspace = Physics_GetSubspace(world);
     CollisionDetectorHolder* holder = subspace->getDetectorHolder();
     CollisionEventDispatcher* dispatcher = subspace->getCollisionEventDispatcher();
+    // Freed at the end of the scope (PhysicsList_Release's work).
     CollidablePairList penetrations;
     ContactListVector contacts;
     CollidablePairList phantoms;

@@ -258,8 +258,7 @@ const char* Refuse(ConfigFile* cfg, RaycastVehicle* v, PhysicsWorld* world, cons
     if (v->chassisBody) Physics_DestroyBody(world, v->chassisBody);
     v->chassisBody = nullptr;
     FrameNode_SetMesh(v->rootFrame, nullptr);
-    Mesh_Destroy(v->chassisMesh);
-    v->chassisMesh = nullptr;
+    Mesh_DestroyAndClear(&v->chassisMesh);
     AnimInstance_Release(v->chassisAnim);
     v->chassisAnim = nullptr;
     Vehicle_Destroy(world, v);

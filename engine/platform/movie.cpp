@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/format.h"
+#include "engine/core/host.h"
 #include "engine/core/streamsfolder.h"
 #include "os/dshow/dshow.h"
 #include "os/win32/gdi.h"
@@ -125,6 +126,7 @@ HRESULT Play(const char* path) {
         MSG msg;
         while (PeekMessageA(&msg, g_player.keyWindow, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
         g_player.window->SetWindowForeground(OATRUE);
+        Host_PumpBlankWindow();
     }
     return S_OK;
 }

@@ -8,8 +8,10 @@
 #include "engine/assets/rescache.h"
 #include "engine/core/blockpool.h"
 #include "engine/core/filesys.h"
+#include "engine/core/host.h"
 #include "engine/platform/sound_internal.h"
 #include "engine/platform/sounddevice.h"
+#include "os/win32/debug.h"
 #include "os/win32/file.h"
 
 namespace {
@@ -67,7 +69,7 @@ void PreferDwf(const char* path, bool streamed, char (&out)[kPathCapacity]) {
 IDirectSoundBuffer* CreateBuffer(SoundWave& wave, u32 bytes, bool fill) {
     DSBUFFERDESC description{sizeof(DSBUFFERDESC),
                              DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME, bytes, 0,
-                             &wave.format};
+                             &wave.format.Format};
     IDirectSoundBuffer* buffer = nullptr;
     if (device.directSound->CreateSoundBuffer(&description, &buffer, nullptr) != DS_OK) return nullptr;
     if (!fill) return buffer;
@@ -96,8 +98,8 @@ Sound* LoadWave(const char* path, u32 flags) {
         // Eight seconds, in two halves of whole frames. The rate comes from
         // the sample rate and frame size, not the file's byte-rate field, so
         // a wrong field cannot ask for a huge buffer.
-        const u32 frame = wave.format.nBlockAlign;
-        const u64 wanted = u64{wave.format.nSamplesPerSec} * frame * kStreamSeconds;
+        const u32 frame = wave.format.Format.nBlockAlign;
+        const u64 wanted = u64{wave.format.Format.nSamplesPerSec} * frame * kStreamSeconds;
         bytes = static_cast<u32>(std::min<u64>(wanted, 0x7FFFFFF0u) / (2 * frame) * (2 * frame));
         if (bytes == 0) bytes = 2 * frame;
     }
@@ -115,7 +117,7 @@ Sound* LoadWave(const char* path, u32 flags) {
                               .riff = wave.riff,
                               .dataSize = wave.dataSize,
                               .bufferSize = bytes,
-                              .silence = static_cast<u8>(wave.format.wBitsPerSample == 8 ? 0x80 : 0),
+                              .silence = static_cast<u8>(wave.format.Format.wBitsPerSample == 8 ? 0x80 : 0),
                               .endPosition = 0,
                               .lastPlayCursor = 0};
         sound->flags |= SOUND_LOOPING | ((flags & SOUND_LOAD_LOOPING) ? u32{SOUND_STREAM_LOOPS} : 0u);
@@ -194,7 +196,7 @@ void Sound_Init() {
                          nullptr};
     DS3DLISTENER parameters{};
     parameters.dwSize = sizeof parameters;
-    if (device.directSound->SetCooperativeLevel(nullptr, DSSCL_PRIORITY) != DS_OK ||
+    if (device.directSound->SetCooperativeLevel(Host_Window(), DSSCL_PRIORITY) != DS_OK ||
         device.directSound->CreateSoundBuffer(&primary, &device.primary, nullptr) != DS_OK ||
         device.primary->SetFormat(&format) != DS_OK ||
         device.primary->QueryInterface(IID_IDirectSound3DListener, reinterpret_cast<void**>(&device.listener)) != DS_OK ||
@@ -228,6 +230,9 @@ Sound* Sound_Load(const char* path, u32 flags) {
     if (!Available() || !path) return nullptr;
     char chosen[kPathCapacity];
     PreferDwf(path, (flags & SOUND_LOAD_STREAMED) != 0, chosen);
+    char trace[kPathCapacity + 16];
+    Fmt_Print(trace, sizeof trace, "Sound_Load - %s", chosen);
+    OutputDebugStringA(trace);
     if (Sound* cached = static_cast<Sound*>(ResCache_Find(Cache(), chosen, &flags))) return cached;
     Sound* sound = LoadWave(chosen, flags);
     if (sound) ResCache_Add(Cache(), chosen, sound, flags);
@@ -347,7 +352,7 @@ void Sound_SetListenerFrame(FrameNode* frame, u32 slot) {
     if (slot < SOUND_LISTENERS) device.listeners[slot] = frame;
 }
 
-u32 Sound_Update(f32) {
+u32 Sound_Update(const f32*) {
     if (!Available()) return 0;
     u32 playing = 0;
     for (Sound* sound = device.playing; sound;) {

@@ -82,8 +82,9 @@ void Sound_SetListener(FrameNode* frame);
 void Sound_SetListenerFrame(FrameNode* frame, u32 slot);
 
 // Releases finished copies, starts deferred sounds, refills streams and
-// places positional sounds. Returns the copies still playing.
-u32 Sound_Update(f32 dt);
+// places positional sounds. Returns the copies still playing. The frame time
+// (which may be null) is not needed: streams follow their play cursors.
+u32 Sound_Update(const f32* dt);
 
 // Buffer volume (hundredths of a decibel, 0 or below) for a gain 0..1, and
 // buffer pan for a pan -1..1, through the attenuation table.

@@ -38,7 +38,9 @@ SoundDevice& Sound_Device();
 // from the disk file; otherwise through the engine's file functions.
 struct SoundWave {
     HMMIO file;
-    WAVEFORMATEX format;
+    // An extensible format keeps its extra bytes; any other tag's are skipped
+    // (buffers play PCM only).
+    WAVEFORMATEXTENSIBLE format;
     MMCKINFO riff;
     MMCKINFO data;
     u32 dataSize;  // bounded by the bytes the file holds

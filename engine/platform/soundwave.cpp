@@ -43,7 +43,14 @@ LRESULT CALLBACK EngineFileProcedure(MMIOINFO* info, UINT message, LPARAM first,
     return -1;
 }
 
-bool ReadFormat(HMMIO file, const MMCKINFO& riff, WAVEFORMATEX* format) {
+// The GUID of an extensible format's sample coding, as the file stores it.
+GUID ReadGuid(const u8* bytes) {
+    GUID guid{LE_ReadU32(bytes), LE_ReadU16(bytes + 4), LE_ReadU16(bytes + 6), {}};
+    std::copy_n(bytes + 8, 8, guid.Data4);
+    return guid;
+}
+
+bool ReadFormat(HMMIO file, const MMCKINFO& riff, WAVEFORMATEXTENSIBLE* out) {
     MMCKINFO chunk{};
     chunk.ckid = kFormat;
     u8 bytes[kFormatBytes];
@@ -51,15 +58,24 @@ bool ReadFormat(HMMIO file, const MMCKINFO& riff, WAVEFORMATEX* format) {
         mmioRead(file, reinterpret_cast<char*>(bytes), kFormatBytes) != kFormatBytes) {
         return false;
     }
+    *out = WAVEFORMATEXTENSIBLE{};
+    WAVEFORMATEX* format = &out->Format;
     *format = WAVEFORMATEX{LE_ReadU16(bytes), LE_ReadU16(bytes + 2), LE_ReadU32(bytes + 4), LE_ReadU32(bytes + 8),
                            LE_ReadU16(bytes + 12), LE_ReadU16(bytes + 14), 0};
     if (format->wFormatTag != WAVE_FORMAT_PCM) {
-        // Other formats carry extra bytes; they must fit in the chunk. The
-        // mixer plays PCM only, so the bytes themselves are not kept.
+        // Other formats carry extra bytes; they must fit in the chunk.
         u8 extra[2];
         if (chunk.cksize < kFormatBytes + 2 || mmioRead(file, reinterpret_cast<char*>(extra), 2) != 2) return false;
         format->cbSize = LE_ReadU16(extra);
         if (format->cbSize > chunk.cksize - kFormatBytes - 2) return false;
+        u8 extensible[WAVEFORMATEXTENSIBLE_EXTRA_BYTES];
+        if (format->wFormatTag == WAVE_FORMAT_EXTENSIBLE && format->cbSize >= sizeof extensible) {
+            if (mmioRead(file, reinterpret_cast<char*>(extensible), sizeof extensible) != sizeof extensible) return false;
+            out->wValidBitsPerSample = LE_ReadU16(extensible);
+            out->dwChannelMask = LE_ReadU32(extensible + 2);
+            out->SubFormat = ReadGuid(extensible + 6);
+            format->cbSize = sizeof extensible;
+        }
     }
     // A rate or block size of 0 would make an empty or endless buffer.
     return format->nBlockAlign != 0 && format->nAvgBytesPerSec != 0 && format->nSamplesPerSec != 0 &&
@@ -87,7 +103,7 @@ bool SoundWave_Open(const char* path, bool streamed, SoundWave* wave) {
         // there, and to whole frames.
         const u32 present = static_cast<u32>(fileSize) - std::min<u32>(wave->data.dwDataOffset, static_cast<u32>(fileSize));
         wave->dataSize = std::min(wave->data.cksize, present);
-        wave->dataSize -= wave->dataSize % wave->format.nBlockAlign;
+        wave->dataSize -= wave->dataSize % wave->format.Format.nBlockAlign;
         wave->data.cksize = wave->dataSize;
     }
     if (!ok || wave->dataSize == 0) {

@@ -6,6 +6,8 @@
 
 namespace {
 
+// The record's fields in their order, VehicleConfig to ShowPodium, named in
+// this code's field style (vehicleConfig ... showPodium).
 struct RaceSetup {
     char vehicleConfig[RACESETUP_SLOTS][RACESETUP_PATH_CHARS];
     char trackConfig[RACESETUP_TRACKS][RACESETUP_PATH_CHARS];

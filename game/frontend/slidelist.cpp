@@ -127,7 +127,9 @@ void DrawText(const SlideSection& s, const SlideItem& item) {
 
 char* SlideText_Set(const char* text) {
     if (!text) return nullptr;
-    if (std::strncmp(text, "LS", 2) == 0 && Text_CountByHash(Text_HashId(text)) > 0) {
+    // A key with no entry takes the table's missing-text marker, so a missing
+    // translation shows on screen as one rather than as its raw key.
+    if (std::strncmp(text, "LS", 2) == 0) {
         char entry[FONT_TEXT_CHARS + 1];
         return Mem_StrDup(Text_Get(text, 0, entry, sizeof entry));
     }

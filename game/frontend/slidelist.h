@@ -52,6 +52,6 @@ void SlideList_Draw(SlideList* list, u32 drawText, u32 drawImages);
 // Clamps n to the sections; an empty list shows section 0, a null one is ignored.
 void SlideList_SetSection(SlideList* list, i32 n);
 SlideSection* SlideList_GetSection(SlideList* list, i32 n);
-// A heap copy of text, or of the text-table entry it names when it starts
-// with "LS" and the entry exists.
+// A heap copy of text, or, when it starts with "LS", of the text-table entry
+// it names ("!!!TRANSLATION MISSING!!!" when there is none).
 char* SlideText_Set(const char* text);

@@ -267,8 +267,7 @@ void LapReplay_Destroy(LapReplay* r) {
     if (LapReplayKart* k = LapReplay_GetKart(r->object)) {
         for (u32 w = 0; w < 4; ++w) {
             FrameNode_DestroyRef(&k->wheels[w]);
-            Mesh_Destroy(k->wheelMeshes[w]);
-            k->wheelMeshes[w] = nullptr;
+            Mesh_DestroyAndClear(&k->wheelMeshes[w]);
         }
     }
     if (r->object != nullptr)

@@ -192,8 +192,7 @@ void TruckMain_FreeSky() {
     if (gSkyFrame != nullptr) FrameNode_SetMesh(gSkyFrame, nullptr);
     FrameNode_Destroy(gSkyFrame);
     gSkyFrame = nullptr;
-    Mesh_Destroy(gSkyMesh);
-    gSkyMesh = nullptr;
+    Mesh_DestroyAndClear(&gSkyMesh);
 }
 f32 TruckMain_GetNearClip() { return gTrack.nearClip != 0.0f ? gTrack.nearClip : 0.5f; }
 f32 TruckMain_GetFarClip() { return gTrack.farClip != 0.0f ? gTrack.farClip : 1000.0f; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <new>
 
 #include "os/dsound/mixer.h"
@@ -10,7 +12,24 @@
 namespace {
 
 constexpr u32 kWriteLeadMs = 15;
-std::atomic<bool> deviceOpen{false};  // one device at a time
+
+// Device objects open side by side (a movie's beside the game's) share the
+// one output: the first opens it, the last closes it.
+std::mutex devicesLock;
+u32 openDevices = 0;
+
+bool OpenDevice() {
+    std::lock_guard<std::mutex> guard(devicesLock);
+    if (openDevices == 0 && Output_Open() == SoundOutput::None) return false;
+    ++openDevices;
+    return true;
+}
+
+void CloseDevice() {
+    std::lock_guard<std::mutex> guard(devicesLock);
+    if (openDevices > 0 && --openDevices == 0) Output_Close();
+}
+
 constexpr GUID kMixerGuid = {0x6F72785F, 0x736F, 0x756E, {0x64, 0x5F, 0x6D, 0x69, 0x78, 0x65, 0x72, 0x31}};
 
 template <typename Interface>
@@ -30,10 +49,26 @@ private:
     std::atomic<ULONG> references_{1};
 };
 
-bool FormatIsPlayable(const WAVEFORMATEX& f) {
-    return f.wFormatTag == WAVE_FORMAT_PCM && (f.nChannels == 1 || f.nChannels == 2) &&
-           (f.wBitsPerSample == 8 || f.wBitsPerSample == 16) && f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8 &&
-           f.nSamplesPerSec >= DSBFREQUENCY_MIN && f.nSamplesPerSec <= DSBFREQUENCY_MAX;
+// The PCM format a buffer plays for a description's format, or false. An
+// extensible format counts when its samples are PCM filling their container.
+bool PlayableFormat(const WAVEFORMATEX& given, WAVEFORMATEX* out) {
+    WAVEFORMATEX f = given;
+    if (f.wFormatTag == WAVE_FORMAT_EXTENSIBLE) {
+        if (f.cbSize < WAVEFORMATEXTENSIBLE_EXTRA_BYTES) return false;
+        const auto& extensible = reinterpret_cast<const WAVEFORMATEXTENSIBLE&>(given);
+        if (!IsEqualGUID(extensible.SubFormat, KSDATAFORMAT_SUBTYPE_PCM) ||
+            extensible.wValidBitsPerSample != f.wBitsPerSample) {
+            return false;
+        }
+        f.wFormatTag = WAVE_FORMAT_PCM;
+        f.cbSize = 0;
+    }
+    const bool playable = f.wFormatTag == WAVE_FORMAT_PCM && (f.nChannels == 1 || f.nChannels == 2) &&
+                          (f.wBitsPerSample == 8 || f.wBitsPerSample == 16) &&
+                          f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8 && f.nSamplesPerSec >= DSBFREQUENCY_MIN &&
+                          f.nSamplesPerSec <= DSBFREQUENCY_MAX;
+    if (playable) *out = f;
+    return playable;
 }
 
 class Listener final : public RefCounted<IDirectSound3DListener> {
@@ -53,6 +88,8 @@ public:
 // samples of its own.
 class PrimaryBuffer final : public RefCounted<IDirectSoundBuffer> {
 public:
+    explicit PrimaryBuffer(std::shared_ptr<MixDevice> device) : device_(std::move(device)) {}
+
     HRESULT QueryInterface(REFIID iid, void** object) override {
         if (!object) return DSERR_INVALIDPARAM;
         *object = nullptr;
@@ -73,7 +110,7 @@ public:
     HRESULT GetVolume(LONG* volume) override {
         if (!volume) return DSERR_INVALIDPARAM;
         std::lock_guard<std::mutex> guard(Mixer::Get().lock);
-        *volume = Mixer::Get().primaryVolume;
+        *volume = device_->primaryVolume;
         return DS_OK;
     }
     HRESULT GetPan(LONG* pan) override {
@@ -93,14 +130,13 @@ public:
     HRESULT Play(DWORD, DWORD, DWORD) override { return DS_OK; }
     HRESULT SetCurrentPosition(DWORD) override { return DSERR_INVALIDCALL; }
     HRESULT SetFormat(LPCWAVEFORMATEX format) override {
-        if (!format || !FormatIsPlayable(*format)) return DSERR_BADFORMAT;
-        format_ = *format;
+        if (!format || !PlayableFormat(*format, &format_)) return DSERR_BADFORMAT;
         return DS_OK;
     }
     HRESULT SetVolume(LONG volume) override {
         if (volume > DSBVOLUME_MAX || volume < DSBVOLUME_MIN) return DSERR_INVALIDPARAM;
         std::lock_guard<std::mutex> guard(Mixer::Get().lock);
-        Mixer::Get().primaryVolume = volume;
+        device_->primaryVolume = volume;
         return DS_OK;
     }
     HRESULT SetPan(LONG) override { return DSERR_CONTROLUNAVAIL; }
@@ -109,13 +145,16 @@ public:
     HRESULT Unlock(LPVOID, DWORD, LPVOID, DWORD) override { return DSERR_INVALIDCALL; }
 
 private:
+    std::shared_ptr<MixDevice> device_;
     WAVEFORMATEX format_{WAVE_FORMAT_PCM, 2, 22050, 88200, 4, 16, 0};
 };
 
 class SecondaryBuffer final : public RefCounted<IDirectSoundBuffer> {
 public:
-    SecondaryBuffer(std::shared_ptr<std::vector<u8>> samples, const WAVEFORMATEX& format, DWORD flags)
+    SecondaryBuffer(std::shared_ptr<const MixDevice> device, std::shared_ptr<std::vector<u8>> samples,
+                    const WAVEFORMATEX& format, DWORD flags)
         : flags_(flags) {
+        voice_.device = std::move(device);
         voice_.samples = std::move(samples);
         voice_.format = format;
         voice_.frequency = format.nSamplesPerSec;
@@ -127,7 +166,7 @@ public:
     SecondaryBuffer* Duplicate() {
         Output_Pump();
         std::lock_guard<std::mutex> guard(Mixer::Get().lock);
-        auto* copy = new (std::nothrow) SecondaryBuffer(voice_.samples, voice_.format, flags_, voice_);
+        auto* copy = new (std::nothrow) SecondaryBuffer(flags_, voice_);
         if (copy) Mixer::Get().Add(&copy->voice_);
         return copy;
     }
@@ -216,11 +255,10 @@ public:
     HRESULT Unlock(LPVOID, DWORD, LPVOID, DWORD) override { return DS_OK; }
 
 private:
-    SecondaryBuffer(std::shared_ptr<std::vector<u8>> samples, const WAVEFORMATEX& format, DWORD flags,
-                    const MixVoice& original)
-        : flags_(flags) {
-        voice_.samples = std::move(samples);
-        voice_.format = format;
+    SecondaryBuffer(DWORD flags, const MixVoice& original) : flags_(flags) {
+        voice_.device = original.device;
+        voice_.samples = original.samples;
+        voice_.format = original.format;
         voice_.frequency = original.frequency;
         voice_.volume = original.volume;
         voice_.pan = original.pan;
@@ -253,10 +291,7 @@ private:
 
 class DirectSound final : public RefCounted<IDirectSound> {
 public:
-    ~DirectSound() override {
-        Output_Close();
-        deviceOpen = false;
-    }
+    ~DirectSound() override { CloseDevice(); }
 
     HRESULT QueryInterface(REFIID, void** object) override {
         if (object) *object = nullptr;
@@ -266,11 +301,14 @@ public:
         if (!buffer || !description || description->dwSize < sizeof(DSBUFFERDESC)) return DSERR_INVALIDPARAM;
         *buffer = nullptr;
         if (description->dwFlags & DSBCAPS_PRIMARYBUFFER) {
-            *buffer = new (std::nothrow) PrimaryBuffer();
+            *buffer = new (std::nothrow) PrimaryBuffer(device_);
             return *buffer ? DS_OK : DSERR_OUTOFMEMORY;
         }
-        const WAVEFORMATEX* format = description->lpwfxFormat;
-        if (!format || !FormatIsPlayable(*format)) return DSERR_BADFORMAT;
+        WAVEFORMATEX playable;
+        if (!description->lpwfxFormat || !PlayableFormat(*description->lpwfxFormat, &playable)) {
+            return DSERR_BADFORMAT;
+        }
+        const WAVEFORMATEX* format = &playable;
         const DWORD bytes = description->dwBufferBytes;
         if (bytes < format->nBlockAlign || bytes % format->nBlockAlign != 0) return DSERR_INVALIDPARAM;
         std::shared_ptr<std::vector<u8>> samples;
@@ -279,7 +317,7 @@ public:
         } catch (const std::bad_alloc&) {
             return DSERR_OUTOFMEMORY;
         }
-        *buffer = new (std::nothrow) SecondaryBuffer(std::move(samples), *format, description->dwFlags);
+        *buffer = new (std::nothrow) SecondaryBuffer(device_, std::move(samples), *format, description->dwFlags);
         return *buffer ? DS_OK : DSERR_OUTOFMEMORY;
     }
     HRESULT GetCaps(LPDSCAPS caps) override {
@@ -298,6 +336,10 @@ public:
     HRESULT SetCooperativeLevel(HWND, DWORD level) override {
         return level == DSSCL_NORMAL || level == DSSCL_PRIORITY ? DS_OK : DSERR_INVALIDPARAM;
     }
+
+private:
+    // Buffers keep it after the device object is released.
+    std::shared_ptr<MixDevice> device_ = std::make_shared<MixDevice>();
 };
 
 }  // namespace
@@ -313,15 +355,10 @@ HRESULT WINAPI DirectSoundCreate(const GUID* device, LPDIRECTSOUND* out, LPUNKNO
     if (!out) return DSERR_INVALIDPARAM;
     *out = nullptr;
     if (device && !IsEqualGUID(*device, kMixerGuid)) return DSERR_NODRIVER;
-    if (deviceOpen.exchange(true)) return DSERR_INVALIDCALL;
-    if (Output_Open() == SoundOutput::None) {
-        deviceOpen = false;
-        return DSERR_NODRIVER;
-    }
+    if (!OpenDevice()) return DSERR_NODRIVER;
     *out = new (std::nothrow) DirectSound();
     if (!*out) {
-        Output_Close();
-        deviceOpen = false;
+        CloseDevice();
         return DSERR_OUTOFMEMORY;
     }
     return DS_OK;

@@ -10,8 +10,9 @@
 // from it. A duplicate shares the sample data but has its own position,
 // volume, pan, frequency and status. Volume is attenuation in hundredths of
 // a decibel (gain 10^(v / 2000)); a positive pan attenuates the left channel
-// by that much, a negative one the right. The primary buffer's volume scales
-// the whole mix.
+// by that much, a negative one the right. Several device objects may be open
+// at once (a movie's beside the game's); their buffers are mixed together,
+// and each device's primary buffer volume scales the buffers of that device.
 //
 // The output (environment variable ORX_AUDIO):
 //   unset      SDL2 audio; when it cannot be opened there is no device:
@@ -58,6 +59,7 @@
 #define DSBFREQUENCY_MAX 200000u
 
 #define WAVE_FORMAT_PCM 1
+#define WAVE_FORMAT_EXTENSIBLE 0xFFFE
 
 // The output the mixer makes.
 constexpr u32 DSOUND_OUTPUT_RATE = 44100;
@@ -73,6 +75,20 @@ struct WAVEFORMATEX {
 };
 typedef WAVEFORMATEX* LPWAVEFORMATEX;
 typedef const WAVEFORMATEX* LPCWAVEFORMATEX;
+
+// A format with the tag WAVE_FORMAT_EXTENSIBLE: Format.cbSize is at least
+// 22 (the bytes after cbSize) and SubFormat names the sample coding. Buffers
+// take it in place of a WAVEFORMATEX when the coding is PCM and every bit of
+// the container is valid; they then report it as the plain PCM format.
+struct WAVEFORMATEXTENSIBLE {
+    WAVEFORMATEX Format;
+    WORD wValidBitsPerSample;
+    DWORD dwChannelMask;
+    GUID SubFormat;
+};
+constexpr WORD WAVEFORMATEXTENSIBLE_EXTRA_BYTES = 22;
+inline constexpr GUID KSDATAFORMAT_SUBTYPE_PCM = {
+    0x00000001, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 
 struct DSBUFFERDESC {
     DWORD dwSize;
@@ -160,7 +176,7 @@ typedef BOOL(CALLBACK* LPDSENUMCALLBACKA)(GUID* guid, LPCSTR description, LPCSTR
 
 // The default device (a null GUID) first, then the mixer's own entry.
 HRESULT WINAPI DirectSoundEnumerateA(LPDSENUMCALLBACKA callback, LPVOID context);
-// One device at a time; DSERR_NODRIVER when there is no output.
+// DSERR_NODRIVER when there is no output.
 HRESULT WINAPI DirectSoundCreate(const GUID* device, LPDIRECTSOUND* out, LPUNKNOWN outer);
 
 // Test hooks for the null output: the mix made so far is kept (from the call

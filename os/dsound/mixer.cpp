@@ -15,13 +15,13 @@ float SampleAt(const MixVoice& voice, u32 frame, u32 channel) {
 
 // Adds frames of one voice to the accumulator with linear interpolation
 // between its frames; stops a voice that is not looping at its end.
-void MixVoiceInto(MixVoice& voice, float* accumulator, u32 frames, float masterGain) {
+void MixVoiceInto(MixVoice& voice, float* accumulator, u32 frames) {
     const u32 count = voice.FrameCount();
     if (count == 0) {
         voice.playing = false;
         return;
     }
-    const float gain = Mixer_Gain(voice.volume) * masterGain;
+    const float gain = Mixer_Gain(voice.volume) * Mixer_Gain(voice.device->primaryVolume);
     const float left = gain * (voice.pan > 0 ? Mixer_Gain(-voice.pan) : 1.0f);
     const float right = gain * (voice.pan < 0 ? Mixer_Gain(voice.pan) : 1.0f);
     const u64 step = (u64{voice.frequency} << 32) / DSOUND_OUTPUT_RATE;
@@ -64,9 +64,8 @@ void Mixer::Remove(MixVoice* voice) { voices_.erase(std::remove(voices_.begin(),
 
 void Mixer::Mix(i16* out, u32 frames) {
     accumulator_.assign(std::size_t{frames} * 2, 0.0f);
-    const float master = Mixer_Gain(primaryVolume);
     for (MixVoice* voice : voices_) {
-        if (voice->playing) MixVoiceInto(*voice, accumulator_.data(), frames, master);
+        if (voice->playing) MixVoiceInto(*voice, accumulator_.data(), frames);
     }
     for (std::size_t i = 0; i < accumulator_.size(); ++i) {
         out[i] = static_cast<i16>(std::lround(std::clamp(accumulator_[i], -1.0f, 32767.0f / 32768.0f) * 32768.0f));

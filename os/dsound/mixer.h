@@ -1,16 +1,25 @@
 #pragma once
 // The software mixer behind the sound buffers: every playing secondary buffer
 // is resampled to the output rate, scaled by its volume and pan and by the
-// primary buffer's volume, and summed into 16-bit stereo.
+// primary volume of its device, and summed into 16-bit stereo.
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "os/dsound/dsound.h"
 
+// What the buffers of one device object share: its primary buffer's volume,
+// which scales every buffer of that device (a movie's device and the game's
+// mix side by side, each at its own master volume). Read under the mixer's
+// lock.
+struct MixDevice {
+    LONG primaryVolume = 0;
+};
+
 // The state of one buffer that the mixer reads and advances. Duplicates share
 // the samples.
 struct MixVoice {
+    std::shared_ptr<const MixDevice> device;
     std::shared_ptr<std::vector<u8>> samples;
     WAVEFORMATEX format{};
     u64 position = 0;  // in frames of the buffer, 32.32 fixed point
@@ -27,10 +36,9 @@ class Mixer {
 public:
     static Mixer& Get();
 
-    // Guards every voice and the primary volume: the output may mix on its
-    // own thread.
+    // Guards every voice and every device's primary volume: the output may
+    // mix on its own thread.
     std::mutex lock;
-    LONG primaryVolume = 0;
 
     void Add(MixVoice* voice);
     void Remove(MixVoice* voice);

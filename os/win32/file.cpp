@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 
 #include "os/win32/file_info.h"
 #include "os/win32/handle_table.h"
@@ -24,6 +25,15 @@ bool Resolve(LPCSTR fileName, char (&host)[PATH_MAX]) {
     if (Os_ResolvePath(fileName, host, sizeof(host))) return true;
     SetLastError(fileName && *fileName ? ERROR_FILENAME_EXCED_RANGE : ERROR_PATH_NOT_FOUND);
     return false;
+}
+
+// Flushes the file or folder at a host path to the disk.
+bool SyncPath(const char* host, int flags) {
+    const int fd = open(host, flags | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = fsync(fd) == 0;
+    close(fd);
+    return synced;
 }
 
 // A handle opened without the access a read or write needs fails with EBADF.
@@ -205,9 +215,24 @@ BOOL MoveFileExA(LPCSTR existingName, LPCSTR newName, DWORD flags) {
         SetLastError(ERROR_ALREADY_EXISTS);
         return FALSE;
     }
+    if ((flags & MOVEFILE_WRITE_THROUGH) && !SyncPath(from, O_RDONLY)) {
+        SetLastError(Win_PathError(from, errno));
+        return FALSE;
+    }
     if (rename(from, to) != 0) {
         SetLastError(Win_PathError(from, errno));
         return FALSE;
+    }
+    if (flags & MOVEFILE_WRITE_THROUGH) {
+        // The folder's entry for the new name reaches the disk too.
+        char folder[PATH_MAX];
+        std::strcpy(folder, to);
+        char* slash = std::strrchr(folder, '/');
+        if (slash) *(slash == folder ? slash + 1 : slash) = '\0';
+        if (!SyncPath(slash ? folder : ".", O_RDONLY | O_DIRECTORY)) {
+            SetLastError(Win_PathError(to, errno));
+            return FALSE;
+        }
     }
     return TRUE;
 }

@@ -54,8 +54,12 @@ LONG CompareFileTime(const FILETIME* a, const FILETIME* b);
 
 BOOL DeleteFileA(LPCSTR fileName);
 #define MOVEFILE_REPLACE_EXISTING 0x00000001u
+#define MOVEFILE_WRITE_THROUGH 0x00000008u
 // Renames a file in one step. With MOVEFILE_REPLACE_EXISTING an existing
 // newName is replaced atomically: a reader sees the old file or the new one.
+// With MOVEFILE_WRITE_THROUGH it returns once the file's contents and then
+// the rename are on the disk, so a crash leaves the old file or the new one
+// whole.
 BOOL MoveFileExA(LPCSTR existingName, LPCSTR newName, DWORD flags);
 // FILE_ATTRIBUTE_DIRECTORY for folders, FILE_ATTRIBUTE_NORMAL for files,
 // FILE_ATTRIBUTE_READONLY for files the process may not write.

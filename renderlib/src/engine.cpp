@@ -52,7 +52,7 @@ const CoreModule coreModules[] = {
     {1030, GlobalsSize<ImageGlobals>(), ImageModuleOpen, ImageModuleClose},
     {1031, GlobalsSize<RasterGlobals>(), RasterModuleOpen, RasterModuleClose},
     {1032, GlobalsSize<TextureGlobals>(), TextureModuleOpen, TextureModuleClose},
-    {1033, GlobalsSize<PipelineGlobals>(), PipelineModuleOpen, PipelineModuleClose},
+    {1033, GlobalsSize<PipelineGlobals>(), PipelineSystemOpen, PipelineSystemClose},
     {1034, GlobalsSize<ImmediateGlobals>(), ImmediateModuleOpen, ImmediateModuleClose},
     {1035, GlobalsSize<ResourcesGlobals>(), ResourcesModuleOpen, ResourcesModuleClose},
 };

@@ -207,7 +207,7 @@ WRAP(i32, _Z21FrameDestroyHierarchyP5Frame, (Frame * frame), (frame), "FrameDest
 WRAP(i64, _Z16FreeListPurgeAllv, (), (), "FreeListPurgeAll", 0)
 WRAP(i32, _Z19ResourcesEmptyArenav, (), (), "ResourcesEmptyArena", 1)
 WRAP(void, _Z17MatAnim_UpdateAllf, (f32 dt), (dt), "MatAnim_UpdateAll", (void)0)
-WRAP(void, _Z12Sound_Updatef, (f32 dt), (dt), "Sound_Update", (void)0)
+WRAP(void, _Z12Sound_UpdatePKf, (const f32* dt), (dt), "Sound_Update", (void)0)
 WRAP(void, _Z10Ads_Updatef, (f32 dt), (dt), "Ads_Update", (void)0)
 WRAP_VOID(_Z16EngineFlags_Readv, "EngineFlags_Read")
 WRAP(const OsFileInterface*, _Z27Fs_GetPlatformFileInterfacev, (), (), "Fs_GetPlatformFileInterface", nullptr)

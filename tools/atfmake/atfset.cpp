@@ -83,7 +83,7 @@ bool AtfSet_Parse(const std::string& text, AtfSet* set, std::string* error) {
             if (definition.empty()) return fail("a trigger needs a definition");
             AtfTrigger trigger{};
             i64 index = 0;
-            if (!Integer(node, &index) || index < 0 || index > 0x7FFFFFFF) return fail("bad node index \"" + node + "\"");
+            if (!Integer(node, &index) || index < -1 || index > 0x7FFFFFFF) return fail("bad node index \"" + node + "\"");
             trigger.node = static_cast<i32>(index);
             if (!Number(start, &trigger.start) || !Number(end, &trigger.end) || trigger.end < trigger.start)
                 return fail("bad time span");

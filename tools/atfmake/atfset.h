@@ -15,7 +15,9 @@
 //                                 DEFINITION fires at the node with index NODE
 //                                 of TRACK's scene (items first, then bones)
 //                                 from START to END seconds; TRACK is a track
-//                                 name. DEFINITION is the rest of the line,
+//                                 name; NODE -1 keeps a trigger in the file
+//                                 that the game skips. DEFINITION is the rest
+//                                 of the line,
 //                                 e.g. "&AnimCommonTriggerType_Sound_Sounds\Click.wav"
 //
 // Definitions are stored once each, in the order of their first use.

@@ -35,10 +35,18 @@ bool Skipped(const fs::path& relative, const std::vector<std::string>& skip) {
                        [&](const std::string& s) { return strcasecmp(relative.generic_string().c_str(), s.c_str()) == 0; });
 }
 
+// The archive and its temporary, wherever they lie, are never packed.
+bool IsOutput(const fs::path& path, const std::vector<fs::path>& outputs) {
+    std::error_code code;
+    return std::any_of(outputs.begin(), outputs.end(), [&](const fs::path& o) { return fs::equivalent(path, o, code); });
+}
+
 // Entries in name order without regard to case, so archives do not depend on
-// the order the host lists a folder in.
+// the order the host lists a folder in. Two names that differ only by case are
+// refused: the engine finds names without regard to case, so the second could
+// never be opened.
 bool ReadFolder(const fs::path& root, const fs::path& relative, const std::vector<std::string>& skip,
-                const fs::path& archive, Packer& packer, Node& node) {
+                const std::vector<fs::path>& outputs, Packer& packer, Node& node) {
     std::vector<fs::directory_entry> entries;
     std::error_code code;
     for (const auto& entry : fs::directory_iterator(root / relative, code)) entries.push_back(entry);
@@ -47,16 +55,23 @@ bool ReadFolder(const fs::path& root, const fs::path& relative, const std::vecto
         return false;
     }
     std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
-        return strcasecmp(a.path().filename().c_str(), b.path().filename().c_str()) < 0;
+        const int order = strcasecmp(a.path().filename().c_str(), b.path().filename().c_str());
+        return order != 0 ? order < 0 : a.path().filename() < b.path().filename();
     });
+    std::string previous;  // the last name packed in this folder
     for (const auto& entry : entries) {
         const fs::path childRelative = relative / entry.path().filename();
-        if (Skipped(childRelative, skip) || fs::equivalent(entry.path(), archive, code)) continue;
+        if (Skipped(childRelative, skip) || IsOutput(entry.path(), outputs)) continue;
+        if (!previous.empty() && strcasecmp(previous.c_str(), entry.path().filename().c_str()) == 0) {
+            packer.error = (root / relative).string() + ": \"" + previous + "\" and \"" +
+                           entry.path().filename().string() + "\" differ only by case";
+            return false;
+        }
         Node child;
         child.name = entry.path().filename().string();
         if (entry.is_directory()) {
             child.folder = true;
-            if (!ReadFolder(root, childRelative, skip, archive, packer, child)) return false;
+            if (!ReadFolder(root, childRelative, skip, outputs, packer, child)) return false;
             if (child.children.empty()) continue;  // an empty folder would read as a file
         } else {
             std::ifstream in(entry.path(), std::ios::binary);
@@ -71,6 +86,7 @@ bool ReadFolder(const fs::path& root, const fs::path& relative, const std::vecto
             child.textData = same ? child.binaryData : packer.AddData(std::move(text));
         }
         node.children.push_back(std::move(child));
+        previous = node.children.back().name;
     }
     return true;
 }
@@ -135,7 +151,8 @@ bool WadMake_Pack(const std::string& folder, const std::string& archive, const s
     Packer packer;
     Node root;
     root.folder = true;
-    if (!ReadFolder(folder, "", skip, fs::absolute(archive), packer, root)) {
+    const std::string temporary = archive + ".part";
+    if (!ReadFolder(folder, "", skip, {fs::absolute(archive), fs::absolute(temporary)}, packer, root)) {
         *error = packer.error;
         return false;
     }
@@ -161,7 +178,9 @@ bool WadMake_Pack(const std::string& folder, const std::string& archive, const s
         }
     }
 
-    std::ofstream out(archive, std::ios::binary | std::ios::trunc);
+    // Written beside the archive and renamed over it once whole, so a failure
+    // part way leaves the previous archive as it was.
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     u8 header[WAD_HEADER_SIZE];
     WadFormat_WriteHeader(WadHeader{static_cast<u32>(dataBase), static_cast<u32>(layout.entries.size()),
                                     static_cast<u32>(layout.names.size())},
@@ -175,8 +194,11 @@ bool WadMake_Pack(const std::string& folder, const std::string& archive, const s
     out.write(layout.names.data(), static_cast<std::streamsize>(layout.names.size()));
     for (const std::string& bytes : packer.data) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
-    if (!out) {
-        *error = archive + ": cannot be written";
+    std::error_code code;
+    if (out) fs::rename(temporary, archive, code);
+    if (!out || code) {
+        *error = archive + ": cannot be written" + (code ? " (" + code.message() + ")" : "");
+        fs::remove(temporary, code);
         return false;
     }
     return true;

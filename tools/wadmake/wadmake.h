@@ -8,8 +8,10 @@
 
 // Packs every file below folder into archive, leaving out the paths in skip
 // (relative to folder, compared without regard to case, e.g. "SaveGame").
-// False with a reason in error when a file cannot be read or the archive
-// cannot be written or would pass 4 GB.
+// The archive is written to "<archive>.part" and renamed over archive once
+// whole. False with a reason in error, and the previous archive untouched,
+// when a file cannot be read, two names in one folder differ only by case,
+// or the archive cannot be written or would pass 4 GB.
 bool WadMake_Pack(const std::string& folder, const std::string& archive, const std::vector<std::string>& skip,
                   std::string* error);
 

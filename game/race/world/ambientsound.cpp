@@ -48,7 +48,7 @@ void Release(AmbientSound* r) {
     r->playing = nullptr;
 }
 
-void Update(GameObject* object, f32 dt) {
+void AmbientSoundFX_Update(GameObject* object, f32 dt) {
     AmbientSound* r = RecordOf(object);
     const PlayerRecord* viewer = Players_GetRecord(0);
     if (r == nullptr || viewer == nullptr || viewer->cameraFrame == nullptr) return;
@@ -76,7 +76,7 @@ void Update(GameObject* object, f32 dt) {
     }
 }
 
-void Destructor(GameObject* object) {
+void AmbientSoundFX_Destructor(GameObject* object) {
     AmbientSound* r = RecordOf(object);
     if (r != nullptr) Release(r);
     Scenery_FreeRecord(object);
@@ -110,6 +110,6 @@ void AmbientSoundFX_Constructor(GameObject* object, ObjectParams* params) {
 
 void AmbientSoundFX_Register() {
     Callback_Register("AmbientSoundFX_Constructor", AmbientSoundFX_Constructor);
-    Callback_Register("AmbientSoundFX_Destructor", static_cast<ObjectDestructor>(Destructor));
-    Callback_Register("AmbientSoundFX_Update", static_cast<ObjectUpdate>(Update));
+    Callback_Register("AmbientSoundFX_Destructor", static_cast<ObjectDestructor>(AmbientSoundFX_Destructor));
+    Callback_Register("AmbientSoundFX_Update", static_cast<ObjectUpdate>(AmbientSoundFX_Update));
 }

@@ -27,7 +27,7 @@ Generic* RecordOf(const GameObject* object) {
                : nullptr;
 }
 
-void Update(GameObject* object, f32 dt) {
+void GenericObject_Update(GameObject* object, f32 dt) {
     Object_AdvanceAnimation(object, dt);
     Generic* r = RecordOf(object);
     if (r == nullptr || r->settleTime <= 0.0f) return;
@@ -39,7 +39,7 @@ void Update(GameObject* object, f32 dt) {
 }
 
 // A weapon round (not a kart) throws the prop along its own heading.
-void Collision(GameObject* object, GameObject* other, u32) {
+void GenericObject_Collision(GameObject* object, GameObject* other, u32) {
     if (RecordOf(object) == nullptr || other == nullptr) return;
     if (other->typeWordB != TYPE_B_STRIKER || Truck_IsTruck(other)) return;
     Vector3d at = {0.0f, 0.0f, 1.0f};
@@ -76,6 +76,6 @@ void GenericObject_Reset(GameObject* object) {
 void GenericObject_Register() {
     Callback_Register("GenericObject_Constructor", GenericObject_Constructor);
     Callback_Register("GenericObject_Destructor", static_cast<ObjectDestructor>(Scenery_FreeRecord));
-    Callback_Register("GenericObject_Update", static_cast<ObjectUpdate>(Update));
-    Callback_Register("GenericObject_Collision", static_cast<ObjectCollision>(Collision));
+    Callback_Register("GenericObject_Update", static_cast<ObjectUpdate>(GenericObject_Update));
+    Callback_Register("GenericObject_Collision", static_cast<ObjectCollision>(GenericObject_Collision));
 }

@@ -100,10 +100,7 @@ void MiniMap_LoadLevelData(ConfigFile* cfg) {
 
 void MiniMap_FreeLevelData() {
     Scene_Release(&gLevel.scene);
-    for (Mesh*& mesh : gLevel.meshes) {
-        Mesh_Destroy(mesh);
-        mesh = nullptr;
-    }
+    for (Mesh*& mesh : gLevel.meshes) Mesh_DestroyAndClear(&mesh);
     gLevel = {};
 }
 

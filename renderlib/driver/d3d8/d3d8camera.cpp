@@ -84,7 +84,7 @@ bool FollowWindow() {
     D3D8Driver& driver = d3d8Driver;
     RECT client;
     if (!ClientArea(&client) || IsIconic(driver.window)) return false;
-    D3D8CurrentMode& mode = driver.currentMode;
+    CurrentMode& mode = driver.currentMode;
     if (client.right == mode.width && client.bottom == mode.height) return true;
     const bool windowed = !(mode.flags & D3D8ModeFullScreen);
     if (windowed) {

@@ -71,7 +71,7 @@ i32 UseMode(i32 index) {
     if (driver.started || !D3D8VideoModesBuild() || index < 0 || index >= driver.numModes) return 0;
     const VideoModeEntry& entry = driver.modes[index];
     driver.currentMode =
-        D3D8CurrentMode{static_cast<i32>(entry.width), static_cast<i32>(entry.height),
+        CurrentMode{static_cast<i32>(entry.width), static_cast<i32>(entry.height),
                         static_cast<i32>(entry.refreshRate), entry.format, D3D8FormatDepth(entry.format),
                         static_cast<i32>(entry.flags)};
     driver.currentModeIndex = index;

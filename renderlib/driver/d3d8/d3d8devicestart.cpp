@@ -50,7 +50,7 @@ void ChooseDepthFormat(D3DPRESENT_PARAMETERS* pp, D3DFORMAT desktop) {
 void BuildPresentParameters(const D3DDISPLAYMODE& desktop) {
     D3D8Driver& driver = d3d8Driver;
     D3DPRESENT_PARAMETERS pp{};
-    const D3D8CurrentMode& mode = driver.currentMode;
+    const CurrentMode& mode = driver.currentMode;
     pp.BackBufferCount = 1;
     if (!(mode.flags & D3D8ModeFullScreen)) {
         pp.Windowed = TRUE;

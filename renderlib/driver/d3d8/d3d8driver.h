@@ -12,7 +12,7 @@ enum : i32 {
 };
 
 // The mode the device runs (or will run) in.
-struct D3D8CurrentMode {
+struct CurrentMode {
     i32 width;
     i32 height;
     i32 refreshRate;
@@ -37,7 +37,7 @@ struct D3D8Driver {
     UINT adapter;
     D3DCAPS8 caps;
 
-    D3D8CurrentMode currentMode;
+    CurrentMode currentMode;
     i32 currentModeIndex;
     VideoModeEntry* modes;  // null until built
     i32 numModes;

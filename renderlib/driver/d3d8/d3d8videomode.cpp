@@ -24,7 +24,7 @@ i32 RasterFormatOf(D3DFORMAT format) {
 }
 
 bool MultiSampleAccepted(i32 level) {
-    const D3D8CurrentMode& mode = d3d8Driver.currentMode;
+    const CurrentMode& mode = d3d8Driver.currentMode;
     const BOOL windowed = (mode.flags & D3D8ModeFullScreen) ? FALSE : TRUE;
     return !D3D8Failed(d3d8Driver.d3d->CheckDeviceMultiSampleType(d3d8Driver.adapter, D3DDEVTYPE_HAL, mode.format,
                                                                   windowed,
@@ -49,7 +49,7 @@ i32 D3D8ReadAdapterModes() {
     driver.numAdapterModes = driver.d3d->GetAdapterModeCount(driver.adapter);
     D3DDISPLAYMODE desktop{};
     if (D3D8Failed(driver.d3d->GetAdapterDisplayMode(driver.adapter, &desktop))) return 0;
-    driver.currentMode = D3D8CurrentMode{static_cast<i32>(desktop.Width), static_cast<i32>(desktop.Height),
+    driver.currentMode = CurrentMode{static_cast<i32>(desktop.Width), static_cast<i32>(desktop.Height),
                                          static_cast<i32>(desktop.RefreshRate), desktop.Format,
                                          D3D8FormatDepth(desktop.Format), 0};
     return 1;

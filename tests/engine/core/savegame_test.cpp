@@ -1,10 +1,6 @@
 #include "engine/core/savegame.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -14,6 +10,7 @@
 #include "engine/core/hash.h"
 #include "engine/core/text.h"
 #include "os/win32/temp_folder.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -96,23 +93,39 @@ TEST_F(SaveGame, AFailedWriteKeepsTheOldSave) {
     ASSERT_EQ(SaveGame_MakeFolder('A', "Kart", folder), 1u);
     const std::string old(280, 'o');
     ASSERT_EQ(SaveGame_WriteFile(folder, "Slot1", old.data(), 280), 1u);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{100, 100};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        const std::string big(100000, 'b');
-        _exit(SaveGame_WriteFile(folder, "Slot1", big.data(), static_cast<u32>(big.size())) == 0 ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed write must report 0";
+    const std::string big(100000, 'b');
+    EXPECT_TRUE(SucceedsUnderFileSizeLimit(100, [&] {
+        return SaveGame_WriteFile(folder, "Slot1", big.data(), static_cast<u32>(big.size())) == 0;
+    })) << "the failed write must report 0";
     std::string back(280, '\0');
     EXPECT_EQ(SaveGame_GetFileSize(folder, "Slot1"), 280u);
     EXPECT_EQ(SaveGame_ReadFile(folder, "Slot1", back.data(), 280), 1u);
     EXPECT_EQ(back, old);
+}
+
+// A machine that stopped between a save's write and its rename left
+// "<name>.tmp". Beside a finished save it is removed with it, so the folder
+// goes and the save is no longer listed; alone (the first save of that name
+// never finished) the folder is not listed as a save.
+TEST_F(SaveGame, LeftoversOfACutOffWriteHoldNoSave) {
+    char folder[SAVEGAME_PATH_CAPACITY];
+    ASSERT_EQ(SaveGame_MakeFolder('A', "Kart", folder), 1u);
+    const std::string record(280, 'r');
+    ASSERT_EQ(SaveGame_WriteFile(folder, "KART.SAV", record.data(), 280), 1u);
+    // "A:\SaveGame\HHHHHHHH-KART\" on the host.
+    const std::string host = "SaveGame/" + std::string(folder + 12, std::strlen(folder) - 13) + "/";
+    MakeFile(host + "KART.SAV.tmp", "half");
+    MakeFile(host + "OLD.SAV.tmp", "half");
+    EXPECT_EQ(ListSaves(), std::vector<std::string>{"KART"});
+    EXPECT_EQ(SaveGame_DeleteFile(folder, "KART.SAV"), 1u);
+    EXPECT_FALSE(std::filesystem::exists(host + "KART.SAV.tmp"));
+    EXPECT_EQ(ListSaves(), std::vector<std::string>{}) << "only another leftover is in the folder";
+    EXPECT_TRUE(std::filesystem::exists(host + "OLD.SAV.tmp"));  // not this save's: kept
+
+    ASSERT_EQ(SaveGame_MakeFolder('A', "Other", folder), 1u);
+    EXPECT_EQ(ListSaves(), std::vector<std::string>{"OTHER"});  // being made: listed
+    ASSERT_EQ(SaveGame_WriteFile(folder, "OTHER.SAV", record.data(), 280), 1u);
+    EXPECT_EQ(ListSaves(), std::vector<std::string>{"OTHER"});
 }
 
 TEST(SaveGameSizes, RoundsUpToWholeKilobytes) {

@@ -3,6 +3,7 @@
 #include "engine/core/host.h"
 
 u32 g_fakeMouseButtons[2];
+u32 g_fakeBlankWindowPumps = 0;
 
 namespace {
 
@@ -12,6 +13,7 @@ const EngineHost kFakeHost{
     [] { return 480u; },
     []() -> Frame* { return nullptr; },
     [](u32 button) { return button < 2 ? g_fakeMouseButtons[button] : 0u; },
+    [] { ++g_fakeBlankWindowPumps; },
 };
 
 [[maybe_unused]] const bool g_hostSet = (Engine_SetHost(&kFakeHost), true);

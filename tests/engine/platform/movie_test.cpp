@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/platform/app_fake.h"
 #include "engine/platform/movie.h"
 #include "os/dshow/dshow.h"
 #include "os/win32/clock.h"
@@ -66,8 +67,10 @@ protected:
 // The skipped flag lasts for the process, so one test tells the whole story.
 TEST_F(MovieTest, PlaysToTheEndThenASkipCountsForEveryLaterMovie) {
     ASSERT_TRUE(WriteSampleMovie("Streams/VIDEO/Intro.mpg"));
+    g_fakeBlankWindowPumps = 0;
     EXPECT_EQ(Movie_PlayVideo("Intro"), 0);
     EXPECT_EQ(frames_, kSampleMovieFrames);
+    EXPECT_GT(g_fakeBlankWindowPumps, 0u) << "the blank window's messages are dispatched while the movie plays";
     // Full screen: frames fill the screen's size.
     HDC dc = GetDC(nullptr);
     EXPECT_EQ(width_, GetDeviceCaps(dc, HORZRES));

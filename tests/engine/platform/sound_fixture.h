@@ -55,7 +55,8 @@ protected:
             std::vector<i16> part(DSOUND_OUTPUT_RATE);
             part.resize(DSound_TakeCapturedMix(part.data(), part.size() / 2) * 2);
             mix.insert(mix.end(), part.begin(), part.end());
-            Sound_Update(stepMs / 1000.0f);
+            const f32 dt = stepMs / 1000.0f;
+            Sound_Update(&dt);
         }
         return mix;
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -77,6 +78,21 @@ TEST_F(Sounds, ADwfFileIsPreferred) {
     Sound_Release(sound);
 }
 
+// Every load, a shared one too, is one trace line naming the file chosen.
+TEST_F(Sounds, EachLoadIsTraced) {
+    WriteWave("Data/Sounds/Tone.wav", Constant(100, 1));
+    WriteWave("Data/Sounds/Tone.dwf", Constant(100, 1));
+    setenv("ORX_TRACE", "1", 1);
+    testing::internal::CaptureStderr();
+    Sound* sound = Sound_Load("Sounds\\Tone.wav", 0);
+    Sound_Load("Sounds\\Tone.wav", 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    unsetenv("ORX_TRACE");
+    EXPECT_EQ(said, "Sound_Load - Sounds\\Tone.dwf\nSound_Load - Sounds\\Tone.dwf\n");
+    Sound_Release(sound);
+    Sound_Release(sound);
+}
+
 TEST_F(Sounds, AOneShotCopyPlaysOnceAndIsReleased) {
     WriteWave("Data/Sounds/Beep.wav", Constant(2205, 3000));  // 50 ms
     Sound* sound = Sound_Load("Sounds\\Beep.wav", 0);
@@ -87,7 +103,7 @@ TEST_F(Sounds, AOneShotCopyPlaysOnceAndIsReleased) {
     EXPECT_EQ(mix[2 * 1000], 3000);
     EXPECT_EQ(mix[2 * 1000 + 1], 3000);
     EXPECT_EQ(mix[2 * 3000], 0);  // after 50 ms: silence
-    EXPECT_EQ(Sound_Update(0.0f), 0u);
+    EXPECT_EQ(Sound_Update(nullptr), 0u);
     Sound_Release(sound);
 }
 
@@ -100,7 +116,7 @@ TEST_F(Sounds, ALoopedEngineSoundFollowsItsFrequency) {
     EXPECT_NEAR(Crossings(Run(1000)), 100u, 1u);
     Sound_SetFrequency(loop, 44100);  // the revs double
     EXPECT_NEAR(Crossings(Run(1000)), 200u, 1u);
-    EXPECT_EQ(Sound_Update(0.0f), 1u);
+    EXPECT_EQ(Sound_Update(nullptr), 1u);
     Sound_Release(loop);
     Sound_Release(engine);
 }
@@ -251,6 +267,62 @@ TEST_F(Sounds, RefusesDamagedWaveFiles) {
     Sound_Release(sound);
 }
 
+// A mono 16-bit wave file with the extensible format tag: its 40-byte format
+// chunk ends in the valid bits, the channel mask and the sub-format GUID,
+// whose first word is the coding (1 PCM, 3 floating point).
+std::string ExtensibleWave(const std::vector<i16>& samples, u16 coding, u16 validBits) {
+    std::string format(40, '\0');
+    // The GUID after its first word: 0000-0000-0010-8000-00AA00389B71.
+    const u8 tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    LE_WriteU16(format.data(), WAVE_FORMAT_EXTENSIBLE);
+    LE_WriteU16(format.data() + 2, 1);
+    LE_WriteU32(format.data() + 4, 22050);
+    LE_WriteU32(format.data() + 8, 44100);
+    LE_WriteU16(format.data() + 12, 2);
+    LE_WriteU16(format.data() + 14, 16);
+    LE_WriteU16(format.data() + 16, 22);
+    LE_WriteU16(format.data() + 18, validBits);
+    LE_WriteU32(format.data() + 20, 4);  // front centre
+    LE_WriteU16(format.data() + 24, coding);
+    std::copy_n(tail, sizeof tail, format.begin() + 26);
+    std::string data(samples.size() * 2, '\0');
+    for (std::size_t i = 0; i < samples.size(); ++i) LE_WriteU16(data.data() + 2 * i, static_cast<u16>(samples[i]));
+    std::string bytes = "RIFF0000WAVEfmt ";
+    bytes += std::string(4, '\0') + format + "data" + std::string(4, '\0') + data;
+    LE_WriteU32(bytes.data() + 4, static_cast<u32>(bytes.size() - 8));
+    LE_WriteU32(bytes.data() + 16, 40);
+    LE_WriteU32(bytes.data() + 64, static_cast<u32>(data.size()));
+    return bytes;
+}
+
+// Extensible-format files play when they hold 16-bit PCM, loaded whole or
+// streamed; other codings, or samples that fill only part of their 16 bits,
+// are refused.
+TEST_F(Sounds, PlaysExtensibleFormatPcm) {
+    WriteFile("Data/Sounds/Ext.wav", ExtensibleWave(Constant(2205, 1500), 1, 16));
+    Sound* sound = Sound_Load("Sounds\\Ext.wav", 0);
+    ASSERT_NE(sound, nullptr);
+    WAVEFORMATEX format{};
+    sound->buffer->GetFormat(&format, sizeof format, nullptr);
+    EXPECT_EQ(format.wFormatTag, WAVE_FORMAT_PCM);
+    EXPECT_EQ(format.nSamplesPerSec, 22050u);
+    ASSERT_EQ(Sound_Play(sound, nullptr), 1u);
+    EXPECT_EQ(Run(40)[2 * 500], 1500);
+    Sound* streamed = Sound_Load("Data\\Sounds\\Ext.wav", SOUND_LOAD_STREAMED);
+    EXPECT_NE(streamed, nullptr);
+    Sound_Release(streamed);
+    Sound_Release(sound);
+
+    const struct {
+        const char* what;
+        u16 coding, validBits;
+    } refused[] = {{"floating point", 3, 16}, {"12 valid bits", 1, 12}};
+    for (const auto& c : refused) {
+        WriteFile("Data/Sounds/Other.wav", ExtensibleWave(Constant(100, 5), c.coding, c.validBits));
+        EXPECT_EQ(Sound_Load("Sounds\\Other.wav", 0), nullptr) << c.what;
+    }
+}
+
 TEST(SoundWithoutDevice, EveryCallIsANoOp) {
     setenv("ORX_AUDIO", "none", 1);
     Sound_Init();
@@ -262,7 +334,8 @@ TEST(SoundWithoutDevice, EveryCallIsANoOp) {
     Sound_SetMasterVolume(0.5f);
     Sound_PauseAll(1);
     Sound_StopAll(nullptr, nullptr);
-    EXPECT_EQ(Sound_Update(0.1f), 0u);
+    const f32 dt = 0.1f;
+    EXPECT_EQ(Sound_Update(&dt), 0u);
     Sound_Shutdown();
     setenv("ORX_AUDIO", "null", 1);
 }

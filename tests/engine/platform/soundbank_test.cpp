@@ -73,13 +73,13 @@ TEST_F(SoundBankTest, ListsGiveIdsOnlyToLoadedSounds) {
     EXPECT_EQ(frequency, 30000u);
     Sound_Release(engine);
     EXPECT_EQ(SoundBank_Play(10000, 1.0f, 0, nullptr), nullptr);
-    EXPECT_EQ(Sound_Update(0.0f), 1u);
+    EXPECT_EQ(Sound_Update(nullptr), 1u);
 
     // Two keys of one name are told apart by their index.
     EXPECT_EQ(SoundBank_PlayByName("click", 4, 1, 1.0f, 0, nullptr), nullptr);
-    EXPECT_EQ(Sound_Update(0.0f), 2u);
+    EXPECT_EQ(Sound_Update(nullptr), 2u);
     SoundBank_PlayByName("Click", 4, 2, 1.0f, 0, nullptr);  // no such index: nothing plays
-    EXPECT_EQ(Sound_Update(0.0f), 2u);
+    EXPECT_EQ(Sound_Update(nullptr), 2u);
 
     SoundBank_ReleaseGroup(4);
     EXPECT_EQ(SoundBank_GetId("Sounds\\C.wav"), -1);
@@ -94,9 +94,9 @@ TEST_F(SoundBankTest, AListWithoutAGroupGoesToGroupOne) {
     ConfigFile* cfg = Compile("One.cfg", "Front\n    SoundList\n        Click = Sounds\\C.wav\n");
     ASSERT_NE(cfg, nullptr);
     SoundBank_LoadList(cfg, "Front", nullptr);
-    EXPECT_EQ(Sound_Update(0.0f), 0u);
+    EXPECT_EQ(Sound_Update(nullptr), 0u);
     EXPECT_EQ(SoundBank_PlayByName("Click", 1, 0, 1.0f, 0, nullptr), nullptr);
-    EXPECT_EQ(Sound_Update(0.0f), 1u);
+    EXPECT_EQ(Sound_Update(nullptr), 1u);
     SoundBank_ReleaseGroup(0);  // ignored
     EXPECT_EQ(SoundBank_GetId("Sounds\\C.wav"), 10000);
 }

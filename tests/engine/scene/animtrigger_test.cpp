@@ -130,11 +130,11 @@ TEST_F(Triggers, SoundsPlayOnceOrLoopUntilTheirEnd) {
         Triggers_Advance(&set, 0.1f);  // played once, not each frame
         Triggers_Callback(&set, ticks, node, 1, 0.0f, 0.0f);
     }
-    EXPECT_EQ(Sound_Update(0.0f), 4u);
+    EXPECT_EQ(Sound_Update(nullptr), 4u);
 
     Triggers_Callback(&set, engine, node, 0, 0.0f, 2.0f);
     Triggers_Advance(&set, 0.1f);
-    EXPECT_EQ(Sound_Update(0.0f), 5u);
+    EXPECT_EQ(Sound_Update(nullptr), 5u);
     const TriggerEmitter& emitter = set.triggerStates->states[1].emitters[0];
     ASSERT_NE(emitter.playing, nullptr);
     const Vector3d step{0.5f, 0.0f, 0.0f};
@@ -145,7 +145,7 @@ TEST_F(Triggers, SoundsPlayOnceOrLoopUntilTheirEnd) {
     EXPECT_FLOAT_EQ(emitter.speed, 0.5f) << "a paused frame keeps the speed";
     EXPECT_TRUE(std::isfinite(Sound_GetVolumeScale(emitter.playing)));
     Triggers_Callback(&set, engine, node, 1, 0.0f, 0.0f);
-    EXPECT_EQ(Sound_Update(0.0f), 4u) << "the loop stopped";
+    EXPECT_EQ(Sound_Update(nullptr), 4u) << "the loop stopped";
 }
 
 // While they run, particle triggers make a particle each frame and flares a

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "datafolder_fixture.h"
+#include "engine/core/memory.h"
+#include "engine/core/text.h"
 
 namespace {
 
@@ -116,6 +118,29 @@ TEST_F(SlideListFile, SectionsComeFromTheFileWithAtMostThirtyTwoItems) {
     EXPECT_EQ(list.sections[1].itemCount, 1);
     EXPECT_EQ(list.sections[1].items[0].scale, 2.0f);
     SlideList_Free(&list);
+}
+
+// Item texts that start with "LS" are text keys: an entry is shown, a key
+// without one shows the missing-text marker; other texts are shown as written.
+TEST_F(SlideListFile, TextKeysAreLookedUp) {
+    RawFile("language/english.txt", "LS_FE_TITLE=Kart Racing\n");
+    Text_Init();
+    ASSERT_EQ(Text_Load("language", 1), 1u);
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"LS_FE_TITLE", "Kart Racing"},
+        {"ls_fe_title", "ls_fe_title"},  // the prefix is matched as written
+        {"LS_FE_NOWHERE", "!!!TRANSLATION MISSING!!!"},
+        {"Press Enter", "Press Enter"},
+    };
+    for (const auto& c : cases) {
+        char* shown = SlideText_Set(c.text);
+        EXPECT_STREQ(shown, c.shown) << c.text;
+        Mem_FreeAligned(shown);
+    }
+    Text_Shutdown();
 }
 
 }  // namespace

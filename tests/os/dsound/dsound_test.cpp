@@ -31,11 +31,15 @@ protected:
     // A 16-bit buffer of the given frames (mono or stereo) and rate.
     IDirectSoundBuffer* Buffer(const std::vector<i16>& samples, WORD channels, DWORD rate,
                                DWORD flags = DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN | DSBCAPS_CTRLFREQUENCY) {
+        return BufferOn(ds_, samples, channels, rate, flags);
+    }
+    static IDirectSoundBuffer* BufferOn(IDirectSound* device, const std::vector<i16>& samples, WORD channels,
+                                        DWORD rate, DWORD flags = DSBCAPS_CTRLVOLUME) {
         WAVEFORMATEX format{WAVE_FORMAT_PCM, channels, rate, rate * 2u * channels, static_cast<WORD>(2 * channels),
                             16, 0};
         DSBUFFERDESC description{sizeof(DSBUFFERDESC), flags, static_cast<DWORD>(samples.size() * 2), 0, &format};
         IDirectSoundBuffer* buffer = nullptr;
-        EXPECT_EQ(ds_->CreateSoundBuffer(&description, &buffer, nullptr), DS_OK);
+        EXPECT_EQ(device->CreateSoundBuffer(&description, &buffer, nullptr), DS_OK);
         if (!buffer) return nullptr;
         void *first, *second;
         DWORD firstBytes, secondBytes;
@@ -221,6 +225,32 @@ TEST_F(DSound, ThePrimaryBufferScalesTheMixAndOffersAListener) {
     primary->Release();
 }
 
+// A movie opens its own device while the game's is open: both are heard,
+// each device's primary volume scales only its own buffers, and the output
+// stays open until the last device goes.
+TEST_F(DSound, TwoDevicesPlaySideBySide) {
+    IDirectSound* movie = nullptr;
+    ASSERT_EQ(DirectSoundCreate(nullptr, &movie, nullptr), DS_OK);
+    IDirectSoundBuffer* game = Buffer(std::vector<i16>(4410, 1000), 1, 44100);
+    IDirectSoundBuffer* film = BufferOn(movie, std::vector<i16>(4410, 2000), 1, 44100);
+    ASSERT_TRUE(game && film);
+    DSBUFFERDESC description{sizeof(DSBUFFERDESC), DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRLVOLUME, 0, 0, nullptr};
+    IDirectSoundBuffer* moviePrimary = nullptr;
+    ASSERT_EQ(movie->CreateSoundBuffer(&description, &moviePrimary, nullptr), DS_OK);
+    moviePrimary->SetVolume(-602);  // halves the movie's buffers only
+    game->Play(0, 0, DSBPLAY_LOOPING);
+    film->Play(0, 0, DSBPLAY_LOOPING);
+    EXPECT_NEAR(Pass(10)[100], 1000 + 1000, 2);
+
+    ds_->Release();  // the game closes its device; the movie plays on
+    ds_ = nullptr;
+    game->Release();
+    EXPECT_NEAR(Pass(10)[100], 1000, 2);
+    moviePrimary->Release();
+    film->Release();
+    movie->Release();
+}
+
 TEST(DSoundDevice, NoOutputMeansNoDevice) {
     setenv("ORX_AUDIO", "none", 1);
     IDirectSound* ds = reinterpret_cast<IDirectSound*>(1);
@@ -228,8 +258,6 @@ TEST(DSoundDevice, NoOutputMeansNoDevice) {
     EXPECT_EQ(ds, nullptr);
     setenv("ORX_AUDIO", "null", 1);
     ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
-    IDirectSound* second = nullptr;
-    EXPECT_NE(DirectSoundCreate(nullptr, &second, nullptr), DS_OK);  // one at a time
     ds->Release();
 }
 

@@ -106,6 +106,25 @@ TEST_F(FileTest, DeleteAndAttributes) {
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
+// A rename that replaces a file, with or without waiting for the disk; a
+// missing source fails either way and leaves the target alone.
+TEST_F(FileTest, MoveReplacesInOneStep) {
+    for (const DWORD flags : {MOVEFILE_REPLACE_EXISTING, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH}) {
+        MakeFile("Save/Slot.dat", "old");
+        MakeFile("Save/Slot.dat.tmp", "new");
+        EXPECT_TRUE(MoveFileExA("SAVE\\SLOT.DAT.TMP", "Save\\Slot.dat", flags)) << flags;
+        EXPECT_EQ(HostContents("Save/Slot.dat"), "new") << flags;
+        EXPECT_FALSE(std::filesystem::exists("Save/Slot.dat.tmp")) << flags;
+        EXPECT_FALSE(MoveFileExA("Save\\Slot.dat.tmp", "Save\\Slot.dat", flags)) << flags;
+        EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND) << flags;
+        EXPECT_EQ(HostContents("Save/Slot.dat"), "new") << flags;
+    }
+    MakeFile("a", "1");
+    MakeFile("b", "2");
+    EXPECT_FALSE(MoveFileExA("a", "b", MOVEFILE_WRITE_THROUGH));  // no replacing without the flag
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+}
+
 TEST_F(FileTest, FileTimesOrderWrites) {
     MakeFile("old.cfg", "a");
     MakeFile("new.cfb", "b");

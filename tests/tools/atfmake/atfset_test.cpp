@@ -19,7 +19,8 @@ TEST(AtfSet, ADescriptionGivesTracksDefinitionsAndTriggers) {
                              "\n"
                              "trigger Bow 2 0.5 0.75 &AnimCommonTriggerType_Sound_A.wav, Large\n"
                              "trigger Wave 1 0 2 &AnimCommonTriggerType_Rumble_1\n"
-                             "trigger Wave 3 1 1 &AnimCommonTriggerType_Sound_A.wav, Large\n",
+                             "trigger Wave 3 1 1 &AnimCommonTriggerType_Sound_A.wav, Large\n"
+                             "trigger Bow -1 0 1 &AnimCommonTriggerType_Rumble_1  # switched off\n",
                              &set, &error))
         << error;
     ASSERT_EQ(set.tracks.size(), 2u);
@@ -29,10 +30,11 @@ TEST(AtfSet, ADescriptionGivesTracksDefinitionsAndTriggers) {
     EXPECT_EQ(set.tracks[1].value, 7u);
     ASSERT_EQ(set.definitions.size(), 2u) << "one definition per string";
     EXPECT_EQ(set.definitions[0], "&AnimCommonTriggerType_Sound_A.wav, Large");
-    ASSERT_EQ(set.triggers.size(), 3u);
+    ASSERT_EQ(set.triggers.size(), 4u);
     EXPECT_EQ(set.triggers[0].track, 1u);
     EXPECT_EQ(set.triggers[2].definition, 0u);
     EXPECT_EQ(set.triggers[2].node, 3);
+    EXPECT_EQ(set.triggers[3].node, -1) << "a record the game skips";
 }
 
 TEST(AtfSet, BadLinesAreNamed) {
@@ -46,6 +48,7 @@ TEST(AtfSet, BadLinesAreNamed) {
         {"track A a.lws blend=-1\n", "line 1: unknown track flag \"blend=-1\""},
         {"trigger A 0 0 1 &X\n", "line 1: unknown track \"A\""},
         {"track A a.lws\ntrigger A x 0 1 &X\n", "line 2: bad node index \"x\""},
+        {"track A a.lws\ntrigger A -2 0 1 &X\n", "line 2: bad node index \"-2\""},
         {"track A a.lws\ntrigger A 0 1 0.5 &X\n", "line 2: bad time span"},
         {"track A a.lws\ntrigger A 0 0 1\n", "line 2: a trigger needs a definition"},
         {"tracks A a.lws\n", "line 1: unknown command \"tracks\""},

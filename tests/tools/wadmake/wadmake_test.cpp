@@ -9,6 +9,7 @@
 #include "engine/core/filesys.h"
 #include "engine/core/wad.h"
 #include "support/engine_file.h"
+#include "support/file_size_limit.h"
 #include "support/run_command.h"
 #include "support/started_engine.h"
 #include "support/temp_folder.h"
@@ -69,6 +70,30 @@ TEST_F(WadMake, ReportsAFolderItCannotRead) {
     EXPECT_NE(RunCommand(std::string(ORX_WADMAKE) + " no-such-folder out.wad", &output), 0);
     EXPECT_NE(output.find("wadmake:"), std::string::npos) << output;
     EXPECT_NE(RunCommand(std::string(ORX_WADMAKE), &output), 0);
+}
+
+// Names the engine cannot tell apart are refused, and a refused or failed
+// pack leaves the previous archive as it was and no temporary behind.
+TEST_F(WadMake, AFailedPackKeepsThePreviousArchive) {
+    Write("src/DATA/Kart.cfg", "old");
+    std::string error;
+    ASSERT_TRUE(WadMake_Pack("src", "game.wad", {}, &error)) << error;
+    const std::string previous = Read("game.wad");
+
+    Write("src/DATA/KART.CFG", "new");
+    EXPECT_FALSE(WadMake_Pack("src", "game.wad", {}, &error));
+    EXPECT_NE(error.find("\"KART.CFG\" and \"Kart.cfg\" differ only by case"), std::string::npos) << error;
+    EXPECT_EQ(Read("game.wad"), previous);
+    fs::remove("src/DATA/KART.CFG");
+
+    // A write cut off part way (here by the file-size limit).
+    Write("src/DATA/Big.bin", std::string(100000, 'b'));
+    EXPECT_TRUE(SucceedsUnderFileSizeLimit(4096, [] {
+        std::string childError;
+        return !WadMake_Pack("src", "game.wad", {}, &childError);
+    })) << "the cut-off pack must report its failure";
+    EXPECT_EQ(Read("game.wad"), previous);
+    EXPECT_FALSE(fs::exists("game.wad.part"));
 }
 
 // The sample game folder packed: every file of its data tree reads the same

@@ -46,35 +46,49 @@ PipelineGlobals* PipelineGetGlobals() {
     return pipelineModuleOpen ? EngineModuleGlobals<PipelineGlobals>(pipelineModuleOffset) : nullptr;
 }
 
-void* PipelineModuleOpen(void* instance, i32 offset, i32 /*size*/) {
-    if (pipelineModuleOpen) return nullptr;
-    pipelineModuleOffset = offset;
-    PipelineGlobals* globals = EngineModuleGlobals<PipelineGlobals>(offset);
+namespace {
+
+u32 PipelineModuleOpen() {
+    if (pipelineModuleOpen) return 0;
+    PipelineGlobals* globals = EngineModuleGlobals<PipelineGlobals>(pipelineModuleOffset);
     pipelineHeap = PipelineHeapCreate(DefaultHeapSize);
-    if (!pipelineHeap) return nullptr;
+    if (!pipelineHeap) return 0;
     globals->pipelineFreeList = FreeListCreateFromParams(static_cast<i32>(sizeof(Pipeline)), alignof(Pipeline),
                                                          &pipelineFreeListParams, &pipelineFreeListDescriptor);
     if (!globals->pipelineFreeList) {
         PipelineHeapDestroy(pipelineHeap);
         pipelineHeap = nullptr;
-        return nullptr;
+        return 0;
     }
     globals->maxNodes = DefaultMaxNodes;
     globals->spare[0] = 0;
     globals->spare[1] = 0;
     pipelineModuleOpen = true;
     RenderStateVectorInit(&globals->defaultRenderStateVector);
-    return instance;
+    return 1;
 }
 
-void* PipelineModuleClose(void* instance, i32 /*offset*/, i32 /*size*/) {
-    if (!pipelineModuleOpen) return instance;
+u32 PipelineModuleClose() {
+    if (!pipelineModuleOpen) return 1;
     PipelineGlobals* globals = PipelineGetGlobals();
     FreeListDestroy(globals->pipelineFreeList);
     globals->pipelineFreeList = nullptr;
     PipelineHeapDestroy(pipelineHeap);
     pipelineHeap = nullptr;
     pipelineModuleOpen = false;
+    return 1;
+}
+
+}  // namespace
+
+void* PipelineSystemOpen(void* instance, i32 offset, i32 /*size*/) {
+    if (pipelineModuleOpen) return nullptr;
+    pipelineModuleOffset = offset;
+    return PipelineModuleOpen() ? instance : nullptr;
+}
+
+void* PipelineSystemClose(void* instance, i32 /*offset*/, i32 /*size*/) {
+    PipelineModuleClose();
     return instance;
 }
 

@@ -183,9 +183,11 @@ struct PipelineGlobals {
     u32 maxNodes;
 };
 
-// The engine module (id 1033).
-void* PipelineModuleOpen(void* instance, i32 offset, i32 size);
-void* PipelineModuleClose(void* instance, i32 offset, i32 size);
+// The engine module (id 1033): the system entry points record the module's
+// offset in the engine instance and open or close the module (its heap, its
+// free list and the default render states). Open refuses (0) when already open.
+void* PipelineSystemOpen(void* instance, i32 offset, i32 size);
+void* PipelineSystemClose(void* instance, i32 offset, i32 size);
 
 Pipeline* PipelineCreate();
 void PipelineDestroy(Pipeline* pipeline);
