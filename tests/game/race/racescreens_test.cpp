@@ -28,7 +28,7 @@ protected:
     std::vector<u32> DrawViewsAndHud() {
         BeginFrame(0xFF000000);
         TruckMain_RenderViews();
-        Hud_Render();
+        Hud_Draw();
         return EndFrame();
     }
 };
