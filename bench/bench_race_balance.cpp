@@ -12,16 +12,17 @@
 // computer karts' class settings, Vehicles/Config/Computer.classes), game
 // data and weapons data of another copy of data/.
 //
-// A race takes a few seconds; the whole table a few minutes.
+// A race takes a second or two in a Release build; the whole table under a
+// minute, one track per process (--gtest_filter=*Canyon*).
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "base/crand.h"
 #include "engine/physics/bodymodel.h"
@@ -47,7 +48,6 @@
 #include "tools/kartvariant/kartvariant.h"
 
 namespace {
-
 
 constexpr const char* kClasses[3] = {"50cc", "100cc", "150cc"};
 constexpr const char* kDifficulties[4] = {"", "Easy", "Normal", "Hard"};
