@@ -6,19 +6,25 @@
 // every computer kart within 15 % of player 1; on Easy all of them behind;
 // on Hard at least one ahead.
 //
-//   build-test/bench/bench_race_balance [--gtest_filter=*Meadow*]
+//   build-test/bench/bench_race_balance [--gtest_filter=*Meadow_150cc*]
 //
-// ORX_BALANCE_DATA=FOLDER races the vehicle configurations, game data and
-// weapons data of another copy of data/.
+// ORX_BALANCE_DATA=FOLDER races the vehicle configurations (with the
+// computer karts' class settings, Vehicles/Config/Computer.classes), game
+// data and weapons data of another copy of data/.
 //
-// A race takes a few seconds; the whole table a few minutes.
+// A race takes a second or two in a Release build; the whole table under a
+// minute, one track per process (--gtest_filter=*Canyon*).
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
+#include "base/crand.h"
 #include "engine/physics/bodymodel.h"
 #include "engine/physics/physicsbody.h"
 #include "engine/physics/physicsstep.h"
@@ -37,11 +43,11 @@
 #include "game/race/race_world_fixture.h"
 #include "game/sessions/recorder/linedriver.h"
 #include "os/dinput/keymap.h"
+#include "renderlib/plugin/random/random.h"
 #include "tools/cfbc/compile.h"
+#include "tools/kartvariant/kartvariant.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr const char* kClasses[3] = {"50cc", "100cc", "150cc"};
 constexpr const char* kDifficulties[4] = {"", "Easy", "Normal", "Hard"};
@@ -58,32 +64,62 @@ constexpr f32 kLongest = 900.0f;
 
 bool g_driving = false;
 
+bool Read(const std::string& path, std::string* text) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    *text = s.str();
+    return static_cast<bool>(in);
+}
+
 struct Result {
     f32 times[4] = {};
     f32 topSpeeds[4] = {};
     f32 braking[4] = {}, slow[4] = {};  // seconds braking, and slower than 10
+    u32 wrecks[4] = {};
     u32 finished[4] = {};
 };
 
-class RaceBalance : public RaceWorldTest, public testing::WithParamInterface<const char*> {
+// A race: the track, the engine class (0..2) and the difficulty (1..3).
+using RaceParams = std::tuple<const char*, u32, u32>;
+
+// Each race is a test of its own: a fresh engine, with its random
+// generator, and a fresh physics world, as the game gives every race, so
+// that a line of the table comes out the same when it is raced alone.
+class RaceBalance : public RaceWorldTest, public testing::WithParamInterface<RaceParams> {
 protected:
-    // The computer-driver variant of a kart's configuration when the sample
-    // has one, as the front end chooses.
+    // The computer drivers' random numbers (their spread, rubber band and
+    // start) come from the rendering library's generator.
+    PluginAttach EnginePlugins() override { return RandomPluginAttach; }
+
+    // Player 1's kart as it stands, the computer karts as the build makes
+    // their variants (tools/kartvariant) from the class settings.
     static std::string Config(u32 engineClass, u32 slot) {
-        const std::string folder = std::string("Vehicles/Config/") + kClasses[engineClass] + "/";
-        std::string name = kKarts[slot];
-        if (slot > 0 && fs::exists(DataFolder() + "/" + folder + "AI_" + name + ".cfg"))
+        const std::string folder = DataFolder() + "/Vehicles/Config/";
+        std::string name = kKarts[slot], text, error;
+        EXPECT_TRUE(Read(folder + kClasses[engineClass] + "/" + name + ".cfg", &text));
+        if (slot > 0) {
+            std::string classes, variant;
+            std::vector<ComputerClass> settings;
+            EXPECT_TRUE(Read(folder + "Computer.classes", &classes));
+            EXPECT_TRUE(KartVariant_ReadClasses(classes, &settings, &error)) << error;
+            const ComputerClass* c = KartVariant_FindClass(settings, kClasses[engineClass]);
+            EXPECT_NE(c, nullptr);
+            if (c) {
+                EXPECT_TRUE(KartVariant_Make(text, *c, &variant, &error)) << error;
+            }
+            text = variant;
             name = "AI_" + name;
-        std::string error;
-        std::string logical = folder + name + ".cfg";
-        for (char& c : logical)
-            if (c == '/') c = '\\';
-        EXPECT_TRUE(Cfbc_Compile(DataFolder() + "/" + folder + name + ".cfg", logical, ".", &error))
-            << error;
+        }
+        const std::string logical = std::string("Vehicles\\Config\\") + kClasses[engineClass] + "\\" + name + ".cfg";
+        const std::string source = name + ".cfg";
+        std::ofstream(source, std::ios::binary | std::ios::trunc) << text;
+        EXPECT_TRUE(Cfbc_Compile(source, logical, ".", &error)) << error;
         return logical;
     }
 
     Result Race(const std::string& track, u32 engineClass, u32 difficulty) {
+        Crt_Srand(1);
         CopySampleTrack(track);
         std::string error;
         for (const char* name : {"GameData.cfg", "WeaponsData.cfg"})
@@ -106,16 +142,18 @@ protected:
         App_GetRecord()->window = reinterpret_cast<HWND>(0x1000);  // any window will do for the input layer
         Input_Init();
         PadMap_Init();
-        TruckMain_Init(nullptr);
-        Result result;
-        if (TruckMain_GetQuit()) return result;
+        // The road is there before the race starts: a track with nothing
+        // under its start places is refused.
         PhysicsBody* road = Physics_CreateBodyFromModelUnscaled(("Tracks\\" + track + "\\" + track + ".lwo").c_str(),
                                                                 world, 0.0f, BODYMODEL_MESH);
         const f32 origin[3] = {0.0f, 0.0f, 0.0f};
         Physics_AddBody(world, road, origin, nullptr, nullptr);
         Physics_AddToPickList(road);
-        g_driving = true;
-        for (f32 t = 0.0f; t < kLongest && TruckMain_GetState()->exitStep == EXIT_RACING; t += kFrame) {
+        TruckMain_Init(nullptr);
+        Result result;
+        g_driving = !TruckMain_GetQuit();
+        u32 wasWrecked[4] = {};
+        for (f32 t = 0.0f; g_driving && t < kLongest && TruckMain_GetState()->exitStep == EXIT_RACING; t += kFrame) {
             Input_UpdateDevices(kFrame);
             TruckMain_Update(nullptr, kFrame);
             for (u32 i = 0; i < 4; ++i) {
@@ -124,6 +162,9 @@ protected:
                 if (data->speed > result.topSpeeds[i]) result.topSpeeds[i] = data->speed;
                 if (data->brakeFlag) result.braking[i] += kFrame;
                 if (data->speed < 10.0f) result.slow[i] += kFrame;
+                const u32 wrecked = data->driverAnim == TRUCK_DRIVER_WRECKED;
+                result.wrecks[i] += wrecked && !wasWrecked[i];
+                wasWrecked[i] = wrecked;
             }
         }
         g_driving = false;
@@ -143,26 +184,28 @@ protected:
 };
 
 void Print(const char* track, u32 engineClass, u32 difficulty, const Result& r) {
-    std::printf("%-9s %-6s %-7s player %7.2f s (top %3.0f) |", track, kClasses[engineClass], kDifficulties[difficulty],
-                r.times[0], r.topSpeeds[0]);
+    std::printf("%-9s %-6s %-7s player %7.2f s (top %3.0f, wrecked %u) |", track, kClasses[engineClass],
+                kDifficulties[difficulty], r.times[0], r.topSpeeds[0], r.wrecks[0]);
     for (u32 i = 1; i < 4; ++i)
-        std::printf(" %7.2f s (%+5.1f %%, top %3.0f, brake %3.0f s, slow %3.0f s)%s", r.times[i],
-                    100.0f * (r.times[i] / r.times[0] - 1.0f), r.topSpeeds[i], r.braking[i], r.slow[i],
+        std::printf(" %7.2f s (%+5.1f %%, top %3.0f, brake %3.0f s, slow %3.0f s, wrecked %u)%s", r.times[i],
+                    100.0f * (r.times[i] / r.times[0] - 1.0f), r.topSpeeds[i], r.braking[i], r.slow[i], r.wrecks[i],
                     r.finished[i] ? "" : " not home");
     std::printf("\n");
     std::fflush(stdout);
 }
 
-TEST_P(RaceBalance, EveryClassAndDifficulty) {
-    for (u32 engineClass = 0; engineClass < 3; ++engineClass) {
-        for (u32 difficulty = 1; difficulty <= 3; ++difficulty) {
-            Print(GetParam(), engineClass, difficulty, Race(GetParam(), engineClass, difficulty));
-        }
-    }
+TEST_P(RaceBalance, Race) {
+    const auto [track, engineClass, difficulty] = GetParam();
+    Print(track, engineClass, difficulty, Race(track, engineClass, difficulty));
 }
 
-INSTANTIATE_TEST_SUITE_P(SampleTracks, RaceBalance, testing::Values("Meadow", "Canyon", "Crossway", "Glacier"),
-                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(SampleTracks, RaceBalance,
+                         testing::Combine(testing::Values("Meadow", "Canyon", "Crossway", "Glacier"),
+                                          testing::Values(0u, 1u, 2u), testing::Values(1u, 2u, 3u)),
+                         [](const testing::TestParamInfo<RaceParams>& info) {
+                             return std::string(std::get<0>(info.param)) + "_" + kClasses[std::get<1>(info.param)] +
+                                    "_" + kDifficulties[std::get<2>(info.param)];
+                         });
 
 }  // namespace
 

@@ -26,6 +26,9 @@
 # - *.atfd animation set descriptions: atfmake writes them as "atf" files in
 #   the data cache under their logical names without ".atfd"
 #   (Models/Waver/WaverANIM.atfd is "Models\Waver\WaverANIM").
+# - Vehicles/Config/Computer.classes: kartvariant writes from it and each
+#   kart configuration Vehicles/Config/CLASS/KART.cfg the computer drivers'
+#   variant "Vehicles\Config\CLASS\AI_KART.cfg", which cfbc compiles.
 # - Everything else (text tables, ...) is read through the data tree: copied
 #   into Data/ at the same path.
 set(ORX_DATA_DIR ${PROJECT_SOURCE_DIR}/data)
@@ -37,7 +40,8 @@ set(ORX_CONFIG_SOURCES)
 set(ORX_TRACK_CONFIGS ${PROJECT_BINARY_DIR}/track-configs)
 file(GLOB_RECURSE ORX_THEME_FILES CONFIGURE_DEPENDS ${ORX_DATA_DIR}/Tracks/Themes/*)
 foreach(file IN LISTS ORX_DATA_FILES)
-    if(file STREQUAL "README.md" OR file MATCHES "^Tracks/Themes/" OR file MATCHES "_TopView\\.png$")
+    if(file STREQUAL "README.md" OR file MATCHES "^Tracks/Themes/" OR file MATCHES "_TopView\\.png$"
+       OR file STREQUAL "Vehicles/Config/Computer.classes")
         continue()
     elseif(file MATCHES "^Tracks/([^/]+)/([^/]+)\\.track$")
         set(name ${CMAKE_MATCH_2})
@@ -145,7 +149,30 @@ add_custom_command(
     DEPENDS cfbc ${ORX_CONFIG_PATHS}
     COMMENT "Compiling the configurations of the game folder")
 
-add_custom_target(gamefolder ALL DEPENDS ${ORX_GAME_OUTPUTS} ${ORX_CONFIG_STAMP})
+# The computer drivers' variants of the karts' configurations.
+set(ORX_COMPUTER_CONFIGS ${PROJECT_BINARY_DIR}/computer-configs)
+set(ORX_COMPUTER_CLASSES ${ORX_DATA_DIR}/Vehicles/Config/Computer.classes)
+set(karts)
+set(kart_paths)
+set(variants)
+foreach(file IN LISTS ORX_CONFIG_SOURCES)
+    if(file MATCHES "^Vehicles/Config/([^/]+)/([^/]+\\.cfg)$")
+        list(APPEND karts ${CMAKE_MATCH_1}/${CMAKE_MATCH_2})
+        list(APPEND kart_paths ${ORX_DATA_DIR}/${file})
+        list(APPEND variants Vehicles/Config/${CMAKE_MATCH_1}/AI_${CMAKE_MATCH_2})
+    endif()
+endforeach()
+set(ORX_COMPUTER_STAMP ${PROJECT_BINARY_DIR}/gamefolder-computer.stamp)
+add_custom_command(
+    OUTPUT ${ORX_COMPUTER_STAMP}
+    COMMAND kartvariant ${ORX_COMPUTER_CLASSES} ${ORX_COMPUTER_CONFIGS}/Vehicles/Config ${ORX_DATA_DIR}/Vehicles/Config
+            ${karts}
+    COMMAND cfbc ${ORX_GAME_DIR} ${ORX_COMPUTER_CONFIGS} ${variants}
+    COMMAND ${CMAKE_COMMAND} -E touch ${ORX_COMPUTER_STAMP}
+    DEPENDS kartvariant cfbc ${ORX_COMPUTER_CLASSES} ${kart_paths}
+    COMMENT "Making the computer drivers' karts")
+
+add_custom_target(gamefolder ALL DEPENDS ${ORX_GAME_OUTPUTS} ${ORX_CONFIG_STAMP} ${ORX_COMPUTER_STAMP})
 
 # The engine's tests open the built game folder.
 foreach(test IN ITEMS test_engine_core test_engine_draw test_engine_platform test_tool_lwomake test_tool_metmake

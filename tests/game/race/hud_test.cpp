@@ -13,10 +13,14 @@
 #include "game/frontend/gamestate.h"
 #include "game/frontend/gamestate_internal.h"
 #include "game/frontend/racesetup.h"
+#include "game/race/kart/truckdata.h"
+#include "game/race/kart/truckinput.h"
+#include "game/race/kart/truckorder.h"
 #include "game/race/players.h"
 #include "game/race/world/hud_internal.h"
 #include "engine/scene/scene.h"
 #include "hud_fixture.h"
+#include "scripted_keys.h"
 
 namespace {
 
@@ -279,6 +283,27 @@ TEST_F(HudTest, MinimapZoomsToTheFarthestMarker) {
         EXPECT_EQ(MiniMap_ZoomFor(&followed, blips + 1, 1), 0.0f);
     }
     for (FrameNode* node : nodes) FrameNode_Destroy(node);
+}
+
+// Player one's keys in a race: Home shows or hides the minimap, End changes
+// the kart's weapon, and neither does the other's job. Home is tapped on
+// frame 1 and End on frame 3 (each held for one frame).
+TEST_F(HudTest, HomeTogglesTheMinimapAndEndOnlyChangesTheWeapon) {
+    StartHud(1);
+    ScriptedKeys keys(ScriptedKeys::Tap(1, "HOME") + ScriptedKeys::Tap(3, "END"));
+    const u32 shownBefore = Layout(0)->minimap.shown;
+    const struct {
+        u32 toggled, weaponChange;
+    } frames[] = {{1, 0}, {1, 0}, {1, 1}, {1, 0}};
+    for (u32 f = 0; f < std::size(frames); ++f) {
+        Input_UpdateDevices(frame.dt);
+        TruckData data{};
+        RaceControls controls{};
+        Truck_ReadPadInput(&data, 0, &controls);
+        Draw(1);
+        EXPECT_EQ(Layout(0)->minimap.shown != shownBefore, frames[f].toggled != 0) << "frame " << f + 1;
+        EXPECT_EQ(controls.weaponChange, frames[f].weaponChange) << "frame " << f + 1;
+    }
 }
 
 // A frame keeps its first 64 blips and the minimap shows 64 icons; the list
