@@ -28,7 +28,7 @@ protected:
     std::vector<u32> DrawViewsAndHud() {
         BeginFrame(0xFF000000);
         TruckMain_RenderViews();
-        Hud_Render();
+        Hud_Draw();
         return EndFrame();
     }
 };
@@ -95,11 +95,25 @@ TEST_F(RaceScreensTest, AHurtKartsViewFlashesRed) {
     StartRace(1, 4);
     Run(7.0f);
     TruckData* data = Truck_GetData(Players_GetRecord(0)->kart);
+    const f32 before = data->damageFlash;  // a knock on the grid may have left some
     Truck_TakeDamage(data, 30.0f, GameData_GetDamageFlash());
-    EXPECT_NEAR(data->damageFlash, 1.5f, 1e-4f);
+    EXPECT_NEAR(data->damageFlash, before + 1.5f, 1e-4f);
     EXPECT_TRUE(MatchesGoldenImage("race_view_damage_flash", DrawNextFrame(0.04f)));
     Run(2.0f);
     EXPECT_EQ(data->damageFlash, 0.0f);
+}
+
+// A lone kart hit for 20 on the grid: its flash runs down by the frame time,
+// once a frame.
+TEST_F(RaceScreensTest, TheDamageFlashRunsDownByTheFrameTime) {
+    GameData_Load();
+    StartRace(1, 1);
+    Run(7.0f);
+    TruckData* data = Truck_GetData(Players_GetRecord(0)->kart);
+    ASSERT_EQ(data->damageFlash, 0.0f);
+    Truck_TakeDamage(data, 20.0f, GameData_GetDamageFlash());
+    for (u32 frame = 0; frame < 10; ++frame) Run(0.04f);
+    EXPECT_NEAR(data->damageFlash, 1.0f - 10 * Game_GetFrameTime(), 1e-4f);
 }
 
 // Tracks that cannot be raced: a configuration that is not there, a scene
