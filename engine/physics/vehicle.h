@@ -185,6 +185,8 @@ FrameNode* Vehicle_GetWheelFrame(const RaycastVehicle* vehicle, u32 i);
 const char* Vehicle_GetName(const RaycastVehicle* vehicle);
 u32 Vehicle_GetNumberOfGears(const RaycastVehicle* vehicle);
 f32 Vehicle_GetTurboBarFillupRate(const RaycastVehicle* vehicle);
+// Miles an hour in one unit (metre) a second.
+constexpr f32 VEHICLE_MPH_PER_UNIT_PER_SECOND = 2.2369974f;
 f32 Vehicle_GetSpeedMph(const RaycastVehicle* vehicle);
 f32 Vehicle_GetEngineValue(const RaycastVehicle* vehicle);  // the engine's RPM
 u32 Vehicle_GetCurrentGear(const RaycastVehicle* vehicle);  // 1 for the first gear

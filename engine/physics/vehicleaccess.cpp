@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr f32 kMetresPerSecondToMph = 2.2369974f;
-
 const WheelRecord* Wheel(const RaycastVehicle* vehicle, u32 i) {
     if (!vehicle || !vehicle->instance || i >= vehicle->numWheels) return nullptr;
     return &vehicle->instance->wheels->records[static_cast<i32>(i)];
@@ -42,7 +40,7 @@ f32 Vehicle_GetTurboBarFillupRate(const RaycastVehicle* vehicle) { return vehicl
 f32 Vehicle_GetSpeedMph(const RaycastVehicle* vehicle) {
     if (!vehicle || !vehicle->instance) return 0.0f;
     const Vector4& v = vehicle->instance->chassis->linearVelocity;
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z) * kMetresPerSecondToMph;
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z) * VEHICLE_MPH_PER_UNIT_PER_SECOND;
 }
 
 f32 Vehicle_GetEngineValue(const RaycastVehicle* vehicle) {

@@ -17,7 +17,6 @@
 #include "game/frontend/gamestate.h"
 #include "game/race/fixedcamera.h"
 #include "game/race/kart/truck.h"
-#include "game/race/kart/truckdata.h"
 #include "game/race/players.h"
 #include "game/race/truckmain.h"
 #include "game/race/weather.h"
@@ -419,8 +418,6 @@ void PlayerCamera_UpdateAll(f32 dt) {
         Truck_GetPosition(r->kart, &kart);
         const f32 at[3] = {kart.x, kart.y, kart.z};
         Weather_Update(r->weather, at);
-        // The damage flash of the view runs down by the frame time.
-        if (TruckData* data = Truck_GetData(r->kart)) data->damageFlash = std::max(data->damageFlash - dt, 0.0f);
     }
 }
 
@@ -437,13 +434,12 @@ void PlayerCamera_RenderView(PlayerRecord* r, FrameNode* sky) {
     Players_CullKarts(r, &position, &forward);
     r->fieldOfView = PlayerCamera_FieldOfView(r, Game_GetFrameTime());
     Camera_SetFov(r->viewCamera, r->fieldOfView);
-    const TruckData* data = Truck_GetData(r->kart);
     ViewPass pass = {sky,
                      position,
                      r->weather,
                      {r->viewport[0] * 640.0f, r->viewport[1] * 480.0f, r->viewport[2] * 640.0f, r->viewport[3] * 480.0f},
                      r->damageFlash,
-                     data ? data->damageFlash : 0.0f};
+                     Truck_GetDamageFlash(r->kart)};
     Camera_SetPreRenderCallback(r->viewCamera, DrawView, &pass);
     Camera_RenderWorld(r->viewCamera, Camera_GetWorld(), camera->frame, 1);
     Camera_SetPreRenderCallback(r->viewCamera, nullptr, nullptr);

@@ -164,19 +164,19 @@ u32 Ai_AdvanceWaypoint(AiController* ai, u32 force) {
     const Vector3d p = PositionOf(ai->kart);
     const AiWaypoint w = ToAi(ai->waypoint);
     const u32 near = Ai_ShouldAdvance(ai, &p, &w);
-    data->lineValue = Vector3d_Distance(&w.position, &p);
+    Truck_SetLineValue(ai->kart, Vector3d_Distance(&w.position, &p));
     const u32 count = RacingLine_GetCount();
     const RacingLineWaypoint* own = count ? RacingLine_GetWaypoint(data->currentWaypoint % count) : nullptr;
     const u32 justBeforeOwn = own && ai->waypoint == RacingLine_Previous(own);
-    if (!force && (!near || own == nullptr || (!justBeforeOwn && data->lineValue >= kAdvanceRange))) {
+    if (!force && (!near || own == nullptr || (!justBeforeOwn && Truck_GetLineValue(ai->kart) >= kAdvanceRange))) {
         Stuck(ai, data);
         return 0;
     }
     ai->waypoint = RacingLine_Next(ai->waypoint);
     const AiWaypoint next = ToAi(ai->waypoint);
     Ai_ShouldAdvance(ai, &p, &next);
-    if (ai->waypoint->index == 1 && Truck_IsOut(ai->kart) && data->lineValue >= kOutLineValue)
-        data->lineValue = kOutLineValue;
+    if (ai->waypoint->index == 1 && Truck_IsOut(ai->kart) && Truck_GetLineValue(ai->kart) >= kOutLineValue)
+        Truck_SetLineValue(ai->kart, kOutLineValue);
     return 1;
 }
 
@@ -187,7 +187,7 @@ void Ai_Update(AiController* ai) {
     Vector3d at, up;
     AxesOf(data, &at, &up);
     const f32 topSpeed =
-        Truck_TopSpeed(Vehicle_GetAbsoluteMaxSpeed(data->vehicle), Game_GetDifficulty(), data->computerDriven, 1.0f);
+        Truck_TopSpeed(Vehicle_GetAbsoluteMaxSpeed(data->vehicle), Game_GetDifficulty(), Truck_IsComputerDriven(ai->kart), 1.0f);
     AiKartView view = {p, at, data->speed, topSpeed, 0, 0.0f, RacingLine_GetCount()};
     view.rubberBand = LeaderDiff(data, &view.leaderDiff);
     const AiRival rival = NearestRival(ai->kart, &p);

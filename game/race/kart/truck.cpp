@@ -218,6 +218,7 @@ void Truck_Update(GameObject* object, f32) {
             Truck_UseHeldPickup(object, controls->boost);
             TurboPush(&data);
         }
+        if (controls->warp) Truck_WarpToLine(object);
         Truck_UpdateHumanHorn(object, data.heldPickup == PICKUP_NONE && controls->boost);
     } else {
         DriveByComputer(object, &data, controls);
@@ -375,6 +376,7 @@ void Truck_Reset(GameObject* truck) {
     d.speechTimer = 0.0f;
     d.place = d.previousPlace = d.playerRecord ? d.playerRecord->racePosition : 0;
     truck->flags |= OBJECT_SHADOW;
+    Truck_ShowWheels(truck, 1);
     Truck_DropAllPassengers(&d);
     d.touchedPoint = nullptr;
     d.touchedRadius = 0.0f;

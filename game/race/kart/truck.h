@@ -69,6 +69,15 @@ u32 Truck_GetCurrentLap(GameObject* truck);
 f32 Truck_GetBestLapTime(GameObject* truck);
 f32 Truck_GetPreviousLapTime(GameObject* truck);
 u32 Truck_GetCurrentWaypoint(GameObject* truck);
+// The red flash of a hurt kart's view (0..2; it runs down by the frame time).
+f32 Truck_GetDamageFlash(GameObject* truck);
+// Creation flag bit 0.
+u32 Truck_IsComputerDriven(GameObject* truck);
+PlayerRecord* Truck_GetPlayerRecord(GameObject* truck);
+// The computer driver's distance to the waypoint it heads for.
+f32 Truck_GetLineValue(GameObject* truck);
+void Truck_SetLineValue(GameObject* truck, f32 value);
+void Truck_SetTurboTime(GameObject* truck, f32 seconds);
 
 // The countdown: the handbrake, the vehicle held in place, engine sounds
 // and the kart's own animations over the given seconds (the camera pass).

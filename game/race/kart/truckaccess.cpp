@@ -1,5 +1,6 @@
-// The kart record's values as the HUD and the race read them: 0 for an
-// object that is not a kart.
+// The kart record's values as the HUD, the race and the world objects read
+// and write them: 0 for an object that is not a kart, and a write to one is
+// dropped.
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckdamage.h"
 #include "game/race/kart/truckdata.h"
@@ -10,6 +11,11 @@ template <typename T, typename F>
 T Read(GameObject* truck, F field) {
     const TruckData* data = Truck_GetData(truck);
     return data ? field(data) : T{};
+}
+
+template <typename F>
+void Write(GameObject* truck, F field) {
+    if (TruckData* data = Truck_GetData(truck)) field(data);
 }
 
 }  // namespace
@@ -46,4 +52,22 @@ u32 Truck_GetCurrentWaypoint(GameObject* truck) {
 }
 u32 Truck_IsWrecked(GameObject* truck) {
     return Read<u32>(truck, [](const TruckData* d) { return Truck_IsWreckedData(d); });
+}
+f32 Truck_GetDamageFlash(GameObject* truck) {
+    return Read<f32>(truck, [](const TruckData* d) { return d->damageFlash; });
+}
+u32 Truck_IsComputerDriven(GameObject* truck) {
+    return Read<u32>(truck, [](const TruckData* d) { return d->computerDriven; });
+}
+PlayerRecord* Truck_GetPlayerRecord(GameObject* truck) {
+    return Read<PlayerRecord*>(truck, [](const TruckData* d) { return d->playerRecord; });
+}
+f32 Truck_GetLineValue(GameObject* truck) {
+    return Read<f32>(truck, [](const TruckData* d) { return d->lineValue; });
+}
+void Truck_SetLineValue(GameObject* truck, f32 value) {
+    Write(truck, [value](TruckData* d) { d->lineValue = value; });
+}
+void Truck_SetTurboTime(GameObject* truck, f32 seconds) {
+    Write(truck, [seconds](TruckData* d) { d->turboTime = seconds; });
 }

@@ -21,7 +21,9 @@
 #include "game/race/kart/truckdata.h"
 #include "game/race/kart/truckdriveranim.h"
 #include "game/race/kart/truckpickup.h"
+#include "game/race/kart/truckpickupuse.h"
 #include "game/race/kart/truckspeech.h"
+#include "game/race/kart/truckwreck.h"
 #include "game/race/kart/weaponanim.h"
 #include "game/race/trackconfig.h"
 #include "game/race/truckmain.h"
@@ -74,12 +76,13 @@ void Truck_ApplyDamage(GameObject* truck, const Vector3d* point, f32 amount) {
 void Truck_CheckWreck(GameObject* truck) {
     TruckData* data = Truck_GetData(truck);
     if (!data) return;
-    if (!GameData_GetUseDamage()) Vehicle_RecoverDamage(data->vehicle, 100.0f);
+    if (!GameData_GetUseDamage()) Truck_SetHealth(truck, 100.0f);
     if (!Truck_CheckWreckData(data, GameData_GetUseDamage(), GameData_GetUseExplosion())) return;
     Truck_ShowDriverAnim(truck);
     Truck_ResetAnimWeapon(truck, 0);
-    // A wreck in the air casts no shadow.
+    // A wreck in the air casts no shadow and has lost its wheels.
     truck->flags &= ~u32{OBJECT_SHADOW};
+    Truck_ShowWheels(truck, 0);
     const f32 impulse[3] = {0.0f, 10000.0f, 0.0f};
     if (truck->body) Physics_ApplyImpulse(truck->body, impulse);
     Truck_DropStars(truck, StarsToDrop());
@@ -140,7 +143,10 @@ u32 Truck_DropStars(GameObject* truck, u32 count) {
 void Truck_ApplyPickup(GameObject* truck, u32 kind, u32 amount) {
     TruckData* data = Truck_GetData(truck);
     if (!data) return;
+    const f32 health = data->health;
     const PickupFlash flash = Truck_ApplyPickupData(data, kind, amount);
+    // A repair mends the bodywork with the health.
+    if (data->health != health) Truck_SetHealth(truck, data->health);
     if (!flash.show) return;
     const Vector3d p = Position(truck);
     Effects_RingBurst(&p, flash.colour[0], flash.colour[1], flash.colour[2], flash.colour[3]);

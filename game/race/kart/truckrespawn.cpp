@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/crand.h"
 #include "engine/objects/scalar.h"
 #include "engine/physics/physicsbody.h"
 #include "engine/physics/physicsray.h"
@@ -9,9 +10,11 @@
 #include "engine/objects/framenode.h"
 #include "engine/objects/gameobject.h"
 #include "game/frontend/gamestate.h"
+#include "game/race/driver/aidriver.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckdamage.h"
 #include "game/race/kart/truckdata.h"
+#include "game/race/kart/truckground.h"
 #include "game/race/kart/truckspeech.h"
 #include "game/race/kart/truckwreck.h"
 #include "game/race/missions.h"
@@ -21,6 +24,9 @@
 #include "game/race/truckmain.h"
 
 namespace {
+
+// How far a warp may move the kart off its waypoint in x and in z.
+constexpr f32 WARP_REACH = 5.0f;
 
 // The level's respawn point nearest p, or null when it has none.
 GameObject* NearestRespawnPoint(const Vector3d* p) {
@@ -40,21 +46,10 @@ GameObject* NearestRespawnPoint(const Vector3d* p) {
     return nearest;
 }
 
-}  // namespace
-
-u32 Truck_RespawnFade(TruckData* data, const f32* timer, f32 threshold, f32 dt) {
-    if (!timer) return 1;
-    if (*timer <= threshold) {
-        data->resetFade = std::max(data->resetFade - dt, 0.0f);
-        return 0;
-    }
-    data->resetFade = std::min(data->resetFade + 4.0f * dt, 1.0f);
-    return data->resetFade >= 1.0f;
-}
-
-void Truck_SetDown(TruckData* data, const Vector3d* point, const Vector3d* direction, f32 radius) {
-    f32 place[3] = {point->x + Math_RandomSigned() * radius, point->y, point->z + Math_RandomSigned() * radius};
-    const f32 from[3] = {place[0], place[1] + radius + 1.0f, place[2]};
+// Puts the kart's body on the ground under place (a ray from `above` over
+// it to 100 below; one unit over the hit), upright and facing direction.
+void PutOnGround(TruckData* data, f32 place[3], f32 above, const Vector3d* direction) {
+    const f32 from[3] = {place[0], place[1] + above, place[2]};
     const f32 to[3] = {place[0], place[1] - 100.0f, place[2]};
     f32 hit[3], normal[3];
     if (Physics_PickRay(0, from, to, hit, normal)) {
@@ -70,8 +65,25 @@ void Truck_SetDown(TruckData* data, const Vector3d* point, const Vector3d* direc
     const f32 facing[3] = {at.x, at.y, at.z};
     Physics_SetPosition(body, place);
     Physics_SetOrientation(body, up, facing);
-    Physics_ZeroVelocities(body, 0);
     Physics_SetActive(body, true);
+}
+
+}  // namespace
+
+u32 Truck_RespawnFade(TruckData* data, const f32* timer, f32 threshold, f32 dt) {
+    if (!timer) return 1;
+    if (*timer <= threshold) {
+        data->resetFade = std::max(data->resetFade - dt, 0.0f);
+        return 0;
+    }
+    data->resetFade = std::min(data->resetFade + 4.0f * dt, 1.0f);
+    return data->resetFade >= 1.0f;
+}
+
+void Truck_SetDown(TruckData* data, const Vector3d* point, const Vector3d* direction, f32 radius) {
+    f32 place[3] = {point->x + Math_RandomSigned() * radius, point->y, point->z + Math_RandomSigned() * radius};
+    PutOnGround(data, place, radius + 1.0f, direction);
+    Physics_ZeroVelocities(Vehicle_GetChassisBody(data->vehicle), 0);
     data->heldPickup = 0;
     data->turboLevel = 0;
     data->turboTime = 0.0f;
@@ -79,6 +91,27 @@ void Truck_SetDown(TruckData* data, const Vector3d* point, const Vector3d* direc
     data->shieldUp = 0;
     data->turboSpeed = 180.0f;
     data->stallTimer = 0.0f;
+}
+
+void Truck_WarpToLine(GameObject* truck) {
+    TruckData* data = Truck_GetData(truck);
+    const AiController* ai = Truck_GetComputerDriver(truck);
+    if (data == nullptr || data->vehicle == nullptr || ai == nullptr || ai->waypoint == nullptr) return;
+    const RacingLineWaypoint* w = ai->waypoint;
+    const f32 dx = static_cast<f32>(Crt_Rand() % 10 - 5);
+    const f32 dz = static_cast<f32>(Crt_Rand() % 10 - 5);
+    f32 place[3] = {w->position.x + dx, w->position.y, w->position.z + dz};
+    // A waypoint lies on the road itself, and moved sideways on a banked
+    // bend it can lie under it: the ray starts above the reach of the move.
+    PutOnGround(data, place, WARP_REACH + 1.0f, &w->direction);
+    // Off at full speed along the line (the top speed is in mph, the body's
+    // velocity in units a second).
+    const f32 speed = Truck_GetTopSpeed(truck) / VEHICLE_MPH_PER_UNIT_PER_SECOND;
+    PhysicsBody* body = Vehicle_GetChassisBody(data->vehicle);
+    const f32 velocity[3] = {w->direction.x * speed, w->direction.y * speed, w->direction.z * speed};
+    const f32 still[3] = {0.0f, 0.0f, 0.0f};
+    Physics_SetLinearVelocity(body, velocity);
+    Physics_SetAngularVelocity(body, still);
 }
 
 u32 Truck_RespawnWaypoint(u32 target, u32 waypointCount, u32 personRacing) {

@@ -26,3 +26,7 @@ u32 Truck_RespawnWaypoint(u32 target, u32 waypointCount, u32 personRacing);
 // wreck comes back whole; the timer is cleared and a person still racing
 // gets the camera back behind the kart.
 void Truck_Respawn(GameObject* truck, f32* timer, f32 threshold);
+// The control cheat's warp: the kart is put on the ground beside the racing-
+// line waypoint its computer driver heads for (up to 5 off in x and z),
+// facing along the line at its top speed, without spin.
+void Truck_WarpToLine(GameObject* truck);

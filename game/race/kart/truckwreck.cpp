@@ -5,6 +5,7 @@
 #include "engine/objects/framenode.h"
 #include "engine/objects/gameobject.h"
 #include "engine/objects/vector.h"
+#include "engine/physics/vehicle.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckdata.h"
 #include "game/race/kart/weaponanim.h"
@@ -46,5 +47,14 @@ void Truck_EndWreck(GameObject* truck) {
     data->debrisIndex = 0;
     data->wreckFade = 0.0f;
     truck->flags |= OBJECT_SHADOW;
+    Truck_ShowWheels(truck, 1);
     Truck_ResetAnimWeapon(truck, 1);
+}
+
+void Truck_ShowWheels(GameObject* truck, u32 shown) {
+    TruckData* data = Truck_GetData(truck);
+    if (!data) return;
+    for (u32 w = 0; w < 4; ++w)
+        if (FrameNode* wheel = Vehicle_GetWheelFrame(data->vehicle, w))
+            FrameNode_SetFlags(wheel, FRAMENODE_DISABLED, shown ? 0 : 1);
 }

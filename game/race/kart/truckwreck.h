@@ -12,5 +12,8 @@ void Truck_ThrowDebris(GameObject* truck);
 // next piece is thrown and the fade rises by dt (a person sees it); 1 when
 // the fade is complete and the kart is to be put back.
 u32 Truck_StepWreck(GameObject* truck, f32 dt);
-// The kart whole again: health, shadow, weapon, its debris to throw again.
+// The kart whole again: health, shadow, wheels, weapon, its debris to throw
+// again.
 void Truck_EndWreck(GameObject* truck);
+// A wreck's wheels are gone from the picture until it is whole again.
+void Truck_ShowWheels(GameObject* truck, u32 shown);

@@ -83,14 +83,9 @@ void SpinAndBob(GameObject* object, Pickup* pickup, f32 dt) {
     Object_SetTransform(object, &position, &pickup->spawnUp, &at);
 }
 
-u32 HeldKind(GameObject* kart) {
-    const TruckData* data = Truck_GetData(kart);
-    return data ? data->heldPickup : 0;
-}
-
 u32 PlaceOf(GameObject* kart) {
-    const TruckData* data = Truck_GetData(kart);
-    return data && data->playerRecord ? data->playerRecord->racePosition : 0;
+    const PlayerRecord* record = Truck_GetPlayerRecord(kart);
+    return record ? record->racePosition : 0;
 }
 
 // A dropped star comes to rest on what it fell on, 1.0 above the ground.
@@ -115,8 +110,7 @@ void Land(GameObject* object) {
 }
 
 void Give(GameObject* object, Pickup* pickup, GameObject* kart) {
-    const TruckData* data = Truck_GetData(kart);
-    FrameNode* key = data && data->computerDriven ? kart->frame : nullptr;
+    FrameNode* key = Truck_IsComputerDriven(kart) ? kart->frame : nullptr;
     SoundBank_Play(pickup->soundId, 1.0f, 24000, key);
     PickupObject_Collect(object);
 }
@@ -235,7 +229,7 @@ void PickupObject_Collision(GameObject* object, GameObject* other, u32) {
         const CollisionKind kind = Object_GetCollisionKind();
         if (kind != COLLISION_CONTACT && !(kind == COLLISION_PHANTOM && Object_GetCollisionSubKind() == 0)) return;
         const u32 type = pickup->kind >= 0 ? static_cast<u32>(pickup->kind)
-                                           : PickupObject_RandomKind(HeldKind(other), PlaceOf(other),
+                                           : PickupObject_RandomKind(Truck_GetHeldPickup(other), PlaceOf(other),
                                                                      Game_GetVehicleCount());
         Truck_ApplyPickup(other, type, pickup->amount);
         Give(object, pickup, other);

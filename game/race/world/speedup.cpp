@@ -7,7 +7,6 @@
 #include "engine/platform/soundbank.h"
 #include "engine/scene/sceneobjects.h"
 #include "game/race/kart/truck.h"
-#include "game/race/kart/truckdata.h"
 #include "game/race/kart/truckspeech.h"
 #include "game/race/world/worldobject.h"
 
@@ -21,8 +20,7 @@ void SpeedUp_Register() {
 void SpeedUp_Constructor(GameObject* object, ObjectParams*) { WorldObject_PlaceAsPhantom(object); }
 
 void SpeedUp_Collision(GameObject*, GameObject* other, u32) {
-    TruckData* data = Truck_GetData(other);
-    if (!data || Object_GetCollisionKind() != COLLISION_PHANTOM || Object_GetCollisionSubKind() != 0) return;
+    if (!Truck_IsTruck(other) || Object_GetCollisionKind() != COLLISION_PHANTOM || Object_GetCollisionSubKind() != 0) return;
     Truck_SayPower(other, 0);
-    data->turboTime += SPEEDUP_TURBO_SECONDS;
+    Truck_SetTurboTime(other, Truck_GetTurboTime(other) + SPEEDUP_TURBO_SECONDS);
 }

@@ -13,13 +13,17 @@
 #include "engine/platform/input.h"
 #include "game/frontend/gamestate.h"
 #include "game/frontend/padmap.h"
+#include "game/race/driver/aidriver.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckdata.h"
+#include "game/race/kart/truckground.h"
 #include "game/race/kart/truckorder.h"
 #include "game/race/players.h"
+#include "game/race/racingline.h"
 #include "game/race/truckmain.h"
 #include "os/dinput/script_fixture.h"
 #include "race_world_fixture.h"
+#include "scripted_keys.h"
 #include "tools/cfbc/compile.h"
 
 namespace {
@@ -131,6 +135,51 @@ TEST_F(HumanRaceTest, APersonsKartPushingWithoutMovingIsSetDownOnTheLine) {
     ASSERT_EQ(setDown.size(), 1u);
     EXPECT_NEAR(setDown[0], 3.0f + 0.25f, 0.2f);
     EXPECT_EQ(Truck_GetData(Kart(0))->resetFade, 0.0f);
+}
+
+// The "0" key tapped on the fifth frame after the countdown.
+constexpr f32 kWarpDt = 0.04f;
+constexpr u32 kWarpTap = 25 * 4 + 5;
+
+// With the control cheat on, the "0" key puts the kart beside the waypoint
+// its driver heads for (up to 5 off in x and z), on the ground, off along
+// the line at its top speed.
+TEST_F(HumanRaceTest, TheWarpCheatPutsTheKartOnTheLineAtTopSpeed) {
+    Cheat_SetControlSwitch();
+    Start(ScriptedKeys::Tap(static_cast<int>(kWarpTap), "0"));
+    for (u32 frame = 1; frame < kWarpTap - 2; ++frame) Frame(kWarpDt);
+    ASSERT_LT(Truck_GetSpeed(Kart(0)), 1.0f) << "held on the grid";
+    // The frame that sees the key puts the kart on the line.
+    const RacingLineWaypoint* w = nullptr;
+    for (u32 frame = 0; frame < 4 && Truck_GetSpeed(Kart(0)) < 10.0f; ++frame) {
+        w = Truck_GetComputerDriver(Kart(0))->waypoint;
+        Frame(kWarpDt);
+    }
+    ASSERT_NE(w, nullptr);
+    Vector3d p;
+    Truck_GetPosition(Kart(0), &p);
+    const f32 top = Truck_GetTopSpeed(Kart(0));
+    const f32 travelled = top / VEHICLE_MPH_PER_UNIT_PER_SECOND * kWarpDt;
+    EXPECT_LE(std::fabs(p.x - w->position.x), 5.0f + travelled);
+    EXPECT_LE(std::fabs(p.z - w->position.z), 5.0f + travelled);
+    EXPECT_NEAR(p.y, 1.0f, 0.5f) << "one above the ground";
+    EXPECT_NEAR(Truck_GetSpeed(Kart(0)), top, 0.1f * top);
+    f32 v[3];
+    Physics_GetLinearVelocity(Vehicle_GetChassisBody(Truck_GetVehicle(Kart(0))), v);
+    EXPECT_GT((v[0] * w->direction.x + v[2] * w->direction.z) /
+                  (std::hypot(v[0], v[2]) * std::hypot(w->direction.x, w->direction.z)),
+              0.99f)
+        << "along the line";
+}
+
+// Without the cheat the key does nothing: the kart stays on its start place.
+TEST_F(HumanRaceTest, WithoutTheCheatTheWarpKeyDoesNothing) {
+    Start(ScriptedKeys::Tap(static_cast<int>(kWarpTap), "0"));
+    for (u32 frame = 1; frame <= kWarpTap + 1; ++frame) Frame(kWarpDt);
+    Vector3d p;
+    Truck_GetPosition(Kart(0), &p);
+    EXPECT_NEAR(p.x, kRadius, 0.5f);
+    EXPECT_NEAR(p.z, -6.0f, 0.5f);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/objects/framenode.h"
 #include "engine/objects/gameobject.h"
 #include "engine/objects/objectdesc.h"
+#include "engine/physics/vehicle.h"
 #include "game/frontend/gamestate_internal.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckdamage.h"
@@ -70,6 +71,13 @@ protected:
         Run(0.5f);
     }
     static TruckData* Data() { return Truck_GetData(Kart(0)); }
+    // The wheels that the draw pass skips.
+    static u32 HiddenWheels() {
+        u32 hidden = 0;
+        for (u32 w = 0; w < 4; ++w)
+            hidden += (Vehicle_GetWheelFrame(Data()->vehicle, w)->flags & FRAMENODE_DISABLED) != 0;
+        return hidden;
+    }
     void Wreck() {
         Data()->health = 0.0f;
         Truck_CheckWreck(Kart(0));
@@ -93,12 +101,14 @@ protected:
 };
 
 // The sample kart's six pieces of debris fly one a frame from around the
-// wreck, up into the air; the wreck fades out over a second and the kart
-// comes back whole, with its shadow; a second wreck throws six more.
+// wreck, up into the air, and the wreck has lost its wheels; it fades out
+// over a second and the kart comes back whole, with its wheels and shadow; a
+// second wreck throws six more.
 TEST_F(WreckTest, AWreckThrowsTheKartsDebrisAndTheKartComesBackWhole) {
     for (GameObject* model : Data()->debris) ASSERT_NE(model, nullptr) << "six debris models from the vehicle";
     Wreck();
     EXPECT_EQ(Kart(0)->flags & OBJECT_SHADOW, 0u) << "a wreck casts no shadow";
+    EXPECT_EQ(HiddenWheels(), 4u);
     Run(3 * kFrame);
     EXPECT_EQ(Pieces().size(), 3u);
     Run(5 * kFrame);
@@ -117,6 +127,7 @@ TEST_F(WreckTest, AWreckThrowsTheKartsDebrisAndTheKartComesBackWhole) {
     EXPECT_FALSE(Truck_IsWreckedData(Data()));
     EXPECT_FLOAT_EQ(Data()->health, 100.0f);
     EXPECT_NE(Kart(0)->flags & OBJECT_SHADOW, 0u);
+    EXPECT_EQ(HiddenWheels(), 0u);
     EXPECT_EQ(Data()->resetFade, 0.0f);
     EXPECT_EQ(Data()->debrisIndex, 0u);
     Wreck();

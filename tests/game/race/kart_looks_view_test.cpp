@@ -36,11 +36,13 @@ protected:
     }
     static GameObject* Kart(u32 slot = 0) { return Players_GetRecord(slot)->kart; }
     static TruckData* Data(u32 slot = 0) { return Truck_GetData(Kart(slot)); }
+    void ExpectDamagedKart(f32 health, u32 live, const char* golden);
 };
 
 // Under turbo the kart's exhaust, low on its tail just right of the middle,
-// spits orange flames and grey puffs of smoke that drift up behind it; the
-// kart stands on the grid in front of the chequered line.
+// spits orange flames, and its grey smoke hangs in a thin haze over the
+// road round the kart; the kart stands on the grid in front of the
+// chequered line.
 TEST_F(KartLooksViewTest, ExhaustFlamesUnderTurbo) {
     StartOnGrid();
     Data()->turboTime = 3.0f;
@@ -48,20 +50,29 @@ TEST_F(KartLooksViewTest, ExhaustFlamesUnderTurbo) {
     EXPECT_TRUE(MatchesGoldenImage("kart_turbo_exhaust", DrawNextFrame(0.04f)));
 }
 
-// A kart nearly broken (8 health) smokes and burns at its engine behind
-// the driver: pale yellow flames and sparks leap from the kart's tail and
-// light grey puffs of smoke rise from it (the fastest out of the picture).
-TEST_F(KartLooksViewTest, DamagedKartSmokes) {
+// A damaged kart on the grid with the given health: the frame is taken
+// once `live` particles are in the air.
+void KartLooksViewTest::ExpectDamagedKart(f32 health, u32 live, const char* golden) {
     GameState().data.useDamage = 1;
     StartOnGrid();
-    Data()->health = 8.0f;
-    // Smoke every eighth frame, fire every frame and sparks every other
-    // frame: the frame is taken with five in the air.
+    Data()->health = health;
     f32 t = 0.0f;
-    for (; t < 3.0f && Particle_GetLiveCount() < 5; t += 0.04f) Run(0.04f);
-    ASSERT_LT(t, 3.0f) << "the engine does not smoke";
-    EXPECT_TRUE(MatchesGoldenImage("kart_damage_smoke", DrawNextFrame(0.04f)));
+    for (; t < 3.0f && Particle_GetLiveCount() < live; t += 0.04f) Run(0.04f);
+    ASSERT_LT(t, 3.0f) << "the engine gives off nothing";
+    EXPECT_TRUE(MatchesGoldenImage(golden, DrawNextFrame(0.04f)));
 }
+
+// A kart nearly broken (8 health) burns at its engine behind the driver:
+// pale yellow fire swells over the whole tail of the kart, its orange rim
+// against the road, and glows on the road round it. (Fire every frame and
+// sparks every other frame: the frame is taken with five in the air.)
+TEST_F(KartLooksViewTest, DamagedKartBurns) { ExpectDamagedKart(8.0f, 5, "kart_damage_fire"); }
+
+// A badly damaged kart (40 health) smokes without burning: a haze of pale
+// grey smoke from its engine hangs over the cockpit, dimming the seat, the
+// road behind the kart and the chequered line beyond it. (A puff every
+// eighth frame: the frame is taken with three in the air.)
+TEST_F(KartLooksViewTest, DamagedKartSmokes) { ExpectDamagedKart(40.0f, 3, "kart_damage_smoke"); }
 
 // The barrier nearest the kart's side, found by a ray across the road.
 Vector3d BarrierBeside(GameObject* kart, Vector3d* across) {

@@ -104,6 +104,19 @@ TEST_F(RaceScreensTest, AHurtKartsViewFlashesRed) {
     EXPECT_EQ(data->damageFlash, 0.0f);
 }
 
+// A lone kart hit for 20 on the grid: its flash runs down by the frame time,
+// once a frame.
+TEST_F(RaceScreensTest, TheDamageFlashRunsDownByTheFrameTime) {
+    GameData_Load();
+    StartRace(1, 1);
+    Run(7.0f);
+    TruckData* data = Truck_GetData(Players_GetRecord(0)->kart);
+    ASSERT_EQ(data->damageFlash, 0.0f);
+    Truck_TakeDamage(data, 20.0f, GameData_GetDamageFlash());
+    for (u32 frame = 0; frame < 10; ++frame) Run(0.04f);
+    EXPECT_NEAR(data->damageFlash, 1.0f - 10 * Game_GetFrameTime(), 1e-4f);
+}
+
 // Tracks that cannot be raced: a configuration that is not there, a scene
 // that is not there, and a scene whose ground has no description (the
 // track's object is missing), which would leave the karts falling through

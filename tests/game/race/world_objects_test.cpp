@@ -5,6 +5,8 @@
 #include "base/crand.h"
 #include "engine/objects/framenode.h"
 #include "engine/objects/gameobject.h"
+#include "engine/physics/vehicle.h"
+#include "game/frontend/gamestate_internal.h"
 #include "game/race/kart/machinegun.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckdata.h"
@@ -117,6 +119,35 @@ TEST_F(WorldObjectsTest, ASpeedUpGivesTurboOncePerEntry) {
     const f32 left = Data()->turboTime;
     Enter("speedup");
     EXPECT_GT(Data()->turboTime, left + 0.9f);
+}
+
+// Repair pickups of 30 touched by a kart of 40 health whose left side is
+// dented to 10: the kart is back at 70, and with dirt off the bodywork is
+// mended by the new health (the left at 80, the rest stays whole); with dirt
+// on the bodywork shows the dirt and is left as it is.
+TEST_F(WorldObjectsTest, ARepairMendsTheBodyworkUnlessItShowsTheDirt) {
+    const std::string repair = Phantom("PickupObject", "        FPVal0 = 0\n        S32Val0 = 4\n        U32Val0 = 30\n");
+    Describe("spanner", repair);
+    Describe("wrench", repair);
+    StartRace(1, {{"spanner", 0.0f, 1.0f, 20.0f}, {"wrench", 0.0f, 1.0f, 40.0f}});
+    RaycastVehicle* vehicle = Truck_GetVehicle(Kart(0));
+    vehicle->damageEnabled = 1;
+    const struct {
+        u32 dirt;
+        const char* pickup;
+        f32 left;
+    } cases[] = {{0, "spanner", 80.0f}, {1, "wrench", 10.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pickup);
+        GameState().data.useDirt = c.dirt;
+        Leave();
+        vehicle->damageHealth[DAMAGE_LEFT] = 10.0f;
+        Data()->health = 40.0f;
+        Enter(c.pickup);
+        EXPECT_FLOAT_EQ(Data()->health, 70.0f);
+        EXPECT_FLOAT_EQ(vehicle->damageHealth[DAMAGE_LEFT], c.left);
+        EXPECT_FLOAT_EQ(vehicle->damageHealth[DAMAGE_FRONT], 100.0f);
+    }
 }
 
 TEST_F(WorldObjectsTest, ATriggerFiresOncePerEntryUpToItsLimit) {
