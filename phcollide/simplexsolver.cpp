@@ -7,8 +7,10 @@ namespace {
 constexpr int SUBSETS = 1 << SimplexCache::MAX_SIZE;
 
 // delta[X][i]: the sub-determinant of point i in subset X (a bit mask).
+// Only the entries of points in X are written and read, so the table is not
+// cleared: the solver runs several times for every convex pair and step.
 struct Determinants {
-    f32 delta[SUBSETS][SimplexCache::MAX_SIZE] = {};
+    f32 delta[SUBSETS][SimplexCache::MAX_SIZE];
 };
 
 // Fills every subset of the first n points, smaller masks first: each subset
@@ -18,7 +20,7 @@ void computeDeterminants(const Vector4* y, int n, Determinants& d) {
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) dots[i][j] = dot(y[i], y[j]);
     for (int mask = 1; mask < (1 << n); ++mask) {
-        if (std::has_single_bit(static_cast<unsigned>(mask))) {
+        if ((mask & (mask - 1)) == 0) {  // a single point
             d.delta[mask][std::countr_zero(static_cast<unsigned>(mask))] = 1.0f;
             continue;
         }
@@ -49,13 +51,22 @@ bool excludesOthers(const Determinants& d, int mask, int n) {
 
 // Proper subsets in the order they are tried: single points, then edges,
 // then triangles, each group in index order.
-int candidateOrder(int n, int order[SUBSETS]) {
+struct CandidateOrder {
     int count = 0;
+    int masks[SUBSETS] = {};
+};
+
+constexpr CandidateOrder candidateOrder(int n) {
+    CandidateOrder order;
     for (int bits = 1; bits < n; ++bits)
         for (int mask = 1; mask < (1 << n); ++mask)
-            if (std::popcount(static_cast<unsigned>(mask)) == bits) order[count++] = mask;
-    return count;
+            if (std::popcount(static_cast<unsigned>(mask)) == bits) order.masks[order.count++] = mask;
+    return order;
 }
+
+// The orders of 2, 3 and 4 points, worked out once by the compiler.
+constexpr CandidateOrder kOrders[SimplexCache::MAX_SIZE + 1] = {candidateOrder(0), candidateOrder(1), candidateOrder(2),
+                                                                candidateOrder(3), candidateOrder(4)};
 
 // Moves the kept entries to the front in index order.
 void compact(Vector4* points, SimplexCache& simplex, int mask) {
@@ -91,14 +102,14 @@ bool SimplexSolver::solve(Vector4 points[SimplexCache::MAX_SIZE], SimplexCache& 
     }
     Determinants d;
     computeDeterminants(points, n, d);
-    int order[SUBSETS];
-    const int count = candidateOrder(n, order);
+    const CandidateOrder& order = kOrders[n];
+    const int count = order.count;
     // A single point's own determinant is 1, so some subset is always
     // remembered.
     int remembered = 0;
     int kept = 0;
     for (int c = 0; c < count && !kept; ++c) {
-        const int mask = order[c];
+        const int mask = order.masks[c];
         if (!ownPositive(d, mask, n)) continue;
         if (excludesOthers(d, mask, n)) kept = mask;
         else remembered = mask;
