@@ -437,10 +437,13 @@ SceneSpec slope() {
     s.steps = 100;
     s.slopeAngle = 30.0f * kPi / 180.0f;
     s.gravity = Vector4(9.81f * std::sin(s.slopeAngle), -9.81f * std::cos(s.slopeAngle), 0);
-    for (f32 mu : {0.7f, 0.3f, 0.5f}) {
+    // 3 m apart: the unit boxes must not start inside one another.
+    const f32 frictions[3] = {0.7f, 0.3f, 0.5f};
+    for (int i = 0; i < 3; ++i) {
+        const f32 mu = frictions[i];
         BodySpec b;
         b.half = Vector4(0.5f, 0.5f, 0.5f);
-        b.position = Vector4(0, 0.505f, 3.0f * mu);
+        b.position = Vector4(0, 0.505f, 3.0f * static_cast<f32>(i));
         b.friction = mu;
         s.bodies.push_back(b);
     }
