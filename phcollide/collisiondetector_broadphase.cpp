@@ -122,7 +122,8 @@ void CollisionDetector::subsetSweep(const CollidableList& subset) {
             addPair(s.collidable, intervals[j].collidable);
         active = skipEnded(m_activeIntervals, active, s.lo);
         for (size_t k = active; k < m_activeIntervals.size() && s.hi >= m_activeIntervals[k].lo; ++k)
-            if (!m_subsetMembers.contains(m_activeIntervals[k].collidable)) addPair(s.collidable, m_activeIntervals[k].collidable);
+            if (!m_subsetMembers.contains(m_activeIntervals[k].collidable))
+                addPair(s.collidable, m_activeIntervals[k].collidable);
         sweepResting(s, inactive, fixed);
     }
 }

@@ -26,7 +26,9 @@ private:
         bool operator==(const Key&) const = default;
     };
     struct Hash {
-        size_t operator()(const Key& k) const { return std::hash<std::uintptr_t>()(k.low * 0x9E3779B97F4A7C15ull ^ k.high); }
+        size_t operator()(const Key& k) const {
+            return std::hash<std::uintptr_t>()(k.low * 0x9E3779B97F4A7C15ull ^ k.high);
+        }
     };
     static Key keyOf(const CollidablePair& pair) {
         const auto a = reinterpret_cast<std::uintptr_t>(pair.first);
