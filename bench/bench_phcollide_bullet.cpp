@@ -4,10 +4,11 @@
 // Bullet's discrete dynamics world. The two run in turn, several times; each
 // scene prints both medians, their ratio, and what each world ended with:
 // bodies still in the world, bodies at rest, boxes still stacked, how far
-// the slope boxes went.
+// the slope boxes went, karts still on the track.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +20,8 @@
 
 #include "phcollide/trianglefixtures.h"
 #include "phcollide/worldscenes.h"
+#include "phvehicle/kartbuild.h"
+#include "phvehicle/vehicleaction.h"
 
 namespace {
 
@@ -54,7 +57,24 @@ struct SceneSpec {
     int stacked = 0;
     // Slope boxes: mu and the angle of the (tilted) gravity.
     f32 slopeAngle = 0.0f;
+    // Sample karts driving circles on the ground, half throttle and half
+    // steering, in two rows of four, their circles apart.
+    int karts = 0;
 };
+
+constexpr f32 kKartRows[2] = {30.0f, 58.0f};
+constexpr f32 kKartSpacing = 26.0f;
+// Our pedal -0.6 in low gear and Bullet's engine force give the karts
+// about the same pull.
+constexpr f32 kKartPedal = -0.6f;
+constexpr f32 kBulletEngineForce = 300.0f;
+constexpr f32 kKartSteering = 0.5f;
+
+Vector4 kartStart(int i, f32 (*height)(f32, f32)) {
+    const f32 x = kKartSpacing * (static_cast<f32>(i % 4) - 1.5f);
+    const f32 z = kKartRows[i / 4 % 2];
+    return Vector4(x, height(x, z) + 0.7f, z);
+}
 
 // The contact values each side combines: ours mu = sqrt(fA fB), e = rA rB;
 // Bullet multiplies both. The ground has friction 1 in both.
@@ -66,6 +86,8 @@ struct EndState {
     int atRest = 0;
     int stacked = 0;
     std::vector<f32> slid;
+    // Karts still on the track, wheels down.
+    int kartsOnTrack = 0;
 
     std::string text(const SceneSpec& scene) const {
         char line[160];
@@ -73,6 +95,10 @@ struct EndState {
         std::string s = line;
         if (scene.stacked) {
             std::snprintf(line, sizeof line, ", stacked %d/%d", stacked, scene.stacked);
+            s += line;
+        }
+        if (scene.karts) {
+            std::snprintf(line, sizeof line, ", karts on the track %d/%d", kartsOnTrack, scene.karts);
             s += line;
         }
         for (f32 d : slid) {
@@ -101,6 +127,14 @@ f32 trackHeight(f32 x, f32 z) { return 0.3f * std::sin(0.35f * x) * std::cos(0.3
 constexpr int kTrackCells = 157;
 constexpr f32 kTrackCell = 1.0f;
 
+// A kart is on the track while its chassis is above the ground, within it,
+// and upright.
+void judgeKart(const SceneSpec& scene, const Vector4& p, const Vector4& up, EndState& end) {
+    if (std::isfinite(p.y) && p.y > trackHeight(p.x, p.z) && std::fabs(p.x) < scene.bound &&
+        std::fabs(p.z) < scene.bound && up.y > 0.7f)
+        ++end.kartsOnTrack;
+}
+
 class OurWorld {
 public:
     explicit OurWorld(const SceneSpec& scene) : m_scene(scene) {
@@ -126,11 +160,36 @@ public:
                 if (list == &scene.bodies) m_moving.push_back(body);
             }
         }
+        m_handler.primitives.push_back(ground->primitives[0]);
+        const KartSetups setups;
+        for (int i = 0; i < scene.karts; ++i) {
+            RigidBody* chassis = m_world.addBox(Vector4(0.6f, 0.25f, 0.9f), 200.0f, kartStart(i, trackHeight));
+            VehicleExtraComponent* extras[1];
+            VehicleInstance* kart = VehicleInstance::create(buildKartComponents(setups, chassis, &m_handler, extras));
+            kart->input->rawPedal = kKartPedal;
+            kart->input->rawSteering = kKartSteering;
+            m_kartActions.push_back(phNew<VehicleAction>(MEMCLASS_VEHICLE, kart));
+            m_world.system->addAction(m_kartActions.back(), 0);
+            m_karts.push_back(kart);
+        }
     }
+    ~OurWorld() {
+        for (VehicleAction* action : m_kartActions) {
+            m_world.system->removeAction(action);
+            delete action;
+        }
+        for (VehicleInstance* kart : m_karts) delete kart;
+    }
+    OurWorld(const OurWorld&) = delete;
+    OurWorld& operator=(const OurWorld&) = delete;
     void step() { m_world.frame(); }
     EndState end() const {
         EndState e;
         for (size_t i = 0; i < m_moving.size(); ++i) judge(m_scene, i, m_moving[i]->position, m_moving[i]->linearVelocity, e);
+        for (const VehicleInstance* kart : m_karts) {
+            const Vector4 up = kart->chassisBody->rotation.rotate(Vector4(0, 1, 0));
+            judgeKart(m_scene, kart->chassisBody->position, up, e);
+        }
         return e;
     }
 
@@ -138,6 +197,9 @@ private:
     const SceneSpec& m_scene;
     WorldScene m_world;
     std::vector<RigidBody*> m_moving;
+    PrimitiveRaycastHandler m_handler;
+    std::vector<VehicleInstance*> m_karts;
+    std::vector<VehicleAction*> m_kartActions;
 };
 
 class BulletWorld {
@@ -177,12 +239,23 @@ public:
                 if (list == &scene.bodies) m_moving.push_back(body);
             }
         }
+        if (scene.karts) m_raycaster = std::make_unique<btDefaultVehicleRaycaster>(&m_world);
+        for (int i = 0; i < scene.karts; ++i) addKart(kartStart(i, trackHeight));
     }
     ~BulletWorld() {
+        for (auto& kart : m_karts) m_world.removeVehicle(kart.get());
         for (auto& body : m_bodies) m_world.removeRigidBody(body.get());
     }
 
-    void step() { m_world.stepSimulation(WorldScene::kFrame, 1, WorldScene::kFrame); }
+    void step() {
+        for (auto& kart : m_karts) {
+            for (int w = 2; w < 4; ++w) kart->applyEngineForce(kBulletEngineForce, w);
+            // Half steering is a quarter of the 30 degree maximum on our
+            // kart's steering curve.
+            for (int w = 0; w < 2; ++w) kart->setSteeringValue(0.25f * 30.0f * kPi / 180.0f, w);
+        }
+        m_world.stepSimulation(WorldScene::kFrame, 1, WorldScene::kFrame);
+    }
     EndState end() const {
         EndState e;
         for (size_t i = 0; i < m_moving.size(); ++i) {
@@ -190,10 +263,37 @@ public:
             const btVector3 v = m_moving[i]->getLinearVelocity();
             judge(m_scene, i, Vector4(p.x(), p.y(), p.z()), Vector4(v.x(), v.y(), v.z()), e);
         }
+        for (const auto& kart : m_karts) {
+            const btTransform& t = kart->getRigidBody()->getCenterOfMassTransform();
+            const btVector3 up = t.getBasis().getColumn(1);
+            judgeKart(m_scene, Vector4(t.getOrigin().x(), t.getOrigin().y(), t.getOrigin().z()),
+                      Vector4(up.x(), up.y(), up.z()), e);
+        }
         return e;
     }
 
 private:
+    // The sample kart's chassis, wheels and springs: forward +z, up +y.
+    void addKart(const Vector4& at) {
+        m_shapes.push_back(std::make_unique<btBoxShape>(btVector3(0.6f, 0.25f, 0.9f)));
+        btRigidBody* chassis = add(m_shapes.back().get(), 200.0f,
+                                   btTransform(btQuaternion::getIdentity(), btVector3(at.x, at.y, at.z)), 0.5f);
+        chassis->setActivationState(DISABLE_DEACTIVATION);
+        btRaycastVehicle::btVehicleTuning tuning;
+        tuning.m_suspensionStiffness = KartSetups::kStrength;
+        tuning.m_frictionSlip = 1.2f;
+        m_karts.push_back(std::make_unique<btRaycastVehicle>(tuning, chassis, m_raycaster.get()));
+        btRaycastVehicle& kart = *m_karts.back();
+        kart.setCoordinateSystem(0, 1, 2);
+        for (int w = 0; w < KartSetups::WHEELS; ++w) {
+            const bool front = w < 2;
+            const btVector3 hardPoint(w % 2 ? 0.75f : -0.75f, 0.0f, front ? 0.7f : -0.7f);
+            kart.addWheel(hardPoint, btVector3(0, -1, 0), btVector3(-1, 0, 0), KartSetups::kRestLength,
+                          KartSetups::kRadius, tuning, front);
+        }
+        m_world.addVehicle(&kart);
+    }
+
     btRigidBody* add(btCollisionShape* shape, f32 mass, const btTransform& placement, f32 friction) {
         btVector3 inertia(0, 0, 0);
         if (mass > 0.0f) shape->calculateLocalInertia(mass, inertia);
@@ -218,6 +318,8 @@ private:
     std::vector<std::unique_ptr<btDefaultMotionState>> m_states;
     std::vector<std::unique_ptr<btRigidBody>> m_bodies;
     std::vector<btRigidBody*> m_moving;
+    std::unique_ptr<btVehicleRaycaster> m_raycaster;
+    std::vector<std::unique_ptr<btRaycastVehicle>> m_karts;
 };
 
 // Milliseconds per step of one run, and the world's end.
@@ -335,20 +437,25 @@ SceneSpec slope() {
     s.steps = 100;
     s.slopeAngle = 30.0f * kPi / 180.0f;
     s.gravity = Vector4(9.81f * std::sin(s.slopeAngle), -9.81f * std::cos(s.slopeAngle), 0);
-    for (f32 mu : {0.7f, 0.3f, 0.5f}) {
+    // 3 m apart: the unit boxes must not start inside one another.
+    const f32 frictions[3] = {0.7f, 0.3f, 0.5f};
+    for (int i = 0; i < 3; ++i) {
+        const f32 mu = frictions[i];
         BodySpec b;
         b.half = Vector4(0.5f, 0.5f, 0.5f);
-        b.position = Vector4(0, 0.505f, 3.0f * mu);
+        b.position = Vector4(0, 0.505f, 3.0f * static_cast<f32>(i));
         b.friction = mu;
         s.bodies.push_back(b);
     }
     return s;
 }
 
-// 200 boxes dropped on bumpy ground of 49,298 triangles.
+// 200 boxes dropped on bumpy ground of 49,298 triangles, and eight karts
+// driving circles beside them.
 SceneSpec trackMesh() {
     SceneSpec s = largeScene("track", 300, 0.5f * kTrackCell * kTrackCells);
     s.trackMesh = true;
+    s.karts = 8;
     for (int i = 0; i < 200; ++i) {
         BodySpec b;
         b.half = Vector4(0.4f, 0.3f, 0.5f);

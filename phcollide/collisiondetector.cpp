@@ -78,6 +78,8 @@ void CollisionDetector::removeCollidable(Primitive* x) {
     for (CollidablePairList* pairs : {&m_sleepingPairs, &m_sleepingScratch, &m_toleratedPairs, &m_toleratedSeen,
                                       &m_penetratingPairs, &m_phantomPairs, &m_inactivePhantomPairs})
         removePairsOf(*pairs, x);
+    m_toleratedSet.assign(m_toleratedPairs);
+    m_toleratedSeenSet.assign(m_toleratedSeen);
     if (body) {
         while (m_deactivatedBodies.remove(body)) {}
         while (m_wokenBodies.remove(body)) {}
@@ -115,9 +117,9 @@ void CollisionDetector::clearPairs() {
 }
 
 void CollisionDetector::toleratePair(Primitive* a, Primitive* b) {
-    for (const CollidablePair& pair : m_toleratedPairs)
-        if (pair.matches(a, b)) return;
+    if (m_toleratedSet.contains({a, b})) return;
     m_toleratedPairs.pushBack({a, b});
+    m_toleratedSet.insert({a, b});
 }
 
 void CollisionDetector::acceptPenetrations(CollisionListener* listener) {

@@ -3,6 +3,7 @@
 // narrowphase passes, and their results (contact records, penetrating pairs,
 // phantom pairs), reported to listeners as event records.
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 #include "base/types.h"
@@ -11,6 +12,7 @@
 #include "phbase/object/physicsobject.h"
 #include "phcollide/contactlist.h"
 #include "phcollide/paircache.h"
+#include "phcollide/pairset.h"
 
 class CollisionListener;
 class Primitive;
@@ -118,6 +120,7 @@ private:
     void narrowphase(CollidablePairList& penetrations, ContactListVector& contacts, CollidablePairList& phantoms,
                      bool stopAtFirstPenetration);
     void noteToleratedSeen(const CollidablePair& pair);
+    void addToleratedSeen(const CollidablePair& pair);
     // Starts a narrowphase pass: new cache stamp, no tolerated pair seen yet.
     void beginNarrowphase();
     // Dispatches every broadphase pair; a pair with a record below the
@@ -155,6 +158,9 @@ private:
     ContactFilterHook m_contactFilterHook = nullptr;
     CollidablePairList m_toleratedPairs;
     CollidablePairList m_toleratedSeen;
+    // The same pairs as the two lists above, to look them up.
+    PairSet m_toleratedSet;
+    PairSet m_toleratedSeenSet;
     CollidablePairList m_phantomPairs;
     CollidablePairList m_previousPhantomPairs;
     CollidablePairList m_inactivePhantomPairs;
@@ -170,6 +176,9 @@ private:
     SweepIntervalList m_fixedIntervals;
     CollidablePairList m_bodyPairs;
     CollidableList m_queryCollidables;
+    // The subset sweep's intervals and its collidables, to look them up.
+    SweepIntervalList m_subsetIntervals;
+    std::unordered_set<const Primitive*> m_subsetMembers;
     // Convex slots (stamped once per narrowphase pass) and contact slots.
     ConvexPairCache m_convexCache;
     ContactPairCache m_contactCache;

@@ -107,8 +107,10 @@ void CollisionDetector::sweepResting(const SweepInterval& s, size_t& inactive, s
 }
 
 void CollisionDetector::subsetSweep(const CollidableList& subset) {
-    SweepIntervalList intervals;
+    SweepIntervalList& intervals = m_subsetIntervals;
     buildIntervals(intervals, subset);
+    m_subsetMembers.clear();
+    for (Primitive* x : subset) m_subsetMembers.insert(x);
     sortIntervals(intervals);
     refreshInactiveIntervals();
     size_t active = 0;
@@ -120,7 +122,8 @@ void CollisionDetector::subsetSweep(const CollidableList& subset) {
             addPair(s.collidable, intervals[j].collidable);
         active = skipEnded(m_activeIntervals, active, s.lo);
         for (size_t k = active; k < m_activeIntervals.size() && s.hi >= m_activeIntervals[k].lo; ++k)
-            if (!subset.contains(m_activeIntervals[k].collidable)) addPair(s.collidable, m_activeIntervals[k].collidable);
+            if (!m_subsetMembers.contains(m_activeIntervals[k].collidable))
+                addPair(s.collidable, m_activeIntervals[k].collidable);
         sweepResting(s, inactive, fixed);
     }
 }

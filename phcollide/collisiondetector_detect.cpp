@@ -21,15 +21,21 @@ bool belongsTo(const Primitive* collidable, const RigidBody* body) { return coll
 
 }  // namespace
 
-bool CollisionDetector::isTolerated(const CollidablePair& pair) const { return containsPair(m_toleratedPairs, pair); }
+bool CollisionDetector::isTolerated(const CollidablePair& pair) const { return m_toleratedSet.contains(pair); }
+
+void CollisionDetector::addToleratedSeen(const CollidablePair& pair) {
+    m_toleratedSeen.pushBack(pair);
+    m_toleratedSeenSet.insert(pair);
+}
 
 void CollisionDetector::noteToleratedSeen(const CollidablePair& pair) {
-    if (!containsPair(m_toleratedSeen, pair)) m_toleratedSeen.pushBack(pair);
+    if (!m_toleratedSeenSet.contains(pair)) addToleratedSeen(pair);
 }
 
 void CollisionDetector::beginNarrowphase() {
     m_convexCache.advanceTimeStamp();
     m_toleratedSeen.clear();
+    m_toleratedSeenSet.clear();
 }
 
 void CollisionDetector::detect(bool stopAtFirstPenetration) {
@@ -50,11 +56,12 @@ void CollisionDetector::detect(bool stopAtFirstPenetration) {
     narrowphase(m_penetratingPairs, m_contactRecords, m_phantomPairs, stopAtFirstPenetration);
     if (!m_penetratingPairs.isEmpty()) return;
     for (i32 i = 0; i < m_toleratedPairs.getSize();) {
-        if (containsPair(m_toleratedSeen, m_toleratedPairs[i]))
+        if (m_toleratedSeenSet.contains(m_toleratedPairs[i]))
             ++i;
         else
             m_toleratedPairs.removeAt(i);
     }
+    m_toleratedSet.assign(m_toleratedPairs);
 }
 
 void CollisionDetector::narrowphase(CollidablePairList& penetrations, ContactListVector& contacts,
@@ -84,7 +91,7 @@ void CollisionDetector::narrowphase(CollidablePairList& penetrations, ContactLis
         }
         for (i32 p = firstPenetration; p < penetrations.getSize();) {
             if (isTolerated(penetrations[p])) {
-                m_toleratedSeen.pushBack(penetrations[p]);
+                addToleratedSeen(penetrations[p]);
                 penetrations.removeAtSwap(p);
             } else {
                 ++p;

@@ -138,9 +138,25 @@ bool ImpulseResolver::approaches(const ContactList& record, f32 normalVelocity) 
     return !(gap > 0.0f) || gap + normalVelocity * m_stepLength < 0.0f;
 }
 
+const Matrix3& ImpulseResolver::slideResponse(size_t i, const ContactList& record) {
+    Matrix3& k = m_responses[i];
+    if (m_responseKnown[i]) return k;
+    m_responseKnown[i] = 1;
+    k.setZero();
+    for (const RigidBody* body : {firstBody(record), secondBody(record)}) {
+        if (!takesImpulses(body)) continue;
+        Matrix3 r;
+        body->getPointResponseMatrix(r, record.point.position);
+        for (int col = 0; col < 3; ++col) k.col[col] += r.col[col];
+    }
+    return k;
+}
+
 void ImpulseResolver::holdSliding(ContactListVector& records) {
     // A few sweeps let the contacts of one body share the holding.
     constexpr int kSweeps = 4;
+    m_responseKnown.assign(records.size(), 0);
+    m_responses.resize(records.size());
     for (int sweep = 0; sweep < kSweeps; ++sweep) {
         for (size_t i = 0; i < records.size(); ++i) {
             const ContactList& record = records[i];
@@ -156,14 +172,7 @@ void ImpulseResolver::holdSliding(ContactListVector& records) {
             if (!(speed > 1e-6f)) continue;
             // The impulse along the slide that stops it.
             const Vector4 t = slide * (1.0f / speed);
-            Matrix3 k;
-            k.setZero();
-            for (const RigidBody* body : {firstBody(record), secondBody(record)}) {
-                if (!takesImpulses(body)) continue;
-                Matrix3 r;
-                body->getPointResponseMatrix(r, record.point.position);
-                for (int col = 0; col < 3; ++col) k.col[col] += r.col[col];
-            }
+            const Matrix3& k = slideResponse(i, record);
             const f32 denominator = dot(t, k.transform(t));
             if (!(denominator > 0.0f)) continue;
             // Kept within the friction cone of the impulse taken so far.

@@ -102,9 +102,14 @@ private:
     // sliding, and a box its friction should hold would creep down a
     // slope.
     void holdSliding(ContactListVector& records);
+    // The point response of record i's movable bodies at its contact, worked
+    // out once per resolve: positions and inertias do not change within it.
+    const Matrix3& slideResponse(size_t i, const ContactList& record);
 
     // The impulse each record took in this resolve.
     std::vector<Vector4> m_impulses;
+    std::vector<Matrix3> m_responses;
+    std::vector<u8> m_responseKnown;
 };
 
 // World option 1: restitution along the normal, no friction.

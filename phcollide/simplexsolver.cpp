@@ -7,18 +7,24 @@ namespace {
 constexpr int SUBSETS = 1 << SimplexCache::MAX_SIZE;
 
 // delta[X][i]: the sub-determinant of point i in subset X (a bit mask).
+// Only the entries of points in X are written and read, so the table is not
+// cleared: the solver runs several times for every convex pair and step.
 struct Determinants {
-    f32 delta[SUBSETS][SimplexCache::MAX_SIZE] = {};
+    f32 delta[SUBSETS][SimplexCache::MAX_SIZE];
 };
+
+// The routines below take the number of points n as a template argument, so
+// that each size gets its loops unrolled.
 
 // Fills every subset of the first n points, smaller masks first: each subset
 // X + j is built from X, which is a smaller number.
-void computeDeterminants(const Vector4* y, int n, Determinants& d) {
+template <int n>
+void computeDeterminants(const Vector4* y, Determinants& d) {
     f32 dots[SimplexCache::MAX_SIZE][SimplexCache::MAX_SIZE];
     for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) dots[i][j] = dot(y[i], y[j]);
+        for (int j = i; j < n; ++j) dots[i][j] = dots[j][i] = dot(y[i], y[j]);
     for (int mask = 1; mask < (1 << n); ++mask) {
-        if (std::has_single_bit(static_cast<unsigned>(mask))) {
+        if ((mask & (mask - 1)) == 0) {  // a single point
             d.delta[mask][std::countr_zero(static_cast<unsigned>(mask))] = 1.0f;
             continue;
         }
@@ -34,14 +40,16 @@ void computeDeterminants(const Vector4* y, int n, Determinants& d) {
     }
 }
 
-bool ownPositive(const Determinants& d, int mask, int n) {
+template <int n>
+bool ownPositive(const Determinants& d, int mask) {
     for (int i = 0; i < n; ++i)
         if ((mask & (1 << i)) && !(d.delta[mask][i] > 0.0f)) return false;
     return true;
 }
 
 // No excluded point would bring the subset nearer the origin.
-bool excludesOthers(const Determinants& d, int mask, int n) {
+template <int n>
+bool excludesOthers(const Determinants& d, int mask) {
     for (int j = 0; j < n; ++j)
         if (!(mask & (1 << j)) && !(d.delta[mask | (1 << j)][j] <= SimplexSolver::EPSILON)) return false;
     return true;
@@ -49,13 +57,22 @@ bool excludesOthers(const Determinants& d, int mask, int n) {
 
 // Proper subsets in the order they are tried: single points, then edges,
 // then triangles, each group in index order.
-int candidateOrder(int n, int order[SUBSETS]) {
+struct CandidateOrder {
     int count = 0;
+    int masks[SUBSETS] = {};
+};
+
+constexpr CandidateOrder candidateOrder(int n) {
+    CandidateOrder order;
     for (int bits = 1; bits < n; ++bits)
         for (int mask = 1; mask < (1 << n); ++mask)
-            if (std::popcount(static_cast<unsigned>(mask)) == bits) order[count++] = mask;
-    return count;
+            if (std::popcount(static_cast<unsigned>(mask)) == bits) order.masks[order.count++] = mask;
+    return order;
 }
+
+// The orders of 2, 3 and 4 points, worked out once by the compiler.
+constexpr CandidateOrder kOrders[SimplexCache::MAX_SIZE + 1] = {candidateOrder(0), candidateOrder(1), candidateOrder(2),
+                                                                candidateOrder(3), candidateOrder(4)};
 
 // Moves the kept entries to the front in index order.
 void compact(Vector4* points, SimplexCache& simplex, int mask) {
@@ -70,7 +87,8 @@ void compact(Vector4* points, SimplexCache& simplex, int mask) {
     simplex.size = to;
 }
 
-void writeWeights(const Determinants& d, int mask, int n, f32* weights) {
+template <int n>
+void writeWeights(const Determinants& d, int mask, f32* weights) {
     f32 sum = 0.0f;
     for (int i = 0; i < n; ++i)
         if (mask & (1 << i)) sum += d.delta[mask][i];
@@ -79,37 +97,42 @@ void writeWeights(const Determinants& d, int mask, int n, f32* weights) {
         if (mask & (1 << i)) weights[k++] = d.delta[mask][i] / sum;
 }
 
-}  // namespace
-
-bool SimplexSolver::solve(Vector4 points[SimplexCache::MAX_SIZE], SimplexCache& simplex,
-                          f32 weightsOut[SimplexCache::MAX_SIZE]) {
-    const int n = simplex.size;
-    if (n < 1 || n > SimplexCache::MAX_SIZE) return false;
-    if (n == 1) {
-        weightsOut[0] = 1.0f;
-        return true;
-    }
+template <int n>
+bool solveSized(Vector4 points[SimplexCache::MAX_SIZE], SimplexCache& simplex, f32 weightsOut[SimplexCache::MAX_SIZE]) {
     Determinants d;
-    computeDeterminants(points, n, d);
-    int order[SUBSETS];
-    const int count = candidateOrder(n, order);
+    computeDeterminants<n>(points, d);
+    const CandidateOrder& order = kOrders[n];
+    const int count = order.count;
     // A single point's own determinant is 1, so some subset is always
     // remembered.
     int remembered = 0;
     int kept = 0;
     for (int c = 0; c < count && !kept; ++c) {
-        const int mask = order[c];
-        if (!ownPositive(d, mask, n)) continue;
-        if (excludesOthers(d, mask, n)) kept = mask;
+        const int mask = order.masks[c];
+        if (!ownPositive<n>(d, mask)) continue;
+        if (excludesOthers<n>(d, mask)) kept = mask;
         else remembered = mask;
     }
     const int all = (1 << n) - 1;
     if (!kept) {
-        const bool wholePositive = ownPositive(d, all, n);
+        const bool wholePositive = ownPositive<n>(d, all);
         if (n == 4 && wholePositive) return false;  // the origin is enclosed
         kept = (n < 4 && wholePositive) ? all : remembered;
     }
-    writeWeights(d, kept, n, weightsOut);
+    writeWeights<n>(d, kept, weightsOut);
     compact(points, simplex, kept);
     return true;
+}
+
+}  // namespace
+
+bool SimplexSolver::solve(Vector4 points[SimplexCache::MAX_SIZE], SimplexCache& simplex,
+                          f32 weightsOut[SimplexCache::MAX_SIZE]) {
+    switch (simplex.size) {
+        case 1: weightsOut[0] = 1.0f; return true;
+        case 2: return solveSized<2>(points, simplex, weightsOut);
+        case 3: return solveSized<3>(points, simplex, weightsOut);
+        case 4: return solveSized<4>(points, simplex, weightsOut);
+        default: return false;
+    }
 }

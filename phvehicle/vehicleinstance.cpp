@@ -232,6 +232,7 @@ void VehicleInstance::applyFriction() {
         axle.driveTorque += (brake->torque[i] + transmission->driveTorque[i]) / wheels->radius[i];
         axle.wheelMass += wheel.mass;
         axle.locked = axle.locked || brake->locked[i];
+        axle.braked = axle.braked || brake->torque[i] != 0.0f;
     }
     for (u32 a = 0; a < frictionSolver.axleCount; ++a) {
         AxleFrictionRecord& axle = frictionSolver.records[a];

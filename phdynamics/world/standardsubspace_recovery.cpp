@@ -1,6 +1,7 @@
 // Interpenetration recovery: bodies found penetrating are moved back within
 // the substep by bisection until they only touch.
 #include <cmath>
+#include <unordered_set>
 
 #include "phcollide/primitive.h"
 #include "phdynamics/world/collisiondetectorholder.h"
@@ -16,29 +17,32 @@ RigidBody* bodyOf(const Primitive* collidable) { return collidable ? collidable-
 // Fixed and pinned bodies are never moved back.
 bool takesPart(const RigidBody* body) { return body && !body->isFixed() && !body->isPinned(); }
 
-bool samePair(const CollidablePair& p, const CollidablePair& q) {
-    return (p.first == q.first && p.second == q.second) || (p.first == q.second && p.second == q.first);
-}
-
-bool containsPair(const CollidablePairList& list, const CollidablePair& pair) {
-    for (const CollidablePair& other : list)
-        if (samePair(other, pair)) return true;
-    return false;
-}
-
-// Appends the taking-part bodies of the pairs that bodies does not hold yet,
-// in the order met.
-void addBodiesOf(const CollidablePairList& pairs, PhysicsArray<RigidBody*>& bodies) {
-    for (const CollidablePair& pair : pairs) {
-        for (RigidBody* body : {bodyOf(pair.first), bodyOf(pair.second)})
-            if (takesPart(body) && !bodies.contains(body)) bodies.pushBack(body);
+// A list of bodies, each once, in the order they were added, that answers
+// whether it holds a body without searching the list.
+class BodyList {
+public:
+    // Appends the taking-part bodies of the pairs not held yet, in the
+    // order met.
+    void addBodiesOf(const CollidablePairList& pairs) {
+        for (const CollidablePair& pair : pairs) {
+            for (RigidBody* body : {bodyOf(pair.first), bodyOf(pair.second)})
+                if (takesPart(body) && m_members.insert(body).second) m_bodies.pushBack(body);
+        }
     }
-}
+    bool touches(const Primitive* collidable) const {
+        RigidBody* body = bodyOf(collidable);
+        return body && m_members.contains(body);
+    }
+    void clear() {
+        m_bodies.clear();
+        m_members.clear();
+    }
+    const PhysicsArray<RigidBody*>& bodies() const { return m_bodies; }
 
-bool touchesAny(const Primitive* collidable, const PhysicsArray<RigidBody*>& bodies) {
-    RigidBody* body = bodyOf(collidable);
-    return body && bodies.contains(body);
-}
+private:
+    PhysicsArray<RigidBody*> m_bodies;
+    std::unordered_set<const RigidBody*> m_members;
+};
 
 void clearAll(CollidablePairList& penetrations, ContactListVector& contacts, CollidablePairList& phantoms) {
     penetrations.clear();
@@ -135,10 +139,10 @@ void StandardSubspace::recoverPair(const CollidablePair& pair) {
 void StandardSubspace::recoverInterpenetrations() {
     CollisionDetector* detector = m_detectorHolder->getDetector();
     CollidablePairList& pending = detector->getPenetrations();
-    PhysicsArray<RigidBody*> moving;
-    PhysicsArray<RigidBody*> moved;
-    addBodiesOf(pending, moving);
-    addBodiesOf(pending, moved);
+    BodyList moving;
+    BodyList moved;
+    moving.addBodiesOf(pending);
+    moved.addBodiesOf(pending);
     CollidablePairList penetrations;
     ContactListVector contacts;
     CollidablePairList phantoms;
@@ -155,23 +159,22 @@ void StandardSubspace::recoverInterpenetrations() {
         ++passes;
         for (i32 i = 0; i < pending.getSize(); ++i) recoverPair(CollidablePair(pending[i]));
         clearAll(penetrations, contacts, phantoms);
-        m_detectorHolder->query(moving, penetrations, contacts, phantoms);
-        const CollidablePairList& tolerated = detector->getToleratedPairs();
+        m_detectorHolder->query(moving.bodies(), penetrations, contacts, phantoms);
         pending.clear();
         for (const CollidablePair& pair : penetrations)
-            if (!containsPair(tolerated, pair)) pending.pushBack(pair);
+            if (!detector->isTolerated(pair)) pending.pushBack(pair);
         moving.clear();
-        addBodiesOf(pending, moving);
-        addBodiesOf(pending, moved);
+        moving.addBodiesOf(pending);
+        moved.addBodiesOf(pending);
     }
     if (passes > 1) {
         clearAll(penetrations, contacts, phantoms);
-        m_detectorHolder->query(moved, penetrations, contacts, phantoms);
+        m_detectorHolder->query(moved.bodies(), penetrations, contacts, phantoms);
     }
 
     ContactListVector& records = detector->getContactRecords();
     for (size_t i = 0; i < records.size();) {
-        if (touchesAny(records[i].first, moved) || touchesAny(records[i].second, moved)) {
+        if (moved.touches(records[i].first) || moved.touches(records[i].second)) {
             records[i] = records.back();
             records.pop_back();
         } else {
@@ -183,7 +186,7 @@ void StandardSubspace::recoverInterpenetrations() {
 
     CollidablePairList& phantomPairs = detector->getPhantomPairs();
     for (i32 i = 0; i < phantomPairs.getSize();) {
-        if (touchesAny(phantomPairs[i].first, moved) || touchesAny(phantomPairs[i].second, moved))
+        if (moved.touches(phantomPairs[i].first) || moved.touches(phantomPairs[i].second))
             phantomPairs.removeAtSwap(i);
         else
             ++i;

@@ -1,5 +1,6 @@
 #include "phvehicle/friction/axlefrictioncontext.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "phdynamics/world/rigidbody.h"
@@ -144,6 +145,22 @@ void AxleFrictionContext::applySideImpulses(AxleFrictionBlock& block, RigidBody&
     scaled.apply(&chassis, nullptr, impulses);
 }
 
+void AxleFrictionContext::holdBrakedWheel(const AxleFrictionRecord& axle, AxleWork& work, f32 slip, f32 uf) {
+    // The brake's impulse beyond what the tyre passes to the ground slows
+    // the wheel, but a brake only ever brings a wheel to rest, it cannot
+    // turn it the other way nor speed it up: the wheel's rolling speed
+    // (ground speed + slip) ends between where it was and zero. Stored as
+    // slip, the overshoot swung the wheel from forwards to backwards step
+    // after step, and when the brake let go the wheel handed that spin back
+    // to the chassis: a kart braked to a crawl and left alone was thrown
+    // backwards and crept on for metres.
+    if (!(axle.wheelMass > 0.0f)) return;
+    const f32 before = uf + slip;
+    const f32 after = before + work.slipChange / axle.wheelMass;
+    const f32 held = std::clamp(after, std::fmin(before, 0.0f), std::fmax(before, 0.0f));
+    if (held != after) work.slipChange = (held - before) * axle.wheelMass;
+}
+
 bool AxleFrictionContext::clampToFrictionCircle(AxleFrictionBlock& block, int a, f32 proposedSideImpulse) {
     const AxleFrictionRecord& axle = block.axles[a];
     AxleWork& work = axles[a];
@@ -167,6 +184,7 @@ bool AxleFrictionContext::clampToFrictionCircle(AxleFrictionBlock& block, int a,
         }
         const f32 r = limit / std::sqrt(asked);
         work.slipChange += (1.0f - r) * work.forwardImpulse;
+        if (axle.braked) holdBrakedWheel(axle, work, slip, uf);
         work.skid = contact > kSkidSpeed ? sliding / contact * limit : 0.0f;
         work.forwardImpulse *= r;
         work.sideImpulse *= r;

@@ -28,6 +28,8 @@ public:
     // Limits the axle's impulses to its friction circle; true when it
     // clamped (a locked axle always answers true).
     bool clampToFrictionCircle(AxleFrictionBlock& block, int axle, f32 proposedSideImpulse);
+    // Keeps a braked axle's wheels from being braked past standstill.
+    static void holdBrakedWheel(const AxleFrictionRecord& axle, AxleWork& work, f32 slip, f32 uf);
 
     AxleWork axles[AxleFrictionBlock::AXLES];
     // One row per axle along its side direction; K is their coupled

@@ -25,6 +25,8 @@ struct AxleFrictionRecord {
     f32 driveTorque = 0.0f;
     f32 wheelMass = 0.0f;
     bool locked = false;
+    // A wheel of the axle is braked.
+    bool braked = false;
 };
 
 struct AxleFrictionResult {

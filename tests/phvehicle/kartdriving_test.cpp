@@ -111,4 +111,26 @@ TEST_F(KartDrivingTest, BrakingStopsTheKart) {
     EXPECT_LT(forwardSpeed(), -1.0f);
 }
 
+TEST_F(KartDrivingTest, TheBrakeStopsTheWheelsButNeverTurnsThemBackwards) {
+    buildKart();
+    step(100);
+    drive(-1.0f, 0.0f, 3.0f);
+    // Hard braking down to just above the speed where the pedal turns into
+    // reverse: the brakes hold the wheels at rest at most.
+    instance->input->rawPedal = 1.0f;
+    f32 slowest = INFINITY;
+    while (forwardSpeed() > 2.0f) {
+        step();
+        for (i32 i = 0; i < KartSetups::WHEELS; ++i) slowest = std::min(slowest, instance->wheels->records[i].spinRate);
+    }
+    // The spin follows the chassis centre's speed, the brake holds the wheel
+    // at its axle's contact: they differ by the chassis pitching forwards.
+    // Braked past standstill, the wheels swung to -5 rad/s and back.
+    EXPECT_GT(slowest, -1.0f);
+    // Let go at a crawl, the kart rolls on forwards and does not leap back.
+    drive(0.0f, 0.0f, 0.2f);
+    EXPECT_GT(forwardSpeed(), 0.0f);
+}
+
 }  // namespace
+
