@@ -97,10 +97,10 @@ TEST_F(AdRaceTest, MeadowsBillboardsShowTheServedAd) {
     EXPECT_GE(std::count(paths.begin(), paths.end(), "/adsrv/enterZone"), 1) << testing::PrintToString(paths);
     EXPECT_GE(std::count(paths.begin(), paths.end(), kMediaPath), 1) << testing::PrintToString(paths);
     EXPECT_EQ(ReadBytes(fs::path(gameFolder_) / "Streams" / "MRoot" / (std::string(kAdName) + ".png")), media);
-    // What makes the picture right: player 1's yellow kart first, 27 s into
-    // the race, turning into Meadow's top straight, and up the straight
-    // beyond the wall two billboards on their posts, turned towards the
-    // kart, whose faces are the served ad (a yellow roundel between two
+    // What makes the picture right: player 1's yellow kart second, 27 s
+    // into the race on Meadow's top straight behind a computer kart, and
+    // beyond the wall on the left a billboard on its posts, turned towards
+    // the kart, whose face is the served ad (a yellow roundel between two
     // yellow bands on blue) where the race's own "MEADOW" face would be.
     EXPECT_TRUE(MatchesGolden(kFrame, "meadow-ads"));
 }

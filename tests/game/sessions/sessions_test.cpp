@@ -146,15 +146,16 @@ TEST_P(SingleRaceTest, APersonRacesThreeLapsToTheResultsAndBackToTheFrontEnd) {
 INSTANTIATE_TEST_SUITE_P(
     SampleTracks, SingleRaceTest,
     testing::Values(
-        // Meadow's grass and red and white kerbs: Sunny, Marlow, Blaze, Tansy.
-        Track{"single-meadow", 5240},
-        // Canyon's sand walls under an evening sky: Sunny, Marlow, Blaze, Tansy.
-        Track{"single-canyon", 6670},
+        // Meadow's grass and red and white kerbs: Sunny, Marlow, Tansy, Blaze.
+        Track{"single-meadow", 4270},
+        // Canyon's sand walls under an evening sky, in the rain: Sunny, Marlow,
+        // Tansy, Blaze.
+        Track{"single-canyon", 5650},
         // Crossway's grey walls: Sunny, Marlow, Blaze, Tansy.
-        Track{"single-crossway", 4670},
+        Track{"single-crossway", 4250},
         // Glacier's snow between red and white barriers: Sunny, Marlow,
-        // Blaze, Tansy.
-        Track{"single-glacier", 4150}),
+        // Tansy, Blaze.
+        Track{"single-glacier", 3910}),
     [](const testing::TestParamInfo<Track>& info) { return std::string(info.param.script).substr(7); });
 
 // A cup of the four sample tracks (Meadow, Glacier, Crossway, Canyon), 50cc,
@@ -165,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
 // before. The keys after each race count from a frame on a multiple of ten
 // once its results are up, as in the single races.
 TEST_F(SessionTest, APersonWinsACupOfFourRacesAndTheNextCupOpens) {
-    constexpr int kAfterFirstRace = 5210, kAfterLastRace = 20350;
+    constexpr int kAfterFirstRace = 4240, kAfterLastRace = 17600;
     constexpr int kFrames = kAfterLastRace + 1000;
     ASSERT_EQ(PlayRaces("cup", kFrames), 0) << Output();
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
@@ -175,8 +176,8 @@ TEST_F(SessionTest, APersonWinsACupOfFourRacesAndTheNextCupOpens) {
     // a plate: locked.
     EXPECT_TRUE(MatchesGolden(210, "cup-select-before"));
     // "Cup Standings" after Meadow over the darkened track: Sunny 1st with
-    // 12 points (10 for the win and 2 for the best time), Marlow 8, Blaze
-    // 6, Tansy 5.
+    // 12 points (10 for the win and 2 for the best time), Marlow 8, Tansy
+    // 6, Blaze 5.
     EXPECT_TRUE(MatchesGolden(kAfterFirstRace + 40, "cup-first-standings"));
     // The standings after Canyon, the last race, over the darkened track in
     // the rain: Sunny first, then Marlow, Tansy and Blaze.
@@ -194,8 +195,8 @@ TEST_F(SessionTest, TwoPlayersRaceOnASplitScreen) {
     ASSERT_EQ(Play("two-players", 1200), 0) << Output();
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
     EXPECT_LT(FramesShown(), 1100u) << "the game did not end by itself";
-    // Player 1's view above, 1st at 47; player 2's below, 4th at 19 among
-    // the computer karts, a speed-up pad's arrows at the right; each view
+    // Player 1's view above, 1st at 47; player 2's below, 3rd at 23 among
+    // the computer karts, machine-gun flashes on the road ahead of it; each view
     // with its own HUD and minimap.
     EXPECT_TRUE(MatchesGolden(700, "two-players-racing"));
 }
