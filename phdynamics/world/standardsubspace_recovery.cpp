@@ -11,7 +11,7 @@ namespace {
 
 constexpr f32 kSmallestHalfStep = 0.0001f;
 
-RigidBody* bodyOf(const Primitive* collidable) { return collidable ? collidable->body : nullptr; }
+RigidBody* bodyOf(const Primitive* collidable) { return collidable ? RigidBody::of(collidable->body) : nullptr; }
 
 // Fixed and pinned bodies are never moved back.
 bool takesPart(const RigidBody* body) { return body && !body->isFixed() && !body->isPinned(); }
@@ -28,14 +28,14 @@ bool containsPair(const CollidablePairList& list, const CollidablePair& pair) {
 
 // Appends the taking-part bodies of the pairs that bodies does not hold yet,
 // in the order met.
-void addBodiesOf(const CollidablePairList& pairs, PhysicsArray<RigidBody*>& bodies) {
+void addBodiesOf(const CollidablePairList& pairs, PhysicsArray<CollisionBody*>& bodies) {
     for (const CollidablePair& pair : pairs) {
         for (RigidBody* body : {bodyOf(pair.first), bodyOf(pair.second)})
             if (takesPart(body) && !bodies.contains(body)) bodies.pushBack(body);
     }
 }
 
-bool touchesAny(const Primitive* collidable, const PhysicsArray<RigidBody*>& bodies) {
+bool touchesAny(const Primitive* collidable, const PhysicsArray<CollisionBody*>& bodies) {
     RigidBody* body = bodyOf(collidable);
     return body && bodies.contains(body);
 }
@@ -135,8 +135,8 @@ void StandardSubspace::recoverPair(const CollidablePair& pair) {
 void StandardSubspace::recoverInterpenetrations() {
     CollisionDetector* detector = m_detectorHolder->getDetector();
     CollidablePairList& pending = detector->getPenetrations();
-    PhysicsArray<RigidBody*> moving;
-    PhysicsArray<RigidBody*> moved;
+    PhysicsArray<CollisionBody*> moving;
+    PhysicsArray<CollisionBody*> moved;
     addBodiesOf(pending, moving);
     addBodiesOf(pending, moved);
     CollidablePairList penetrations;
