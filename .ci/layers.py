@@ -28,10 +28,6 @@ LAYERS = [
     ("programs", ["app/main/", "tools/"]),
 ]
 SOURCES = (".cpp", ".c", ".h")
-# The one pair still to part: the collision detector and the contact
-# resolvers work on the dynamics' rigid bodies, whose primitives are the
-# collision library's. Any other pair fails.
-STILL_TOGETHER = {("phcollide", "phdynamics")}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
@@ -92,7 +88,7 @@ def main():
             if b and a != b:
                 edges.setdefault((a, b), path + " includes " + header)
     for (a, b), example in sorted(edges.items()):
-        if a < b and (b, a) in edges and (a, b) not in STILL_TOGETHER:
+        if a < b and (b, a) in edges:
             faults.append(f"{a} and {b} include each other: {example}; {edges[(b, a)]}")
     for fault in faults:
         print("layers: " + fault, file=sys.stderr)

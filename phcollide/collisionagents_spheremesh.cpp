@@ -4,6 +4,7 @@
 // that would push the sphere into the mesh are left out.
 #include "base/crand.h"
 #include "phcollide/collisionagents.h"
+#include "phcollide/collisionbody.h"
 #include "phcollide/contactcore.h"
 #include "phcollide/geometryprimitive.h"
 #include "phcollide/kdop.h"
@@ -12,7 +13,6 @@
 #include "phcollide/obbtree.h"
 #include "phcollide/sphereprimitive.h"
 #include "phcollide/trianglewalks.h"
-#include "phdynamics/world/rigidbody.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "phcollide/collisionbody.h"
+#include "phcollide/collisionevent.h"
+#include "phcollide/collisionlistener.h"
 #include "phcollide/primitive.h"
-#include "phdynamics/world/collisionevent.h"
-#include "phdynamics/world/collisionlistener.h"
-#include "phdynamics/world/rigidbody.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ void CollisionDetector::addCollidable(Primitive* x) {
 
 void CollisionDetector::removeCollidable(Primitive* x) {
     m_fixedIntervalsValid = false;
-    RigidBody* body = x->body;
+    CollisionBody* body = x->body;
     const bool fixed = body && body->isFixed();
     if (fixed) {
         while (m_fixed.remove(x)) {}

@@ -16,7 +16,7 @@
 
 class CollisionListener;
 class Primitive;
-class RigidBody;
+class CollisionBody;
 
 using CollidablePairList = PhysicsArray<CollidablePair>;
 using CollidableList = PhysicsArray<Primitive*>;
@@ -66,13 +66,13 @@ public:
     virtual void clearPairs();
     virtual void detect(bool stopAtFirstPenetration);
     // Contacts of one body against everything.
-    virtual void detectBody(RigidBody* body, CollidablePairList& penetrations, ContactListVector& contacts,
+    virtual void detectBody(CollisionBody* body, CollidablePairList& penetrations, ContactListVector& contacts,
                             CollidablePairList& phantoms);
     // The collidables of the bodies against everything.
-    virtual void query(const PhysicsArray<RigidBody*>& bodies, CollidablePairList& penetrations,
+    virtual void query(const PhysicsArray<CollisionBody*>& bodies, CollidablePairList& penetrations,
                        ContactListVector& contacts, CollidablePairList& phantoms);
     // The collidables of two bodies against each other.
-    virtual void collideBodies(RigidBody* a, RigidBody* b, bool* penetrating, ContactListVector& contacts);
+    virtual void collideBodies(CollisionBody* a, CollisionBody* b, bool* penetrating, ContactListVector& contacts);
     virtual void collectInactivePairs();
     virtual void fireContactEvents(CollisionListener* listener);
     virtual void firePhantomEvents(CollisionListener* listener);
@@ -81,11 +81,12 @@ public:
     virtual void wakeContactBodies(ContactListVector& contacts);
     // From now on the pair's penetration does not stop a detection pass.
     void toleratePair(Primitive* a, Primitive* b);
-    void onBodyActivated(RigidBody* body);
-    void onBodyDeactivated(RigidBody* body);
+    void onBodyActivated(CollisionBody* body);
+    void onBodyDeactivated(CollisionBody* body);
 
-    // The narrowphase of one candidate pair (a first by the pair order): the
-    // agent of the pair's kind adds what it finds to the three lists.
+    // NarrowphaseDispatch, the narrowphase of one candidate pair (a first by
+    // the pair order): the agent of the pair's kind adds what it finds to the
+    // three lists (narrowphasedispatch.cpp).
     void narrowphaseDispatch(Primitive* a, Primitive* b, CollidablePairList& penetrations,
                              CollidablePairList& phantoms, ContactListVector& contacts);
     // Offers a contact to the contact filter, then fills both sides'
@@ -127,7 +128,7 @@ private:
     // penetration threshold is added to penetrations once.
     void dispatchMarkingPenetrations(CollidablePairList& penetrations, CollidablePairList& phantoms,
                                      ContactListVector& contacts);
-    void wakeBody(RigidBody* body);
+    void wakeBody(CollisionBody* body);
 
     // Broadphase (collisiondetector_broadphase.cpp).
     void rebuildFixedIntervals();
@@ -151,8 +152,8 @@ private:
     CollidablePairList m_broadphasePairs;
     std::set<i64> m_excludedPairs;
     CollidablePairList m_sleepingPairs;
-    PhysicsArray<RigidBody*> m_deactivatedBodies;
-    PhysicsArray<RigidBody*> m_wokenBodies;
+    PhysicsArray<CollisionBody*> m_deactivatedBodies;
+    PhysicsArray<CollisionBody*> m_wokenBodies;
     CollidablePairList m_sleepingScratch;
     PairFilterHook m_pairFilterHook = nullptr;
     ContactFilterHook m_contactFilterHook = nullptr;

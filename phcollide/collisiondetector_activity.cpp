@@ -1,19 +1,19 @@
 // Sleeping and waking: contact pairs of deactivated bodies are kept so that
 // a body woken by a contact wakes the sleeping neighbours it rests on.
 #include "phcollide/collisiondetector.h"
+#include "phcollide/collisionbody.h"
 #include "phcollide/primitive.h"
-#include "phdynamics/world/rigidbody.h"
 
 namespace {
 
 // Neither fixed, active nor pinned: a sleeping body that can be woken.
-bool isAsleep(const RigidBody* body) {
-    return (body->flags & (Entity::FLAG_FIXED | Entity::FLAG_ACTIVE | Entity::FLAG_PINNED)) == 0;
+bool isAsleep(const CollisionBody* body) {
+    return (body->flags & (CollisionBody::FLAG_FIXED | CollisionBody::FLAG_ACTIVE | CollisionBody::FLAG_PINNED)) == 0;
 }
 
 }  // namespace
 
-void CollisionDetector::onBodyDeactivated(RigidBody* body) {
+void CollisionDetector::onBodyDeactivated(CollisionBody* body) {
     if (!m_deactivatedBodies.contains(body)) m_deactivatedBodies.pushBack(body);
     m_sleepingScratch.clear();
     CollidablePair last{nullptr, nullptr};
@@ -32,14 +32,14 @@ void CollisionDetector::onBodyDeactivated(RigidBody* body) {
     }
 }
 
-void CollisionDetector::wakeBody(RigidBody* body) {
+void CollisionDetector::wakeBody(CollisionBody* body) {
     body->setActive(true, false);
     if (!m_wokenBodies.contains(body)) m_wokenBodies.pushBack(body);
-    PhysicsArray<RigidBody*> partners;
+    PhysicsArray<CollisionBody*> partners;
     for (i32 i = 0; i < m_sleepingPairs.getSize();) {
         const CollidablePair pair = m_sleepingPairs[i];
-        RigidBody* a = pair.first->body;
-        RigidBody* b = pair.second->body;
+        CollisionBody* a = pair.first->body;
+        CollisionBody* b = pair.second->body;
         if (a != body && b != body) {
             ++i;
             continue;
@@ -47,13 +47,13 @@ void CollisionDetector::wakeBody(RigidBody* body) {
         m_sleepingPairs.removeAtSwap(i);
         for (Primitive* x : a->primitives)
             for (Primitive* y : b->primitives) m_broadphasePairs.pushBack(orderedPair(x, y));
-        RigidBody* partner = a == body ? b : a;
+        CollisionBody* partner = a == body ? b : a;
         if (isAsleep(partner)) partners.pushBack(partner);
     }
-    for (RigidBody* partner : partners) wakeBody(partner);
+    for (CollisionBody* partner : partners) wakeBody(partner);
 }
 
-void CollisionDetector::onBodyActivated(RigidBody* body) {
+void CollisionDetector::onBodyActivated(CollisionBody* body) {
     wakeBody(body);
     updateActivity(true, false);
 }
@@ -66,9 +66,9 @@ void CollisionDetector::wakeContactBodies(ContactListVector& contacts) {
             wakeBody(record.second->body);
     }
     bool deactivate = false;
-    for (RigidBody* body : m_deactivatedBodies) deactivate = deactivate || !body->isActive();
+    for (CollisionBody* body : m_deactivatedBodies) deactivate = deactivate || !body->isActive();
     bool reactivate = false;
-    for (RigidBody* body : m_wokenBodies) reactivate = reactivate || body->isActive();
+    for (CollisionBody* body : m_wokenBodies) reactivate = reactivate || body->isActive();
     m_deactivatedBodies.clear();
     m_wokenBodies.clear();
     updateActivity(reactivate, deactivate);

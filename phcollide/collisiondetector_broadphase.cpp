@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "phcollide/collisionbody.h"
 #include "phcollide/collisiondetector.h"
 #include "phcollide/geometryprimitive.h"
 #include "phcollide/obb.h"
 #include "phcollide/obboverlap.h"
-#include "phdynamics/world/rigidbody.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The detection passes: the broadphase's candidate pairs through the
 // narrowphase, with the bookkeeping of penetrating and tolerated pairs.
 #include "phbase/debugutil/timerscope.h"
+#include "phcollide/collisionbody.h"
 #include "phcollide/collisiondetector.h"
 #include "phcollide/primitive.h"
-#include "phdynamics/world/rigidbody.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ bool containsPair(const CollidablePairList& pairs, const CollidablePair& pair) {
     return false;
 }
 
-bool belongsTo(const Primitive* collidable, const RigidBody* body) { return collidable->body == body; }
+bool belongsTo(const Primitive* collidable, const CollisionBody* body) { return collidable->body == body; }
 
 }  // namespace
 
@@ -109,7 +109,7 @@ void CollisionDetector::narrowphase(CollidablePairList& penetrations, ContactLis
     }
 }
 
-void CollisionDetector::detectBody(RigidBody* body, CollidablePairList& penetrations, ContactListVector& contacts,
+void CollisionDetector::detectBody(CollisionBody* body, CollidablePairList& penetrations, ContactListVector& contacts,
                                    CollidablePairList& phantoms) {
     if (m_active.isEmpty()) return;
     fullBroadphase();
@@ -133,18 +133,18 @@ void CollisionDetector::dispatchMarkingPenetrations(CollidablePairList& penetrat
     }
 }
 
-void CollisionDetector::query(const PhysicsArray<RigidBody*>& bodies, CollidablePairList& penetrations,
+void CollisionDetector::query(const PhysicsArray<CollisionBody*>& bodies, CollidablePairList& penetrations,
                               ContactListVector& contacts, CollidablePairList& phantoms) {
     if (m_active.isEmpty()) return;
     m_broadphasePairs.clear();
     m_queryCollidables.clear();
-    for (RigidBody* body : bodies) body->collectPrimitives(m_queryCollidables);
+    for (CollisionBody* body : bodies) body->collectPrimitives(m_queryCollidables);
     subsetSweep(m_queryCollidables);
     beginNarrowphase();
     dispatchMarkingPenetrations(penetrations, phantoms, contacts);
 }
 
-void CollisionDetector::collideBodies(RigidBody* a, RigidBody* b, bool* penetrating, ContactListVector& contacts) {
+void CollisionDetector::collideBodies(CollisionBody* a, CollisionBody* b, bool* penetrating, ContactListVector& contacts) {
     *penetrating = false;
     if (m_active.isEmpty()) return;
     m_broadphasePairs.clear();

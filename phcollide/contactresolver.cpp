@@ -3,24 +3,24 @@
 #include <cmath>
 #include <utility>
 
+#include "phcollide/collisionbody.h"
+#include "phcollide/contactgraph.h"
 #include "phcollide/primitive.h"
-#include "phdynamics/world/contactgraph.h"
-#include "phdynamics/world/rigidbody.h"
 
 namespace {
 
 constexpr f32 kApproachSpeed = -0.001f;
 
-RigidBody* firstBody(const ContactList& record) { return record.first->body; }
-RigidBody* secondBody(const ContactList& record) { return record.second->body; }
+CollisionBody* firstBody(const ContactList& record) { return record.first->body; }
+CollisionBody* secondBody(const ContactList& record) { return record.second->body; }
 
 // Fixed and pinned bodies take no impulse.
-bool takesImpulses(const RigidBody* body) { return (body->flags & (Entity::FLAG_FIXED | Entity::FLAG_PINNED)) == 0; }
+bool takesImpulses(const CollisionBody* body) { return (body->flags & (CollisionBody::FLAG_FIXED | CollisionBody::FLAG_PINNED)) == 0; }
 
 bool isFinite(const Vector4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // Adds the velocity change of impulse j at point to a movable body.
-void pushBody(RigidBody* body, const Vector4& j, const Vector4& point) {
+void pushBody(CollisionBody* body, const Vector4& j, const Vector4& point) {
     if (!takesImpulses(body)) return;
     body->linearVelocity += j * body->inverseMass;
     body->angularVelocity += body->inverseInertiaWorld.transform(cross(point - body->position, j));
@@ -46,11 +46,11 @@ void ContactResolver::applyImpulse(const Vector4& impulse, const ContactList& re
 
 void ReflectingResolver::resolve(ContactListVector& records) {
     for (const ContactList& record : records) {
-        RigidBody* a = firstBody(record);
-        RigidBody* b = secondBody(record);
+        CollisionBody* a = firstBody(record);
+        CollisionBody* b = secondBody(record);
         const bool aFixed = a->isFixed();
         const bool bFixed = b->isFixed();
-        auto reflect = [](RigidBody* body) {
+        auto reflect = [](CollisionBody* body) {
             body->linearVelocity = -body->linearVelocity;
             body->angularVelocity = -body->angularVelocity;
         };
@@ -86,8 +86,8 @@ f32 ImpulseResolver::applySeparationImpulse(const ContactList& record, f32 toler
     Vector4 v;
     const f32 missing = wanted - getRelativeNormalVelocity(record, v);
     if (!(missing > 0.0f)) return 0.0f;
-    RigidBody* a = firstBody(record);
-    RigidBody* b = secondBody(record);
+    CollisionBody* a = firstBody(record);
+    CollisionBody* b = secondBody(record);
     const f32 share = takesImpulses(a) && takesImpulses(b) ? 0.5f : 1.0f;
     const Vector4 dv = record.point.normal * (missing * share);
     if (!isFinite(dv)) return 0.0f;
@@ -143,7 +143,7 @@ const Matrix3& ImpulseResolver::slideResponse(size_t i, const ContactList& recor
     if (m_responseKnown[i]) return k;
     m_responseKnown[i] = 1;
     k.setZero();
-    for (const RigidBody* body : {firstBody(record), secondBody(record)}) {
+    for (const CollisionBody* body : {firstBody(record), secondBody(record)}) {
         if (!takesImpulses(body)) continue;
         Matrix3 r;
         body->getPointResponseMatrix(r, record.point.position);

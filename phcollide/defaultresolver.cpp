@@ -3,9 +3,9 @@
 // whether the contact slides or sticks.
 #include <cmath>
 
+#include "phcollide/collisionbody.h"
 #include "phcollide/contactresolver.h"
 #include "phcollide/primitive.h"
-#include "phdynamics/world/rigidbody.h"
 
 namespace {
 
@@ -117,8 +117,8 @@ void DefaultResolver::prepareContact(const ContactList& record, ContactFrameData
     Matrix3 mt = m;
     mt.transpose();
     data.k.setZero();
-    for (const RigidBody* body : {record.first->body, record.second->body}) {
-        if (body->flags & (Entity::FLAG_FIXED | Entity::FLAG_PINNED)) continue;
+    for (const CollisionBody* body : {record.first->body, record.second->body}) {
+        if (body->flags & (CollisionBody::FLAG_FIXED | CollisionBody::FLAG_PINNED)) continue;
         Matrix3 r, mr, mrmt;
         body->getPointResponseMatrix(r, record.point.position);
         m.mul(mr, r);

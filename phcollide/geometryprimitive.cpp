@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "phcollide/boundingvolumecache.h"
+#include "phcollide/collisionbody.h"
+#include "phcollide/polyhedronmassintegrator.h"
 #include "phcollide/trianglestore.h"
-#include "phdynamics/world/polyhedronmassintegrator.h"
-#include "phdynamics/world/rigidbody.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ void acquireFromCache(T*& held, phTriangleStore* geometry, void (BoundingVolumeC
 
 }  // namespace
 
-GeometryPrimitive::GeometryPrimitive(RigidBody* owner, phTriangleStore* shape, const Transform& local,
+GeometryPrimitive::GeometryPrimitive(CollisionBody* owner, phTriangleStore* shape, const Transform& local,
                                      f32 primitiveMass, u32 code)
     : Primitive(code, owner, local, primitiveMass), geometry(shape) {}
 
@@ -124,7 +124,7 @@ void GeometryPrimitive::acquireConnectivity() {
                      &BoundingVolumeCache::acquireConnectivity);
 }
 
-Primitive* GeometryPrimitive::clone(RigidBody* newBody) {
+Primitive* GeometryPrimitive::clone(CollisionBody* newBody) {
     GeometryPrimitive* copy = phNew<GeometryPrimitive>(MEMCLASS_BODY, newBody, geometry, localTransform, mass, typeCode);
     copy->copyCloneFields(*this);
     if (mopp) copy->acquireMopp();

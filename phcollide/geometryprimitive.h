@@ -12,7 +12,7 @@ class phTriangleStore;
 
 class GeometryPrimitive : public Primitive {
 public:
-    GeometryPrimitive(RigidBody* body, phTriangleStore* geometry, const Transform& local, f32 mass, u32 typeCode);
+    GeometryPrimitive(CollisionBody* body, phTriangleStore* geometry, const Transform& local, f32 mass, u32 typeCode);
     // Gives back every bounding volume it holds.
     ~GeometryPrimitive() override;
 
@@ -24,7 +24,7 @@ public:
     bool isPointInside(const Vector4& point) override;
     Aabb& getBodyAabb(Aabb& out) override;
     // Also holds each bounding volume this primitive holds.
-    Primitive* clone(RigidBody* newBody) override;
+    Primitive* clone(CollisionBody* newBody) override;
     // The polyhedral mass properties for unit mass. A mesh whose centre is not
     // finite gets a zero centre and a fixed inertia (and volume 0 when that is
     // not finite either).

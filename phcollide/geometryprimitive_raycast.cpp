@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "phbase/debugutil/timerscope.h"
+#include "phcollide/collisionbody.h"
 #include "phcollide/geometryprimitive.h"
 #include "phcollide/kdoptree.h"
 #include "phcollide/moppcode.h"
@@ -12,9 +13,6 @@
 #include "phcollide/obbtree.h"
 #include "phcollide/rayquery.h"
 #include "phcollide/trianglestore.h"
-#include "phdynamics/world/physicssystem.h"
-#include "phdynamics/world/rigidbody.h"
-#include "phdynamics/world/subspace.h"
 
 namespace {
 
@@ -191,11 +189,9 @@ bool shortMoppCast(GeometryPrimitive& primitive, RayQuery& query, const LocalRay
     return hit;
 }
 
-// Twice the world's shape tolerance (1.5 without a world).
+// Twice the shape tolerance of the body's world.
 f32 longCastThreshold(const GeometryPrimitive& primitive) {
-    const PhysicsSystem* system = primitive.body ? primitive.body->system : nullptr;
-    const Subspace* world = system ? system->getSubspace() : nullptr;
-    return 2.0f * (world ? world->getShapeTolerance() : 1.5f);
+    return 2.0f * (primitive.body ? primitive.body->getShapeTolerance() : CollisionBody::DEFAULT_SHAPE_TOLERANCE);
 }
 
 }  // namespace

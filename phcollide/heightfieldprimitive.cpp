@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "phcollide/collisionbody.h"
 #include "phcollide/heightfieldshape.h"
 #include "phcollide/rayquery.h"
-#include "phdynamics/world/rigidbody.h"
 
-HeightfieldPrimitive::HeightfieldPrimitive(RigidBody* owner, HeightfieldShape* shape, const Transform& local,
+HeightfieldPrimitive::HeightfieldPrimitive(CollisionBody* owner, HeightfieldShape* shape, const Transform& local,
                                            u8 shapeFlag)
     : Primitive(COLLIDABLE_HEIGHTFIELD, owner, local, 0.0f), heightfield(shape), flag(shapeFlag) {}
 
@@ -63,7 +63,7 @@ bool HeightfieldPrimitive::castRay(RayQuery& query) {
     return true;
 }
 
-Primitive* HeightfieldPrimitive::clone(RigidBody* newBody) {
+Primitive* HeightfieldPrimitive::clone(CollisionBody* newBody) {
     HeightfieldPrimitive* copy = phNew<HeightfieldPrimitive>(MEMCLASS_BODY, newBody, heightfield, localTransform, flag);
     copy->copyCloneFields(*this);
     return copy;

@@ -6,7 +6,7 @@ class HeightfieldShape;
 
 class HeightfieldPrimitive : public Primitive {
 public:
-    HeightfieldPrimitive(RigidBody* body, HeightfieldShape* heightfield, const Transform& local, u8 flag);
+    HeightfieldPrimitive(CollisionBody* body, HeightfieldShape* heightfield, const Transform& local, u8 flag);
 
     // One hit where the segment crosses the surface.
     bool castRay(RayQuery& query) override;
@@ -14,7 +14,7 @@ public:
     void updateAabb(f32 tolerance) override;
     bool isPointInside(const Vector4& point) override;
     Aabb& getBodyAabb(Aabb& out) override;
-    Primitive* clone(RigidBody* newBody) override;
+    Primitive* clone(CollisionBody* newBody) override;
 
     HeightfieldShape* heightfield;
     u8 flag;

@@ -3,13 +3,13 @@
 // lookup every agent goes through.
 #include "phbase/debugutil/timerscope.h"
 #include "phcollide/collisionagents.h"
+#include "phcollide/collisionbody.h"
 #include "phcollide/geometryprimitive.h"
 #include "phcollide/heightfieldprimitive.h"
 #include "phcollide/materialprovider.h"
 #include "phcollide/penetrationdepth.h"
 #include "phcollide/primitive.h"
 #include "phcollide/trianglestore.h"
-#include "phdynamics/world/rigidbody.h"
 
 namespace {
 

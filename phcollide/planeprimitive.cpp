@@ -3,8 +3,8 @@
 #include <cfloat>
 #include <cmath>
 
+#include "phcollide/collisionbody.h"
 #include "phcollide/rayquery.h"
-#include "phdynamics/world/rigidbody.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ int signedAxis(const Vector4& n) {
 
 }  // namespace
 
-PlanePrimitive::PlanePrimitive(RigidBody* owner, const f32 n[4], f32 d)
+PlanePrimitive::PlanePrimitive(CollisionBody* owner, const f32 n[4], f32 d)
     : Primitive(COLLIDABLE_IMPLICIT, owner, kIdentityTransform, 0.0f), normal(n[0], n[1], n[2], n[3]), distance(d) {
     const f32 len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     if (len != 0.0f) normal.set(n[0] / len, n[1] / len, n[2] / len);
@@ -78,7 +78,7 @@ bool PlanePrimitive::castRay(RayQuery& query) {
     return true;
 }
 
-Primitive* PlanePrimitive::clone(RigidBody* newBody) {
+Primitive* PlanePrimitive::clone(CollisionBody* newBody) {
     const f32 n[4] = {normal.x, normal.y, normal.z, normal.w};
     PlanePrimitive* copy = phNew<PlanePrimitive>(MEMCLASS_BODY, newBody, n, distance);
     copy->copyCloneFields(*this);

@@ -1,7 +1,7 @@
 #include "phcollide/primitive.h"
 
+#include "phcollide/collisionbody.h"
 #include "phcollide/rayquery.h"
-#include "phdynamics/world/rigidbody.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ u32 g_nextPrimitiveId = 0;
 
 bool Collidable::castRay(RayQuery&) { return false; }
 
-Primitive::Primitive(u32 code, RigidBody* owner, const Transform& local, f32 primitiveMass)
+Primitive::Primitive(u32 code, CollisionBody* owner, const Transform& local, f32 primitiveMass)
     : typeCode(code),
       body(owner),
       id(g_nextPrimitiveId++),
@@ -45,7 +45,7 @@ void Primitive::setLocalTransform(const Transform& local) {
     if (body) body->updateMassProperties();
 }
 
-void Primitive::attachToBody(RigidBody* newBody) {
+void Primitive::attachToBody(CollisionBody* newBody) {
     body = newBody;
     bodyTransform = newBody ? &newBody->transform : nullptr;
     cachedBodyStamp = 0xFFFFFFFFu;

@@ -11,7 +11,7 @@
 
 class MaterialProvider;
 class RayQuery;
-class RigidBody;
+class CollisionBody;
 struct RaySegment;
 
 // One bit per kind of collidable.
@@ -31,7 +31,7 @@ public:
 
 class Primitive : public Collidable {
 public:
-    Primitive(u32 typeCode, RigidBody* body, const Transform& local, f32 mass);
+    Primitive(u32 typeCode, CollisionBody* body, const Transform& local, f32 mass);
     // Tells the owners (the collision detector) while the object is still a
     // primitive.
     ~Primitive() override;
@@ -41,7 +41,7 @@ public:
     virtual bool isPointInside(const Vector4& point) = 0;
     // The box of the primitive in the body's frame.
     virtual Aabb& getBodyAabb(Aabb& out) = 0;
-    virtual Primitive* clone(RigidBody* newBody) = 0;
+    virtual Primitive* clone(CollisionBody* newBody) = 0;
     // Centre (primitive frame), inertia scaled by the mass, and volume;
     // false when the primitive has none.
     virtual bool getMassProperties(Vector4& centreOut, Matrix3& inertiaOut, f32& volumeOut);
@@ -49,7 +49,7 @@ public:
     virtual bool computeMassProperties();
 
     void setLocalTransform(const Transform& local);
-    void attachToBody(RigidBody* newBody);
+    void attachToBody(CollisionBody* newBody);
     // Recomputes the world placement when the body's transform changed.
     void updateWorldTransform();
     // Moves the world box with the body.
@@ -61,7 +61,7 @@ public:
     bool addRayHit(RayQuery& query, f32 distance, const Vector4& worldNormal, i32 triangleIndex = -1);
 
     u32 typeCode;
-    RigidBody* body;
+    CollisionBody* body;
     Aabb worldAabb;
     // Centre of the world box in the body's frame.
     Vector4 referencePoint;

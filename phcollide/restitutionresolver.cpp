@@ -2,14 +2,14 @@
 // the contact's inverse point-response matrix (option 2).
 #include <cmath>
 
+#include "phcollide/collisionbody.h"
 #include "phcollide/contactresolver.h"
 #include "phcollide/primitive.h"
-#include "phdynamics/world/rigidbody.h"
 
 namespace {
 
 // n . ((Iinv (r x n)) x r) of one body at the contact.
-f32 angularTerm(const RigidBody* body, const Vector4& point, const Vector4& n) {
+f32 angularTerm(const CollisionBody* body, const Vector4& point, const Vector4& n) {
     const Vector4 r = point - body->position;
     return dot(n, cross(body->inverseInertiaWorld.transform(cross(r, n)), r));
 }
@@ -22,8 +22,8 @@ void RestitutionResolver::resolve(ContactListVector& records) {
     m_denominators.resize(records.size());
     for (size_t i = 0; i < records.size(); ++i) {
         const ContactList& record = records[i];
-        const RigidBody* a = record.first->body;
-        const RigidBody* b = record.second->body;
+        const CollisionBody* a = record.first->body;
+        const CollisionBody* b = record.second->body;
         const Vector4& p = record.point.position;
         const Vector4& n = record.point.normal;
         m_denominators[i] = a->inverseMass + b->inverseMass + angularTerm(a, p, n) + angularTerm(b, p, n);

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "phcollide/collisionbody.h"
 #include "phcollide/rayquery.h"
-#include "phdynamics/world/rigidbody.h"
 
-SpherePrimitive::SpherePrimitive(RigidBody* owner, f32 r, const Transform& local, f32 sphereMass)
+SpherePrimitive::SpherePrimitive(CollisionBody* owner, f32 r, const Transform& local, f32 sphereMass)
     : Primitive(COLLIDABLE_CXIMPLICIT, owner, local, sphereMass), radius(r) {
     worldAabb.min.set(-r, -r, -r);
     worldAabb.max.set(r, r, r);
@@ -87,7 +87,7 @@ Vector4& SpherePrimitive::getSupportPoint(Vector4& out, const Vector4& direction
     return out;
 }
 
-Primitive* SpherePrimitive::clone(RigidBody* newBody) {
+Primitive* SpherePrimitive::clone(CollisionBody* newBody) {
     SpherePrimitive* copy = phNew<SpherePrimitive>(MEMCLASS_BODY, newBody, radius, localTransform, mass);
     copy->copyCloneFields(*this);
     return copy;

@@ -1,9 +1,9 @@
 #include "phcollide/userprimitive.h"
 
+#include "phcollide/collisionbody.h"
 #include "phcollide/shapecallback.h"
-#include "phdynamics/world/rigidbody.h"
 
-UserPrimitive::UserPrimitive(RigidBody* owner, ShapeCallback* callback, const Transform& local, f32 primitiveMass)
+UserPrimitive::UserPrimitive(CollisionBody* owner, ShapeCallback* callback, const Transform& local, f32 primitiveMass)
     : Primitive(COLLIDABLE_USER, owner, local, primitiveMass), m_callback(callback) {}
 
 void UserPrimitive::updateAabb(f32 tolerance) {
@@ -39,7 +39,7 @@ Aabb& UserPrimitive::getBodyAabb(Aabb& out) {
     return out;
 }
 
-Primitive* UserPrimitive::clone(RigidBody* newBody) {
+Primitive* UserPrimitive::clone(CollisionBody* newBody) {
     UserPrimitive* copy = phNew<UserPrimitive>(MEMCLASS_BODY, newBody, m_callback, localTransform, mass);
     copy->copyCloneFields(*this);
     return copy;

@@ -6,13 +6,13 @@ class ShapeCallback;
 
 class UserPrimitive : public Primitive {
 public:
-    UserPrimitive(RigidBody* body, ShapeCallback* callback, const Transform& local, f32 mass);
+    UserPrimitive(CollisionBody* body, ShapeCallback* callback, const Transform& local, f32 mass);
 
     // The callback's bounding sphere, widened by half the tolerance.
     void updateAabb(f32 tolerance) override;
     bool isPointInside(const Vector4& point) override;
     Aabb& getBodyAabb(Aabb& out) override;
-    Primitive* clone(RigidBody* newBody) override;
+    Primitive* clone(CollisionBody* newBody) override;
 
     ShapeCallback* getCallback() const { return m_callback; }
 

@@ -21,7 +21,7 @@ struct CollisionState {
 CollisionState g_collision{};
 
 GameObject* OwnerOf(const Primitive* primitive) {
-    return static_cast<GameObject*>(primitive->body->userData);
+    return static_cast<GameObject*>(RigidBody::of(primitive->body)->userData);
 }
 
 bool HasBodies(const CollisionEvent& event) {

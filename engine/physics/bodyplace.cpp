@@ -61,7 +61,7 @@ u32 Physics_TryPlaceBody(PhysicsWorld* world, PhysicsBody* body, const f32 posit
     if (contacts.empty()) return PLACE_CLEAR;
     for (ContactList& record : contacts) {
         const bool firstIsOurs = record.first->body == body->rigidBody;
-        RigidBody* other = firstIsOurs ? record.second->body : record.first->body;
+        RigidBody* other = RigidBody::of(firstIsOurs ? record.second->body : record.first->body);
         const Vector4 n = firstIsOurs ? record.point.normal : -record.point.normal;
         if (strength > 0.0f && other && !other->isFixed() && !other->isPinned())
             Shove(other, n, record.point.position, strength);

@@ -95,7 +95,7 @@ Primitive* Physics_PickRay(u32, const f32 from[3], const f32 to[3], f32 outPoint
 }
 
 GameObject* Physics_GetPrimitiveObject(const Primitive* primitive) {
-    return primitive && primitive->body ? static_cast<GameObject*>(primitive->body->userData) : nullptr;
+    return primitive && primitive->body ? static_cast<GameObject*>(RigidBody::of(primitive->body)->userData) : nullptr;
 }
 
 GameObject* Physics_CastRay(PhysicsWorld* world, BlockPool* pool, PhysicsBody* const* bodies, u32 count,

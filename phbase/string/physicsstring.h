@@ -1,5 +1,6 @@
 #pragma once
-// Text helpers of the physics library.
+// Text helpers of the physics library. No allocateBlock: the one text the
+// library keeps, a monitor's name, is a MonitorName (debugutil/monitor.h).
 #include <cstdarg>
 
 #include "base/types.h"

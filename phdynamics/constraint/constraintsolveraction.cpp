@@ -26,6 +26,13 @@ int ConstraintSolverAction::apply(Subspace*, SplitReal time) {
     if (!shortDue && !longDue) return 0;
     if (shortDue) m_lastShortCheck = time;
     if (longDue) m_lastLongCheck = time;
+    // The group sleeps once every body moved less than the thresholds since
+    // the last check. At the engine's scale of 10 a slow turn (a 3 m gate at
+    // under about 0.27 rad/s) or a pendulum's turning point can pass that, so
+    // a lone passive hinge may stop mid-swing. The game's hinged objects are
+    // clear of it: the world has one group, and the sample level's motorised
+    // barrier turns steadily in it, so the group never sleeps and its gate
+    // glides to rest on its own.
     // Every body is tested, so each keeps its reference states current.
     bool allStill = true;
     for (RigidBody* body : m_bodies)

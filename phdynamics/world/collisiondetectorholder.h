@@ -4,9 +4,9 @@
 #include "base/types.h"
 #include "phbase/object/physicsobject.h"
 #include "phcollide/collisiondetector.h"
+#include "phdynamics/world/rigidbody.h"
 
 class Primitive;
-class RigidBody;
 
 class CollisionDetectorHolder : public PhysicsObject {
 public:
@@ -32,7 +32,7 @@ public:
                     CollidablePairList& phantoms) {
         m_detector->detectBody(body, penetrations, contacts, phantoms);
     }
-    void query(const PhysicsArray<RigidBody*>& bodies, CollidablePairList& penetrations, ContactListVector& contacts,
+    void query(const PhysicsArray<CollisionBody*>& bodies, CollidablePairList& penetrations, ContactListVector& contacts,
                CollidablePairList& phantoms) {
         m_detector->query(bodies, penetrations, contacts, phantoms);
     }

@@ -4,7 +4,7 @@
 #include "base/types.h"
 #include "phbase/container/physicsarray.h"
 #include "phbase/object/physicsobject.h"
-#include "phdynamics/world/collisionlistener.h"
+#include "phcollide/collisionlistener.h"
 
 using CollisionCallback = bool (*)(CollisionEvent& event);
 

@@ -5,7 +5,7 @@
 #include "base/types.h"
 #include "phbase/container/physicsarray.h"
 #include "phbase/time/splitreal.h"
-#include "phdynamics/world/collisionlistener.h"
+#include "phcollide/collisionlistener.h"
 
 class Primitive;
 class Subspace;

@@ -40,6 +40,11 @@ void Entity::keepAwake(bool hold) {
     }
 }
 
+f32 Entity::getShapeTolerance() const {
+    const Subspace* world = system ? system->getSubspace() : nullptr;
+    return world ? world->getShapeTolerance() : DEFAULT_SHAPE_TOLERANCE;
+}
+
 void Entity::copyEntityFields(const Entity& other) {
     interpolationTime = other.interpolationTime;
     flags = other.flags;

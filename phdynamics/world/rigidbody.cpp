@@ -90,23 +90,9 @@ void RigidBody::getPositionAndRotation(f32 positionOut[3], Quaternion& rotationO
     rotationOut = rotation;
 }
 
-void RigidBody::getPointVelocity(Vector4& out, const Vector4& point) const {
-    const Vector4 v = linearVelocity + cross(angularVelocity, point - position);
-    out.set(v.x, v.y, v.z);
-}
-
 void RigidBody::dampVelocities(f32 factor) {
     linearVelocity *= 1.0f - factor;
     angularVelocity *= 1.0f - factor;
-}
-
-void RigidBody::getPointResponseMatrix(Matrix3& out, const Vector4& point) const {
-    Matrix3 rx, tmp, product;
-    rx.setCrossProduct(point - position);
-    rx.mul(tmp, inverseInertiaWorld);
-    tmp.mul(product, rx);
-    for (int c = 0; c < 3; ++c)
-        for (int r = 0; r < 3; ++r) out.at(r, c) = (r == c ? inverseMass : 0.0f) - product.at(r, c);
 }
 
 void RigidBody::integrate(f32 dt) {

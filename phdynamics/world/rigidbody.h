@@ -57,6 +57,9 @@ public:
     void setPinned(bool pinned) override;
     void collectPrimitives(PhysicsArray<Primitive*>& list) override;
     void interpolate(f32 t) override;
+    // The rigid body that a collision body is: the only kind there is.
+    static RigidBody* of(CollisionBody* body) { return static_cast<RigidBody*>(body); }
+
     // A copy with zero velocities, cleared accumulators, no owners, in no
     // system, and clones of every primitive.
     virtual RigidBody* clone() const;
@@ -68,7 +71,7 @@ public:
     void setInertiaTensor(const Matrix3& tensor);
     // The same, always through the full inverse (the vehicle's axis set-up).
     void setInertiaTensorFullInverse(const Matrix3& tensor);
-    void updateMassProperties();
+    void updateMassProperties() override;
     // Moves the centre of mass by offset in body axes; the body's pose (its
     // reference point and rotation) stays where it is.
     void shiftCentreOfMass(const f32 offset[3]);
@@ -79,9 +82,7 @@ public:
     void setPositionAndRotation(const f32 position[3], const Quaternion& rotation);
     void getPositionAndRotation(f32 positionOut[3], Quaternion& rotationOut) const;
 
-    void getPointVelocity(Vector4& out, const Vector4& point) const;
     void dampVelocities(f32 factor);
-    void getPointResponseMatrix(Matrix3& out, const Vector4& point) const;
 
     void integrate(f32 dt);
     // previous-step state = current state.
@@ -111,16 +112,13 @@ public:
     void getDerivative(f32* out) const;
     void applyDerivative(const f32* derivative);
 
-    Vector4 position;  // centre of mass, world
+    // The position, velocities, mass and inverse mass, world inverse
+    // inertia, transform, restitution, friction and primitives are the
+    // collision library's view.
     Quaternion rotation;
-    Vector4 linearVelocity;
-    Vector4 angularVelocity;
     Vector4 force;
     Vector4 torque;
-    f32 inverseMass = 1.0f;
     Matrix3 inverseInertiaBody = kZeroMatrix3;
-    Transform transform = kIdentityTransform;
-    Matrix3 inverseInertiaWorld = kZeroMatrix3;
 
     Vector4 previousPosition;
     Quaternion previousRotation;
@@ -130,9 +128,6 @@ public:
     // Sum of the primitives' volumes.
     f32 volume = 0.0f;
 
-    f32 mass = 1.0f;
-    f32 restitution = 0.2f;
-    f32 friction = 0.5f;
     Matrix3 inertiaBody = kZeroMatrix3;
     Matrix3 inertiaPerUnitMass = kZeroMatrix3;
 
@@ -145,8 +140,6 @@ public:
     // -1.0 until computed from the primitives' boxes.
     f32 freezeRadiusSquared = -1.0f;
 
-    PhysicsArray<Primitive*> primitives;
-    u32 transformVersion = 0;
     Vector4 centreOfMassOffset;
 
 private:

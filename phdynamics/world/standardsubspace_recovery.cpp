@@ -12,7 +12,7 @@ namespace {
 
 constexpr f32 kSmallestHalfStep = 0.0001f;
 
-RigidBody* bodyOf(const Primitive* collidable) { return collidable ? collidable->body : nullptr; }
+RigidBody* bodyOf(const Primitive* collidable) { return collidable ? RigidBody::of(collidable->body) : nullptr; }
 
 // Fixed and pinned bodies are never moved back.
 bool takesPart(const RigidBody* body) { return body && !body->isFixed() && !body->isPinned(); }
@@ -26,7 +26,7 @@ public:
     void addBodiesOf(const CollidablePairList& pairs) {
         for (const CollidablePair& pair : pairs) {
             for (RigidBody* body : {bodyOf(pair.first), bodyOf(pair.second)})
-                if (takesPart(body) && m_members.insert(body).second) m_bodies.pushBack(body);
+                if (takesPart(body) && m_members.insert(body).second) m_bodies.pushBack(static_cast<CollisionBody*>(body));
         }
     }
     bool touches(const Primitive* collidable) const {
@@ -37,10 +37,10 @@ public:
         m_bodies.clear();
         m_members.clear();
     }
-    const PhysicsArray<RigidBody*>& bodies() const { return m_bodies; }
+    const PhysicsArray<CollisionBody*>& bodies() const { return m_bodies; }
 
 private:
-    PhysicsArray<RigidBody*> m_bodies;
+    PhysicsArray<CollisionBody*> m_bodies;
     std::unordered_set<const RigidBody*> m_members;
 };
 

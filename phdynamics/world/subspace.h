@@ -8,6 +8,7 @@
 #include "phbase/math/vector4.h"
 #include "phbase/object/physicsobject.h"
 #include "phbase/time/splitreal.h"
+#include "phcollide/collisionbody.h"
 
 class Action;
 class CollisionDetectorHolder;
@@ -109,5 +110,5 @@ protected:
     CollisionListener* m_phantomEventListener = nullptr;
     ContactResolver* m_resolver = nullptr;
     DeactivationAction* m_deactivation = nullptr;
-    f32 m_shapeTolerance = 1.5f;
+    f32 m_shapeTolerance = CollisionBody::DEFAULT_SHAPE_TOLERANCE;
 };

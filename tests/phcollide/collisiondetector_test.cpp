@@ -250,7 +250,7 @@ TEST_F(DetectorTest, CollideBodiesAndQuery) {
     detector->detect(false);  // the sweep the query reuses
     CollidablePairList penetrations, phantoms;
     contacts.clear();
-    PhysicsArray<RigidBody*> list;
+    PhysicsArray<CollisionBody*> list;
     list.pushBack(c);
     detector->query(list, penetrations, contacts, phantoms);
     EXPECT_EQ(contacts.size(), 1u);

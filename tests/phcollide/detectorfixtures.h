@@ -7,11 +7,11 @@
 
 #include "phbase/librarytest.h"
 #include "phcollide/collisiondetector.h"
+#include "phcollide/collisionevent.h"
+#include "phcollide/collisionlistener.h"
 #include "phcollide/primitivefixtures.h"
 #include "phcollide/sphereprimitive.h"
 #include "phcollide/trianglestore.h"
-#include "phdynamics/world/collisionevent.h"
-#include "phdynamics/world/collisionlistener.h"
 
 enum class BodyState { Active, Inactive, Fixed };
 

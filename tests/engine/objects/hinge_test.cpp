@@ -140,6 +140,26 @@ TEST_F(HingeTest, APushedGateSwingsAboutItsEdgeAndStopsAtEachLimit) {
     }
 }
 
+// Jointed bodies sleep as one group, judged by how far they moved over the
+// last fifth of a second; the barrier's steady turn keeps the level's group
+// awake, so the gate glides to rest and is never stopped while it visibly
+// swings.
+TEST_F(HingeTest, TheGateIsNeverFrozenWhileItSwings) {
+    loadLevel();
+    GameObject* gate = find("Gate");
+    ASSERT_NE(nullptr, gate);
+    for (f32 impulse : {10.0f, 150.0f}) {
+        SCOPED_TRACE(impulse);
+        kick(gate, impulse);
+        for (int i = 0; i < 250; ++i) {
+            f32 spin[3];
+            Physics_GetAngularVelocity(gate->body, spin);
+            Step(0.02f);
+            if (std::fabs(spin[1]) > 0.02f) ASSERT_TRUE(Physics_IsActive(gate->body)) << i;
+        }
+    }
+}
+
 TEST_F(HingeTest, TheMotorisedHingeTurnsTheBarrierAtItsSpeedAndKeepsItAwake) {
     loadLevel();
     GameObject* barrier = find("Barrier");
@@ -203,3 +223,4 @@ TEST_F(HingeTest, AHingeAndItsParentAreDestroyedInEitherOrder) {
 }
 
 }  // namespace
+

@@ -4,13 +4,13 @@
 #include <limits>
 
 #include "engine/physics/physicsfixture.h"
-#include "phdynamics/world/collisionevent.h"
+#include "phbase/system/basesystem.h"
+#include "phcollide/collisionevent.h"
 #include "phdynamics/world/collisioneventdispatcher.h"
 #include "phdynamics/world/contactrecordlistener.h"
 #include "phdynamics/world/deactivationaction.h"
 #include "phdynamics/world/physicsenvironment.h"
 #include "phdynamics/world/standardsubspace.h"
-#include "phbase/system/basesystem.h"
 
 namespace {
 

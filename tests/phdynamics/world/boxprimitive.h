@@ -5,7 +5,7 @@
 
 class BoxPrimitive : public Primitive {
 public:
-    BoxPrimitive(RigidBody* owner, const Vector4& halfExtents, const Transform& local, f32 boxMass)
+    BoxPrimitive(CollisionBody* owner, const Vector4& halfExtents, const Transform& local, f32 boxMass)
         : Primitive(COLLIDABLE_USER, owner, local, boxMass), half(halfExtents) {}
 
     void updateAabb(f32) override {}
@@ -16,7 +16,7 @@ public:
         out.transform(localTransform);
         return out;
     }
-    Primitive* clone(RigidBody* newBody) override {
+    Primitive* clone(CollisionBody* newBody) override {
         BoxPrimitive* copy = phNew<BoxPrimitive>(MEMCLASS_BODY, newBody, half, localTransform, mass);
         copy->copyCloneFields(*this);
         return copy;

@@ -82,7 +82,7 @@ TEST_F(RecoveryTest, AMovingBodyGoesBackUntilItOnlyTouchesAFixedOne) {
     EXPECT_FLOAT_EQ(a->position.x, 0.875f);
     EXPECT_FLOAT_EQ(wall->position.x, 2.0f);
     // One pass, over the moving body only: the fixed body never takes part.
-    EXPECT_EQ(detector->queries, (std::vector<std::vector<RigidBody*>>{{a}}));
+    EXPECT_EQ(detector->queries, (std::vector<std::vector<CollisionBody*>>{{a}}));
     EXPECT_TRUE(detector->getPenetrations().isEmpty());
     EXPECT_EQ(detector->getToleratedPairs().getSize(), 0);
     // The records of the moved body are the new ones; the others stay.
@@ -135,7 +135,7 @@ TEST_F(RecoveryTest, ABodyMovedIntoAnotherStartsASecondPass) {
     EXPECT_EQ(c->interpolationTime, 0.9375f);
     EXPECT_FLOAT_EQ(c->position.x, 0.825f);
     // Two passes, then once more over every body moved.
-    EXPECT_EQ(detector->queries, (std::vector<std::vector<RigidBody*>>{{a}, {a, c}, {a, c}}));
+    EXPECT_EQ(detector->queries, (std::vector<std::vector<CollisionBody*>>{{a}, {a, c}, {a, c}}));
     const ContactListVector& records = detector->getContactRecords();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].second, box(wall));
@@ -146,12 +146,12 @@ TEST_F(RecoveryTest, ABodyMovedIntoAnotherStartsASecondPass) {
 class EndlessDetector : public ScriptedDetector {
 public:
     EndlessDetector() : ScriptedDetector(0.1f, nullptr) {}
-    void query(const PhysicsArray<RigidBody*>& bodies, CollidablePairList& penetrations, ContactListVector& contacts,
+    void query(const PhysicsArray<CollisionBody*>& bodies, CollidablePairList& penetrations, ContactListVector& contacts,
                CollidablePairList& phantoms) override {
         ScriptedDetector::query(bodies, penetrations, contacts, phantoms);
         if (penetrations.isEmpty()) penetrations.pushBack({collidables[0], collidables[1]});
     }
-    void collideBodies(RigidBody*, RigidBody*, bool* penetrating, ContactListVector&) override {
+    void collideBodies(CollisionBody*, CollisionBody*, bool* penetrating, ContactListVector&) override {
         ++collideCalls;
         *penetrating = false;
     }

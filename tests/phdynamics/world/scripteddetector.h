@@ -10,8 +10,8 @@
 
 #include "boxprimitive.h"
 #include "phcollide/collisiondetector.h"
-#include "phdynamics/world/collisionevent.h"
-#include "phdynamics/world/collisionlistener.h"
+#include "phcollide/collisionevent.h"
+#include "phcollide/collisionlistener.h"
 #include "phdynamics/world/worldfakes.h"
 
 class ScriptedDetector : public CollisionDetector {
@@ -32,13 +32,13 @@ public:
         pass(nullptr, getPenetrations(), getContactRecords(), true);
         for (const CollidablePair& pair : phantoms) getPhantomPairs().pushBack(pair);
     }
-    void query(const PhysicsArray<RigidBody*>& bodies, CollidablePairList& penetrations, ContactListVector& contacts,
+    void query(const PhysicsArray<CollisionBody*>& bodies, CollidablePairList& penetrations, ContactListVector& contacts,
                CollidablePairList&) override {
         note("query");
         queries.emplace_back(bodies.begin(), bodies.end());
         pass(&bodies, penetrations, contacts, false);
     }
-    void collideBodies(RigidBody* a, RigidBody* b, bool* penetrating, ContactListVector& contacts) override {
+    void collideBodies(CollisionBody* a, CollisionBody* b, bool* penetrating, ContactListVector& contacts) override {
         ++collideCalls;
         *penetrating = false;
         for (BoxPrimitive* x : collidables) {
@@ -80,7 +80,7 @@ public:
 
     std::vector<BoxPrimitive*> collidables;
     std::vector<CollidablePair> phantoms;
-    std::vector<std::vector<RigidBody*>> queries;
+    std::vector<std::vector<CollisionBody*>> queries;
     int collideCalls = 0;
     f32 workingToleranceAtDetect = -1.0f;
 
@@ -109,7 +109,7 @@ private:
 
     // Every pair of collidables of different bodies, at least one of them of
     // the listed bodies when a list is given.
-    void pass(const PhysicsArray<RigidBody*>* bodies, CollidablePairList& penetrations, ContactListVector& contacts,
+    void pass(const PhysicsArray<CollisionBody*>* bodies, CollidablePairList& penetrations, ContactListVector& contacts,
               bool skipTolerated) {
         for (size_t i = 0; i < collidables.size(); ++i) {
             for (size_t j = i + 1; j < collidables.size(); ++j) {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "phdynamics/world/unionfind.h"
+#include "phbase/container/unionfind.h"
 
 namespace {
 

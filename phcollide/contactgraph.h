@@ -2,11 +2,11 @@
 // Splits a step's contact records into islands: groups of records linked
 // through shared movable bodies, handed out one group at a time.
 #include "phbase/container/physicsarray.h"
+#include "phbase/container/unionfind.h"
 #include "phbase/object/physicsroot.h"
 #include "phcollide/contactlist.h"
-#include "phdynamics/world/unionfind.h"
 
-class RigidBody;
+class CollisionBody;
 
 class ContactGraph : public PhysicsRoot {
 public:
@@ -21,11 +21,11 @@ public:
     i32 getNodeCount() const { return m_bodies.getSize(); }
 
 private:
-    i32 nodeOf(const RigidBody* body) const;
+    i32 nodeOf(const CollisionBody* body) const;
 
     const ContactListVector& m_records;
     // The distinct bodies of the records, sorted; a body's node is its index.
-    PhysicsArray<RigidBody*> m_bodies;
+    PhysicsArray<CollisionBody*> m_bodies;
     UnionFind m_unionFind;
     PhysicsArray<i32> m_group;
 };

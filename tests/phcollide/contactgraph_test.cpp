@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "boxprimitive.h"
-#include "phdynamics/world/contactgraph.h"
+#include "phcollide/contactgraph.h"
+#include "phdynamics/world/boxprimitive.h"
 #include "phdynamics/world/worldfakes.h"
 
 namespace {

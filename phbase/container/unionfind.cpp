@@ -1,4 +1,4 @@
-#include "phdynamics/world/unionfind.h"
+#include "phbase/container/unionfind.h"
 
 i32 UnionFind::find(i32 x) {
     i32 root = x;

@@ -1,4 +1,4 @@
-#include "phdynamics/world/polyhedronmassintegrator.h"
+#include "phcollide/polyhedronmassintegrator.h"
 
 #include <cmath>
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-const char kModulePath[] = "phdynamics/world/polyhedronmassintegrator.cpp";
+const char kModulePath[] = "phcollide/polyhedronmassintegrator.cpp";
 
 // A volume below this fraction of the cube of the box's largest extent counts
 // as none.

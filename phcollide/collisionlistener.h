@@ -2,7 +2,7 @@
 // Receivers of the collision detector's event records, and the chaining
 // form: a filter in front of a next listener.
 #include "phbase/object/physicsroot.h"
-#include "phdynamics/world/collisionevent.h"
+#include "phcollide/collisionevent.h"
 
 class CollisionListener : public PhysicsRoot {
 public:

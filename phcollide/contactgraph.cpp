@@ -1,16 +1,16 @@
-#include "phdynamics/world/contactgraph.h"
+#include "phcollide/contactgraph.h"
 
 #include <algorithm>
 #include <functional>
 
+#include "phcollide/collisionbody.h"
 #include "phcollide/primitive.h"
-#include "phdynamics/world/rigidbody.h"
 
 namespace {
 
-RigidBody* bodyOf(const Primitive* collidable) { return collidable ? collidable->body : nullptr; }
+CollisionBody* bodyOf(const Primitive* collidable) { return collidable ? collidable->body : nullptr; }
 
-bool isMovable(const RigidBody* body) { return body && !body->isFixed() && !body->isPinned(); }
+bool isMovable(const CollisionBody* body) { return body && !body->isFixed() && !body->isPinned(); }
 
 }  // namespace
 
@@ -19,7 +19,7 @@ ContactGraph::ContactGraph(const ContactListVector& records) : m_records(records
         m_bodies.pushBack(bodyOf(record.first));
         m_bodies.pushBack(bodyOf(record.second));
     }
-    std::sort(m_bodies.begin(), m_bodies.end(), std::less<RigidBody*>());
+    std::sort(m_bodies.begin(), m_bodies.end(), std::less<CollisionBody*>());
     i32 distinct = static_cast<i32>(std::unique(m_bodies.begin(), m_bodies.end()) - m_bodies.begin());
     while (m_bodies.getSize() > distinct) m_bodies.popBack();
 
@@ -28,8 +28,8 @@ ContactGraph::ContactGraph(const ContactListVector& records) : m_records(records
     PhysicsArray<UnionFind::Edge> edges;
     edges.reserve(static_cast<u32>(records.size()));
     for (const ContactList& record : records) {
-        RigidBody* a = bodyOf(record.first);
-        RigidBody* b = bodyOf(record.second);
+        CollisionBody* a = bodyOf(record.first);
+        CollisionBody* b = bodyOf(record.second);
         i32 na = nodeOf(a);
         i32 nb = nodeOf(b);
         if (isMovable(a) && isMovable(b))
@@ -42,8 +42,8 @@ ContactGraph::ContactGraph(const ContactListVector& records) : m_records(records
     m_unionFind.build(edges, m_bodies.getSize());
 }
 
-i32 ContactGraph::nodeOf(const RigidBody* body) const {
-    RigidBody* const* found = std::lower_bound(m_bodies.begin(), m_bodies.end(), body, std::less<const RigidBody*>());
+i32 ContactGraph::nodeOf(const CollisionBody* body) const {
+    CollisionBody* const* found = std::lower_bound(m_bodies.begin(), m_bodies.end(), body, std::less<const CollisionBody*>());
     return static_cast<i32>(found - m_bodies.begin());
 }
 

@@ -1,4 +1,4 @@
-#include "phdynamics/world/polyhedronmassintegrator.h"
+#include "phcollide/polyhedronmassintegrator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,52 @@
+#pragma once
+// What the collision library sees of a body: its activity flags, its pose,
+// the velocities and mass response that contacts change, its surface and its
+// primitives.
+// The dynamics' rigid body is the one kind of body; the collision library
+// reaches the rest of it only through the virtual operations below.
+#include "base/types.h"
+#include "phbase/container/physicsarray.h"
+#include "phbase/math/matrix3.h"
+#include "phbase/math/transform.h"
+#include "phbase/math/vector4.h"
+#include "phbase/object/physicsobject.h"
+
+class Primitive;
+
+class CollisionBody : public PhysicsObject {
+public:
+    enum : u32 { FLAG_FIXED = 1, FLAG_ACTIVE = 2, FLAG_PINNED = 4 };
+    // The shape tolerance of a body in no world.
+    static constexpr f32 DEFAULT_SHAPE_TOLERANCE = 1.5f;
+
+    // A fixed body is never woken; with notify the world's collision
+    // detector is told.
+    virtual void setActive(bool active, bool notify) = 0;
+    virtual void collectPrimitives(PhysicsArray<Primitive*>& list) = 0;
+    // Mass, centre of mass and inertia again from the primitives.
+    virtual void updateMassProperties() = 0;
+    // The shape tolerance of the body's world.
+    virtual f32 getShapeTolerance() const = 0;
+
+    bool isFixed() const { return (flags & FLAG_FIXED) != 0; }
+    bool isActive() const { return (flags & FLAG_ACTIVE) != 0; }
+    bool isPinned() const { return (flags & FLAG_PINNED) != 0; }
+
+    void getPointVelocity(Vector4& out, const Vector4& point) const;
+    void getPointResponseMatrix(Matrix3& out, const Vector4& point) const;
+
+    u32 flags = FLAG_ACTIVE;
+    Vector4 position;  // centre of mass, world
+    Vector4 linearVelocity;
+    Vector4 angularVelocity;
+    f32 mass = 1.0f;
+    f32 inverseMass = 1.0f;
+    Matrix3 inverseInertiaWorld = kZeroMatrix3;
+    Transform transform = kIdentityTransform;
+    // Goes up whenever the transform changes.
+    u32 transformVersion = 0;
+    f32 restitution = 0.2f;
+    f32 friction = 0.5f;
+    // Attached and owned by the body.
+    PhysicsArray<Primitive*> primitives;
+};
