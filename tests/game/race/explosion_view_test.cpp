@@ -69,9 +69,8 @@ protected:
 // Kart 0 fires a missile at the computer kart 7 units ahead of it. A
 // quarter second after the hit the explosion stands on the road round the
 // hit kart, in the middle of the view beyond the chequered line: a bright
-// yellow-white fireball round the broken kart, which burns, its fire and
-// smoke a pale cloud swelling above it against the sky; kart 0 waits
-// below, whole.
+// orange-yellow fireball, the kart dark inside it, with a cloud of dark
+// grey smoke swelling above it against the sky; kart 0 waits below, whole.
 TEST_F(ExplosionViewTest, AMissileHittingAKart) {
     PlaceAhead(1, 7.0f);
     Truck_SelectWeapon(Kart(0), SLOT_MISSILE);
@@ -94,9 +93,9 @@ TEST_F(ExplosionViewTest, AComputerKartsMissileHittingThePlayer) {
 
 // The computer kart drops a mine 11 units ahead of kart 0 and, turned
 // round, drives back into it from beyond. A quarter second later the
-// fireball stands on the road round the kart it threw askew, the kart's
-// own fire and smoke swelling pale above it, a little further up the
-// straight than the missile's explosion; kart 0 waits below, whole.
+// fireball stands on the road round the kart it threw askew, with the dark
+// smoke swelling above it, a little further up the straight than the
+// missile's explosion; kart 0 waits below, whole.
 TEST_F(ExplosionViewTest, AKartRunningOverAMine) {
     PlaceAhead(1, 14.0f);
     Truck_SelectWeapon(Kart(1), SLOT_MINE);
