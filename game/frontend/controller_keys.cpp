@@ -48,7 +48,8 @@ char* ControllerKeys_Describe(const FrontEndItem* item, u32 pad, u8 type, char* 
         char* end = nullptr;
         const long action = std::strtol(actions, &end, 10);
         if (end == actions) break;
-        const char* name = action >= 0 ? Key_GetName(PadMap_GetKeyboardKey(pad, static_cast<u32>(action), type)) : nullptr;
+        const char* name =
+            action >= 0 ? Key_GetName(PadMap_GetKeyboardKey(pad, static_cast<u32>(action), type)) : nullptr;
         if (name) {
             if (out[0]) Fmt_Append(out, capacity, ", ");
             Fmt_Append(out, capacity, name);

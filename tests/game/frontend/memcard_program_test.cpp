@@ -128,7 +128,7 @@ TEST_F(MemCardRunTest, ADamagedSaveShowsAsDamagedAndIsOnlyOverwrittenWhenAsked) 
                              Press(170, "RETURN") + Press(215, "RETURN");
     ASSERT_EQ(Run(keys, {}, 240), 0) << Output();
     // The first slot's icon in red, the others dimmed, and under them in red
-    // "This save is damaged and cannot be loaded".
+    // "The save could not be loaded: it is damaged.".
     EXPECT_TRUE(MatchesGolden(210, "memcard-damaged"));
     // "Overwrite this save?" with No chosen.
     EXPECT_TRUE(MatchesGolden(235, "memcard-damaged-question"));

@@ -58,7 +58,7 @@ TEST_F(GameRunTest, TheButtonTourShowsTheButtonsInTurn) {
     // right; over the controller in yellow "Keyboard: Delete".
     EXPECT_TRUE(MatchesGolden(200, "controllertour"));
     // Steer, the tour round again: a line from the left of the word to the
-    // controller's cross, all on the screen, and "Keyboard: Left, Right".
+    // controller's left stick, all on the screen, and "Keyboard: Left, Right".
     EXPECT_TRUE(MatchesGolden(245, "controllertour-steer"));
 }
 
@@ -93,7 +93,7 @@ TEST_F(GameRunTest, TheTimeTrialChoosesItsKartOnTheCarousel) {
     EXPECT_TRUE(MatchesGolden(145, "gametype-timetrial"));
     // Yellow Sunny spinning on its yellow-banded stand at the front of the
     // ring, the other seven karts on their stands round the far side of a
-    // dark floor with a lighter ring and a golden rim; under it its name and
+    // dark floor with a lighter ring and a golden rim; over it its name and
     // in red what its first run is: a qualifying lap against the clock and a
     // rival, after which it races its own ghost.
     EXPECT_TRUE(MatchesGolden(190, "carousel"));
@@ -158,10 +158,10 @@ TEST_F(GameRunTest, TheTaxiTownGamesAreReachedFromTheMenus) {
     EXPECT_EQ(Run(Keys({{60, "RETURN"},
                         {90, "RETURN"},
                         {120, "RETURN"},
-                        {140, "DOWN"},
-                        {143, "DOWN"},
-                        {146, "DOWN"},
-                        {150, "RETURN"},
+                        {139, "DOWN"},
+                        {142, "DOWN"},
+                        {145, "DOWN"},
+                        {153, "RETURN"},
                         {180, "RETURN"},
                         {210, "DOWN"},
                         {240, "RETURN"},
@@ -171,7 +171,7 @@ TEST_F(GameRunTest, TheTaxiTownGamesAreReachedFromTheMenus) {
               0)
         << Output();
     // The game types with Taxi Town lit and its line.
-    EXPECT_TRUE(MatchesGolden(145, "gametype-taxitown"));
+    EXPECT_TRUE(MatchesGolden(150, "gametype-taxitown"));
     // Taxi Town's three games, Taxi Rounds lit, and what a taxi round is.
     EXPECT_TRUE(MatchesGolden(205, "gamemodes"));
     // The time game lit and its line.
@@ -182,6 +182,20 @@ TEST_F(GameRunTest, TheTaxiTownGamesAreReachedFromTheMenus) {
     EXPECT_TRUE(MatchesGolden(300, "loading-riverside"));
     // The race on Riverside with the time game's clock counting down.
     EXPECT_TRUE(MatchesGolden(515, "timegame-race"));
+}
+
+// -Language chooses the texts of a translation the sample ships: the main
+// menu in German and in Spanish.
+TEST_F(GameRunTest, TheMainMenuShowsTheTextsOfTheChosenLanguage) {
+    for (const auto& [language, golden] : {std::pair{"German", "main-german"}, std::pair{"Spanish", "main-spanish"}}) {
+        EXPECT_EQ(Run(Keys({}), {"-Language", language}, 60), 0) << Output();
+        // German: "HAUPTMENÜ" over "Spielen", "Optionen", "Mitwirkende" and
+        // "Beenden", the help line "Auf und Ab wählen, Enter bestätigt, Esc
+        // beendet das Spiel". Spanish: "MENÚ PRINCIPAL" over "Jugar",
+        // "Opciones", "Créditos" and "Salir", "Arriba y Abajo eligen, Intro
+        // selecciona, Esc sale del juego".
+        EXPECT_TRUE(MatchesGolden(55, golden)) << language;
+    }
 }
 
 }  // namespace
