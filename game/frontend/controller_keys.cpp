@@ -13,29 +13,43 @@ namespace {
 
 struct KeyName {
     u16 code;
-    const char* name;
+    const char* text;    // the text-table key of a named key's localised name
+    const char* suffix;  // the key's own letter or sign, after the name
 };
 
 // The keys of the game's keyboard layouts, by scan code.
 constexpr KeyName kKeys[] = {
-    {1, "Esc"},          {14, "Backspace"},     {15, "Tab"},          {16, "Q"},           {17, "W"},
-    {18, "E"},           {22, "U"},             {23, "I"},            {24, "O"},           {28, "Enter"},
-    {29, "Left Ctrl"},   {30, "A"},             {31, "S"},            {32, "D"},           {36, "J"},
-    {37, "K"},           {38, "L"},             {42, "Left Shift"},   {44, "Z"},           {46, "C"},
-    {48, "B"},           {49, "N"},             {50, "M"},            {51, ","},           {52, "."},
-    {53, "/"},           {54, "Right Shift"},   {55, "Keypad *"},     {57, "Space"},       {58, "Caps Lock"},
-    {59, "F1"},          {71, "Keypad 7"},      {72, "Keypad 8"},     {73, "Keypad 9"},    {74, "Keypad -"},
-    {75, "Keypad 4"},    {76, "Keypad 5"},      {77, "Keypad 6"},     {78, "Keypad +"},    {82, "Keypad 0"},
-    {156, "Keypad Enter"}, {157, "Right Ctrl"}, {181, "Keypad /"},    {184, "Alt Gr"},     {200, "Up"},
-    {201, "Page Up"},    {203, "Left"},         {205, "Right"},       {207, "End"},        {208, "Down"},
-    {209, "Page Down"},  {211, "Delete"},
+    {1, "LS_KEY_ESC", nullptr},       {14, "LS_KEY_BACKSPACE", nullptr}, {15, "LS_KEY_TAB", nullptr},
+    {16, nullptr, "Q"},               {17, nullptr, "W"},                {18, nullptr, "E"},
+    {22, nullptr, "U"},               {23, nullptr, "I"},                {24, nullptr, "O"},
+    {28, "LS_KEY_ENTER", nullptr},    {29, "LS_KEY_LCTRL", nullptr},     {30, nullptr, "A"},
+    {31, nullptr, "S"},               {32, nullptr, "D"},                {36, nullptr, "J"},
+    {37, nullptr, "K"},               {38, nullptr, "L"},                {42, "LS_KEY_LSHIFT", nullptr},
+    {44, nullptr, "Z"},               {46, nullptr, "C"},                {48, nullptr, "B"},
+    {49, nullptr, "N"},               {50, nullptr, "M"},                {51, nullptr, ","},
+    {52, nullptr, "."},               {53, nullptr, "/"},                {54, "LS_KEY_RSHIFT", nullptr},
+    {55, "LS_KEY_KEYPAD", "*"},       {57, "LS_KEY_SPACE", nullptr},     {58, "LS_KEY_CAPSLOCK", nullptr},
+    {59, nullptr, "F1"},              {71, "LS_KEY_KEYPAD", "7"},        {72, "LS_KEY_KEYPAD", "8"},
+    {73, "LS_KEY_KEYPAD", "9"},       {74, "LS_KEY_KEYPAD", "-"},        {75, "LS_KEY_KEYPAD", "4"},
+    {76, "LS_KEY_KEYPAD", "5"},       {77, "LS_KEY_KEYPAD", "6"},        {78, "LS_KEY_KEYPAD", "+"},
+    {82, "LS_KEY_KEYPAD", "0"},       {156, "LS_KEY_KEYPADENTER", nullptr}, {157, "LS_KEY_RCTRL", nullptr},
+    {181, "LS_KEY_KEYPAD", "/"},      {184, nullptr, "Alt Gr"},          {200, "LS_KEY_UP", nullptr},
+    {201, "LS_KEY_PAGEUP", nullptr},  {203, "LS_KEY_LEFT", nullptr},     {205, "LS_KEY_RIGHT", nullptr},
+    {207, "LS_KEY_END", nullptr},     {208, "LS_KEY_DOWN", nullptr},     {209, "LS_KEY_PAGEDOWN", nullptr},
+    {211, "LS_KEY_DELETE", nullptr},
 };
 
 }  // namespace
 
-const char* Key_GetName(u16 scanCode) {
+char* Key_GetName(u16 scanCode, char* out, u32 capacity) {
+    if (!out || capacity == 0) return nullptr;
     for (const KeyName& key : kKeys) {
-        if (key.code == scanCode) return key.name;
+        if (key.code != scanCode) continue;
+        out[0] = '\0';
+        if (key.text) Text_Get(key.text, 0, out, capacity);
+        if (key.suffix && out[0]) Fmt_Append(out, capacity, " ");
+        if (key.suffix) Fmt_Append(out, capacity, key.suffix);
+        return out;
     }
     return nullptr;
 }
@@ -48,9 +62,8 @@ char* ControllerKeys_Describe(const FrontEndItem* item, u32 pad, u8 type, char* 
         char* end = nullptr;
         const long action = std::strtol(actions, &end, 10);
         if (end == actions) break;
-        const char* name =
-            action >= 0 ? Key_GetName(PadMap_GetKeyboardKey(pad, static_cast<u32>(action), type)) : nullptr;
-        if (name) {
+        char name[64];
+        if (action >= 0 && Key_GetName(PadMap_GetKeyboardKey(pad, static_cast<u32>(action), type), name, sizeof name)) {
             if (out[0]) Fmt_Append(out, capacity, ", ");
             Fmt_Append(out, capacity, name);
         }

@@ -5,9 +5,10 @@
 
 struct FrontEndItem;
 
-// The name of a keyboard key by its scan code; null for a key the game's
-// layouts do not use.
-const char* Key_GetName(u16 scanCode);
+// The name of a keyboard key by its scan code in the current language, cut
+// to the capacity; returns out, or null for a key the game's layouts do not
+// use.
+char* Key_GetName(u16 scanCode, char* out, u32 capacity);
 
 // The keys of the control an item describes, its pad actions listed in its
 // UserData0 ("2,3" for the two steering actions), on the pad's keyboard

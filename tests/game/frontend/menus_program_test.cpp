@@ -26,6 +26,15 @@ std::string Keys(std::vector<std::pair<int, const char*>> keys, std::vector<std:
     return script;
 }
 
+// Play Game, 50cc, Normal and Down twice to Single Race: the race's
+// showroom; then the given keys.
+std::vector<std::pair<int, const char*>> ToTheShowroom(std::vector<std::pair<int, const char*>> then) {
+    std::vector<std::pair<int, const char*>> keys = {{60, "RETURN"}, {90, "RETURN"}, {120, "RETURN"},
+                                                     {140, "DOWN"},  {145, "DOWN"},  {150, "RETURN"}};
+    keys.insert(keys.end(), then.begin(), then.end());
+    return keys;
+}
+
 // Options, Sound; Right held for a fifth of a second on the music.
 TEST_F(GameRunTest, TheSoundOptionsShowBothVolumesOnSliders) {
     EXPECT_EQ(Run(Keys({{50, "DOWN"}, {60, "RETURN"}, {90, "RETURN"}}, {{120, "RIGHT"}, {124, "RIGHT"}}), {}, 150), 0)
@@ -104,17 +113,7 @@ TEST_F(GameRunTest, TheTimeTrialChoosesItsKartOnTheCarousel) {
 // Single race: the showroom; a second player joins with D (taking the next
 // kart, Blaze), then player 1 steps on with Right past Blaze.
 TEST_F(GameRunTest, TheSingleRaceChoosesKartsInTheShowroom) {
-    EXPECT_EQ(Run(Keys({{60, "RETURN"},
-                        {90, "RETURN"},
-                        {120, "RETURN"},
-                        {140, "DOWN"},
-                        {145, "DOWN"},
-                        {150, "RETURN"},
-                        {200, "D"},
-                        {210, "RIGHT"}}),
-                  {}, 240),
-              0)
-        << Output();
+    EXPECT_EQ(Run(Keys(ToTheShowroom({{200, "D"}, {210, "RIGHT"}})), {}, 240), 0) << Output();
     // Player 1 alone: one large view in the middle, Sunny on its yellow
     // stand over a tiled floor, "Player 1" above it and "Sunny" below.
     EXPECT_TRUE(MatchesGolden(195, "showroom-one-player"));
@@ -128,19 +127,13 @@ TEST_F(GameRunTest, TheSingleRaceChoosesKartsInTheShowroom) {
 // with D, L and the keypad's 6, each taking the next free kart; all four
 // confirm and the tracks come up.
 TEST_F(GameRunTest, FourPlayersEachSeeAndConfirmTheirKartInTheShowroom) {
-    EXPECT_EQ(Run(Keys({{60, "RETURN"},
-                        {90, "RETURN"},
-                        {120, "RETURN"},
-                        {140, "DOWN"},
-                        {145, "DOWN"},
-                        {150, "RETURN"},
-                        {190, "D"},
-                        {195, "L"},
-                        {200, "NUMPAD6"},
-                        {230, "RETURN"},
-                        {232, "SPACE"},
-                        {234, "RMENU"},
-                        {236, "SUBTRACT"}}),
+    EXPECT_EQ(Run(Keys(ToTheShowroom({{190, "D"},
+                                      {195, "L"},
+                                      {200, "NUMPAD6"},
+                                      {230, "RETURN"},
+                                      {232, "SPACE"},
+                                      {234, "RMENU"},
+                                      {236, "SUBTRACT"}})),
                   {}, 270),
               0)
         << Output();
@@ -184,18 +177,24 @@ TEST_F(GameRunTest, TheTaxiTownGamesAreReachedFromTheMenus) {
     EXPECT_TRUE(MatchesGolden(515, "timegame-race"));
 }
 
-// -Language chooses the texts of a translation the sample ships: the main
-// menu in German and in Spanish.
-TEST_F(GameRunTest, TheMainMenuShowsTheTextsOfTheChosenLanguage) {
-    for (const auto& [language, golden] : {std::pair{"German", "main-german"}, std::pair{"Spanish", "main-spanish"}}) {
-        EXPECT_EQ(Run(Keys({}), {"-Language", language}, 60), 0) << Output();
-        // German: "HAUPTMENÜ" over "Spielen", "Optionen", "Mitwirkende" and
-        // "Beenden", the help line "Auf und Ab wählen, Enter bestätigt, Esc
-        // beendet das Spiel". Spanish: "MENÚ PRINCIPAL" over "Jugar",
-        // "Opciones", "Créditos" and "Salir", "Arriba y Abajo eligen, Intro
-        // selecciona, Esc sale del juego".
-        EXPECT_TRUE(MatchesGolden(55, golden)) << language;
-    }
+// -Language chooses the texts of a translation the sample ships.
+TEST_F(GameRunTest, TheMenusShowTheTextsOfTheChosenLanguage) {
+    // German: the main menu, then Options and Controls.
+    EXPECT_EQ(Run(Keys({{58, "DOWN"}, {63, "RETURN"}, {88, "DOWN"}, {93, "RETURN"}}), {"-Language", "German"}, 170), 0)
+        << Output();
+    // "HAUPTMENÜ" over "Spielen" (lit), "Optionen", "Mitwirkende" and
+    // "Beenden"; the help line "Auf und Ab wählen, Enter bestätigt, Esc
+    // beendet das Spiel".
+    EXPECT_TRUE(MatchesGolden(55, "main-german"));
+    // "STEUERUNG", "Lenken" lit over "Gas geben", "Bremse, zurück" and
+    // the other controls; over the controller in yellow "Tastatur: Links,
+    // Rechts"; the pad's name "Spieler 1" in orange.
+    EXPECT_TRUE(MatchesGolden(165, "controlleroptions-german"));
+    // Spanish: "MENÚ PRINCIPAL" over "Jugar", "Opciones", "Créditos" and
+    // "Salir", and "Arriba y Abajo eligen, Intro selecciona, Esc sale del
+    // juego".
+    EXPECT_EQ(Run(Keys({}), {"-Language", "Spanish"}, 60), 0) << Output();
+    EXPECT_TRUE(MatchesGolden(55, "main-spanish"));
 }
 
 }  // namespace
