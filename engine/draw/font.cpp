@@ -38,6 +38,39 @@ void Format(char (&out)[FONT_TEXT_CHARS + 1], const char* format, va_list args) 
 f32 ScreenFactorX() { return g_fonts.scaling ? static_cast<f32>(g_fonts.screenWidth) * kPerWidth : 1.0f; }
 f32 ScreenFactorY() { return g_fonts.scaling ? static_cast<f32>(g_fonts.screenHeight) * kPerHeight : 1.0f; }
 
+// The game's strings are UTF-8. A font with characters of code 128 and
+// above reads its strings two bytes a character, low byte first: the text is
+// handed to it so, each UTF-8 sequence as its code, ended by two zero bytes.
+// A malformed sequence is dropped; a text longer than the buffer is cut.
+struct WideText {
+    char bytes[(FONT_TEXT_CHARS + 1) * 2];
+};
+
+const char* FontString(const Font2d* font, const char* text, WideText* wide) {
+    if (!(font->flags & Font2dFlagTwoByteCodes)) return text;
+    const auto* s = reinterpret_cast<const u8*>(text);
+    std::size_t n = 0;
+    while (*s && n + 2 < sizeof wide->bytes) {
+        u32 code = s[0];
+        std::size_t length = 1;
+        if (s[0] >= 0x80) {
+            const bool two = (s[0] & 0xE0) == 0xC0 && (s[1] & 0xC0) == 0x80;
+            const bool three = (s[0] & 0xF0) == 0xE0 && (s[1] & 0xC0) == 0x80 && (s[2] & 0xC0) == 0x80;
+            if (two) code = (s[0] & 0x1Fu) << 6 | (s[1] & 0x3Fu), length = 2;
+            else if (three) code = (s[0] & 0x0Fu) << 12 | (s[1] & 0x3Fu) << 6 | (s[2] & 0x3Fu), length = 3;
+            if ((!two && !three) || code < 0x80) {
+                ++s;
+                continue;
+            }
+        }
+        s += length;
+        wide->bytes[n++] = static_cast<char>(code & 0xFF);
+        wide->bytes[n++] = static_cast<char>(code >> 8);
+    }
+    wide->bytes[n] = wide->bytes[n + 1] = '\0';
+    return wide->bytes;
+}
+
 void SetDrawStates() {
     RenderStateSet(RenderStateVertexAlphaEnable, 1);
     RenderStateSet(RenderStateSrcBlend, 5);
@@ -92,13 +125,6 @@ BitmapFont* Font_Load(const char* name, const char* folder) {
     font->flags = 0;
     if (name) {
         font->font2d = Font2dRead(name);
-        // The game's strings have one byte a character: a font file with codes
-        // of 128 and above would have them read two bytes at a time, past
-        // their ends, so it is refused like one that cannot be read.
-        if (font->font2d && (font->font2d->flags & Font2dFlagTwoByteCodes)) {
-            Font2dDestroy(font->font2d);
-            font->font2d = nullptr;
-        }
         if (!font->font2d) {
             BlockPool_Free(g_fonts.pool, font);
             return Font_Load(nullptr, nullptr);
@@ -160,7 +186,12 @@ f32 Font_GetLineHeight(const BitmapFont* font) {
 
 f32 FontBox_Width(const BitmapFont* font, const char* text) {
     if (!font) return 0.0f;
-    if (font->font2d) return Font2dGetStringWidth(font->font2d, text, Font2dGetPixelHeight(font->font2d)) * font->scale;
+    if (font->font2d) {
+        WideText wide;
+        return Font2dGetStringWidth(font->font2d, FontString(font->font2d, text, &wide),
+                                    Font2dGetPixelHeight(font->font2d)) *
+               font->scale;
+    }
     return static_cast<f32>(std::strlen(text)) * kStrokeHeight * font->scale;
 }
 
@@ -186,8 +217,9 @@ void Font_DrawText(BitmapFont* font, f32 x, f32 y, const char* text, u32 anchor)
         Vector2 position = {sx * x, (480.0f - y) * sy};
         const RGBA colour = {font->colour[0], font->colour[1], font->colour[2], font->colour[3]};
         Brush2dSetRGBA(g_fonts.brush, &colour, &colour, &colour, &colour);
-        Font2dRenderString(font->font2d, text, Font2dGetPixelHeight(font->font2d) * font->scale, &position,
-                           g_fonts.brush);
+        WideText wide;
+        Font2dRenderString(font->font2d, FontString(font->font2d, text, &wide),
+                           Font2dGetPixelHeight(font->font2d) * font->scale, &position, g_fonts.brush);
         return;
     }
     // The pen is scaled to the screen once, here; the glyph size already

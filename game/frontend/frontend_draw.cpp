@@ -18,6 +18,7 @@ namespace {
 constexpr f32 kScreenCentre = 320.0f;
 constexpr f32 kLockedAlpha = 0.45f;
 constexpr u8 kWhite[4] = {255, 255, 255, 255};
+constexpr f32 kInfoLineHeight = 13.0f;  // the info bar's help line, at the least
 
 bool Has(const FrontEndItem& item, u32 style) { return (item.style & (1u << style)) != 0; }
 
@@ -59,12 +60,29 @@ void DrawStarCount(GameContext* context) {
     Font_SetCharGap(font, 0.0f);
 }
 
+// The text in capitals, the translations' accented letters too: in UTF-8 a
+// small letter of U+00E0..U+00FE (not U+00F7) has its capital 0x20 below,
+// and U+0153 has U+0152.
+void ToCapitals(char* text) {
+    for (auto* c = reinterpret_cast<unsigned char*>(text); *c; ++c) {
+        if (*c == 0xC3 && c[1] >= 0xA0 && c[1] <= 0xBE && c[1] != 0xB7) {
+            c[1] = static_cast<unsigned char>(c[1] - 0x20);
+            ++c;
+        } else if (*c == 0xC5 && c[1] == 0x93) {
+            c[1] = 0x92;
+            ++c;
+        } else if (*c < 0x80) {
+            *c = static_cast<unsigned char>(std::toupper(*c));
+        }
+    }
+}
+
 void DrawTitle(GameContext* context, const FrontEndScreen& screen) {
     BitmapFont* font = context->titleFont;
     if (!screen.titleText || !font) return;
     char text[FONT_TEXT_CHARS + 1];
     Text_GetByHash(screen.titleText, 0, text, sizeof text);
-    for (char* c = text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    ToCapitals(text);
     Font_SetCharGap(font, -0.06f);
     Font_SetColour(font, kWhite);
     Font_SetScale(font, screen.titleScale);
@@ -153,7 +171,11 @@ void FrontEnd_DrawTexts(f32) {
         char text[FONT_TEXT_CHARS + 1];
         Text_GetByHash(screen.infoText, 0, text, sizeof text);
         Font_SetColour(cycling, kWhite);
-        Font_SetScale(cycling, 0.55f);
+        // The text fonts differ in size: the line is never smaller than a
+        // size that reads at 640 x 480, whichever font's turn it is.
+        Font_SetScale(cycling, 1.0f);
+        const f32 height = Font_GetLineHeight(cycling);
+        Font_SetScale(cycling, height * 0.55f < kInfoLineHeight && height > 0.0f ? kInfoLineHeight / height : 0.55f);
         Font_Printf(cycling, 55.0f, 433.0f, "%s", text);
     }
 }

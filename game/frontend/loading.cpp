@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "base/format.h"
 #include "engine/core/config.h"
 #include "engine/core/filesys.h"
+#include "engine/core/language.h"
 #include "engine/draw/camera.h"
 #include "engine/draw/colour.h"
 #include "engine/draw/image.h"
@@ -33,8 +35,19 @@ constexpr const char* kTypeKeys[LOADING_TYPES] = {
 };
 constexpr f32 kBlockWidth = 8.0f;
 
+constexpr const char* kEnglishText = "Language\\Game\\English\\Loading.tdf";
+
+// The loading texts of the language the command line chose (English when
+// the language word is none of the others).
+void SetTextPath(GameContext* context) {
+    static constexpr const char* kFolders[] = {"English", "English", "German", "French", "Spanish", "Italian"};
+    const u32 language = App_GetLanguage();
+    Fmt_Print(context->loadingTextFile, sizeof context->loadingTextFile, "Language\\Game\\%s\\Loading.tdf",
+              kFolders[language < std::size(kFolders) ? language : 0]);
+}
+
 void SetDefaultPaths(GameContext* context) {
-    Fmt_Copy(context->loadingTextFile, sizeof context->loadingTextFile, "Language\\Game\\English\\Loading.tdf");
+    SetTextPath(context);
     Fmt_Copy(context->loadingPaths[0], GAME_PATH_CHARS, "FrontEnd\\Game\\Loading\\Loading_screen.bmp");
     for (u32 i = 1; i <= 10; ++i) {
         Fmt_Print(context->loadingPaths[i], GAME_PATH_CHARS, "FrontEnd\\Game\\Loading\\LaodingScreen_%u.png", i);
@@ -153,6 +166,8 @@ void Loading_Init() {
     Loading_SetPicture(0, 1);
     Loading_SetType(LOADING_TYPE_INITIAL);
     SlideList_Load(context->loadingTextFile, &context->loadingText);
+    // A language without loading texts of its own shows the English ones.
+    if (context->loadingText.count == 0) SlideList_Load(kEnglishText, &context->loadingText);
     context->loadingText.hold = 1;
     context->loadingText.fixedAlpha = 0.85f;
 }

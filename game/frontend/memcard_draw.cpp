@@ -64,7 +64,7 @@ void DrawDamagedIcon(const f32* rect, f32 alpha) {
 }
 
 void DrawDamagedInfo() {
-    BitmapFont* font = Prepare(7, 0.5f);
+    BitmapFont* font = Prepare(7, Ui().messageSize);
     if (!font) return;
     static constexpr u8 kRed[4] = {255, 110, 90, 255};
     Font_SetColour(font, kRed);

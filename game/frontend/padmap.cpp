@@ -93,6 +93,11 @@ void PadMap_SetControllerType(u8 pad, u8 type) {
 
 u8 PadMap_GetControllerType(u8 pad) { return pad < PAD_COUNT ? g_pads.type[pad] : 0; }
 
+u16 PadMap_GetKeyboardKey(u32 pad, u32 action, u8 type) {
+    if (pad >= PAD_COUNT || action >= PAD_ACTIONS || type >= PAD_CONTROLLER_TYPES) return 0;
+    return kKeyboard[pad][action * PAD_CONTROLLER_TYPES + type];
+}
+
 u16 PadMap_GetDefaultButton(u32 pad, u32 action) {
     if (pad >= PAD_COUNT || action >= PAD_ACTIONS) return 0;
     return OnOwnJoystick(pad) ? kJoystick[action * PAD_CONTROLLER_TYPES] : kKeyboard[pad][action * PAD_CONTROLLER_TYPES];

@@ -35,6 +35,9 @@ void PadMap_LoadKeyboardDefaults(u32 pad, u8 type);
 // Types above 2 are refused.
 void PadMap_SetControllerType(u8 pad, u8 type);
 u8 PadMap_GetControllerType(u8 pad);
+// The key of the pad's keyboard layout of that type for the action, whatever
+// device the pad is bound to; 0 out of range.
+u16 PadMap_GetKeyboardKey(u32 pad, u32 action, u8 type);
 // The type-0 code of the pad's device kind, whatever its map and type.
 u16 PadMap_GetDefaultButton(u32 pad, u32 action);
 // The localised name "LS_CONTROLLER_<pad + 1>", cut to the capacity; returns out.

@@ -3,6 +3,7 @@
 #include "base/format.h"
 #include "engine/assets/mesh.h"
 #include "engine/core/config.h"
+#include "engine/core/text.h"
 #include "engine/draw/camera.h"
 #include "engine/draw/font.h"
 #include "engine/draw/light.h"
@@ -162,6 +163,28 @@ void PlayerSelect3D_Draw(void*) {
     Camera_Clear(context->mainCamera, 1, 1);
     FrontEnd_RenderView(context->mainCamera, g_carousel.camera, g_carousel.root, nullptr, nullptr);
     Camera_SetFov(context->mainCamera, fov);
+}
+
+// The kart in front by name and what a time trial with it is: the
+// qualifying run or the free laps against the ghost.
+void PlayerSelect3D_Overlay(void*) {
+    BitmapFont* font = Game_GetMainFont();
+    if (!font || g_carousel.count == 0) return;
+    const CarouselVehicle& chosen = g_carousel.vehicles[g_carousel.turn.selected];
+    static constexpr u8 kWhite[4] = {255, 255, 255, 255};
+    static constexpr u8 kRed[4] = {255, 120, 100, 255};
+    static constexpr u8 kGold[4] = {255, 220, 120, 255};
+    Font_SetAlpha(font, 1.0f);
+    Font_SetScale(font, 1.2f);
+    Font_SetColour(font, kWhite);
+    Font_Printf(font, 320.0f - Font_GetTextWidth(font, "%s", chosen.name) / 2.0f, 135.0f, "%s", chosen.name);
+    const bool qualified = Qualified(static_cast<i32>(chosen.entry));
+    char text[512];
+    Text_Get(qualified ? "LS_FRONTEND_ITEMS_QUALIFIED" : "LS_FRONTEND_ITEMS_NOTQUALIFIED", 0, text, sizeof text);
+    Font_SetScale(font, 0.75f);
+    Font_SetColour(font, qualified ? kGold : kRed);
+    Font_PrintfBox(font, 70.0f, 180.0f, 500.0f, 0.0f, 1, "%s", text);
+    Font_SetScale(font, 1.0f);
 }
 
 void PlayerSelect3D_Leave(void*) {

@@ -16,6 +16,7 @@
 #include "engine/objects/vector.h"
 #include "engine/scene/animinstance.h"
 #include "engine/scene/scene.h"
+#include "game/frontend/controller_keys.h"
 #include "game/frontend/frontend.h"
 #include "game/frontend/frontend_view.h"
 #include "game/frontend/gamecontext.h"
@@ -31,6 +32,8 @@ constexpr f32 kTextGap = 25.0f;
 constexpr f32 kTourStep = 1.0f;
 constexpr f32 kTourFov = 0.55f;
 constexpr f32 kPointer[3] = {255.0f, 230.0f, 0.0f};
+// The line naming the keyboard keys of the control shown, over the controller.
+constexpr f32 kKeysX = 420.0f, kTourKeysX = 236.0f, kKeysY = 86.0f;
 
 struct ControllerState {
     FrameNode* root;
@@ -238,6 +241,9 @@ void ControllerOptions_Overlay(void*) {
     Font_SetColour(font, kColour);
     Font_SetScale(font, 0.85f);
     Font_PrintfRight(font, 575.0f, 375.0f + Font_GetLineHeight(font) / 2.0f, "%s", name);
+    const FrontEndScreen& screen = context->screens[SCREEN_CONTROLLEROPTIONS];
+    if (screen.focus >= 0 && screen.focus < screen.itemCount)
+        ControllerKeys_Draw(&screen.items[screen.focus], context->lastPad, g_statics.typeShown, kKeysX, kKeysY);
 }
 
 void ControllerOptions_Leave(void*) {
@@ -300,6 +306,16 @@ void ControllerOptions2_Draw(void*) {
                        Process_GetDeltaTime());
     }
     FrontEnd_RenderView(context->mainCamera, state->camera, state->root, ControllerOptions2_DrawLines, nullptr);
+}
+
+// The keys of the control the tour shows, over the controller.
+void ControllerOptions2_Overlay(void*) {
+    GameContext* context = Game_GetContext();
+    const ControllerState* state = g_options[1];
+    const FrontEndScreen& screen = context->screens[SCREEN_CONTROLLEROPTIONS2];
+    if (!state || state->tour >= screen.itemCount) return;
+    ControllerKeys_Draw(&screen.items[state->tour], context->lastPad, PadMap_GetControllerType(context->lastPad),
+                        kTourKeysX, kKeysY);
 }
 
 void ControllerOptions2_Leave(void*) {

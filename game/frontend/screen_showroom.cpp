@@ -1,6 +1,6 @@
-// The two-player 3D select screen: a showroom in which each player, in a
-// half of the screen, turns through the vehicles, picks one of three colours
-// and confirms.
+// The 3D select screen of the single race: a showroom in which each player,
+// in a view of their own, turns through the vehicles, picks one of three
+// colours and confirms.
 #include <cstring>
 
 #include "base/format.h"
@@ -24,12 +24,11 @@
 #include "game/frontend/screens.h"
 #include "game/frontend/select3d_commit.h"
 #include "game/frontend/showroom_layout.h"
+#include "game/frontend/showroom_views.h"
 
 namespace {
 
 constexpr u32 kColours = 3;
-constexpr u32 kViews = 2;
-constexpr f32 kViewFov = 0.7f;
 constexpr const char* kBackdrop = "Landscape\\Track01\\Daylight.lws";
 
 struct ShowroomVehicle {
@@ -58,27 +57,25 @@ struct ShowroomState {
     u32 joined;
     LwsScene* backdrop;
     Light* ambient;
-    ViewCamera* views[kViews];
+    ShowroomViews views;
 };
 
-// Positions by the number of pads in use (1..4): player spacing, lock x, star x.
-struct ShowroomLayout {
-    f32 spacing, lockX, starX, overlayX;
-};
-constexpr ShowroomLayout kLayouts[4] = {
-    {136.5f, 264.75f, 284.75f, 324.75f},
-    {310.0f, 105.0f, 125.0f, 256.5f},
-    {136.5f, 128.25f, 148.25f, 188.25f},
-    {136.5f, 60.0f, 80.0f, 120.0f},
-};
+// The players' colours, as on the flat player-select screen.
+constexpr u8 kPlayerColours[GAME_PLAYERS][4] = {
+    {255, 120, 100, 255}, {120, 170, 255, 255}, {130, 220, 130, 255}, {255, 210, 90, 255}};
+constexpr u8 kWhite[4] = {255, 255, 255, 255};
 
 ShowroomState* g_room;
 
 FrontEndScreen& Screen() { return Game_GetContext()->screens[SCREEN_PLAYERSELECT3D_2]; }
 
-const ShowroomLayout& Layout() {
-    const u32 pads = Pad_GetPadCount();
-    return kLayouts[pads >= 1 && pads <= 4 ? pads - 1 : 3];
+// The views' rectangle of the k-th joined player in 640 x 480 units.
+void ViewRect(u32 k, f32 rect[4]) {
+    ShowroomViews_Rect(g_room->joined, k, rect);
+    rect[0] *= 640.0f;
+    rect[1] *= 480.0f;
+    rect[2] *= 640.0f;
+    rect[3] *= 480.0f;
 }
 
 bool AllButLastUnlocked() {
@@ -188,9 +185,6 @@ void PlayerSelect3D2_Load(void*) {
     Scene_CreateLights(g_room->backdrop);
     g_room->ambient = FrontEnd_CreateAmbient(g_room->backdrop, g_room->root);
     FrontEnd_SetSceneLights(g_room->backdrop, g_room->ambient, 0);
-    g_room->views[0] = Camera_CreateScaled(0.02f, 0.5f, 0.5f, 0.5f, 0.5f, 15.0f);
-    g_room->views[1] = Camera_CreateScaled(0.48f, 0.5f, 0.5f, 0.5f, 0.5f, 15.0f);
-    for (ViewCamera* view : g_room->views) Camera_SetAspect(view, 1.0f, 1.0f);  // square pixels
 }
 
 void PlayerSelect3D2_Free(void*) {
@@ -201,7 +195,7 @@ void PlayerSelect3D2_Free(void*) {
     }
     Scene_Release(&g_room->backdrop);
     if (g_room->ambient) Light_Destroy(g_room->ambient);
-    for (ViewCamera*& view : g_room->views) Camera_DestroyAndClear(&view);
+    ShowroomViews_Destroy(&g_room->views);
     FrameNode_DestroyRef(&g_room->camera);
     FrameNode_DestroyRef(&g_room->ring);
     FrameNode_DestroyRef(&g_room->root);
@@ -279,65 +273,79 @@ void PlayerSelect3D2_Update(void* arg) {
 void PlayerSelect3D2_Draw(void*) {
     GameContext* context = Game_GetContext();
     if (!g_room || g_room->count == 0) return;
-    const ShowroomLayout& layout = Layout();
     Showroom_PlaceCamera(g_room->camera, 2.3f, -24.5f);
     Camera_Clear(context->mainCamera, 1, 1);
     FrameNode* last = g_room->vehicles[g_room->count - 1].node;
     FrameNode_SetFlags(last, FRAMENODE_DISABLED, AllButLastUnlocked() ? 0 : 1);
-    for (u32 p = 0; p < kViews; ++p) {
-        ViewCamera* view = g_room->views[p];
-        // A view's clear leaves the device drawing into it until the view is
-        // drawn, and the overlay would follow it there: an empty half keeps
-        // the main camera's clear, which has the same colour.
-        if (!view || g_room->players[p].notJoined) continue;
-        view->clearColour = context->mainCamera->clearColour;
-        Camera_Clear(view, 1, 1);
-        FrontEnd_SetHeading(g_room->ring, g_room->players[p].turn.current);
-        Camera_SetFov(view, kViewFov);
-        FrontEnd_RenderView(view, g_room->camera, g_room->root, nullptr, nullptr);
-    }
-    for (u32 p = 0; p < kViews; ++p) {
+    ShowroomViews_Fit(&g_room->views, g_room->joined);
+    u32 k = 0;
+    for (u32 p = 0; p < GAME_PLAYERS; ++p) {
         const ShowroomPlayer& player = g_room->players[p];
         if (player.notJoined) continue;
-        const f32 x = static_cast<f32>(p) * layout.spacing;
+        ViewCamera* view = k < SHOWROOM_VIEWS ? g_room->views.cameras[k] : nullptr;
+        f32 rect[4];
+        ViewRect(k++, rect);
+        if (view) {
+            view->clearColour = context->mainCamera->clearColour;
+            Camera_Clear(view, 1, 1);
+            FrontEnd_SetHeading(g_room->ring, player.turn.current);
+            FrontEnd_RenderView(view, g_room->camera, g_room->root, nullptr, nullptr);
+        }
+        // A lock over the view of a vehicle not yet open, with the star (the
+        // stars it needs show in the overlay) or the time-unlock sign.
+        const f32 size = rect[3] * 0.5f < 120.0f ? rect[3] * 0.5f : 120.0f;
+        const f32 cx = rect[0] + rect[2] / 2.0f, cy = rect[1] + rect[3] / 2.0f;
         if (LockCounts(player.vehicle)) {
-            DrawImage(context->lockGraphic, x + layout.lockX + 8.0f, 255.0f, 120.0f);
-            if (!GameData_GetUseTimeUnlock()) DrawImage(context->starGraphic, x + layout.starX, 340.0f, 80.0f);
+            DrawImage(context->lockGraphic, cx - size / 2.0f, cy - size / 2.0f, size);
+            if (!GameData_GetUseTimeUnlock()) DrawImage(context->starGraphic, cx + size / 2.0f, cy, size * 2.0f / 3.0f);
         } else if (GameData_GetUseTimeUnlock() && Progress_IsLocked(player.vehicle)) {
-            DrawImage(context->reverseGraphic, x + layout.starX + 65.0f, 203.0f, 80.0f);
+            DrawImage(context->reverseGraphic, cx + size / 2.0f, cy - size / 2.0f, size * 2.0f / 3.0f);
         }
     }
-    if (Screen_GetResult(SCREEN_PLAYGAME) == 1) DrawImage(context->lockGraphic, 380.0f, 205.0f, 200.0f);
 }
 
+// Over each view: the player above, the vehicle's name below, and what a
+// locked vehicle still needs.
 void PlayerSelect3D2_Overlay(void*) {
     BitmapFont* font = Game_GetMainFont();
     if (!g_room || !font) return;
-    const f32 base = Layout().overlayX;
-    for (u32 p = 0; p < kViews; ++p) {
+    u32 k = 0;
+    for (u32 p = 0; p < GAME_PLAYERS; ++p) {
         const ShowroomPlayer& player = g_room->players[p];
         if (player.notJoined) continue;
-        const f32 x = static_cast<f32>(p) * 136.5f + base;
+        f32 rect[4];
+        ViewRect(k++, rect);
+        const f32 cx = rect[0] + rect[2] / 2.0f, bottom = rect[1] + rect[3];
+        char key[32], text[512];
+        Fmt_Print(key, sizeof key, "LS_CONTROLLER_%u", p + 1);
+        Text_Get(key, 0, text, sizeof text);
+        Font_SetAlpha(font, 1.0f);
+        Font_SetScale(font, 1.0f);
+        Font_SetColour(font, kPlayerColours[p]);
+        Font_Printf(font, cx - Font_GetTextWidth(font, "%s", text) / 2.0f, rect[1] + 4.0f, "%s", text);
+        const char* name = g_room->vehicles[player.vehicle].name;
+        Font_SetScale(font, 1.1f);
+        Font_SetColour(font, kWhite);
+        const f32 nameTop = bottom - Font_GetLineHeight(font) - 4.0f;
+        Font_Printf(font, cx - Font_GetTextWidth(font, "%s", name) / 2.0f, nameTop, "%s", name);
         const bool locked = Progress_IsLocked(player.vehicle) != 0;
         if (!GameData_GetUseTimeUnlock()) {
             const i32 stars = Progress_GetStarThreshold(static_cast<i32>(player.vehicle));
             if (!locked || stars < 0) continue;
-            static constexpr u8 kWhite[4] = {255, 255, 255, 255};
-            Font_SetColour(font, kWhite);
-            Font_SetScale(font, 1.0f);
-            Font_Printf(font, x - Font_GetTextWidth(font, "%d", stars) / 2.0f, 415.0f, "%d", stars);
-        } else if (p == 0 && Screen_GetResult(SCREEN_PLAYGAME) == 1) {
+            Font_SetScale(font, 0.8f);
+            Font_Printf(font, cx + rect[3] * 0.25f + 4.0f, rect[1] + rect[3] / 2.0f + rect[3] * 0.33f, "%d", stars);
+        } else if (k == 1 && Screen_GetResult(SCREEN_PLAYGAME) == 1) {
             static constexpr u8 kRed[4] = {255, 100, 100, 255};
-            static constexpr u8 kWhite[4] = {255, 255, 255, 255};
-            char text[512];
             Text_Get(locked ? "LS_FRONTEND_ITEMS_NOTQUALIFIED" : "LS_FRONTEND_ITEMS_QUALIFIED", 0, text, sizeof text);
             Font_SetColour(font, locked ? kRed : kWhite);
             Font_SetAlpha(font, locked ? 1.0f : 0.7f);
             Font_SetScale(font, 0.5f);
-            Font_PrintfBox(font, base - 181.0f, 400.0f, 190.0f, 0.0f, 0, "%s", text);
+            Font_PrintfBox(font, rect[0] + 8.0f, nameTop - 40.0f, rect[2] - 16.0f, 0.0f, 1, "%s", text);
             Font_SetAlpha(font, 1.0f);
         }
     }
+    Font_SetScale(font, 1.0f);
+    Font_SetColour(font, kWhite);
 }
 
 void PlayerSelect3D2_Leave(void*) {

@@ -24,7 +24,8 @@ const ScreenCallbacks kRows[FRONTEND_SCREENS] = {
     {nullptr, nullptr, PlayerSelect2_Enter, PlayerSelect2_Leave, PlayerSelect2_Update, nullptr,
      PlayerSelect2_Overlay},
     /* PlayerSelect3D */
-    {nullptr, nullptr, PlayerSelect3D_Enter, PlayerSelect3D_Leave, PlayerSelect3D_Update, PlayerSelect3D_Draw, nullptr},
+    {nullptr, nullptr, PlayerSelect3D_Enter, PlayerSelect3D_Leave, PlayerSelect3D_Update, PlayerSelect3D_Draw,
+     PlayerSelect3D_Overlay},
     /* PlayerSelect3D_2 */
     {PlayerSelect3D2_Load, PlayerSelect3D2_Free, PlayerSelect3D2_Enter, PlayerSelect3D2_Leave, PlayerSelect3D2_Update,
      PlayerSelect3D2_Draw, PlayerSelect3D2_Overlay},
@@ -41,7 +42,7 @@ const ScreenCallbacks kRows[FRONTEND_SCREENS] = {
      ControllerOptions_Overlay},
     /* ControllerOptions2 */
     {nullptr, nullptr, ControllerOptions2_Enter, ControllerOptions2_Leave, ControllerOptions2_Update,
-     ControllerOptions2_Draw, nullptr},
+     ControllerOptions2_Draw, ControllerOptions2_Overlay},
     /* GameOptions */ {nullptr, nullptr, GameOptions_Enter, nullptr, GameOptions_Update, nullptr, nullptr},
     /* SoundOptions */
     {nullptr, nullptr, SoundOptions_Enter, SoundOptions_Leave, SoundOptions_Update, SoundOptions_Draw, nullptr},
@@ -58,7 +59,7 @@ const ScreenCallbacks kRows[FRONTEND_SCREENS] = {
     {nullptr, nullptr, InfoPage_Enter, InfoPage_Leave, nullptr, nullptr, nullptr},
     {nullptr, nullptr, InfoPage_Enter, InfoPage_Leave, nullptr, nullptr, nullptr},
     /* Tutorial_Main */ {},
-    /* GameModes */ {nullptr, nullptr, nullptr, GameModes_Leave, nullptr, nullptr, nullptr},
+    /* GameModes */ {nullptr, nullptr, nullptr, GameModes_Leave, Screen_SyncPicture, nullptr, nullptr},
     /* TimeGame */ {nullptr, nullptr, nullptr, TimeGame_Leave, nullptr, nullptr, nullptr},
     /* MoneyGame */ {nullptr, nullptr, nullptr, MoneyGame_Leave, nullptr, nullptr, nullptr},
     /* QuitGame */ {nullptr, nullptr, nullptr, nullptr, QuitGame_Update, nullptr, QuitGame_Overlay},

@@ -164,7 +164,9 @@ u32 Game_Startup() {
     Game_SetLapCount(3);
     Game_LoadFonts();
     SetTextTokens();
-    return Text_Load("language", 1);
+    // The texts of the language the command line chose; a language that has
+    // no texts of its own shows the English ones.
+    return Text_Load("language", 0) || Text_Load("language", 1) ? 1 : 0;
 }
 
 void Game_LoadFonts() {

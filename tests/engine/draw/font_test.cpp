@@ -42,7 +42,10 @@ TEST_F(FontTest, LineHeightAndTextWidthFollowTheFontKind) {
     EXPECT_GT(pixelHeight, 10.0f);
     Font_SetScale(met, 1.5f);
     EXPECT_FLOAT_EQ(Font_GetLineHeight(met), pixelHeight * 1.5f);
-    const f32 width = Font2dGetStringWidth(met->font2d, "Lap 2", pixelHeight);
+    // The game's fonts have accented letters: their strings are two bytes a
+    // character.
+    const char wideLap2[] = {'L', 0, 'a', 0, 'p', 0, ' ', 0, '2', 0, 0, 0};
+    const f32 width = Font2dGetStringWidth(met->font2d, wideLap2, pixelHeight);
     EXPECT_FLOAT_EQ(Font_GetTextWidth(met, "Lap %d", 2), width * 1.5f);
     // A negative gap between characters narrows the text.
     Font_SetCharGap(met, -0.1f);
@@ -66,9 +69,35 @@ TEST_F(FontTest, AFontThatCannotBeReadIsTheStrokeFont) {
     Font_Release(font);
 }
 
-// A font file found by fuzzing: one glyph of a code above 127 switches its
-// strings to two bytes a character, which the game's strings are not.
-TEST_F(FontTest, AFontOfTwoByteCodesIsTheStrokeFont) {
+// A font with characters above code 127 reads its strings two bytes a
+// character: the game's UTF-8 texts are handed to it so, a cut or malformed
+// sequence dropped and a text past the limit cut.
+TEST_F(FontTest, AFontOfWideCodesMeasuresAndDrawsUtf8Texts) {
+    BitmapFont* met = Font_Load("PC_Font01", "PC");
+    ASSERT_EQ(met->flags, FONT_MET);
+    ASSERT_NE(met->font2d->flags & Font2dFlagTwoByteCodes, 0u);
+    const f32 height = Font2dGetPixelHeight(met->font2d);
+    const char wideE[] = {'\xE9', 0, 0, 0};  // e with an acute accent, two bytes
+    const char wideLap[] = {'L', 0, 'a', 0, 'p', 0, 0, 0};
+    const f32 e = Font2dGetStringWidth(met->font2d, wideE, height);
+    const f32 lap = Font2dGetStringWidth(met->font2d, wideLap, height);
+    EXPECT_GT(e, 0.0f);
+    EXPECT_FLOAT_EQ(Font_GetTextWidth(met, "\xC3\xA9"), e);
+    EXPECT_FLOAT_EQ(Font_GetTextWidth(met, "Lap"), lap);
+    for (const char* text : {"Lap\xC3", "\xA9La\xC0\xAFp", "L\xE2\x82" "ap"})
+        EXPECT_FLOAT_EQ(Font_GetTextWidth(met, "%s", text), lap) << text;
+    std::string many;
+    for (int i = 0; i < 2000; ++i) many += "\xC3\xA9";
+    EXPECT_NEAR(FontBox_Width(met, many.c_str()), e * FONT_TEXT_CHARS, e);
+    BeginFrame();
+    Font_Printf(met, 10.0f, 10.0f, "%s", many.c_str());
+    EndFrame();
+    Font_Release(met);
+}
+
+// A font file found by fuzzing, of one glyph above code 127 and little else:
+// a text is measured without reading past its end.
+TEST_F(FontTest, AFuzzedFontOfWideCodesReadsNoFurtherThanTheText) {
     const std::filesystem::path folder = "Data/Fonts/TwoByteFixture";
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(ORX_SOURCE_DIR "/tests/fixtures/fuzz/font_two_byte_codes.met", folder / "Wide.met",
@@ -76,8 +105,7 @@ TEST_F(FontTest, AFontOfTwoByteCodesIsTheStrokeFont) {
     BitmapFont* font = Font_Load("Wide", "TwoByteFixture");
     std::filesystem::remove_all(folder);
     ASSERT_NE(font, nullptr);
-    EXPECT_EQ(font->flags, FONT_STROKE);
-    EXPECT_EQ(BlockPool_Count(Font_GetPool()), 1u);
+    EXPECT_GE(Font_GetTextWidth(font, "abc\xC3\xA9"), 0.0f);
     Font_Release(font);
 }
 

@@ -9,11 +9,13 @@
 
 #include "datafolder_fixture.h"
 #include "base/format.h"
+#include "engine/core/language.h"
 #include "engine/draw/colour.h"
 #include "engine/draw/image.h"
 #include "game/frontend/frontend.h"
 #include "game/frontend/gamestate.h"
 #include "game/frontend/screens.h"
+#include "game/frontend/slidelist.h"
 #include "renderlib/src/imageformat.h"
 #include "renderlib/tool/png/png.h"
 
@@ -50,6 +52,26 @@ TEST_F(LoadingTest, TheBarGrowsUpToTheExpectedSize) {
     EXPECT_EQ(Loading_GetProgress(), 600u);
     Loading_ProgressCallback(100, 1e12f);
     EXPECT_EQ(Loading_GetProgress(), 1000u);
+}
+
+// The texts over the loading pictures are those of the chosen language; a
+// language without loading texts of its own has the English ones.
+TEST_F(LoadingTest, TheLoadingTextsAreThoseOfTheChosenLanguage) {
+    Config("Language/Game/English/Loading.tdf", "Section0\n    Item0 = 320,360,0.9\n    Item0Text = Loading...\n");
+    Config("Language/Game/German/Loading.tdf", "Section0\n    Item0 = 320,360,0.9\n    Item0Text = Laden...\n");
+    struct Case {
+        u32 language;
+        const char* text;
+    };
+    for (const Case& c : {Case{2, "Laden..."}, Case{3, "Loading..."}, Case{0, "Loading..."}}) {
+        App_SetLanguage(c.language);
+        Loading_Init();
+        ASSERT_EQ(Context().loadingText.count, 1) << c.language;
+        EXPECT_STREQ(Context().loadingText.sections[0].items[0].text, c.text) << c.language;
+        SlideList_Free(&Context().loadingText);
+        Context().loadingText = {};
+    }
+    App_SetLanguage(0);
 }
 
 TEST_F(LoadingTest, WithoutAnExpectedSizeThereIsNoBar) {

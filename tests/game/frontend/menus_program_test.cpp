@@ -26,6 +26,15 @@ std::string Keys(std::vector<std::pair<int, const char*>> keys, std::vector<std:
     return script;
 }
 
+// Play Game, 50cc, Normal and Down twice to Single Race: the race's
+// showroom; then the given keys.
+std::vector<std::pair<int, const char*>> ToTheShowroom(std::vector<std::pair<int, const char*>> then) {
+    std::vector<std::pair<int, const char*>> keys = {{60, "RETURN"}, {90, "RETURN"}, {120, "RETURN"},
+                                                     {140, "DOWN"},  {145, "DOWN"},  {150, "RETURN"}};
+    keys.insert(keys.end(), then.begin(), then.end());
+    return keys;
+}
+
 // Options, Sound; Right held for a fifth of a second on the music.
 TEST_F(GameRunTest, TheSoundOptionsShowBothVolumesOnSliders) {
     EXPECT_EQ(Run(Keys({{50, "DOWN"}, {60, "RETURN"}, {90, "RETURN"}}, {{120, "RIGHT"}, {124, "RIGHT"}}), {}, 150), 0)
@@ -43,7 +52,8 @@ TEST_F(GameRunTest, TheControllerOptionsPointFromEachControlToItsButton) {
         << Output();
     // The controls listed on the left with Accelerate lit; the controller
     // turned a little toward its green button, to which a white line runs
-    // from beside the word, fading on the way; the pad's name, Player 1, in
+    // from beside the word, fading on the way; over the controller in yellow
+    // "Keyboard: Enter", the key of player 1; the pad's name, Player 1, in
     // orange.
     EXPECT_TRUE(MatchesGolden(160, "controlleroptions"));
 }
@@ -54,11 +64,21 @@ TEST_F(GameRunTest, TheButtonTourShowsTheButtonsInTurn) {
         << Output();
     // The controller from the front, the camera turned toward its yellow
     // button, a line to it from the left of Look behind in the list on the
-    // right.
+    // right; over the controller in yellow "Keyboard: Delete".
     EXPECT_TRUE(MatchesGolden(200, "controllertour"));
     // Steer, the tour round again: a line from the left of the word to the
-    // controller's left stick, all on the screen.
+    // controller's left stick, all on the screen, and "Keyboard: Left, Right".
     EXPECT_TRUE(MatchesGolden(245, "controllertour-steer"));
+}
+
+// Credits: a page of its heading and lines.
+TEST_F(GameRunTest, TheCreditsShowPagesOfLines) {
+    EXPECT_EQ(Run(Keys({{50, "DOWN"}, {52, "DOWN"}, {60, "RETURN"}}), {}, 230), 0) << Output();
+    // "Game and engine" in yellow, then "The orx team", "Race, karts and
+    // computer drivers" and "Front end, saves and menus".
+    EXPECT_TRUE(MatchesGolden(100, "credits"));
+    // The next page: "Rendering and physics" and its three lines.
+    EXPECT_TRUE(MatchesGolden(225, "credits-second"));
 }
 
 // Esc on the main menu opens the quit screen; Down and Enter leave the game
@@ -70,15 +90,21 @@ TEST_F(GameRunTest, TheQuitScreenOffersTheWebPageAndQuits) {
     EXPECT_TRUE(MatchesGolden(75, "quitgame"));
 }
 
-// Time trial: the carousel turns one kart on with Left.
+// Time trial from a new save: the game type's line says what a time trial
+// is; the carousel turns one kart on with Left.
 TEST_F(GameRunTest, TheTimeTrialChoosesItsKartOnTheCarousel) {
     EXPECT_EQ(Run(Keys({{60, "RETURN"}, {90, "RETURN"}, {120, "RETURN"}, {140, "DOWN"}, {150, "RETURN"}, {200, "LEFT"}}),
                   {}, 240),
               0)
         << Output();
+    // Time Trial lit; under the four game types "One lap to qualify a kart,
+    // then laps against your ghost".
+    EXPECT_TRUE(MatchesGolden(145, "gametype-timetrial"));
     // Yellow Sunny spinning on its yellow-banded stand at the front of the
     // ring, the other seven karts on their stands round the far side of a
-    // dark floor with a lighter ring and a golden rim.
+    // dark floor with a lighter ring and a golden rim; over it its name and
+    // in red what its first run is: a qualifying lap against the clock and a
+    // rival, after which it races its own ghost.
     EXPECT_TRUE(MatchesGolden(190, "carousel"));
     // Half way through the turn to the next kart: the ring has swung left.
     EXPECT_TRUE(MatchesGolden(210, "carousel-turning"));
@@ -87,24 +113,88 @@ TEST_F(GameRunTest, TheTimeTrialChoosesItsKartOnTheCarousel) {
 // Single race: the showroom; a second player joins with D (taking the next
 // kart, Blaze), then player 1 steps on with Right past Blaze.
 TEST_F(GameRunTest, TheSingleRaceChoosesKartsInTheShowroom) {
+    EXPECT_EQ(Run(Keys(ToTheShowroom({{200, "D"}, {210, "RIGHT"}})), {}, 240), 0) << Output();
+    // Player 1 alone: one large view in the middle, Sunny on its yellow
+    // stand over a tiled floor, "Player 1" above it and "Sunny" below.
+    EXPECT_TRUE(MatchesGolden(195, "showroom-one-player"));
+    // Two views side by side, each with its player above and its kart's name
+    // below: green Fern on its green stand for player 1, red Blaze on its red
+    // one for player 2.
+    EXPECT_TRUE(MatchesGolden(235, "showroom"));
+}
+
+// Single race with four players on the keyboard: players 2, 3 and 4 join
+// with D, L and the keypad's 6, each taking the next free kart; all four
+// confirm and the tracks come up.
+TEST_F(GameRunTest, FourPlayersEachSeeAndConfirmTheirKartInTheShowroom) {
+    EXPECT_EQ(Run(Keys(ToTheShowroom({{190, "D"},
+                                      {195, "L"},
+                                      {200, "NUMPAD6"},
+                                      {230, "RETURN"},
+                                      {232, "SPACE"},
+                                      {234, "RMENU"},
+                                      {236, "SUBTRACT"}})),
+                  {}, 270),
+              0)
+        << Output();
+    // Four views in a grid, each with its player above in the player's
+    // colour and its kart's name below: Sunny (player 1), Blaze (2), Fern
+    // (3) and Comet (4), each on its stand.
+    EXPECT_TRUE(MatchesGolden(225, "showroom-four-players"));
+    // All four confirmed: the tracks.
+    EXPECT_TRUE(MatchesGolden(265, "showroom-four-players-on"));
+}
+
+// The taxi town's games: after the karts, the games of Riverside, each with
+// its line; the time game's clocks, then its race on Riverside.
+TEST_F(GameRunTest, TheTaxiTownGamesAreReachedFromTheMenus) {
     EXPECT_EQ(Run(Keys({{60, "RETURN"},
                         {90, "RETURN"},
                         {120, "RETURN"},
-                        {140, "DOWN"},
+                        {139, "DOWN"},
+                        {142, "DOWN"},
                         {145, "DOWN"},
-                        {150, "RETURN"},
-                        {200, "D"},
-                        {210, "RIGHT"}}),
-                  {}, 240),
+                        {153, "RETURN"},
+                        {180, "RETURN"},
+                        {210, "DOWN"},
+                        {240, "RETURN"},
+                        {270, "RETURN"},
+                        {330, "RETURN"}}),
+                  {}, 520),
               0)
         << Output();
-    // Player 1 alone: Sunny on its yellow stand in the left view, the right
-    // half empty; the title, both players' names and the help line stand
-    // where they do with two players, across the whole screen.
-    EXPECT_TRUE(MatchesGolden(195, "showroom-one-player"));
-    // Two views over a tiled floor, each under its player's name: green Fern
-    // on its green stand for player 1, red Blaze on its red one for player 2.
-    EXPECT_TRUE(MatchesGolden(235, "showroom"));
+    // The game types with Taxi Town lit and its line.
+    EXPECT_TRUE(MatchesGolden(150, "gametype-taxitown"));
+    // Taxi Town's three games, Taxi Rounds lit, and what a taxi round is.
+    EXPECT_TRUE(MatchesGolden(205, "gamemodes"));
+    // The time game lit and its line.
+    EXPECT_TRUE(MatchesGolden(235, "gamemodes-timegame"));
+    // The time game's three clocks, 1:30 lit.
+    EXPECT_TRUE(MatchesGolden(265, "timegame"));
+    // The loading picture is Riverside from above, whole on black.
+    EXPECT_TRUE(MatchesGolden(300, "loading-riverside"));
+    // The race on Riverside with the time game's clock counting down.
+    EXPECT_TRUE(MatchesGolden(515, "timegame-race"));
+}
+
+// -Language chooses the texts of a translation the sample ships.
+TEST_F(GameRunTest, TheMenusShowTheTextsOfTheChosenLanguage) {
+    // German: the main menu, then Options and Controls.
+    EXPECT_EQ(Run(Keys({{58, "DOWN"}, {63, "RETURN"}, {88, "DOWN"}, {93, "RETURN"}}), {"-Language", "German"}, 170), 0)
+        << Output();
+    // "HAUPTMENÜ" over "Spielen" (lit), "Optionen", "Mitwirkende" and
+    // "Beenden"; the help line "Auf und Ab wählen, Enter bestätigt, Esc
+    // beendet das Spiel".
+    EXPECT_TRUE(MatchesGolden(55, "main-german"));
+    // "STEUERUNG", "Lenken" lit over "Gas geben", "Bremse, zurück" and
+    // the other controls; over the controller in yellow "Tastatur: Links,
+    // Rechts"; the pad's name "Spieler 1" in orange.
+    EXPECT_TRUE(MatchesGolden(165, "controlleroptions-german"));
+    // Spanish: "MENÚ PRINCIPAL" over "Jugar", "Opciones", "Créditos" and
+    // "Salir", and "Arriba y Abajo eligen, Intro selecciona, Esc sale del
+    // juego".
+    EXPECT_EQ(Run(Keys({}), {"-Language", "Spanish"}, 60), 0) << Output();
+    EXPECT_TRUE(MatchesGolden(55, "main-spanish"));
 }
 
 }  // namespace

@@ -197,7 +197,10 @@ TEST_F(Metmake, TheGameFolderHasTheGamesFonts) {
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_TRUE(Metd_Parse(text, &description, &error)) << name;
         EXPECT_EQ(font->glyphCount, description.codes.size()) << name;
-        EXPECT_GT(Font2dGetStringWidth(font, "0123", font->height), 0.0f) << name;
+        // A font with letters above code 127 reads two bytes a character.
+        const char wide[] = {'0', 0, '1', 0, '2', 0, '3', 0, 0, 0};
+        const bool twoBytes = (font->flags & Font2dFlagTwoByteCodes) != 0;
+        EXPECT_GT(Font2dGetStringWidth(font, twoBytes ? wide : "0123", font->height), 0.0f) << name;
         ++fonts;
     }
     // A small and a large interface font at least.
