@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 constexpr char kAdName[] = "ADOBJECT-BILLBOARD01";
 constexpr char kMediaPath[] = "/media/billboard.png";
 // The frame of the golden picture, and how long the game runs.
-constexpr int kFrame = 1120;
+constexpr int kFrame = 1180;
 constexpr int kFrames = kFrame + 20;
 
 std::string ReadBytes(const fs::path& path) {
@@ -97,11 +97,13 @@ TEST_F(AdRaceTest, MeadowsBillboardsShowTheServedAd) {
     EXPECT_GE(std::count(paths.begin(), paths.end(), "/adsrv/enterZone"), 1) << testing::PrintToString(paths);
     EXPECT_GE(std::count(paths.begin(), paths.end(), kMediaPath), 1) << testing::PrintToString(paths);
     EXPECT_EQ(ReadBytes(fs::path(gameFolder_) / "Streams" / "MRoot" / (std::string(kAdName) + ".png")), media);
-    // What makes the picture right: player 1's yellow kart second, 27 s
-    // into the race on Meadow's top straight behind a computer kart, and
-    // beyond the wall on the left a billboard on its posts, turned towards
-    // the kart, whose face is the served ad (a yellow roundel between two
-    // yellow bands on blue) where the race's own "MEADOW" face would be.
+    // What makes the picture right: player 1's yellow kart second, 29 s
+    // into the race on Meadow's top straight behind a computer kart, nearing
+    // a speed-up pad, and beyond
+    // the wall on the right three billboards on their posts, turned towards
+    // the kart, the nearest large, whose faces are the served ad (a yellow
+    // roundel between two yellow bands on blue) where the race's own
+    // "MEADOW" face would be.
     EXPECT_TRUE(MatchesGolden(kFrame, "meadow-ads"));
 }
 

@@ -141,21 +141,21 @@ TEST_P(SingleRaceTest, APersonRacesThreeLapsToTheResultsAndBackToTheFrontEnd) {
 }
 
 // The results, "Race Results" over the darkened track: the four karts in
-// their places with their times; no stars won (0 in the last column); the
-// dirt meter's bar on the right under the results.
+// their places with their times and the stars each won (the last column),
+// none of the HUD's bars or meters over them.
 INSTANTIATE_TEST_SUITE_P(
     SampleTracks, SingleRaceTest,
     testing::Values(
         // Meadow's grass and red and white kerbs: Sunny, Marlow, Tansy, Blaze.
-        Track{"single-meadow", 4270},
+        Track{"single-meadow", 4510},
         // Canyon's sand walls under an evening sky, in the rain: Sunny, Marlow,
-        // Tansy, Blaze.
-        Track{"single-canyon", 5650},
+        // Tansy (with a star picked up on the way), Blaze.
+        Track{"single-canyon", 5320},
         // Crossway's grey walls: Sunny, Marlow, Blaze, Tansy.
-        Track{"single-crossway", 4250},
-        // Glacier's snow between red and white barriers: Sunny, Marlow,
-        // Tansy, Blaze.
-        Track{"single-glacier", 3910}),
+        Track{"single-crossway", 4240},
+        // Glacier's snow between red and white barriers: Sunny, Tansy,
+        // Blaze, Marlow.
+        Track{"single-glacier", 3870}),
     [](const testing::TestParamInfo<Track>& info) { return std::string(info.param.script).substr(7); });
 
 // A cup of the four sample tracks (Meadow, Glacier, Crossway, Canyon), 50cc,
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
 // before. The keys after each race count from a frame on a multiple of ten
 // once its results are up, as in the single races.
 TEST_F(SessionTest, APersonWinsACupOfFourRacesAndTheNextCupOpens) {
-    constexpr int kAfterFirstRace = 4240, kAfterLastRace = 17600;
+    constexpr int kAfterFirstRace = 4480, kAfterLastRace = 17620;
     constexpr int kFrames = kAfterLastRace + 1000;
     ASSERT_EQ(PlayRaces("cup", kFrames), 0) << Output();
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
@@ -180,10 +180,10 @@ TEST_F(SessionTest, APersonWinsACupOfFourRacesAndTheNextCupOpens) {
     // 6, Blaze 5.
     EXPECT_TRUE(MatchesGolden(kAfterFirstRace + 40, "cup-first-standings"));
     // The standings after Canyon, the last race, over the darkened track in
-    // the rain: Sunny first, then Marlow, Tansy and Blaze.
+    // the rain: Sunny first, then Marlow, Blaze and Tansy.
     EXPECT_TRUE(MatchesGolden(kAfterLastRace + 40, "cup-final-standings"));
     // "The Winners": Sunny's yellow kart on the highest step, Marlow's cyan
-    // one on the second and Tansy's pink one on the third.
+    // one on the second and Blaze's red one on the third.
     EXPECT_TRUE(MatchesGolden(kAfterLastRace + 200, "cup-podium"));
     // The cups again: the Glacier Cup on its plate now, open.
     EXPECT_TRUE(MatchesGolden(kAfterLastRace + 480, "cup-select-after"));
