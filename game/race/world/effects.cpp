@@ -224,11 +224,10 @@ void Effects_DrawSparkLines() {
 u32 Effects_StartAnimStep(FrameNode* parent, u32 view) {
     LwsScene* scene = StartScene(view);
     if (scene == nullptr) return 1;
-    FrameNode* node = gEffects->startNodes[view];
-    FrameNode_Attach(node, parent);
+    Effects_StartAnimAttach(parent, view);
     if (!Scene_AdvanceTime(scene, Game_GetFrameTime())) return 0;
     Scene_SetTime(scene, 0.0f);
-    FrameNode_Attach(node, nullptr);
+    Effects_StartAnimAttach(nullptr, view);
     return 1;
 }
 

@@ -43,7 +43,6 @@ u32 Hud_LapShown(u32 completedLaps, u32 laps);
 // without one.
 const f32* Hud_GetWrongWayPos();
 const f32* Hud_GetStandingsPos();
-ImageQuad* Hud_GetCharacterIcon(u32 index);
 ImageQuad* Hud_GetTitleImage();
 ImageQuad* Hud_GetTimeImage();
 ImageQuad* Hud_GetStandingsStarImage();
