@@ -85,8 +85,15 @@ void RaceWorldTest::StartRace(const std::vector<Marker>& nodes, u32 karts, bool 
     ASSERT_EQ(TruckMain_GetQuit(), 0u);
 }
 
-void RaceWorldTest::StartSampleTrack(const std::string& track, u32 karts, bool computer) {
+void RaceWorldTest::StartSampleTrack(const std::string& track, u32 karts, bool computer,
+                                     const std::vector<std::string>& objects) {
     CopySampleTrack(track);
+    for (const std::string& name : objects) {
+        std::string error;
+        ASSERT_TRUE(Cfbc_Compile(std::string(ORX_SOURCE_DIR) + "/data/Tracks/Objects/" + name + ".cfg",
+                                 "Tracks\\Objects\\" + name + ".cfg", ".", &error))
+            << error;
+    }
     RaceSetup_SetTrackConfig(("Tracks\\" + track + "\\" + track + ".cfg").c_str(), 0);
     SetUpKarts(kKart, karts, computer);
     // The track's road, without its object description: the race finds it

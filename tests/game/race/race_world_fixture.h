@@ -29,8 +29,10 @@ protected:
     // from atfmake's description text.
     static void WriteAnimationSet(const std::string& name, const std::string& description);
     // Starts the race on the sample track NAME with its road, walls and
-    // ground as one fixed body.
-    void StartSampleTrack(const std::string& track, u32 karts, bool computer);
+    // ground as one fixed body, and of the objects its scene places those
+    // whose descriptions (under "Tracks\Objects") are named.
+    void StartSampleTrack(const std::string& track, u32 karts, bool computer,
+                          const std::vector<std::string>& objects = {});
     // The first object of the scene pool made from the description.
     static GameObject* SceneObject(const std::string& name);
     // One race frame of the scene objects and the physics.
