@@ -15,12 +15,12 @@ struct Cheat {
     void (*effect)();
 };
 
-// The last one can never be entered (the buffer holds only U D L R A B);
-// it is kept as the game has it.
+// Every sequence is made of the letters a pad can enter (PressedLetter): a
+// sequence with any other letter could never be typed.
 constexpr Cheat kCheats[] = {
     {"BADULRBADULR", Cheat_AddStars},   {"RLRLDUDUAABB", Cheat_UnlockNext},
     {"DDUULLRRBBAA", Cheat_UnlockAll},  {"ABBAUDDULRRL", Cheat_ShowCounter},
-    {"FRDYDCIITDEE", Cheat_SetControlSwitch},
+    {"LRLRABBAUDUD", Cheat_SetControlSwitch},
 };
 
 char g_buffer[kCheatLength + 1] = "            ";

@@ -146,4 +146,49 @@ TEST_F(FrontEndTest, CheatLettersNeedLessThanASecondBetweenThem) {
     EXPECT_EQ(Progress_GetStars(), 1000u);
 }
 
+// Every cheat typed on the credits screen with the keys of the menus
+// (arrows, Enter for A, right Shift for B) takes effect with its last letter.
+TEST_F(FrontEndTest, EveryCheatIsTypedWithTheMenuKeys) {
+    const struct {
+        const char* sequence;
+        bool (*done)();
+    } cases[] = {
+        {"BADULRBADULR", [] { return Progress_GetStars() == 1000u; }},
+        {"RLRLDUDUAABB", [] { return Progress_GetStars() == GAME_MAX_STARS; }},
+        {"DDUULLRRBBAA", [] { return Progress_GetStars() == GAME_MAX_STARS; }},
+        {"ABBAUDDULRRL", [] { return Game_GetContext()->infoOverride[0] != 0; }},
+        {"LRLRABBAUDUD", [] { return Cheat_GetControlSwitch() == 1u; }},
+    };
+    // One sequence after the other, 40 frames apart: each starts 2 s after
+    // the last, on an empty buffer.
+    constexpr int kApart = 40;
+    std::string script;
+    for (u32 i = 0; i < std::size(cases); ++i) {
+        std::vector<std::string> keys;
+        for (const char* letter = cases[i].sequence; *letter; ++letter)
+            keys.push_back(*letter == 'U'   ? "UP"
+                           : *letter == 'D' ? "DOWN"
+                           : *letter == 'L' ? "LEFT"
+                           : *letter == 'R' ? "RIGHT"
+                           : *letter == 'A' ? "RETURN"
+                                            : "RSHIFT");
+        script += Presses(keys, static_cast<int>(i + 1) * kApart);
+    }
+    Keys(script);
+    Context().currentScreen = Context().nextScreen = SCREEN_CREDITS;
+    int frames = 0;
+    for (u32 i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.sequence);
+        GameState_Clear();
+        Context().infoOverride[0] = 0;
+        // Up to the eleventh letter, then past the twelfth.
+        const int first = static_cast<int>(i + 1) * kApart;
+        for (; frames < first + 20; ++frames) Frame();
+        EXPECT_FALSE(c.done()) << "before the last letter";
+        for (; frames < first + 24; ++frames) Frame();
+        EXPECT_TRUE(c.done());
+    }
+}
+
 }  // namespace
