@@ -161,9 +161,11 @@ TEST_F(KartLooksViewTest, LightsAtNight) {
     FrameNode_Destroy(moon);
 }
 
-// Player 1's kart driven by the computer round Meadow's first bend: on the
-// move the driver's steering pose follows the wheel, and in the bend the
-// driver's body leans and the helmet turns into the turn.
+// Player 1's kart driven by the computer round Meadow's first bend, a
+// right-hander, with the chase camera brought in close behind it: on the
+// move the driver's steering pose follows the wheel, and at half lock the
+// driver leans into the turn: the helmet, tilted to the right and turned to
+// look round the bend, stands out to the right of the seat back.
 TEST_F(KartLooksViewTest, DriverLeansIntoATurn) {
     StartOnGrid();
     TruckData* d = Data();
@@ -177,6 +179,19 @@ TEST_F(KartLooksViewTest, DriverLeansIntoATurn) {
         Run(0.04f);
     ASSERT_LT(t, 30.0f) << "the kart never took a bend";
     EXPECT_EQ(d->driverAnim, u32{DRIVER_STEER});
+    // The middle of the helmet (modelled in the kart's frame, sitting on
+    // the driver's neck) stands most of the driver's half width toward the
+    // inside of the bend, off the kart's middle (the steering turns right
+    // below 0).
+    ASSERT_NE(d->headNode, nullptr);
+    const Vector3d helmet = {0.0f, 0.9f, -0.19f};
+    Vector3d inKart;
+    FrameNode_TransformPoint(d->headNode, Kart()->frame, &inKart, &helmet);
+    EXPECT_GT(inKart.x * (d->steer < 0.0f ? 1.0f : -1.0f), 0.15f) << inKart.x;
+    PlayerCamera* camera = Players_GetRecord(0)->camera;
+    camera->settings.offset[0] = {0.0f, 2.2f, -3.6f};
+    camera->settings.interestOffset[0] = {0.0f, 1.0f, 1.5f};
+    Camera_SetActiveSlot(camera, 0);
     EXPECT_TRUE(MatchesGoldenImage("kart_driver_lean", DrawNextFrame(0.04f)));
 }
 
