@@ -89,8 +89,8 @@ void TrackWaypoints(TruckData* data) {
 }
 
 // While the turbo lasts the kart is pushed on up to the turbo speed.
-void TurboPush(TruckData* data) {
-    if (data->turboTime <= 0.0f || data->speed >= data->turboSpeed) return;
+void TurboPush(GameObject* truck, TruckData* data) {
+    if (data->turboTime <= 0.0f || data->speed >= Truck_GetTurboSpeed(truck)) return;
     Vector3d at, up;
     FrameNode_GetWorldAxes(Vehicle_GetRootFrame(data->vehicle), &at, &up);
     const f32 push[3] = {at.x * 200.0f, at.y * 200.0f, at.z * 200.0f};
@@ -111,7 +111,7 @@ void DriveByComputer(GameObject* truck, TruckData* data, RaceControls* controls)
         controls->fire = Ai_GetAttackFired(driver);
         controls->weaponChange = Ai_GetReserved(driver);
         Truck_UseHeldPickup(truck, controls->boost);
-        TurboPush(data);
+        TurboPush(truck, data);
     }
     // Upside down, or at a standstill, for three seconds: put back.
     if (driver && driver->stuckTimer > AI_STUCK_SECONDS) {
@@ -216,7 +216,7 @@ void Truck_Update(GameObject* object, f32) {
             Truck_Respawn(object, &data.stallTimer, GameData_GetVehicleResetTime());
             Truck_UpdateLoopSounds(object, controls);
             Truck_UseHeldPickup(object, controls->boost);
-            TurboPush(&data);
+            TurboPush(object, &data);
         }
         if (controls->warp) Truck_WarpToLine(object);
         Truck_UpdateHumanHorn(object, data.heldPickup == PICKUP_NONE && controls->boost);
@@ -307,6 +307,10 @@ GameObject* Truck_Create(const char* configName, RaycastVehicle* vehicle, Object
 
 u32 Truck_IsTruck(GameObject* object) { return KartOf(object) != nullptr; }
 
+void Truck_InitComputerDriver(GameObject* truck) {
+    if (Kart* kart = KartOf(truck)) kart->data.computerDriver = Ai_Create(truck, DriverOf(&kart->data));
+}
+
 TruckData* Truck_GetData(GameObject* truck) {
     Kart* kart = KartOf(truck);
     return kart ? &kart->data : nullptr;
@@ -374,7 +378,9 @@ void Truck_Reset(GameObject* truck) {
     for (u32 w = 0; w < 2; ++w) d.dustIntervals[w] = d.smokeIntervals[w] = 0.0f;
     Truck_ResetDriverAnim(truck);
     d.speechTimer = 0.0f;
-    d.place = d.previousPlace = d.playerRecord ? d.playerRecord->racePosition : 0;
+    d.place = 0;
+    Truck_RefreshPlace(truck);
+    d.previousPlace = d.place;
     truck->flags |= OBJECT_SHADOW;
     Truck_ShowWheels(truck, 1);
     Truck_DropAllPassengers(&d);
@@ -384,7 +390,7 @@ void Truck_Reset(GameObject* truck) {
     d.dirtyCabTimer = 0.0f;
     d.controlKind = d.computerDriven ? TRUCK_COMPUTER : TRUCK_HUMAN;
     d.holdFlag = d.computerDriven ? 0 : 1;
-    d.computerDriver = Ai_Create(truck, DriverOf(&d));
+    Truck_InitComputerDriver(truck);
     // On the racer's start place, at rest.
     PhysicsBody* body = Vehicle_GetChassisBody(d.vehicle);
     if (d.playerRecord) {

@@ -10,6 +10,7 @@ using ObjectPool = BlockPool;
 struct PlayerRecord;
 struct RaycastVehicle;
 struct AiController;
+struct AnimInstance;
 struct TruckData;
 
 struct ObjectParams;
@@ -78,6 +79,21 @@ PlayerRecord* Truck_GetPlayerRecord(GameObject* truck);
 f32 Truck_GetLineValue(GameObject* truck);
 void Truck_SetLineValue(GameObject* truck, f32 value);
 void Truck_SetTurboTime(GameObject* truck, f32 seconds);
+// The turbo's top speed while it lasts.
+f32 Truck_GetTurboSpeed(GameObject* truck);
+// The shield raised by a pickup (1 up), and the seconds of invincibility
+// left.
+u32 Truck_GetShield(GameObject* truck);
+void Truck_SetShield(GameObject* truck, u32 up);
+f32 Truck_GetInvincibleTime(GameObject* truck);
+// The kart's animated weapon (null for a kart without one).
+AnimInstance* Truck_GetAnimWeapon(GameObject* truck);
+void Truck_SetAnimWeapon(GameObject* truck, AnimInstance* anim);
+// The kart's place taken from its player record's race position.
+void Truck_RefreshPlace(GameObject* truck);
+// The kart's computer driver made ready to drive from the kart as it stands
+// (the one it has, started again).
+void Truck_InitComputerDriver(GameObject* truck);
 
 // The countdown: the handbrake, the vehicle held in place, engine sounds
 // and the kart's own animations over the given seconds (the camera pass).

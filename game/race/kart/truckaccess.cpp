@@ -4,6 +4,7 @@
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckdamage.h"
 #include "game/race/kart/truckdata.h"
+#include "game/race/players.h"
 
 namespace {
 
@@ -70,4 +71,27 @@ void Truck_SetLineValue(GameObject* truck, f32 value) {
 }
 void Truck_SetTurboTime(GameObject* truck, f32 seconds) {
     Write(truck, [seconds](TruckData* d) { d->turboTime = seconds; });
+}
+f32 Truck_GetTurboSpeed(GameObject* truck) {
+    return Read<f32>(truck, [](const TruckData* d) { return d->turboSpeed; });
+}
+u32 Truck_GetShield(GameObject* truck) {
+    return Read<u32>(truck, [](const TruckData* d) { return d->shieldUp; });
+}
+void Truck_SetShield(GameObject* truck, u32 up) {
+    Write(truck, [up](TruckData* d) { d->shieldUp = up; });
+}
+f32 Truck_GetInvincibleTime(GameObject* truck) {
+    return Read<f32>(truck, [](const TruckData* d) { return d->invincibleTime; });
+}
+AnimInstance* Truck_GetAnimWeapon(GameObject* truck) {
+    return Read<AnimInstance*>(truck, [](const TruckData* d) { return d->animWeapon; });
+}
+void Truck_SetAnimWeapon(GameObject* truck, AnimInstance* anim) {
+    Write(truck, [anim](TruckData* d) { d->animWeapon = anim; });
+}
+void Truck_RefreshPlace(GameObject* truck) {
+    Write(truck, [](TruckData* d) {
+        if (d->playerRecord) d->place = d->playerRecord->racePosition;
+    });
 }

@@ -105,7 +105,7 @@ void Truck_HitByObject(GameObject* truck, GameObject* other, u32 fromContact) {
         Truck_SayImpact(truck);
     }
     data->hitCooldown = 0.5f;
-    data->shieldUp = 0;
+    Truck_SetShield(truck, 0);
     Truck_CheckWreck(truck);
 }
 

@@ -28,7 +28,7 @@ void Truck_SetHealth(GameObject* truck, f32 value) {
 void Truck_LowerShield(GameObject* truck) {
     TruckData* data = Truck_GetData(truck);
     if (data == nullptr) return;
-    data->shieldUp = 0;
+    Truck_SetShield(truck, 0);
     Effects_HideShield(data->slot);
 }
 

@@ -19,11 +19,11 @@ void Truck_ShowProtection(GameObject* truck, u32 events) {
     const TruckData* d = Truck_GetData(truck);
     if (d == nullptr || truck->frame == nullptr) return;
     // The shield weapon shows the same shell as a raised shield.
-    if (d->shieldUp || d->shieldWeaponActive)
+    if (Truck_GetShield(truck) || d->shieldWeaponActive)
         Wear(Effects_GetShieldNode(d->slot), truck->frame);
     else if (events & PICKUP_HIDE_SHIELD)
         Effects_HideShield(d->slot);
-    if (d->invincibleTime > 0.0f)
+    if (Truck_GetInvincibleTime(truck) > 0.0f)
         Wear(Effects_GetInvincibleNode(d->slot), truck->frame);
     else if (events & PICKUP_HIDE_INVINCIBLE)
         Effects_HideInvincible(d->slot);

@@ -56,7 +56,7 @@ void Truck_UpdatePlaceSpeech(GameObject* truck, f32 dt) {
     data->speechTimer = data->speechTimer > dt ? data->speechTimer - dt : 0.0f;
     if (!data->playerRecord) return;
     data->previousPlace = data->place;
-    data->place = data->playerRecord->racePosition;
+    Truck_RefreshPlace(truck);
     if (data->place > data->previousPlace) Truck_SayTakeOver(truck);
     if (data->place < data->previousPlace) Truck_SaySuccess(truck);
 }

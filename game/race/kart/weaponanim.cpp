@@ -59,8 +59,8 @@ void SetIdle(GameObject* object, u32 idle) {
 }
 
 f32 AnimTime(GameObject* kart) {
-    const TruckData* data = Truck_GetData(kart);
-    return data && data->animWeapon ? AnimInstance_GetTime(data->animWeapon) : 0.0f;
+    AnimInstance* anim = Truck_GetAnimWeapon(kart);
+    return anim ? AnimInstance_GetTime(anim) : 0.0f;
 }
 
 u32 MakeHitSphere(FrameNode* node, void* truckWord) {
@@ -111,15 +111,15 @@ void Truck_LoadAnimWeapon(GameObject* truck, ConfigFile* cfg, FrameNode* frame) 
     AnimInstance* anim = nullptr;
     if (Cfg_GetString(cfg, "Name", name, sizeof(name))) anim = AnimInstance_Load(name, "Anim", frame, nullptr);
     if (anim) FrameNode_ForEach(AnimInstance_GetTrackFrame(anim, 0), MakeHitSphere, truck);
-    data->animWeapon = anim;
+    Truck_SetAnimWeapon(truck, anim);
     data->animWeaponPlaying = 0;
 }
 
 void Truck_FreeAnimWeapon(GameObject* truck) {
     TruckData* data = Truck_GetData(truck);
     if (!data) return;
-    AnimInstance_Release(data->animWeapon);
-    data->animWeapon = nullptr;
+    AnimInstance_Release(Truck_GetAnimWeapon(truck));
+    Truck_SetAnimWeapon(truck, nullptr);
 }
 
 void Truck_ResetAnimWeapon(GameObject* truck, u32 shown) {

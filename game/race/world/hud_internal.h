@@ -140,6 +140,10 @@ void Hud_RenderGauges(u32 slot, ViewCamera* camera, const HudFrame* frame);
 void Hud_RenderFrame(const HudFrame* frame);
 // One player's 2D HUD.
 void Hud_DrawPlayer(u32 slot, const HudRacer* racer, const HudFrame* frame);
+// The kart's own part of its view, unless the race is paused: the wrong-way
+// message blinks after two seconds the wrong way, and the view fades to
+// white while the kart is put back.
+void Truck_DrawResetFade(u32 slot, HudData* hud, const HudRacer* racer, const HudFrame* frame);
 // The separator between the views and the standings bar with its markers.
 void Hud_DrawSeparator(u32 views);
 void Hud_DrawStandings(const HudFrame* frame, u32 views);

@@ -186,9 +186,9 @@ void DrawFlashTime(HudData* hud, const HudData* first, f32 dt) {
     Alpha(1.0f);
 }
 
-// The kart's own part: the wrong-way message blinks after two seconds the
-// wrong way, and the view fades to white while the kart is put back.
-void DrawKartMessages(u32 slot, HudData* hud, const HudRacer* racer, const HudFrame* frame) {
+}  // namespace
+
+void Truck_DrawResetFade(u32 slot, HudData* hud, const HudRacer* racer, const HudFrame* frame) {
     if (frame->paused) return;
     if (racer->wrongWayTime > 2.0f) {
         hud->wrongWayBlink += frame->dt;
@@ -205,8 +205,6 @@ void DrawKartMessages(u32 slot, HudData* hud, const HudRacer* racer, const HudFr
         Image_Draw(state->fade, 0, rect, 0);
     }
 }
-
-}  // namespace
 
 void Hud_DrawWrongWay(u32 slot) {
     HudState* state = Hud_GetState();
@@ -227,7 +225,7 @@ void Hud_DrawWrongWay(u32 slot) {
 void Hud_DrawPlayer(u32 slot, const HudRacer* racer, const HudFrame* frame) {
     HudState* state = Hud_GetState();
     HudData* hud = state->players[slot];
-    DrawKartMessages(slot, hud, racer, frame);
+    Truck_DrawResetFade(slot, hud, racer, frame);
     DrawFlashTime(hud, state->players[0] ? state->players[0] : hud, frame->dt);
     SetColour(kYellow);
     Alpha(1.0f);
