@@ -89,6 +89,8 @@ f32 Truck_GetInvincibleTime(GameObject* truck);
 // The kart's animated weapon (null for a kart without one).
 AnimInstance* Truck_GetAnimWeapon(GameObject* truck);
 void Truck_SetAnimWeapon(GameObject* truck, AnimInstance* anim);
+// The ground point under the kart, as the camera pass's probe last found it.
+void Truck_GetGroundPoint(GameObject* truck, Vector3d* out);
 // The kart's place taken from its player record's race position.
 void Truck_RefreshPlace(GameObject* truck);
 // The kart's computer driver made ready to drive from the kart as it stands

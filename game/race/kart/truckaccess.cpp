@@ -90,6 +90,9 @@ AnimInstance* Truck_GetAnimWeapon(GameObject* truck) {
 void Truck_SetAnimWeapon(GameObject* truck, AnimInstance* anim) {
     Write(truck, [anim](TruckData* d) { d->animWeapon = anim; });
 }
+void Truck_GetGroundPoint(GameObject* truck, Vector3d* out) {
+    *out = Read<Vector3d>(truck, [](const TruckData* d) { return d->groundPoint; });
+}
 void Truck_RefreshPlace(GameObject* truck) {
     Write(truck, [](TruckData* d) {
         if (d->playerRecord) d->place = d->playerRecord->racePosition;

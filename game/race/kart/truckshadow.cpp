@@ -6,7 +6,6 @@
 #include "engine/draw/quadbatch.h"
 #include "engine/objects/framenode.h"
 #include "engine/objects/gameobject.h"
-#include "engine/physics/physicsray.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckdata.h"
 #include "game/race/world/effects.h"
@@ -59,14 +58,13 @@ void Truck_DrawShadow(GameObject* truck) {
     const Sprite3d* sprite = data->shadow ? data->shadow : Effects_GetVehicleShadow();
     if (!sprite) return;
     if (!truck->frame || (truck->frame->flags & FRAMENODE_DISABLED)) return;
-    Vector3d position, at, up;
+    // On the ground the pass's probe found under the kart.
+    if (!data->groundHit) return;
+    Vector3d position, at, up, ground;
     Truck_GetPosition(truck, &position);
     FrameNode_GetWorldAxes(truck->frame, &at, &up);
-    const f32 from[3] = {position.x, position.y + 3.0f, position.z};
-    const f32 to[3] = {position.x, position.y - 50.0f, position.z};
-    Vector3d ground, normal;
-    if (!Physics_PickRay(0, from, to, &ground.x, &normal.x)) return;
-    const TruckShadow s = Truck_PlaceShadow(data, &position, &at, &ground, &normal);
+    Truck_GetGroundPoint(truck, &ground);
+    const TruckShadow s = Truck_PlaceShadow(data, &position, &at, &ground, &data->groundNormal);
     if (s.alpha <= 0.0f) return;
     // The streak's quad spans its axis and a side turned about it: turn the
     // side onto the ground's.
