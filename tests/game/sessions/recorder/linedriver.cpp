@@ -10,7 +10,6 @@
 #include "game/race/driver/aidriver.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckdata.h"
-#include "game/race/kart/truckhandling.h"
 #include "game/race/players.h"
 #include "game/race/racingline.h"
 #include "game/race/truckmain.h"
@@ -20,11 +19,13 @@
 namespace {
 
 // Aimed at the waypoint two beyond the one the race counts next, the driver
-// cuts the corners that a computer's kart takes wide; with its steering
-// doubled, the person's kart, whose wheels turn less at speed than a
-// computer's, follows it.
+// cuts the corners that a computer's kart takes wide; with a computer's
+// steering outside the braking zones, made stronger, the person's kart,
+// whose wheels turn less at speed than a computer's, follows it. The
+// racing line's own speeds and braking zones play no part: the driver
+// keeps its pace whatever the computers are told.
 constexpr u32 kWaypointsAhead = 2;
-constexpr f32 kSteerGain = 2.0f;
+constexpr f32 kSteerGain = 2.5f;
 
 // The driver's feel for speed, the same in every class and on every track,
 // so that its race time is a steady yardstick: the sideways pull (units/s²)
@@ -45,14 +46,6 @@ constexpr f32 kLean = 0.9f;
 // Below this speed (mph) the kart turns sharply enough anyway, and the
 // brake key would reverse it.
 constexpr f32 kSlowest = 20.0f;
-
-AiController g_ai;
-const GameObject* g_kart = nullptr;
-
-AiWaypoint ToAi(const RacingLineWaypoint* w) {
-    return {w->position, w->direction, w->lateral, w->halfWidth, w->cornerDistance, w->cornerSpeedFactor,
-            w->fullSpeedFactor};
-}
 
 // The steering after one frame with left, right or neither key held, as the
 // kart's digital steering works it out.
@@ -114,34 +107,21 @@ bool LineDriver_Decide(DriverKeys* keys) {
     TruckData* data = player ? Truck_GetData(player->kart) : nullptr;
     const u32 count = RacingLine_GetCount();
     if (!data || !data->vehicle || data->controlKind != TRUCK_HUMAN || count == 0) return false;
-    const AiController* own = Truck_GetComputerDriver(player->kart);
-    if (!own) return false;
-    // The kart's own driver carries the tuning and the progress past the
-    // waypoint ahead, which the race keeps up for every kart.
-    if (player->kart != g_kart) {
-        g_kart = player->kart;
-        g_ai = *own;
-    }
-    g_ai.lineParam = own->lineParam;
 
     const RacingLineWaypoint* w = RacingLine_GetWaypoint((data->waypointCounter + kWaypointsAhead) % count);
     if (!w) return false;
-    const AiWaypoint target = ToAi(w), previous = ToAi(RacingLine_Previous(w));
     f32 p[3];
     Physics_GetPosition(Vehicle_GetChassisBody(data->vehicle), p);
+    const Vector3d position = {p[0], p[1], p[2]};
     Vector3d at, up;
     FrameNode_GetWorldAxes(Vehicle_GetRootFrame(data->vehicle), &at, &up);
-    const f32 topSpeed =
-        Truck_TopSpeed(Vehicle_GetAbsoluteMaxSpeed(data->vehicle), Game_GetDifficulty(), data->computerDriven, 1.0f);
-    const AiKartView view = {{p[0], p[1], p[2]}, at, data->speed, topSpeed, 0, 0.0f, count};
-    const AiRival none = {};
     const f32 dt = Game_GetFrameTime();
-    Ai_Drive(&g_ai, &view, &previous, &target, &none, dt);
 
     // The steering key that brings the kart's steering nearest the driver's.
     const f32 steerOptions[3] = {SteerAfter(*data, false, false, dt), SteerAfter(*data, true, false, dt),
                                  SteerAfter(*data, false, true, dt)};
-    const f32 wanted = std::fmax(-1.0f, std::fmin(1.0f, g_ai.steer * kSteerGain));
+    const f32 wanted =
+        std::fmax(-1.0f, std::fmin(1.0f, Ai_SteerToward(&position, &at, &w->position, 0) * kSteerGain));
     u32 steer = 0;
     for (u32 i = 1; i < 3; ++i)
         if (std::fabs(steerOptions[i] - wanted) < std::fabs(steerOptions[steer] - wanted)) steer = i;
