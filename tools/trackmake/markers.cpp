@@ -17,10 +17,11 @@ constexpr f32 kPi = std::numbers::pi_v<f32>;
 // times the share of speed its bend takes off; as a computer driver moves
 // on to the next waypoint a fifth of that zone before it, the shortest zone
 // also keeps the point it steers at from coming so near that it weaves.
+constexpr f32 kWaypointSpacing = 12;
 constexpr f32 kBendLength = 40;
-constexpr f32 kFullSpeedRadius = 150;
+constexpr f32 kFullSpeedRadius = 170;
 constexpr f32 kSlowestCorner = 0.3f;
-constexpr f32 kShortestBraking = 20;
+constexpr f32 kShortestBraking = 30;
 constexpr f32 kBrakingLength = 50;
 
 // The section nearest to `distance` along the loop.
@@ -59,7 +60,7 @@ std::string Number(f32 value) {
 }  // namespace
 
 TrackMarkers Track_Markers(const std::vector<TrackSection>& sections, const std::string& prop,
-                           const std::vector<TrackPlace>& places) {
+                           const std::vector<TrackPlace>& places, f32 pace) {
     TrackMarkers m;
     const f32 length = sections.back().distance;
     // On the kerb's outer half (or further out, or a little behind the
@@ -90,19 +91,19 @@ TrackMarkers Track_Markers(const std::vector<TrackSection>& sections, const std:
     // the speed a kart holds round it, which grows with the root of the
     // bend's radius (the turn over the next 40 units), and they brake for
     // it from further away the more speed it takes off.
-    const u32 waypoints = std::clamp(static_cast<u32>(std::lround(length / 12)), 8u, kMaxWaypoints);
+    const u32 waypoints = std::clamp(static_cast<u32>(std::lround(length / kWaypointSpacing)), 8u, kMaxWaypoints);
     for (u32 i = 0; i < waypoints; ++i) {
         const f32 distance = length * static_cast<f32>(i) / static_cast<f32>(waypoints);
         const TrackSection& s = Near(sections, distance);
         f32 sum, size;
         TurnAhead(sections, distance, kBendLength, &sum, &size);
         const f32 radius = size > 0 ? kBendLength / size : kFullSpeedRadius;
-        const f32 cornerSpeed = std::clamp(std::sqrt(radius / kFullSpeedRadius), kSlowestCorner, 1.0f);
-        const f32 cornerDistance = kShortestBraking + kBrakingLength * (1 - cornerSpeed);
+        const f32 cornerSpeed = std::clamp(std::sqrt(radius / kFullSpeedRadius) * pace, kSlowestCorner, pace);
+        const f32 cornerDistance = kShortestBraking + kBrakingLength * (1 - cornerSpeed / pace);
         // The usable width: the road seen from above, less a margin.
         const f32 usable = s.width * std::hypot(s.right[0], s.right[2]) - 1;
         m.waypoints.push_back(Place("__Waypoint" + std::to_string(i) + "_" + Number(usable) + "_" +
-                                        Number(cornerDistance) + "_" + Number(cornerSpeed) + "_1",
+                                        Number(cornerDistance) + "_" + Number(cornerSpeed) + "_" + Number(pace),
                                     s, 0, 0));
     }
     // Cameras high beside the walls, on alternate sides.
