@@ -10,18 +10,20 @@
 namespace {
 
 constexpr f32 kPi = std::numbers::pi_v<f32>;
-// The racing line's speeds: bends are measured over this many units ahead;
-// a bend of this radius or wider is taken at full speed, a sharper one at
-// the root of its share of it, though never below the slowest share. A
-// waypoint's braking zone is the shortest one, longer by the braking length
-// times the share of speed its bend takes off; as a computer driver moves
-// on to the next waypoint a fifth of that zone before it, the shortest zone
-// also keeps the point it steers at from coming so near that it weaves.
+// The racing line: a waypoint every so many units. Its speeds: bends are
+// measured over this many units ahead; a bend of this radius or wider is
+// taken at full speed, a sharper one at the root of its share of it, though
+// never below the slowest share. A waypoint's braking zone is the shortest
+// one, longer by the braking length times the share of speed its bend takes
+// off. A computer driver moves on to the next waypoint a fifth of the zone
+// before it, so the shortest zone keeps the point it steers at far enough
+// ahead not to weave; it stays shorter than the spacing, as the drivers
+// only ease off or catch up (their rubber band) outside the braking zones.
 constexpr f32 kWaypointSpacing = 12;
 constexpr f32 kBendLength = 40;
 constexpr f32 kFullSpeedRadius = 170;
 constexpr f32 kSlowestCorner = 0.3f;
-constexpr f32 kShortestBraking = 30;
+constexpr f32 kShortestBraking = 10;
 constexpr f32 kBrakingLength = 50;
 
 // The section nearest to `distance` along the loop.
