@@ -183,14 +183,33 @@ protected:
     }
 };
 
+// Whether the race meets the sample game's aim for its difficulty.
+bool Holds(u32 difficulty, const Result& r) {
+    if (!r.finished[0]) return false;
+    u32 within = 0, behind = 0, ahead = 0;
+    for (u32 i = 1; i < 4; ++i) {
+        if (!r.finished[i]) {
+            ++behind;
+            continue;
+        }
+        within += r.times[i] <= 1.15f * r.times[0] && r.times[i] >= 0.85f * r.times[0];
+        behind += r.times[i] > r.times[0];
+        ahead += r.times[i] < r.times[0];
+    }
+    if (difficulty == 1) return behind == 3;
+    if (difficulty == 2) return within == 3;
+    return ahead > 0;
+}
+
 void Print(const char* track, u32 engineClass, u32 difficulty, const Result& r) {
-    std::printf("%-9s %-6s %-7s player %7.2f s (top %3.0f, wrecked %u) |", track, kClasses[engineClass],
-                kDifficulties[difficulty], r.times[0], r.topSpeeds[0], r.wrecks[0]);
+    std::printf("%-9s %-6s %-7s player %7.2f s (top %3.0f, brake %3.0f s, slow %3.0f s, wrecked %u) |", track,
+                kClasses[engineClass], kDifficulties[difficulty], r.times[0], r.topSpeeds[0], r.braking[0], r.slow[0],
+                r.wrecks[0]);
     for (u32 i = 1; i < 4; ++i)
         std::printf(" %7.2f s (%+5.1f %%, top %3.0f, brake %3.0f s, slow %3.0f s, wrecked %u)%s", r.times[i],
                     100.0f * (r.times[i] / r.times[0] - 1.0f), r.topSpeeds[i], r.braking[i], r.slow[i], r.wrecks[i],
                     r.finished[i] ? "" : " not home");
-    std::printf("\n");
+    std::printf(" | %s\n", Holds(difficulty, r) ? "holds" : "MISSES");
     std::fflush(stdout);
 }
 
@@ -218,6 +237,9 @@ extern "C" void __wrap__Z19Source_ReadKeyboardPh(u8* keys) {
     const struct {
         bool held;
         const char* name;
-    } driven[] = {{driver.accelerate, "RETURN"}, {driver.left, "LEFT"}, {driver.right, "RIGHT"}};
+    } driven[] = {{driver.accelerate, "RETURN"},
+                   {driver.brake, "RSHIFT"},
+                   {driver.left, "LEFT"},
+                   {driver.right, "RIGHT"}};
     for (const auto& d : driven) keys[Key_ScanCodeFromName(d.name)] = d.held ? 0x80 : 0;
 }

@@ -36,6 +36,8 @@ bool Track_Parse(std::string_view text, TrackDescription* track, TrackError* err
             if (!(values >> track->theme)) return "theme needs a name";
         } else if (key == "time") {
             if (!ReadPositive(values, &track->time)) return "time is a positive number of seconds";
+        } else if (key == "pace") {
+            if (!(values >> track->pace) || track->pace < 0.5f || track->pace > 1) return "pace is a share from 0.5 to 1";
         } else if (key == "point") {
             TrackPoint p;
             if (!(values >> p.x >> p.z >> p.width) || p.width < 4 || p.width > 60)

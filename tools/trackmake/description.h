@@ -6,6 +6,9 @@
 //
 //   theme NAME             the theme (a folder of the themes folder)
 //   time SECONDS           the target time of a race on the track
+//   pace SHARE             the share (0.5 to 1, default 1) of their top
+//                          speed the computer drivers aim at on the track,
+//                          on its straights and round its bends alike
 //   point X Z WIDTH [ELEVATION [BANKING]] [bridge]
 //                          a control point of the closed centre line, in
 //                          driving order: position on the ground, road width,
@@ -83,6 +86,7 @@ struct TrackPlace {
 struct TrackDescription {
     std::string theme;
     f32 time = 0;
+    f32 pace = 1;
     std::vector<TrackPoint> points;
     std::string missionSettings, missionScreens;
     std::vector<TrackPlace> places;

@@ -10,6 +10,21 @@
 namespace {
 
 constexpr f32 kPi = std::numbers::pi_v<f32>;
+// The racing line: a waypoint every so many units. Its speeds: bends are
+// measured over this many units ahead; a bend of this radius or wider is
+// taken at full speed, a sharper one at the root of its share of it, though
+// never below the slowest share. A waypoint's braking zone is the shortest
+// one, longer by the braking length times the share of speed its bend takes
+// off. A computer driver moves on to the next waypoint a fifth of the zone
+// before it, so the shortest zone keeps the point it steers at far enough
+// ahead not to weave; it stays shorter than the spacing, as the drivers
+// only ease off or catch up (their rubber band) outside the braking zones.
+constexpr f32 kWaypointSpacing = 12;
+constexpr f32 kBendLength = 40;
+constexpr f32 kFullSpeedRadius = 170;
+constexpr f32 kSlowestCorner = 0.3f;
+constexpr f32 kShortestBraking = 10;
+constexpr f32 kBrakingLength = 50;
 
 // The section nearest to `distance` along the loop.
 const TrackSection& Near(const std::vector<TrackSection>& sections, f32 distance) {
@@ -47,7 +62,7 @@ std::string Number(f32 value) {
 }  // namespace
 
 TrackMarkers Track_Markers(const std::vector<TrackSection>& sections, const std::string& prop,
-                           const std::vector<TrackPlace>& places) {
+                           const std::vector<TrackPlace>& places, f32 pace) {
     TrackMarkers m;
     const f32 length = sections.back().distance;
     // On the kerb's outer half (or further out, or a little behind the
@@ -74,21 +89,23 @@ TrackMarkers Track_Markers(const std::vector<TrackSection>& sections, const std:
         const TrackSection& s = Near(sections, -6.0f - 3.5f * static_cast<f32>(n));
         m.starts.push_back(Place("__TruckPosition" + std::to_string(n), s, (n % 2 ? 1.0f : -1.0f) * s.width / 4, 0.5f));
     }
-    // The racing line down the middle: a corner ahead slows the drivers in
-    // proportion to how far it turns, from further away the sharper it is.
-    const u32 waypoints = std::clamp(static_cast<u32>(std::lround(length / 12)), 8u, kMaxWaypoints);
+    // The racing line down the middle: a bend ahead slows the drivers to
+    // the speed a kart holds round it, which grows with the root of the
+    // bend's radius (the turn over the next 40 units), and they brake for
+    // it from further away the more speed it takes off.
+    const u32 waypoints = std::clamp(static_cast<u32>(std::lround(length / kWaypointSpacing)), 8u, kMaxWaypoints);
     for (u32 i = 0; i < waypoints; ++i) {
         const f32 distance = length * static_cast<f32>(i) / static_cast<f32>(waypoints);
         const TrackSection& s = Near(sections, distance);
         f32 sum, size;
-        TurnAhead(sections, distance, 40, &sum, &size);
-        const f32 sharpness = std::clamp(size / (kPi / 2), 0.0f, 1.0f);
-        const f32 cornerSpeed = std::clamp(1.0f - 0.65f * sharpness, 0.3f, 1.0f);
-        const f32 cornerDistance = 5 + 35 * sharpness;
+        TurnAhead(sections, distance, kBendLength, &sum, &size);
+        const f32 radius = size > 0 ? kBendLength / size : kFullSpeedRadius;
+        const f32 cornerSpeed = std::clamp(std::sqrt(radius / kFullSpeedRadius) * pace, kSlowestCorner, pace);
+        const f32 cornerDistance = kShortestBraking + kBrakingLength * (1 - cornerSpeed / pace);
         // The usable width: the road seen from above, less a margin.
         const f32 usable = s.width * std::hypot(s.right[0], s.right[2]) - 1;
         m.waypoints.push_back(Place("__Waypoint" + std::to_string(i) + "_" + Number(usable) + "_" +
-                                        Number(cornerDistance) + "_" + Number(cornerSpeed) + "_1",
+                                        Number(cornerDistance) + "_" + Number(cornerSpeed) + "_" + Number(pace),
                                     s, 0, 0));
     }
     // Cameras high beside the walls, on alternate sides.

@@ -29,6 +29,7 @@ inline constexpr u32 kStartPlaces = 8;
 inline constexpr u32 kMaxWaypoints = 150;
 inline constexpr u32 kMaxCameras = 100;
 
-// `prop` names the object description set beside corners (none when empty).
+// `prop` names the object description set beside corners (none when empty);
+// `pace` is the share of their top speed the racing line gives the drivers.
 TrackMarkers Track_Markers(const std::vector<TrackSection>& sections, const std::string& prop,
-                           const std::vector<TrackPlace>& places = {});
+                           const std::vector<TrackPlace>& places = {}, f32 pace = 1);

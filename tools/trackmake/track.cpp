@@ -77,7 +77,7 @@ bool Track_Build(const fs::path& source, const fs::path& themes, BuiltTrack* bui
     built->sections = Track_Sections(built->track, kSectionSpacing, kShoulder);
     built->mesh = Track_Mesh(built->sections, theme);
     if (built->track.offroad) built->offroad = Track_TakeSurface(&built->mesh, "Verge");
-    built->markers = Track_Markers(built->sections, built->theme.prop, built->track.places);
+    built->markers = Track_Markers(built->sections, built->theme.prop, built->track.places, built->track.pace);
     return true;
 }
 

@@ -11,6 +11,7 @@ TEST(TrackDescription, PointsThemesAndTheirFaults) {
         << error.reason;
     EXPECT_EQ(track.theme, "Meadow");
     EXPECT_EQ(track.time, 90.0f);
+    EXPECT_EQ(track.pace, 1.0f);
     ASSERT_EQ(track.points.size(), 4u);
     EXPECT_EQ(track.points[1].elevation, 2.0f);
     EXPECT_EQ(track.points[1].banking, -5.0f);
@@ -45,6 +46,12 @@ TEST(TrackDescription, PointsThemesAndTheirFaults) {
     ASSERT_EQ(ads.places.size(), 1u);
     EXPECT_TRUE(ads.places[0].behindWall);
 
+    TrackDescription paced;
+    ASSERT_TRUE(Track_Parse("theme Meadow\npace 0.85\npoint 0 0 12\npoint 50 0 12\npoint 50 50 12\npoint 0 50 12\n",
+                            &paced, &error))
+        << error.reason;
+    EXPECT_EQ(paced.pace, 0.85f);
+
     const std::string square = "point 0 0 12\npoint 50 0 12\npoint 50 50 12\npoint 0 50 12\n";
     struct Case {
         std::string text;
@@ -60,7 +67,8 @@ TEST(TrackDescription, PointsThemesAndTheirFaults) {
                           Case{"theme A\nchild Arm 0 0 0\n", 2}, Case{"theme A\nplace G 0 left\nchild Arm 0 0\n", 3},
                           Case{"theme A\nfarclip 5 100\n", 2}, Case{"theme A\nfarclip 2 0\n", 2},
                           Case{"theme A\nweather\n", 2}, Case{"theme A\nplace Gent 0.5 left roof\n", 2},
-                          Case{"theme A\nads\n", 2}}) {
+                          Case{"theme A\nads\n", 2}, Case{"theme A\npace 0.4\n", 2},
+                          Case{"theme A\npace 1.2\n", 2}}) {
         TrackDescription refused;
         EXPECT_FALSE(Track_Parse(c.text, &refused, &error)) << c.text;
         EXPECT_EQ(error.line, c.line) << c.text;

@@ -62,6 +62,14 @@ TEST(TrackMarkers, CornersSlowTheRacingLineAndMarkersGoInTheScene) {
     });
     EXPECT_LT(Part(slowest->name, 5), 0.6f);
     EXPECT_GT(Part(slowest->name, 4), 20.0f);
+    EXPECT_EQ(Part(slowest->name, 6), 1.0f);
+    // A track's pace scales the whole line: the straight's speed and the
+    // bend's, while the braking zone stays as long.
+    const TrackMarkers paced = Track_Markers(sections, "Cone", {}, 0.8f);
+    const std::size_t bend = static_cast<std::size_t>(slowest - m.waypoints.begin());
+    EXPECT_EQ(Part(paced.waypoints.front().name, 6), 0.8f);
+    EXPECT_NEAR(Part(paced.waypoints[bend].name, 5), 0.8f * Part(slowest->name, 5), 0.01f);
+    EXPECT_NEAR(Part(paced.waypoints[bend].name, 4), Part(slowest->name, 4), 0.5f);
     // Cones beside both bends, on their inside.
     ASSERT_FALSE(m.props.empty());
     for (const TrackMarker& cone : m.props) {

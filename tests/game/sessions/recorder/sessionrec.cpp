@@ -143,7 +143,10 @@ void Step(u32 frame) {
     const struct {
         bool held;
         const char* name;
-    } driven[] = {{driver.accelerate, "RETURN"}, {driver.left, "LEFT"}, {driver.right, "RIGHT"}};
+    } driven[] = {{driver.accelerate, "RETURN"},
+                   {driver.brake, "RSHIFT"},
+                   {driver.left, "LEFT"},
+                   {driver.right, "RIGHT"}};
     for (const auto& d : driven) {
         const u8 code = static_cast<u8>(Key_ScanCodeFromName(d.name));
         if (d.held) now[code] = 1;
