@@ -23,6 +23,16 @@ struct ConvexSide {
     std::vector<Vector4> points;
     f32 radius = 0.0f;
     std::vector<Vector4> normals;
+    // Edge directions, each once.
+    std::vector<Vector4> edges;
+
+    void addEdge(const Vector4& from, const Vector4& to) {
+        const Vector4 e = normalisedOrZero(to - from);
+        if (lengthSquared(e) < 0.5f) return;
+        for (const Vector4& known : edges)
+            if (std::fabs(dot(known, e)) > 0.9999f) return;
+        edges.push_back(e);
+    }
 
     void interval(const Vector4& axis, f32& low, f32& high) const {
         low = FLT_MAX;
@@ -71,6 +81,7 @@ bool convexSide(Primitive* primitive, ConvexSide& side) {
         const Vector4& p0 = side.points[tri.indices[0]];
         const Vector4 n = normalisedOrZero(cross(side.points[tri.indices[1]] - p0, side.points[tri.indices[2]] - p0));
         if (lengthSquared(n) > 0.5f) side.normals.push_back(n);
+        for (int k = 0; k < 3; ++k) side.addEdge(side.points[tri.indices[k]], side.points[tri.indices[(k + 1) % 3]]);
     }
     return true;
 }
@@ -121,6 +132,15 @@ int deepPoints(const ConvexSide& side, const Vector4& normal, f32 level, Contact
 bool leastOverlap(const ConvexSide& a, const ConvexSide& b, Vector4& direction, f32& level) {
     std::vector<Vector4> axes = a.normals;
     axes.insert(axes.end(), b.normals.begin(), b.normals.end());
+    // Across an edge of each: two boxes crossing edge on edge overlap by
+    // little along that axis and by much along every face normal, and a
+    // pair measured on the face normals alone was thrown apart at 1 m/s by
+    // a depth of 15 cm when it barely touched.
+    for (const Vector4& ea : a.edges)
+        for (const Vector4& eb : b.edges) {
+            const Vector4 axis = normalisedOrZero(cross(ea, eb));
+            if (lengthSquared(axis) > 0.5f) axes.push_back(axis);
+        }
     // Round shapes add the line from their centre to the other's nearest point.
     for (const ConvexSide* round : {&a, &b}) {
         if (round->radius <= 0.0f) continue;

@@ -184,6 +184,25 @@ TEST_F(ResolverTest, SeparationImpulseOnlyForOverlappingContacts) {
     }
 }
 
+// A spinning body whose contacts overlap the ground off its centre: the push
+// parts each contact at the push speed, measured where it acts, spin
+// included, and a second contact of the pair at the same place adds
+// nothing. Given to the linear velocity alone, the spin's approach at the
+// contact came back as a throw upwards, once per contact.
+TEST_F(ResolverTest, TheSeparationPushPartsASpinningBodyOnlyAtThePushSpeed) {
+    RigidBody* a = body(Vector4(0, 1, 0));
+    RigidBody* ground = body(Vector4(0, 0, 0), BodyState::Fixed);
+    a->angularVelocity.set(0, 0, -10);
+    ContactList record = contact(a, ground, Vector4(0.5f, 0.5f, 0), Vector4(0, 1, 0));
+    record.point.distance = -0.02f;
+    Vector4 v;
+    ASSERT_LT(ImpulseResolver::getRelativeNormalVelocity(record, v), -4.0f) << "the spin drives the contact down";
+    for (int contact = 0; contact < 2; ++contact) ImpulseResolver::applySeparationImpulse(record, kTolerance);
+    EXPECT_NEAR(ImpulseResolver::getRelativeNormalVelocity(record, v), 0.2f, 1e-4f);
+    EXPECT_LT(a->linearVelocity.y, 2.5f);
+    EXPECT_GT(a->angularVelocity.z, -10.0f) << "the push slows the spin that drove the contact down";
+}
+
 TEST_F(ResolverTest, AnEmptyRecordListChangesNothing) {
     DefaultResolver resolver;
     ContactListVector none;
