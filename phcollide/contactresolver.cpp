@@ -79,31 +79,33 @@ f32 ImpulseResolver::getRelativeNormalVelocity(const ContactList& record, Vector
     return dot(record.point.normal, v);
 }
 
-f32 ImpulseResolver::angularResponse(const CollisionBody* body, const Vector4& point, const Vector4& n) {
-    const Vector4 r = point - body->position;
-    return dot(n, cross(body->inverseInertiaWorld.transform(cross(r, n)), r));
-}
-
 f32 ImpulseResolver::applySeparationImpulse(const ContactList& record, f32 tolerance) {
     const f32 depth = -record.point.distance;
     if (!(depth > 0.0f)) return 0.0f;
     const f32 wanted = 10.0f * std::fmin(depth, tolerance);
-    Vector4 v;
-    const f32 missing = wanted - getRelativeNormalVelocity(record, v);
-    if (!(missing > 0.0f)) return 0.0f;
-    // The push is an impulse at the contact, so that it changes the very
-    // speed it measured there. Measured at the contact (spin included) but
-    // given to the linear velocities alone, it threw spinning bodies: each
-    // further contact of the pair measured the same spin again and added its
-    // own share, up to 20 m/s out of a walled arena.
+    CollisionBody* a = firstBody(record);
+    CollisionBody* b = secondBody(record);
     const Vector4& n = record.point.normal;
-    f32 response = 0.0f;
-    for (const CollisionBody* body : {firstBody(record), secondBody(record)})
-        if (takesImpulses(body)) response += body->inverseMass + angularResponse(body, record.point.position, n);
-    const f32 j = missing / response;
-    if (!(response > 0.0f) || !std::isfinite(j)) return 0.0f;
-    applyImpulse(n * j, record);
-    return j;
+    // The push changes the linear velocities only, so it gives them no more
+    // than the push speed on top of stopping the centres' own approach: an
+    // approach that the spin makes at the contact is the impulses' to stop.
+    // Measured at the contact alone, every contact of a spinning body asked
+    // for the spin's approach once more and the linear velocities took it
+    // each time, which threw bodies out of a walled arena at 20 m/s.
+    Vector4 v;
+    const f32 atContact = getRelativeNormalVelocity(record, v);
+    Vector4 linear;
+    if (!a->isFixed()) linear += a->linearVelocity;
+    if (!b->isFixed()) linear -= b->linearVelocity;
+    const f32 missing = std::fmin(wanted - atContact, wanted - std::fmin(dot(n, linear), 0.0f));
+    if (!(missing > 0.0f)) return 0.0f;
+    const f32 share = takesImpulses(a) && takesImpulses(b) ? 0.5f : 1.0f;
+    const Vector4 dv = n * (missing * share);
+    if (!isFinite(dv)) return 0.0f;
+    if (takesImpulses(a)) a->linearVelocity += dv;
+    if (takesImpulses(b)) b->linearVelocity -= dv;
+    const f32 given = missing * share * (takesImpulses(a) ? a->mass : b->mass);
+    return std::isfinite(given) ? given : 0.0f;
 }
 
 void ImpulseResolver::resolve(ContactListVector& records) {

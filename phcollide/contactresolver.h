@@ -12,8 +12,6 @@
 #include "phbase/object/physicsobject.h"
 #include "phcollide/contactlist.h"
 
-class CollisionBody;
-
 class ResolutionAction : public PhysicsObject {
 public:
     f32 getLastTolerance() const { return m_lastTolerance; }
@@ -76,20 +74,17 @@ public:
     // Normal component of the relative velocity at the contact (negative:
     // the bodies approach); the vector itself goes to out.
     static f32 getRelativeNormalVelocity(const ContactList& record, Vector4& out);
-    // An overlapping pair (one the recovery could not take apart) takes an
-    // impulse along the normal at the contact until the contact parts at 10
-    // depths per second (at most 10 x tolerance, the push of a contact at
-    // the edge of the tolerance). A pair that does not overlap
+    // An overlapping pair (one the recovery could not take apart) parts
+    // along the normal, each movable body taking the same share, until it
+    // parts at 10 depths per second (at most 10 x tolerance, the push of a
+    // contact at the edge of the tolerance), but by no more than that speed
+    // on top of the centres' own approach. A pair that does not overlap
     // gets no push: pushing pairs that merely touch, as the separation push
     // of touching contacts did, threw resting bodies up by as much as 1 m/s,
     // so that they hovered, bounced with no restitution and gained height
-    // with full restitution. Answers the impulse along the normal (0 when no
-    // push).
+    // with full restitution. Answers the impulse along the normal that the
+    // movable side took (0 when no push).
     static f32 applySeparationImpulse(const ContactList& record, f32 tolerance);
-    // n . ((Iinv (r x n)) x r) of a body at a contact point: what an impulse
-    // along n there adds to the point's speed along n through the body's
-    // turning, per unit of impulse.
-    static f32 angularResponse(const CollisionBody* body, const Vector4& point, const Vector4& n);
 
 protected:
     // The friction coefficient of a contact; 0 leaves it without friction.

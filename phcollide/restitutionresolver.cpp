@@ -8,6 +8,12 @@
 
 namespace {
 
+// n . ((Iinv (r x n)) x r) of one body at the contact.
+f32 angularTerm(const CollisionBody* body, const Vector4& point, const Vector4& n) {
+    const Vector4 r = point - body->position;
+    return dot(n, cross(body->inverseInertiaWorld.transform(cross(r, n)), r));
+}
+
 Vector4 alongNormalRemoved(const Vector4& v, const Vector4& n) { return v - n * dot(v, n); }
 
 }  // namespace
@@ -20,7 +26,7 @@ void RestitutionResolver::resolve(ContactListVector& records) {
         const CollisionBody* b = record.second->body;
         const Vector4& p = record.point.position;
         const Vector4& n = record.point.normal;
-        m_denominators[i] = a->inverseMass + b->inverseMass + angularResponse(a, p, n) + angularResponse(b, p, n);
+        m_denominators[i] = a->inverseMass + b->inverseMass + angularTerm(a, p, n) + angularTerm(b, p, n);
     }
     ImpulseResolver::resolve(records);
 }

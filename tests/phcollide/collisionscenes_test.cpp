@@ -88,7 +88,7 @@ TEST_F(SceneTest, ABallReboundsByItsRestitution) {
 
 // Friction mu on both sides, set down on a slope: where mu > tan(angle) the
 // box stays put (it may settle by up to 3 cm); where not, it slides 0.5 g (sin - mu cos) t^2 in t = 1.5 s
-// (within a fifth).
+// (within a tenth).
 // A box set down 2 mm above the slope lands on it, not thrown off.
 TEST_F(SceneTest, ABoxOnASlopeHoldsOrSlidesByItsFriction) {
     struct Case {
@@ -116,7 +116,7 @@ TEST_F(SceneTest, ABoxOnASlopeHoldsOrSlidesByItsFriction) {
         if (expected <= 0.0f)
             EXPECT_LT(travelled, 0.03f) << c.degrees << " " << c.mu;
         else
-            EXPECT_NEAR(travelled, expected, 0.2f * expected) << c.degrees << " " << c.mu;
+            EXPECT_NEAR(travelled, expected, 0.1f * expected) << c.degrees << " " << c.mu;
     }
 }
 

@@ -184,12 +184,12 @@ TEST_F(ResolverTest, SeparationImpulseOnlyForOverlappingContacts) {
     }
 }
 
-// A spinning body whose contacts overlap the ground off its centre: the push
-// parts each contact at the push speed, measured where it acts, spin
-// included, and a second contact of the pair at the same place adds
-// nothing. Given to the linear velocity alone, the spin's approach at the
-// contact came back as a throw upwards, once per contact.
-TEST_F(ResolverTest, TheSeparationPushPartsASpinningBodyOnlyAtThePushSpeed) {
+// A spinning body whose contacts overlap the ground off its centre, where
+// the spin drives them down at 5 m/s: the push, which moves the body's
+// centre only, gives each contact the push speed and no more; the spin is
+// left to the impulses. (Asked for the spin's approach, it threw the body up
+// at 5 m/s.)
+TEST_F(ResolverTest, TheSeparationPushMovesASpinningBodyOnlyAtThePushSpeed) {
     RigidBody* a = body(Vector4(0, 1, 0));
     RigidBody* ground = body(Vector4(0, 0, 0), BodyState::Fixed);
     a->angularVelocity.set(0, 0, -10);
@@ -197,10 +197,9 @@ TEST_F(ResolverTest, TheSeparationPushPartsASpinningBodyOnlyAtThePushSpeed) {
     record.point.distance = -0.02f;
     Vector4 v;
     ASSERT_LT(ImpulseResolver::getRelativeNormalVelocity(record, v), -4.0f) << "the spin drives the contact down";
-    for (int contact = 0; contact < 2; ++contact) ImpulseResolver::applySeparationImpulse(record, kTolerance);
-    EXPECT_NEAR(ImpulseResolver::getRelativeNormalVelocity(record, v), 0.2f, 1e-4f);
-    EXPECT_LT(a->linearVelocity.y, 2.5f);
-    EXPECT_GT(a->angularVelocity.z, -10.0f) << "the push slows the spin that drove the contact down";
+    ImpulseResolver::applySeparationImpulse(record, kTolerance);
+    EXPECT_NEAR(a->linearVelocity.y, 0.2f, 1e-5f);
+    EXPECT_EQ(a->angularVelocity.z, -10.0f);
 }
 
 TEST_F(ResolverTest, AnEmptyRecordListChangesNothing) {
