@@ -411,7 +411,8 @@ SceneSpec arena() {
     return s;
 }
 
-// Four stacks of 5 unit cubes and one of 10, 1 cm apart.
+// Four stacks of 5 unit cubes and one of 10, 1 cm apart; the columns 12 m
+// apart, so that a stack that falls does not knock over its neighbours.
 SceneSpec stacks() {
     SceneSpec s;
     s.name = "stacks";
@@ -420,7 +421,7 @@ SceneSpec stacks() {
         for (int level = 0; level < height; ++level) {
             BodySpec b;
             b.half = Vector4(0.5f, 0.5f, 0.5f);
-            b.position = Vector4(3.0f * static_cast<f32>(column), 0.51f + 1.01f * static_cast<f32>(level), 0);
+            b.position = Vector4(12.0f * static_cast<f32>(column), 0.51f + 1.01f * static_cast<f32>(level), 0);
             b.level = static_cast<f32>(level + 1);
             s.bodies.push_back(b);
         }

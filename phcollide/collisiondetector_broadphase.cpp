@@ -122,7 +122,8 @@ void CollisionDetector::subsetSweep(const CollidableList& subset) {
             addPair(s.collidable, intervals[j].collidable);
         active = skipEnded(m_activeIntervals, active, s.lo);
         for (size_t k = active; k < m_activeIntervals.size() && s.hi >= m_activeIntervals[k].lo; ++k)
-            if (!m_subsetMembers.contains(m_activeIntervals[k].collidable))
+            if (boxesOverlap(s.collidable->worldAabb, m_activeIntervals[k].collidable->worldAabb) &&
+                !m_subsetMembers.contains(m_activeIntervals[k].collidable))
                 addPair(s.collidable, m_activeIntervals[k].collidable);
         sweepResting(s, inactive, fixed);
     }
@@ -146,9 +147,11 @@ bool CollisionDetector::groupFilter(u32 groupsA, u32 groupsB) const {
 }
 
 bool CollisionDetector::pairFilter(Primitive* a, Primitive* b) const {
+    // The boxes first: most candidates of the sweep fail there, without a
+    // look at their bodies.
+    if (!boxesOverlap(a->worldAabb, b->worldAabb)) return false;
     if (a->body == b->body) return false;
     if (!a->body->isActive() && !b->body->isActive()) return false;
-    if (!boxesOverlap(a->worldAabb, b->worldAabb)) return false;
     if (a->typeCode == COLLIDABLE_CXGEOMETRIC && b->typeCode == COLLIDABLE_CXGEOMETRIC &&
         orientedBoxesApart(a, b, m_tolerance))
         return false;

@@ -13,6 +13,10 @@ namespace {
 
 using ContactFill::isFinite;
 
+// How far the shapes may reach past a reported normal's separating plane
+// (rounding) before the normal is not believed.
+constexpr f32 kSeparationSlack = 1e-3f;
+
 // A convex polygon primitive: support points are its vertices, in its frame.
 struct PolygonSide {
     PolygonHandle& handle;
@@ -118,6 +122,14 @@ f32 distanceIteration(SideA& a, SideB& b, ContactPoint& out, SimplexCache& simpl
         pointB += *simplex.supportB[i] * weights[i];
     }
     const Vector4 normal = ContactFill::normalisedOrZero(v);
+    // The normal must separate the shapes: nothing of a lies behind b's
+    // farthest point along it. Where the shapes touch, rounding can end the
+    // iteration on a face of the simplex the origin lies just behind, with a
+    // tiny distance and a normal that points sideways or turned round (a box
+    // resting on another got one now and then, was pushed sideways and slid
+    // off the stack). Such shapes touch: they are reported as overlapping.
+    const Vector4 w = a.toWorld(*a.support(-v, simplex, kept)) - b.toWorld(*b.support(v, simplex, kept));
+    if (dot(normal, w) < -kSeparationSlack) return ContactCore::OVERLAP;
     const Vector4 position = a.toWorld(pointA) - normal * (0.5f * distance);
     if (!std::isfinite(distance) || !isFinite(normal) || !isFinite(position) || !isFinite(pointA) || !isFinite(pointB))
         return ContactCore::NOT_MEASURED;

@@ -83,13 +83,24 @@ f32 ImpulseResolver::applySeparationImpulse(const ContactList& record, f32 toler
     const f32 depth = -record.point.distance;
     if (!(depth > 0.0f)) return 0.0f;
     const f32 wanted = 10.0f * std::fmin(depth, tolerance);
-    Vector4 v;
-    const f32 missing = wanted - getRelativeNormalVelocity(record, v);
-    if (!(missing > 0.0f)) return 0.0f;
     CollisionBody* a = firstBody(record);
     CollisionBody* b = secondBody(record);
+    const Vector4& n = record.point.normal;
+    // The push changes the linear velocities only, so it gives them no more
+    // than the push speed on top of stopping the centres' own approach: an
+    // approach that the spin makes at the contact is the impulses' to stop.
+    // Measured at the contact alone, every contact of a spinning body asked
+    // for the spin's approach once more and the linear velocities took it
+    // each time, which threw bodies out of a walled arena at 20 m/s.
+    Vector4 v;
+    const f32 atContact = getRelativeNormalVelocity(record, v);
+    Vector4 linear;
+    if (!a->isFixed()) linear += a->linearVelocity;
+    if (!b->isFixed()) linear -= b->linearVelocity;
+    const f32 missing = std::fmin(wanted - atContact, wanted - std::fmin(dot(n, linear), 0.0f));
+    if (!(missing > 0.0f)) return 0.0f;
     const f32 share = takesImpulses(a) && takesImpulses(b) ? 0.5f : 1.0f;
-    const Vector4 dv = record.point.normal * (missing * share);
+    const Vector4 dv = n * (missing * share);
     if (!isFinite(dv)) return 0.0f;
     if (takesImpulses(a)) a->linearVelocity += dv;
     if (takesImpulses(b)) b->linearVelocity -= dv;

@@ -77,7 +77,8 @@ public:
     // An overlapping pair (one the recovery could not take apart) parts
     // along the normal, each movable body taking the same share, until it
     // parts at 10 depths per second (at most 10 x tolerance, the push of a
-    // contact at the edge of the tolerance). A pair that does not overlap
+    // contact at the edge of the tolerance), but by no more than that speed
+    // on top of the centres' own approach. A pair that does not overlap
     // gets no push: pushing pairs that merely touch, as the separation push
     // of touching contacts did, threw resting bodies up by as much as 1 m/s,
     // so that they hovered, bounced with no restitution and gained height

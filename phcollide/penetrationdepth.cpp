@@ -17,20 +17,39 @@ namespace {
 using ContactFill::normalisedOrZero;
 using PenetrationDepth::MAX_POINTS;
 
+// Appends a unit direction unless the list holds it already, either way
+// round (an axis is tried both ways).
+void addDirection(std::vector<Vector4>& list, const Vector4& d) {
+    if (lengthSquared(d) < 0.5f) return;
+    for (const Vector4& known : list)
+        if (std::fabs(dot(known, d)) > 0.9999f) return;
+    list.push_back(d);
+}
+
 // A bounded convex shape in world coordinates: points with a radius around
-// them (a sphere is one point), and the face normals worth trying.
+// them (a sphere is one point), its face normals and its edge directions,
+// each direction once.
 struct ConvexSide {
     std::vector<Vector4> points;
     f32 radius = 0.0f;
     std::vector<Vector4> normals;
+    std::vector<Vector4> edges;
 
+    // Empty, keeping the storage: the sides are reused from measure to
+    // measure.
+    void clear() {
+        points.clear();
+        radius = 0.0f;
+        normals.clear();
+        edges.clear();
+    }
     void interval(const Vector4& axis, f32& low, f32& high) const {
         low = FLT_MAX;
         high = -FLT_MAX;
         for (const Vector4& p : points) {
             const f32 s = dot(p, axis);
-            low = std::fmin(low, s);
-            high = std::fmax(high, s);
+            low = s < low ? s : low;
+            high = s > high ? s : high;
         }
         low -= radius;
         high += radius;
@@ -69,8 +88,9 @@ bool convexSide(Primitive* primitive, ConvexSide& side) {
         const IndexTriangle& tri = store->getTriangle(t);
         if (tri.indices[0] >= count || tri.indices[1] >= count || tri.indices[2] >= count) continue;
         const Vector4& p0 = side.points[tri.indices[0]];
-        const Vector4 n = normalisedOrZero(cross(side.points[tri.indices[1]] - p0, side.points[tri.indices[2]] - p0));
-        if (lengthSquared(n) > 0.5f) side.normals.push_back(n);
+        addDirection(side.normals, normalisedOrZero(cross(side.points[tri.indices[1]] - p0, side.points[tri.indices[2]] - p0)));
+        for (int k = 0; k < 3; ++k)
+            addDirection(side.edges, normalisedOrZero(side.points[tri.indices[(k + 1) % 3]] - side.points[tri.indices[k]]));
     }
     return true;
 }
@@ -119,8 +139,31 @@ int deepPoints(const ConvexSide& side, const Vector4& normal, f32 level, Contact
 // Separating-axis test over the axes of both shapes: the axis of least
 // overlap, with a's direction along it, and how far b reaches along it.
 bool leastOverlap(const ConvexSide& a, const ConvexSide& b, Vector4& direction, f32& level) {
-    std::vector<Vector4> axes = a.normals;
-    axes.insert(axes.end(), b.normals.begin(), b.normals.end());
+    f32 best = FLT_MAX;
+    // False when the shapes are apart along the axis.
+    auto overlaps = [&](const Vector4& axis) {
+        f32 lowA, highA, lowB, highB;
+        a.interval(axis, lowA, highA);
+        b.interval(axis, lowB, highB);
+        const f32 up = highB - lowA;
+        const f32 down = highA - lowB;
+        if (!(up > 0.0f) || !(down > 0.0f)) return false;
+        if (up < best) best = up, direction = axis, level = highB;
+        if (down < best) best = down, direction = -axis, level = -lowB;
+        return true;
+    };
+    for (const ConvexSide* side : {&a, &b})
+        for (const Vector4& axis : side->normals)
+            if (!overlaps(axis)) return false;
+    // Across an edge of each: two boxes crossing edge on edge overlap by
+    // little along that axis and by much along every face normal, and a
+    // pair measured on the face normals alone was thrown apart at 1 m/s by
+    // a depth of 15 cm when it barely touched.
+    for (const Vector4& ea : a.edges)
+        for (const Vector4& eb : b.edges) {
+            const Vector4 axis = normalisedOrZero(cross(ea, eb));
+            if (lengthSquared(axis) > 0.5f && !overlaps(axis)) return false;
+        }
     // Round shapes add the line from their centre to the other's nearest point.
     for (const ConvexSide* round : {&a, &b}) {
         if (round->radius <= 0.0f) continue;
@@ -130,18 +173,7 @@ bool leastOverlap(const ConvexSide& a, const ConvexSide& b, Vector4& direction, 
         for (const Vector4& p : other.points)
             if (lengthSquared(p - centre) < lengthSquared(nearest - centre)) nearest = p;
         const Vector4 axis = normalisedOrZero(centre - nearest);
-        if (lengthSquared(axis) > 0.5f) axes.push_back(axis);
-    }
-    f32 best = FLT_MAX;
-    for (const Vector4& axis : axes) {
-        f32 lowA, highA, lowB, highB;
-        a.interval(axis, lowA, highA);
-        b.interval(axis, lowB, highB);
-        const f32 up = highB - lowA;
-        const f32 down = highA - lowB;
-        if (!(up > 0.0f) || !(down > 0.0f)) return false;
-        if (up < best) best = up, direction = axis, level = highB;
-        if (down < best) best = down, direction = -axis, level = -lowB;
+        if (lengthSquared(axis) > 0.5f && !overlaps(axis)) return false;
     }
     return best != FLT_MAX;
 }
@@ -151,7 +183,9 @@ bool leastOverlap(const ConvexSide& a, const ConvexSide& b, Vector4& direction, 
 namespace PenetrationDepth {
 
 int measure(Primitive* a, Primitive* b, ContactPoint points[MAX_POINTS], const Vector4* triangle) {
-    ConvexSide sideA, sideB;
+    thread_local ConvexSide sideA, sideB;
+    sideA.clear();
+    sideB.clear();
     HalfSpace space;
     if (convexSide(a, sideA)) {
         if (halfSpace(b, triangle, space)) {

@@ -88,7 +88,7 @@ TEST_F(SceneTest, ABallReboundsByItsRestitution) {
 
 // Friction mu on both sides, set down on a slope: where mu > tan(angle) the
 // box stays put (it may settle by up to 3 cm); where not, it slides 0.5 g (sin - mu cos) t^2 in t = 1.5 s
-// (within a fifth).
+// (within a tenth).
 // A box set down 2 mm above the slope lands on it, not thrown off.
 TEST_F(SceneTest, ABoxOnASlopeHoldsOrSlidesByItsFriction) {
     struct Case {
@@ -116,27 +116,34 @@ TEST_F(SceneTest, ABoxOnASlopeHoldsOrSlidesByItsFriction) {
         if (expected <= 0.0f)
             EXPECT_LT(travelled, 0.03f) << c.degrees << " " << c.mu;
         else
-            EXPECT_NEAR(travelled, expected, 0.2f * expected) << c.degrees << " " << c.mu;
+            EXPECT_NEAR(travelled, expected, 0.1f * expected) << c.degrees << " " << c.mu;
     }
 }
 
-// Five unit cubes stacked 1 cm apart stand for 10 s: no box drifts more
-// than 5 cm sideways, and each stays on the one below: sinking into it by no
-// more than 2 cm, and never more than 5 cm above it.
+// Five unit cubes stacked 1 cm apart stand for 10 s, whatever their
+// friction: no box drifts more than 5 cm sideways, and each stays on the one
+// below: sinking into it by no more than 2 cm, and never more than 5 cm
+// above it. (Boxes that touched face on face now and then got a sideways
+// normal from the distance iteration and slid off the stack.)
 TEST_F(SceneTest, AStackOfFiveBoxesStands) {
-    WorldScene scene;
-    scene.addPlane(Vector4(0, 1, 0), Vector4());
-    std::vector<RigidBody*> boxes;
-    for (int i = 0; i < 5; ++i)
-        boxes.push_back(scene.addBox(Vector4(0.5f, 0.5f, 0.5f), 1.0f, Vector4(0, 0.51f + 1.01f * static_cast<f32>(i), 0)));
-    for (int second = 0; second < 10; ++second) {
-        scene.run(1.0f);
+    for (f32 friction : {0.25f, 0.5f, 1.0f}) {
+        WorldScene scene;
+        scene.addPlane(Vector4(0, 1, 0), Vector4())->friction = 1.0f;
+        std::vector<RigidBody*> boxes;
         for (int i = 0; i < 5; ++i) {
-            const Vector4& p = boxes[i]->position;
-            EXPECT_LT(std::hypot(p.x, p.z), 0.05f) << i << " at " << second;
-            const f32 floor = i == 0 ? 0.0f : boxes[i - 1]->position.y + 0.5f;
-            EXPECT_GT(p.y - 0.5f, floor - 0.02f) << i << " at " << second;
-            EXPECT_LT(p.y - 0.5f, floor + 0.05f) << i << " at " << second;
+            const Vector4 at(0, 0.51f + 1.01f * static_cast<f32>(i), 0);
+            boxes.push_back(scene.addBox(Vector4(0.5f, 0.5f, 0.5f), 1.0f, at));
+            boxes.back()->friction = friction;
+        }
+        for (int second = 0; second < 10; ++second) {
+            scene.run(1.0f);
+            for (int i = 0; i < 5; ++i) {
+                const Vector4& p = boxes[i]->position;
+                EXPECT_LT(std::hypot(p.x, p.z), 0.05f) << friction << " box " << i << " at " << second;
+                const f32 floor = i == 0 ? 0.0f : boxes[i - 1]->position.y + 0.5f;
+                EXPECT_GT(p.y - 0.5f, floor - 0.02f) << friction << " box " << i << " at " << second;
+                EXPECT_LT(p.y - 0.5f, floor + 0.05f) << friction << " box " << i << " at " << second;
+            }
         }
     }
 }

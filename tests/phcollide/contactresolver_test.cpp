@@ -184,6 +184,24 @@ TEST_F(ResolverTest, SeparationImpulseOnlyForOverlappingContacts) {
     }
 }
 
+// A spinning body whose contacts overlap the ground off its centre, where
+// the spin drives them down at 5 m/s: the push, which moves the body's
+// centre only, gives each contact the push speed and no more; the spin is
+// left to the impulses. (Asked for the spin's approach, it threw the body up
+// at 5 m/s.)
+TEST_F(ResolverTest, TheSeparationPushMovesASpinningBodyOnlyAtThePushSpeed) {
+    RigidBody* a = body(Vector4(0, 1, 0));
+    RigidBody* ground = body(Vector4(0, 0, 0), BodyState::Fixed);
+    a->angularVelocity.set(0, 0, -10);
+    ContactList record = contact(a, ground, Vector4(0.5f, 0.5f, 0), Vector4(0, 1, 0));
+    record.point.distance = -0.02f;
+    Vector4 v;
+    ASSERT_LT(ImpulseResolver::getRelativeNormalVelocity(record, v), -4.0f) << "the spin drives the contact down";
+    ImpulseResolver::applySeparationImpulse(record, kTolerance);
+    EXPECT_NEAR(a->linearVelocity.y, 0.2f, 1e-5f);
+    EXPECT_EQ(a->angularVelocity.z, -10.0f);
+}
+
 TEST_F(ResolverTest, AnEmptyRecordListChangesNothing) {
     DefaultResolver resolver;
     ContactListVector none;
