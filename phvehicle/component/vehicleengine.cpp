@@ -21,7 +21,7 @@ void VehicleEngine::update() {
     const f32 accelerator = owner->input->accelerator;
     rpm = rpmFor(wheelRpm, accelerator);
     torqueOutput = torqueAt(rpm, wheelRpm, accelerator);
-    dragTorque = dragAt(rpm, wheelRpm);
+    dragTorque = dragAt(rpm, wheelRpm, accelerator);
 }
 
 f32 VehicleEngine::rpmFor(f32 wheelRpm, f32 accelerator) const {
@@ -50,13 +50,15 @@ f32 VehicleEngine::torqueAt(f32 rpmNow, f32 wheelRpm, f32 accelerator) const {
     return accelerator * c.torque - (wheelRpm < minimumRpm ? 0.0f : c.resistance);
 }
 
-f32 VehicleEngine::dragAt(f32 rpmNow, f32 wheelRpm) const {
+f32 VehicleEngine::dragAt(f32 rpmNow, f32 wheelRpm, f32 accelerator) const {
     // The engine's resistance holds the wheels through the slipping clutch
     // like a brake: it slows them whichever way they turn and holds them at
     // rest, but never turns them. Taken as a torque the wheels push against
     // (the wheels' RPM over the minimum, a bare number of newton metres), it
     // was a hundredth of the resistance and left a kart let go at a crawl
-    // rolling on for metres, and down any slope.
+    // rolling on for metres, and down any slope. An engine that drives
+    // through the clutch holds nothing back: the drag fades as the
+    // accelerator goes down.
     if (rpmNow >= maximumRpm || wheelRpm >= minimumRpm) return 0.0f;
-    return curveAt(rpmNow).resistance;
+    return (1.0f - accelerator) * curveAt(rpmNow).resistance;
 }

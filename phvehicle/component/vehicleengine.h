@@ -17,8 +17,9 @@ public:
     // The torque at rpm; wheelRpm is the RPM the wheels turn the engine at.
     f32 torqueAt(f32 rpm, f32 wheelRpm, f32 accelerator) const;
     // The resistance that only holds the wheels back, while the clutch slips
-    // (0 otherwise, when the resistance is part of the torque).
-    f32 dragAt(f32 rpm, f32 wheelRpm) const;
+    // and less as the accelerator goes down (0 otherwise, when the
+    // resistance is part of the torque).
+    f32 dragAt(f32 rpm, f32 wheelRpm, f32 accelerator) const;
 
     f32 torqueOutput = 0.0f;
     f32 dragTorque = 0.0f;

@@ -94,15 +94,17 @@ TEST_F(VehicleComponentsTest, TheEngineTorqueCurve) {
         {6500.0f, 6500.0f, 1.0f, -12.0f, 0.0f},  // at the maximum it only brakes
         {9000.0f, 9000.0f, 1.0f, -12.0f, 0.0f},
         // The clutch slips: the resistance becomes a drag that holds the
-        // wheels, the same at a crawl, at rest and rolling backwards.
-        {1000.0f, 500.0f, 1.0f, 36.0f, 3.0f},
+        // wheels, the same at a crawl, at rest and rolling backwards, and
+        // less as the accelerator goes down.
+        {1000.0f, 500.0f, 1.0f, 36.0f, 0.0f},
+        {1000.0f, 500.0f, 0.0f, 0.0f, 3.0f},
         {1000.0f, 0.0f, 0.0f, 0.0f, 3.0f},
         {1000.0f, -200.0f, 0.0f, 0.0f, 3.0f},
-        {2000.0f, 200.0f, 0.5f, 0.5f * 49.3333f, 2.4f},
+        {2000.0f, 200.0f, 0.5f, 0.5f * 49.3333f, 1.2f},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(instance->engine->torqueAt(c.rpm, c.wheelRpm, c.accelerator), c.torque, 1e-3f) << c.rpm;
-        EXPECT_NEAR(instance->engine->dragAt(c.rpm, c.wheelRpm), c.drag, 1e-3f) << c.rpm << " " << c.wheelRpm;
+        EXPECT_NEAR(instance->engine->dragAt(c.rpm, c.wheelRpm, c.accelerator), c.drag, 1e-3f) << c.rpm << " " << c.wheelRpm;
     }
 
     struct RpmCase {
