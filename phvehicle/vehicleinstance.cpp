@@ -229,7 +229,8 @@ void VehicleInstance::applyFriction() {
         axle.friction += weight * wheels->friction[i] * wheel.surfaceFriction;
         axle.viscosityFriction += weight * wheels->viscosityFriction[i];
         axle.suspensionForce += f;
-        axle.driveTorque += (brake->torque[i] + transmission->driveTorque[i]) / wheels->radius[i];
+        axle.driveTorque += transmission->driveTorque[i] / wheels->radius[i];
+        axle.holdTorque += (std::fabs(brake->torque[i]) + transmission->dragTorque[i]) / wheels->radius[i];
         axle.wheelMass += wheel.mass;
         axle.locked = axle.locked || brake->locked[i];
         axle.braked = axle.braked || brake->torque[i] != 0.0f;

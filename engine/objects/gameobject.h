@@ -124,7 +124,11 @@ void Object_UpdatePool(ObjectPool* pool, f32 seconds);
 
 // Writes the object as owner into its frame and as user data into its body.
 void Object_BindOwner(GameObject* object);
-void Object_RefreshPhysics(GameObject* object, u32 steps);
+// The OBJECT_REFRESH_* steps; 0 (with an error on stderr) when the body
+// could not be added because the physics world's simulated-body list is
+// full: the object then stays where it is, out of the simulation and the
+// pick list.
+u32 Object_RefreshPhysics(GameObject* object, u32 steps);
 // position: body and frame; up and at together: their orientation.
 void Object_SetTransform(GameObject* object, const Vector3d* position, const Vector3d* up, const Vector3d* at);
 void Object_GetTransform(GameObject* object, Vector3d* position, Vector3d* up, Vector3d* at);

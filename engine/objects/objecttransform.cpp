@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "engine/objects/framenode.h"
 #include "engine/objects/gameobject.h"
 #include "engine/physics/physicsbody.h"
@@ -12,8 +14,9 @@ void Object_BindOwner(GameObject* object) {
     if (object->body) Physics_SetUserData(object->body, object);
 }
 
-void Object_RefreshPhysics(GameObject* object, u32 steps) {
-    if (!object) return;
+u32 Object_RefreshPhysics(GameObject* object, u32 steps) {
+    if (!object) return 1;
+    u32 added = 1;
     if (object->body) {
         if ((steps & OBJECT_REFRESH_LINK_FRAME) && Physics_GetMass(object->body) > 0.0f)
             object->body->frame = object->frame;
@@ -23,11 +26,18 @@ void Object_RefreshPhysics(GameObject* object, u32 steps) {
             Vector3d up;
             FrameNode_GetWorldPosition(object->frame, &position);
             FrameNode_GetWorldAxes(object->frame, &at, &up);
-            Physics_AddBody(Object_GetPhysicsWorld(), object->body, &position.x, &at.x, &up.x);
+            added = Physics_AddBody(Object_GetPhysicsWorld(), object->body, &position.x, &at.x, &up.x);
+            if (!added)
+                std::fprintf(stderr,
+                             "Object \"%s\": the physics world's simulated-body list is full; the object stays where "
+                             "it is, out of the simulation\n",
+                             object->name);
         }
-        if (steps & OBJECT_REFRESH_PICK_LIST) Physics_AddToPickList(object->body);
+        // A body out of the simulation is not hit by rays either.
+        if ((steps & OBJECT_REFRESH_PICK_LIST) && added) Physics_AddToPickList(object->body);
     }
     if (steps & OBJECT_REFRESH_ATTACH_ROOT) FrameNode_Attach(object->frame, Object_GetRootFrame());
+    return added;
 }
 
 void Object_SetTransform(GameObject* object, const Vector3d* position, const Vector3d* up, const Vector3d* at) {

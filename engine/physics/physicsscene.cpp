@@ -84,13 +84,17 @@ RigidBody* PhysicsScene::createGeometryBody(phTriangleStore* geometry, bool conv
     return body;
 }
 
-void PhysicsScene::addBody(RigidBody* body, const f32 position[3], const Quaternion& rotation, int systemIndex) {
+void PhysicsScene::placeBody(RigidBody* body, const f32 position[3], const Quaternion& rotation) {
     const f32 s = 1.0f / std::sqrt(rotation.w * rotation.w + rotation.x * rotation.x + rotation.y * rotation.y +
                                    rotation.z * rotation.z);
     // A zero (or not finite) quaternion has no direction: no rotation.
     const Quaternion unit = std::isfinite(s) ? Quaternion(rotation.w * s, rotation.x * s, rotation.y * s, rotation.z * s)
                                              : Quaternion();
     body->setPositionAndRotation(position, unit);
+}
+
+void PhysicsScene::addBody(RigidBody* body, const f32 position[3], const Quaternion& rotation, int systemIndex) {
+    placeBody(body, position, rotation);
     systems[systemIndex]->addRigidBody(body);
     detectorHolder->addBody(body);
 }

@@ -52,8 +52,10 @@ public:
     // on geometry, which stays the caller's; owned by the scene.
     RigidBody* createGeometryBody(phTriangleStore* geometry, bool convex, f32 mass);
 
-    // Places the body (the rotation normalised) and puts it into the system
-    // and the collision detector.
+    // Sets the body's position and rotation (normalised; none for a zero
+    // quaternion) without adding it anywhere.
+    static void placeBody(RigidBody* body, const f32 position[3], const Quaternion& rotation);
+    // Places the body and puts it into the system and the collision detector.
     void addBody(RigidBody* body, const f32 position[3], const Quaternion& rotation, int systemIndex);
     // Takes the body out of the simulation and the detector; it lives on.
     void removeBody(RigidBody* body);

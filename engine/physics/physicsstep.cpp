@@ -70,8 +70,8 @@ void Physics_CopyPose(PhysicsBody* body) {
     }
 }
 
-void Physics_AddBody(PhysicsWorld* world, PhysicsBody* body, const f32 position[3], const f32* at, const f32* up) {
-    Physics_SetBodySimulated(world, body, true);
+u32 Physics_AddBody(PhysicsWorld* world, PhysicsBody* body, const f32 position[3], const f32* at, const f32* up) {
+    const bool listed = Physics_SetBodySimulated(world, body, true) != nullptr;
     body->rigidBody->linearVelocity.setZero();
     body->rigidBody->angularVelocity.setZero();
     Quaternion rotation;
@@ -85,7 +85,14 @@ void Physics_AddBody(PhysicsWorld* world, PhysicsBody* body, const f32 position[
         Matrix4_ToQuaternion(xyzw, &m);
         rotation = Quaternion(xyzw[3], xyzw[0], xyzw[1], xyzw[2]);
     }
+    if (!listed) {
+        // Placed where it was asked to be, so that its pose and its frame
+        // agree, but left still: out of the list its frame would not follow.
+        PhysicsScene::placeBody(body->rigidBody, position, rotation);
+        return 0;
+    }
     world->scene->addBody(body->rigidBody, position, rotation, 0);
+    return 1;
 }
 
 void Physics_RemoveBody(PhysicsWorld* world, PhysicsBody* body) {

@@ -16,10 +16,12 @@ constexpr f32 PHYSICS_MAX_FRAME = 0.1f;
 // frame time that is not a positive number steps nothing.
 void Physics_StepWorld(PhysicsWorld* world, f32 frameSeconds);
 
-// Puts the body into the simulation at the position, turned to face at with
-// up when both are given, with zero velocities, and into the simulated-body
-// list.
-void Physics_AddBody(PhysicsWorld* world, PhysicsBody* body, const f32 position[3], const f32* at, const f32* up);
+// Puts the body into the simulated-body list and the simulation at the
+// position, turned to face at with up when both are given, with zero
+// velocities; 1 when it is in. 0 when the simulated-body list is full: the
+// body is then only placed and stays out of the simulation, since a body
+// simulated without its entry would move while its frame node stayed behind.
+u32 Physics_AddBody(PhysicsWorld* world, PhysicsBody* body, const f32 position[3], const f32* at, const f32* up);
 // Takes the body out of the simulated-body list and the simulation; it lives
 // on.
 void Physics_RemoveBody(PhysicsWorld* world, PhysicsBody* body);

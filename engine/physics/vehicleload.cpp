@@ -35,6 +35,7 @@ namespace {
 constexpr u32 kWheelCollisionGroup = 8;
 constexpr i32 kMaxEvcs = 16;
 const f32 kParkedPosition[3] = {-10.0f, 6.0f, -200.0f};
+constexpr const char* kSimulatedListFull = "the physics world's simulated-body list is full";
 
 const char* kDamageKeys[VEHICLE_DAMAGE_ZONES] = {"DamageFront",      "DamageRear",  "DamageLeftFront",
                                                  "DamageLeft",       "DamageLeftRear", "DamageRightFront",
@@ -110,7 +111,7 @@ const char* BuildChassis(ConfigFile* cfg, PhysicsWorld* world, RaycastVehicle* v
     v->chassisBody->frame = v->rootFrame;
     const f32 at[3] = {0.0f, 0.0f, 1.0f};
     const f32 up[3] = {0.0f, 1.0f, 0.0f};
-    Physics_AddBody(world, v->chassisBody, kParkedPosition, at, up);
+    if (!Physics_AddBody(world, v->chassisBody, kParkedPosition, at, up)) return kSimulatedListFull;
     const char* visual = Cfg_GetValue(cfg, "ChassisV");
     if (visual && std::strstr(visual, ".lwo")) {
         v->chassisMesh = Mesh_Load(visual, 0);
@@ -140,7 +141,7 @@ const char* BuildWheels(ConfigFile* cfg, PhysicsWorld* world, FrameNode* parentF
         body->frame = v->wheelFrames[i];
         Physics_SetCollisionGroup(body, kWheelCollisionGroup);
         // Only shown: the kit places the wheel, the step copies its pose.
-        Physics_SetBodySimulated(world, body, true);
+        if (!Physics_SetBodySimulated(world, body, true)) return kSimulatedListFull;
     }
     return nullptr;
 }

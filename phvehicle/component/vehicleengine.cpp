@@ -21,6 +21,7 @@ void VehicleEngine::update() {
     const f32 accelerator = owner->input->accelerator;
     rpm = rpmFor(wheelRpm, accelerator);
     torqueOutput = torqueAt(rpm, wheelRpm, accelerator);
+    dragTorque = dragAt(rpm, wheelRpm, accelerator);
 }
 
 f32 VehicleEngine::rpmFor(f32 wheelRpm, f32 accelerator) const {
@@ -31,17 +32,33 @@ f32 VehicleEngine::rpmFor(f32 wheelRpm, f32 accelerator) const {
     return minimumRpm + slip;
 }
 
-f32 VehicleEngine::torqueAt(f32 rpmNow, f32 wheelRpm, f32 accelerator) const {
-    if (rpmNow >= maximumRpm) return -resistanceFactorMaximumRpm * torque;
+VehicleEngine::Curve VehicleEngine::curveAt(f32 rpmNow) const {
     const f32 d = rpmNow - optimumRpm;
     const bool below = d < 0.0f;
     const f32 a = 1.0f / (below ? minimumRpm - optimumRpm : maximumRpm - optimumRpm);
     const f32 resistanceEnd = below ? resistanceFactorMinimumRpm : resistanceFactorMaximumRpm;
     const f32 torqueEnd = below ? torqueFactorMinimumRpm : torqueFactorMaximumRpm;
-    const f32 resistance = ((resistanceEnd - resistanceFactorOptimumRpm) * a * d + resistanceFactorOptimumRpm) * torque;
-    const f32 curve = ((torqueEnd - 1.0f) * a * a * d * d + 1.0f) * torque;
-    // While the wheels turn the engine slower than its minimum, the clutch
-    // slips and the resistance is the wheels' share of the minimum.
-    const f32 loss = wheelRpm < minimumRpm ? wheelRpm / minimumRpm : resistance;
-    return accelerator * curve - loss;
+    return {((torqueEnd - 1.0f) * a * a * d * d + 1.0f) * torque,
+            ((resistanceEnd - resistanceFactorOptimumRpm) * a * d + resistanceFactorOptimumRpm) * torque};
+}
+
+f32 VehicleEngine::torqueAt(f32 rpmNow, f32 wheelRpm, f32 accelerator) const {
+    if (rpmNow >= maximumRpm) return -resistanceFactorMaximumRpm * torque;
+    const Curve c = curveAt(rpmNow);
+    // While the wheels turn the engine slower than its minimum the clutch
+    // slips: the resistance is then a drag (dragAt), not a push.
+    return accelerator * c.torque - (wheelRpm < minimumRpm ? 0.0f : c.resistance);
+}
+
+f32 VehicleEngine::dragAt(f32 rpmNow, f32 wheelRpm, f32 accelerator) const {
+    // The engine's resistance holds the wheels through the slipping clutch
+    // like a brake: it slows them whichever way they turn and holds them at
+    // rest, but never turns them. Taken as a torque the wheels push against
+    // (the wheels' RPM over the minimum, a bare number of newton metres), it
+    // was a hundredth of the resistance and left a kart let go at a crawl
+    // rolling on for metres, and down any slope. An engine that drives
+    // through the clutch holds nothing back: the drag fades as the
+    // accelerator goes down.
+    if (rpmNow >= maximumRpm || wheelRpm >= minimumRpm) return 0.0f;
+    return (1.0f - accelerator) * curveAt(rpmNow).resistance;
 }

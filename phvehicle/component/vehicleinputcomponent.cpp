@@ -10,6 +10,8 @@
 namespace {
 // Below 5 km/h a braking driver may change between forward and reverse.
 constexpr f32 kSlowSpeed = 1.388889f;
+// Slower than this along its forward axis a kart has stopped rolling.
+constexpr f32 kStoppedSpeed = 0.05f;
 }  // namespace
 
 VehicleInputComponent::VehicleInputComponent(const VehicleInputSetup& setup)
@@ -47,5 +49,13 @@ void VehicleInputComponent::update() {
     }
     const bool slow = length(owner->chassis->linearVelocity) < kSlowSpeed;
     const bool braking = rawPedal > 0.1f;
-    reverseRequest = reversing ? (!slow || braking) : (slow && braking);
+    // The gearbox changes direction only once the kart has stopped rolling
+    // the old way: the brake pedal brakes down to rest and then backs the
+    // kart up. Turned into the reverse throttle at 5 km/h, it spun the wheels
+    // backwards under a kart still rolling forwards, and a kart let go at a
+    // crawl was thrown backwards by its spinning wheels (the same forwards
+    // for the other pedal in reverse).
+    const f32 forward = owner->chassis->forwardSpeed();
+    reverseRequest = reversing ? (!slow || braking || forward < -kStoppedSpeed)
+                               : (slow && braking && forward <= kStoppedSpeed);
 }

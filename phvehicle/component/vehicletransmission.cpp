@@ -1,5 +1,7 @@
 #include "phvehicle/component/vehicletransmission.h"
 
+#include <cmath>
+
 #include "phvehicle/component/vehiclearrays.h"
 #include "phvehicle/component/vehiclechassis.h"
 #include "phvehicle/component/vehicleengine.h"
@@ -22,6 +24,7 @@ VehicleTransmission::VehicleTransmission(const VehicleTransmissionSetup& setup)
       manualGearbox(setup.manualGearbox != 0),
       gearCount(setup.gearCount) {
     fillArray(driveTorque, wheelCount, 0.0f);
+    fillArray(dragTorque, wheelCount, 0.0f);
     copyArray(torqueRatio, setup.torqueRatio);
     copyArray(gearRatio, setup.gearRatio);
     copyArray(changeUpSpeed, setup.changeUpSpeed);
@@ -41,7 +44,12 @@ void VehicleTransmission::update() {
     f32 rpm = 0.0f;
     for (i32 i = 0; i < wheelCount; ++i) rpm += kRadiansPerSecondToRpm * wheels.records[i].spinRate * torqueRatio[i];
     rpmFromWheels = rpm * ratio;
-    for (i32 i = 0; i < wheelCount; ++i) driveTorque[i] = torqueRatio[i] * totalDriveTorque;
+    // The engine's drag reaches the wheels through the gears, whichever way.
+    const f32 drag = clutchDelayActive ? 0.0f : owner->engine->dragTorque * std::fabs(ratio);
+    for (i32 i = 0; i < wheelCount; ++i) {
+        driveTorque[i] = torqueRatio[i] * totalDriveTorque;
+        dragTorque[i] = torqueRatio[i] * drag;
+    }
     if (!manualGearbox) shiftAutomatically();
 }
 

@@ -21,6 +21,9 @@ public:
     f32 rpmFromWheels = 0.0f;
     f32 totalDriveTorque = 0.0f;
     PhysicsArray<f32> driveTorque;
+    // Per wheel, the engine's drag (never negative): it holds the wheel back
+    // like a brake.
+    PhysicsArray<f32> dragTorque;
     i32 wheelCount;
     PhysicsArray<f32> torqueRatio;
     f32 primaryRatio;

@@ -48,6 +48,7 @@ void AxleFrictionContext::solve(const SolverStepInfo& stepInfo, AxleFrictionBloc
         work.forward.measureVelocity(&chassis, nullptr);
         work.forwardVelocity = work.forward.velocity[0];
     }
+    holdImpulses(block);
 
     // Side rows at the true contact points, coupled through K.
     side.clear();
@@ -96,14 +97,56 @@ void AxleFrictionContext::solve(const SolverStepInfo& stepInfo, AxleFrictionBloc
         }
     }
 
+    // What holds an axle acts at once, as the side friction does: a step
+    // late it let a kart held on a slope creep down it by what gravity gave
+    // it in one step, every step. The drive's push lands at the start of the
+    // next solve.
     for (int a = 0; a < AxleFrictionBlock::AXLES; ++a) {
+        AxleWork& work = axles[a];
+        const f32 held = work.holdImpulse * work.holdShare;
+        if (held != 0.0f) work.forward.apply(&chassis, nullptr, &held);
+        block.results[a].forwardImpulse = work.forwardImpulse - held;
+    }
+    for (int a = 0; a < AxleFrictionBlock::AXLES; ++a) {
+        const AxleFrictionRecord& axle = block.axles[a];
+        AxleWork& work = axles[a];
         AxleFrictionResult& result = block.results[a];
-        result.forwardImpulse = axles[a].forwardImpulse;
-        result.skid = axles[a].skid;
+        if (axle.braked && work.clamped && !axle.locked) {
+            work.forward.measureVelocity(&chassis, nullptr);
+            holdBrakedWheel(axle, work, result.slipVelocity, work.forwardVelocity, work.forward.velocity[0]);
+        }
+        result.skid = work.skid;
         // A missing axle has no wheel mass and keeps its slip.
-        if (block.axles[a].wheelMass > 0.0f) result.slipVelocity += axles[a].slipChange / block.axles[a].wheelMass;
+        if (axle.wheelMass > 0.0f) result.slipVelocity += work.slipChange / axle.wheelMass;
     }
     applySideImpulses(block, chassis, rotation);
+}
+
+void AxleFrictionContext::holdImpulses(const AxleFrictionBlock& block) {
+    // A brake or the engine's drag slows the wheels whichever way they roll
+    // and holds them at rest; it never drives them. Pushed along one fixed
+    // way (against the last spin, taken as forwards at rest), it drove a kart
+    // braked at a crawl on, and shoved one at rest to and fro. The axles
+    // share the stop by their hold torque, after the drive and the wheels'
+    // slip have pushed.
+    const f32 dt = step->dt;
+    f32 push = 0.0f, hold = 0.0f;
+    for (int a = 0; a < AxleFrictionBlock::AXLES; ++a) {
+        const AxleFrictionRecord& axle = block.axles[a];
+        if (axle.locked) continue;
+        push += dt * axle.driveTorque + axle.wheelMass * block.results[a].slipVelocity;
+        hold += axle.holdTorque;
+    }
+    for (int a = 0; a < AxleFrictionBlock::AXLES; ++a) {
+        const AxleFrictionRecord& axle = block.axles[a];
+        AxleWork& work = axles[a];
+        work.holdImpulse = 0.0f;
+        const f32 k = work.forward.massMatrix[0];
+        if (axle.locked || !(axle.holdTorque > 0.0f) || !(k > 0.0f)) continue;
+        const f32 rolling = work.forwardVelocity + k * push;
+        const f32 stop = std::fabs(rolling) / k * (axle.holdTorque / hold);
+        work.holdImpulse = std::copysign(std::fmin(dt * axle.holdTorque, stop), -rolling);
+    }
 }
 
 void AxleFrictionContext::steeringKick(AxleFrictionBlock& block, RigidBody& chassis, const Matrix3& rotation,
@@ -145,7 +188,8 @@ void AxleFrictionContext::applySideImpulses(AxleFrictionBlock& block, RigidBody&
     scaled.apply(&chassis, nullptr, impulses);
 }
 
-void AxleFrictionContext::holdBrakedWheel(const AxleFrictionRecord& axle, AxleWork& work, f32 slip, f32 uf) {
+void AxleFrictionContext::holdBrakedWheel(const AxleFrictionRecord& axle, AxleWork& work, f32 slip, f32 uf,
+                                          f32 ufAfter) {
     // The brake's impulse beyond what the tyre passes to the ground slows
     // the wheel, but a brake only ever brings a wheel to rest, it cannot
     // turn it the other way nor speed it up: the wheel's rolling speed
@@ -153,12 +197,13 @@ void AxleFrictionContext::holdBrakedWheel(const AxleFrictionRecord& axle, AxleWo
     // slip, the overshoot swung the wheel from forwards to backwards step
     // after step, and when the brake let go the wheel handed that spin back
     // to the chassis: a kart braked to a crawl and left alone was thrown
-    // backwards and crept on for metres.
+    // backwards and crept on for metres. The ground speed the wheel ends
+    // against is the one after this step's hold.
     if (!(axle.wheelMass > 0.0f)) return;
     const f32 before = uf + slip;
-    const f32 after = before + work.slipChange / axle.wheelMass;
+    const f32 after = ufAfter + slip + work.slipChange / axle.wheelMass;
     const f32 held = std::clamp(after, std::fmin(before, 0.0f), std::fmax(before, 0.0f));
-    if (held != after) work.slipChange = (held - before) * axle.wheelMass;
+    if (held != after) work.slipChange = (held - ufAfter - slip) * axle.wheelMass;
 }
 
 bool AxleFrictionContext::clampToFrictionCircle(AxleFrictionBlock& block, int a, f32 proposedSideImpulse) {
@@ -171,7 +216,9 @@ bool AxleFrictionContext::clampToFrictionCircle(AxleFrictionBlock& block, int a,
     if (!axle.locked) {
         const f32 slip = result.slipVelocity;
         work.slipChange = -axle.wheelMass * slip;
-        work.forwardImpulse = dt * axle.driveTorque + axle.wheelMass * slip;
+        work.forwardImpulse = dt * axle.driveTorque + axle.wheelMass * slip + work.holdImpulse;
+        work.holdShare = 1.0f;
+        work.clamped = false;
         work.sideImpulse = proposedSideImpulse;
         const f32 sliding = std::sqrt(slip * slip + us * us);
         const f32 contact = std::sqrt(uf * uf + us * us);
@@ -184,10 +231,11 @@ bool AxleFrictionContext::clampToFrictionCircle(AxleFrictionBlock& block, int a,
         }
         const f32 r = limit / std::sqrt(asked);
         work.slipChange += (1.0f - r) * work.forwardImpulse;
-        if (axle.braked) holdBrakedWheel(axle, work, slip, uf);
         work.skid = contact > kSkidSpeed ? sliding / contact * limit : 0.0f;
         work.forwardImpulse *= r;
         work.sideImpulse *= r;
+        work.holdShare = r;
+        work.clamped = true;
         result.sideForce = work.sideImpulse * invDt;
         return true;
     }

@@ -21,8 +21,11 @@ struct AxleFrictionRecord {
     f32 viscosityFriction = 0.0f;
     // The axle's load: the sum of its wheels' suspension forces.
     f32 suspensionForce = 0.0f;
-    // Sum of (brake torque + drive torque) / radius over the wheels.
+    // Sum of drive torque / radius over the wheels.
     f32 driveTorque = 0.0f;
+    // Sum of (brake torque + engine drag) / radius over the wheels, never
+    // negative: what only ever slows the wheels and holds them at rest.
+    f32 holdTorque = 0.0f;
     f32 wheelMass = 0.0f;
     bool locked = false;
     // A wheel of the axle is braked.

@@ -132,5 +132,78 @@ TEST_F(KartDrivingTest, TheBrakeStopsTheWheelsButNeverTurnsThemBackwards) {
     EXPECT_GT(forwardSpeed(), 0.0f);
 }
 
+TEST_F(KartDrivingTest, AKartLetGoAtACrawlStopsWithinCentimetresAndStays) {
+    buildKart();
+    step(100);
+    drive(-1.0f, 0.0f, 3.0f);
+    // Braked hard down to a crawl: the gearbox goes into reverse only once
+    // the kart has stopped rolling forwards, so the brakes do the braking.
+    instance->input->rawPedal = 1.0f;
+    bool reversedRollingForwards = false;
+    while (forwardSpeed() > 0.24f) {
+        step();
+        reversedRollingForwards = reversedRollingForwards || (instance->transmission->reverse && forwardSpeed() > 0.05f);
+    }
+    EXPECT_FALSE(reversedRollingForwards);
+    ASSERT_GT(forwardSpeed(), 0.0f);
+    // Let go: the engine's drag brings it to rest and holds it there. It
+    // crept backwards 2.2 m in these 6 s, thrown back by its wheels spun
+    // backwards under it and rolling on with next to nothing to stop it.
+    const Vector4 released = chassis->position;
+    drive(0.0f, 0.0f, 2.0f);
+    const Vector4 stopped = chassis->position;
+    EXPECT_LT(length(stopped - released), 0.03f);
+    drive(0.0f, 0.0f, 4.0f);
+    EXPECT_LT(length(chassis->position - stopped), 1e-3f);
+    EXPECT_LT(std::fabs(forwardSpeed()), 1e-3f);
+}
+
+// The engine's drag at its minimum RPM through the first gear, 0.05 x 60 x
+// 12 / 0.3 = 120 N, holds the 220 kg kart up to asin(120 / (220 g)), 3.2
+// degrees; the brakes hold far steeper. Without the automatic reverse the
+// brake pedal stays a brake at rest.
+struct SlopeCase {
+    f32 degrees;
+    f32 pedal;
+    bool held;
+};
+
+void PrintTo(const SlopeCase& c, std::ostream* out) { *out << c.degrees << " degrees, pedal " << c.pedal; }
+
+class KartOnASlopeTest : public KartTest, public testing::WithParamInterface<SlopeCase> {
+protected:
+    void SetUp() override {
+        KartTest::SetUp();
+        // The ground rises forwards.
+        handler.primitives.clear();
+        const f32 a = GetParam().degrees * 3.1415927f / 180.0f;
+        addPlane(Vector4(0.0f, std::cos(a), -std::sin(a)));
+    }
+};
+
+TEST_P(KartOnASlopeTest, TheEngineHoldsAGentleSlopeAndTheBrakeASteepOne) {
+    const SlopeCase& c = GetParam();
+    KartSetups setups;
+    setups.input.autoReverse = 0;
+    buildKart(setups);
+    instance->input->rawPedal = c.pedal;
+    step(150);
+    const Vector4 settled = chassis->position;
+    step(300);
+    const f32 moved = length(chassis->position - settled);
+    if (c.held) {
+        // It rolled down 9.7 m in these 6 s on 2 degrees, and 6.8 m on 15
+        // degrees with the brake held.
+        EXPECT_LT(moved, 1e-3f);
+    } else {
+        EXPECT_GT(moved, 1.0f);
+        EXPECT_LT(forwardSpeed(), 0.0f) << "down the slope";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Slopes, KartOnASlopeTest,
+                         testing::Values(SlopeCase{2.0f, 0.0f, true}, SlopeCase{3.0f, 0.0f, true},
+                                         SlopeCase{5.0f, 0.0f, false}, SlopeCase{15.0f, 1.0f, true}));
+
 }  // namespace
 

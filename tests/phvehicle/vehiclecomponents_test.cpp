@@ -84,19 +84,28 @@ TEST_F(VehicleComponentsTest, TheEngineTorqueCurve) {
     // Torque 60 with factors 0.6 at 1000 and 0.7 at 6500 RPM around the
     // optimum 4000; resistance factors 0.05, 0.02 and 0.2.
     struct Case {
-        f32 rpm, wheelRpm, accelerator, torque;
+        f32 rpm, wheelRpm, accelerator, torque, drag;
     };
     const Case cases[] = {
-        {4000.0f, 4000.0f, 1.0f, 60.0f - 1.2f},
-        {4000.0f, 4000.0f, 0.0f, -1.2f},
-        {1000.0f, 1000.0f, 1.0f, 36.0f - 3.0f},
-        {5250.0f, 5250.0f, 1.0f, 55.5f - 6.6f},
-        {6500.0f, 6500.0f, 1.0f, -12.0f},  // at the maximum it only brakes
-        {9000.0f, 9000.0f, 1.0f, -12.0f},
-        // The clutch slips: the loss is the wheels' share of the minimum.
-        {1000.0f, 500.0f, 1.0f, 36.0f - 0.5f},
+        {4000.0f, 4000.0f, 1.0f, 60.0f - 1.2f, 0.0f},
+        {4000.0f, 4000.0f, 0.0f, -1.2f, 0.0f},
+        {1000.0f, 1000.0f, 1.0f, 36.0f - 3.0f, 0.0f},
+        {5250.0f, 5250.0f, 1.0f, 55.5f - 6.6f, 0.0f},
+        {6500.0f, 6500.0f, 1.0f, -12.0f, 0.0f},  // at the maximum it only brakes
+        {9000.0f, 9000.0f, 1.0f, -12.0f, 0.0f},
+        // The clutch slips: the resistance becomes a drag that holds the
+        // wheels, the same at a crawl, at rest and rolling backwards, and
+        // less as the accelerator goes down.
+        {1000.0f, 500.0f, 1.0f, 36.0f, 0.0f},
+        {1000.0f, 500.0f, 0.0f, 0.0f, 3.0f},
+        {1000.0f, 0.0f, 0.0f, 0.0f, 3.0f},
+        {1000.0f, -200.0f, 0.0f, 0.0f, 3.0f},
+        {2000.0f, 200.0f, 0.5f, 0.5f * 49.3333f, 1.2f},
     };
-    for (const Case& c : cases) EXPECT_NEAR(instance->engine->torqueAt(c.rpm, c.wheelRpm, c.accelerator), c.torque, 1e-3f) << c.rpm;
+    for (const Case& c : cases) {
+        EXPECT_NEAR(instance->engine->torqueAt(c.rpm, c.wheelRpm, c.accelerator), c.torque, 1e-3f) << c.rpm;
+        EXPECT_NEAR(instance->engine->dragAt(c.rpm, c.wheelRpm, c.accelerator), c.drag, 1e-3f) << c.rpm << " " << c.wheelRpm;
+    }
 
     struct RpmCase {
         f32 wheelRpm, accelerator, rpm;

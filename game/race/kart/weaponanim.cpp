@@ -89,7 +89,10 @@ u32 MakeHitSphere(FrameNode* node, void* truckWord) {
     Mem_FreeAligned(d);
     HitSphere* record = SphereOf(sphere);
     if (!record) return 0;
-    Object_RefreshPhysics(sphere, OBJECT_REFRESH_ALL);
+    if (!Object_RefreshPhysics(sphere, OBJECT_REFRESH_ALL)) {
+        Object_Destroy(sphere);
+        return 0;
+    }
     record->kart = truck;
     record->node = node;
     record->damage = count > 3 ? std::strtof(parts[3], nullptr) : 0.0f;

@@ -67,7 +67,11 @@ GameObject* WeaponModel_Spawn(const WeaponModel* model, const ProjectileType* ty
     Mem_FreeAligned(d);
     if (!object) return nullptr;
     Object_SetTransform(object, position, up, at);
-    Object_RefreshPhysics(object, OBJECT_REFRESH_ALL);
+    // A projectile that cannot fly is not launched.
+    if (!Object_RefreshPhysics(object, OBJECT_REFRESH_ALL)) {
+        Object_Destroy(object);
+        return nullptr;
+    }
     Physics_RemoveFromPickList(object->body);
     Physics_SetPinned(object->body, true);
     Physics_ZeroVelocities(object->body, 0);

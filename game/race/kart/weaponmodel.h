@@ -30,7 +30,8 @@ void WeaponModel_Free(WeaponModel* model);
 // shown by a copy of anim when given, else by a new instance of the mesh;
 // its body a clone of the template, in the world at position facing up and
 // at, pinned, watched for contacts and kept out of the pick list (rays cast
-// from it must not find it). Null when the model or the pool gives none.
+// from it must not find it). Null when the model or the pool gives none, or
+// when the physics world has no room left for another simulated body.
 GameObject* WeaponModel_Spawn(const WeaponModel* model, const ProjectileType* type, AnimInstance* anim,
                               const Vector3d* position, const Vector3d* up, const Vector3d* at);
 // Stops watching its contacts and destroys it.

@@ -94,7 +94,11 @@ GameObject* Debris_Spawn(GameObject* prototype, const Vector3d* position, const 
     Debris* r = RecordOf(piece);
     if (r == nullptr) return piece;
     FrameNode_Attach(piece->frame, Object_GetRootFrame());
-    Object_RefreshPhysics(piece, OBJECT_REFRESH_ALL);
+    // A piece that cannot fly is not thrown.
+    if (!Object_RefreshPhysics(piece, OBJECT_REFRESH_ALL)) {
+        Object_Destroy(piece);
+        return nullptr;
+    }
     Object_SetTransform(piece, position, up, at);
     r->state = DEBRIS_FLYING;
     r->life = 0.0f;

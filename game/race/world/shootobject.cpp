@@ -1,6 +1,7 @@
 #include "game/race/world/shootobject.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/core/memory.h"
 #include "engine/objects/collisionevents.h"
@@ -48,6 +49,18 @@ void TakeOut(PhysicsBody* body) {
     Physics_RemoveBody(Game_GetPhysicsWorld(), body);
 }
 
+// The object's body into the simulation and the pick list; false (said on
+// stderr) when the simulated-body list is full and the body stays out.
+bool PutIn(GameObject* object, const Vector3d& p, const Vector3d& at, const Vector3d& up) {
+    if (!Physics_AddBody(Game_GetPhysicsWorld(), object->body, &p.x, &at.x, &up.x)) {
+        std::fprintf(stderr, "ShootObject \"%s\": the physics world's simulated-body list is full; its body stays out\n",
+                     object->name);
+        return false;
+    }
+    Physics_AddToPickList(object->body);
+    return true;
+}
+
 // The intact body leaves the world; the broken one takes its place.
 void SwapBodies(GameObject* object, ShootObject* record) {
     record->swapped = 1;
@@ -60,8 +73,7 @@ void SwapBodies(GameObject* object, ShootObject* record) {
     if (!record->brokenBody) return;
     object->body = record->brokenBody;
     Physics_SetUserData(object->body, object);
-    Physics_AddBody(Game_GetPhysicsWorld(), object->body, &p.x, &at.x, &up.x);
-    Physics_AddToPickList(object->body);
+    PutIn(object, p, at, up);
 }
 
 }  // namespace
@@ -171,10 +183,7 @@ void ShootObject_Reset(GameObject* object) {
     if (record->swapped && record->brokenBody) TakeOut(record->brokenBody);
     if (record->swapped && record->intactBody) {
         object->body = record->intactBody;
-        Physics_AddBody(Game_GetPhysicsWorld(), object->body, &record->spawnPosition.x, &record->spawnAt.x,
-                        &record->spawnUp.x);
-        Physics_AddToPickList(object->body);
-        Physics_SetPinned(object->body, true);
+        if (PutIn(object, record->spawnPosition, record->spawnAt, record->spawnUp)) Physics_SetPinned(object->body, true);
         Physics_SetPhantom(object->body, false);
     }
     Object_SetTransform(object, &record->spawnPosition, &record->spawnUp, &record->spawnAt);

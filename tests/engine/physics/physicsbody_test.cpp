@@ -1,6 +1,7 @@
 // Physics bodies: dropped, carried by the step onto their frame nodes, moved,
 // frozen and destroyed, and the calls that read and change them.
 #include <cmath>
+#include <vector>
 
 #include "engine/physics/physicsfixture.h"
 #include "phdynamics/world/physicssystem.h"
@@ -119,6 +120,30 @@ TEST_F(PhysicsTest, ABodyIsSimulatedOnceHoweverOftenItIsSwitchedOn) {
     EXPECT_EQ(BlockPool_Count(world->simulatedBodies), 1u);
     EXPECT_EQ(Physics_SetBodySimulated(world, body, false), nullptr);
     EXPECT_EQ(BlockPool_Count(world->simulatedBodies), 0u);
+}
+
+TEST_F(PhysicsTest, ABodyFindingTheSimulatedListFullIsPlacedButLeftStill) {
+    std::vector<PhysicsBody*> balls;
+    for (u32 i = 0; i < kSizes[PHYSICS_LIST_SIMULATED]; ++i) balls.push_back(addBall(3.0f * i, 2, 0));
+    PhysicsBody* late = Physics_CreateSphereBody(world, 0.5f, 1.0f);
+    late->frame = FrameNode_Create(sceneRoot);
+    const f32 at[3] = {0, 5, 4};
+    EXPECT_EQ(Physics_AddBody(world, late, at, nullptr, nullptr), 0u);
+    // Out of the simulation, not moved by it, but where it was asked to be:
+    // simulated without an entry it fell while its frame stayed at the origin.
+    EXPECT_EQ(late->rigidBody->system, nullptr);
+    run(0.2f);
+    const Vector3d shown = FramePosition(late->frame);
+    EXPECT_EQ(late->rigidBody->position.y, 5.0f);
+    EXPECT_EQ(shown.y, 0.0f) << "its frame is left to its owner";
+    EXPECT_LT(balls[0]->rigidBody->position.y, 2.0f);
+
+    // A body leaving makes room.
+    Physics_RemoveBody(world, balls[0]);
+    EXPECT_EQ(Physics_AddBody(world, late, at, nullptr, nullptr), 1u);
+    run(0.2f);
+    EXPECT_LT(late->rigidBody->position.y, 5.0f);
+    EXPECT_EQ(FramePosition(late->frame).y, late->rigidBody->position.y) << "its frame follows";
 }
 
 TEST_F(PhysicsTest, VelocityCallsChangeTheBodyAsTheySay) {

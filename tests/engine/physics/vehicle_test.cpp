@@ -4,10 +4,12 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/core/blockpool.h"
 #include "engine/objects/framenode.h"
 #include "engine/physics/physicsbody.h"
+#include "engine/physics/physicsstep.h"
 #include "engine/physics/physicsworld.h"
 #include "phvehicle/component/vehiclebrake.h"
 #include "engine/scene/scene.h"
@@ -317,6 +319,39 @@ TEST_F(VehicleTest, ConfigurationsThatCannotDriveAreRefused) {
     RaycastVehicle* v = Load(kComet);
     ASSERT_NE(v, nullptr);
     Vehicle_Destroy(world, v);
+}
+
+TEST_F(VehicleTest, AWorldWithNoRoomForTheKartsBodiesRefusesItAloud) {
+    Configure(kComet, SampleText("100cc/Comet.cfg"));
+    // The chassis and its four wheels need five entries of the simulated
+    // list (the floor holds one): leave room for none, then for the chassis
+    // alone.
+    std::vector<PhysicsBody*> fillers;
+    for (;;) {
+        PhysicsBody* filler = Physics_CreateSphereBody(world, 0.5f, 1.0f);
+        ASSERT_NE(filler, nullptr);
+        if (!Physics_SetBodySimulated(world, filler, true)) {
+            Physics_DestroyBody(world, filler);
+            break;
+        }
+        fillers.push_back(filler);
+    }
+    ASSERT_GE(fillers.size(), 5u);
+    for (int room : {0, 1}) {
+        for (int i = 0; i < room; ++i) Physics_SetBodySimulated(world, fillers[i], false);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Load(kComet), nullptr) << room;
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("simulated-body list is full"), std::string::npos) << log;
+        EXPECT_EQ(BlockPool_Count(world->vehicles), 0u);
+        EXPECT_EQ(BlockPool_Count(world->bodies), fillers.size() + 1) << "the refused kart's bodies are gone";
+    }
+    // With room for all five it is built.
+    for (int i = 0; i < 5; ++i) Physics_SetBodySimulated(world, fillers[i], false);
+    RaycastVehicle* v = Load(kComet);
+    ASSERT_NE(v, nullptr);
+    Vehicle_Destroy(world, v);
+    for (PhysicsBody* body : fillers) Physics_DestroyBody(world, body);
 }
 
 }  // namespace
