@@ -131,6 +131,14 @@ void StepIntroTurn(PlayerRecord* r, f32 dt) {
     camera->turnAngle = sign * PI * std::sin((1.0f + p) * 1.5f);
 }
 
+// A direction given in the kart's axes, in the world.
+Vector3d KartDirection(const CameraKart* kart, const Vector3d* local) {
+    const Vector3d tip = Camera_KartPoint(kart, local);
+    Vector3d direction;
+    Vector3d_Sub(&direction, &tip, &kart->position);
+    return direction;
+}
+
 // The frame at the camera's place, or, during the intro turn, at the
 // vehicle's turn camera, or moved toward (0, 2, 4) in the kart's axes and
 // turned about the vertical. The camera keeps its own place meanwhile.
@@ -144,8 +152,13 @@ void PlaceFrame(PlayerCamera* camera, const CameraKart* kart) {
     camera->up = camera->chase.up;
     Vector3d position, forward, up = {0.0f, 1.0f, 0.0f};
     if (camera->turnCamera != nullptr) {
-        FrameNode_GetWorldPosition(camera->turnCamera, &position);
-        FrameNode_GetWorldAxes(camera->turnCamera, &forward, &up);
+        // The scene is in the kart's axes, as the chase's offsets are.
+        Vector3d local, localForward, localUp;
+        FrameNode_GetWorldPosition(camera->turnCamera, &local);
+        FrameNode_GetWorldAxes(camera->turnCamera, &localForward, &localUp);
+        position = Camera_KartPoint(kart, &local);
+        forward = KartDirection(kart, &localForward);
+        up = KartDirection(kart, &localUp);
     } else {
         Vector3d rel;
         Vector3d_Sub(&rel, &camera->chase.position, &kart->position);

@@ -88,6 +88,7 @@ void Players_Destroy() {
         if (gTable->players[i] == nullptr) continue;
         ViewEffects_Destroy(gTable->players[i]);
         if (gTable->players[i]->introTurnScene) Scene_Free(gTable->players[i]->introTurnScene);
+        FrameNode_Destroy(gTable->players[i]->introTurnRoot);
         Camera_Destroy(gTable->players[i]->viewCamera);
         Image_Destroy(gTable->players[i]->damageFlash);
         PlayerCamera_Destroy(gTable->players[i]->camera);
@@ -118,10 +119,12 @@ PlayerRecord* Players_AddPlayer(const char* vehicleConfig, GameObject* prebuiltK
         ++gTable->viewCount;
         r->camera = PlayerCamera_Create(slot, r->kart, vehicleConfig, Game_GetViewCount());
         r->cameraFrame = r->camera ? r->camera->frame : nullptr;
-        // The vehicle's own turn hangs on the kart: its camera's keys are in
-        // the kart's axes.
-        if (r->camera && r->camera->settings.introTurn[0] && r->kart)
-            r->introTurnScene = Scene_Load(r->camera->settings.introTurn, r->kart->frame, SCENE_LOAD_FRAMES_ONLY);
+        // The vehicle's own turn: a scene whose camera's keys are in the
+        // kart's axes (the camera carries them over to the kart).
+        if (r->camera && r->camera->settings.introTurn[0]) {
+            r->introTurnRoot = FrameNode_Create(nullptr);
+            r->introTurnScene = Scene_Load(r->camera->settings.introTurn, r->introTurnRoot, SCENE_LOAD_FRAMES_ONLY);
+        }
         r->viewEffects = ViewEffects_Bits(Game_GetViewCount());
         r->weather = Weather_Create(r->cameraFrame);
         if (GameData_GetDamageFlash()) {

@@ -48,6 +48,7 @@ struct PlayerRecord {
     // The vehicle's own turn at the start, a scene whose camera the view
     // follows until the scene has played (null: the turn round the kart).
     LwsScene* introTurnScene;
+    FrameNode* introTurnRoot;  // the scene's space, kept apart from the world
     u32 viewEffects;      // ViewEffectBits
     ImageQuad* viewCopy;  // the view blurred, for the effects the bits select
     f32 visualTime;  // frame time gathered for the kart's next visual update

@@ -146,6 +146,19 @@ Vector3d CameraInKartAxes(const PlayerRecord* r) {
     return {Vector3d_Dot(&rel, &right), rel.y, Vector3d_Dot(&rel, &at)};
 }
 
+// How straight the view looks at the kart: the cosine between the camera
+// frame's forward axis and the way to the kart.
+f32 LooksAtKart(const PlayerRecord* r) {
+    Vector3d kart, camera, forward, up, way;
+    Truck_GetPosition(r->kart, &kart);
+    FrameNode_GetWorldPosition(r->camera->frame, &camera);
+    FrameNode_GetWorldAxes(r->camera->frame, &forward, &up);
+    Vector3d_Sub(&way, &kart, &camera);
+    Vector3d_Normalize(&way);
+    Vector3d_Normalize(&forward);
+    return Vector3d_Dot(&forward, &way);
+}
+
 // Blaze's vehicle names its own turn: a three-second flight from in front
 // of the kart out to its right and in behind it, where the chase takes over.
 TEST_F(RaceViewTest, TheVehiclesTurnAnimationLeadsTheViewRoundTheKart) {
@@ -156,10 +169,12 @@ TEST_F(RaceViewTest, TheVehiclesTurnAnimationLeadsTheViewRoundTheKart) {
     Run(0.08f);
     Vector3d at = CameraInKartAxes(r);
     EXPECT_GT(at.z, 4.0f) << "in front of the kart";
+    EXPECT_GT(LooksAtKart(r), 0.9f) << "looking back at it";
     Run(1.4f);
     at = CameraInKartAxes(r);
     EXPECT_GT(at.x, 5.0f) << "out at the kart's right at halfway";
     EXPECT_NEAR(at.z, 0.0f, 2.0f);
+    EXPECT_GT(LooksAtKart(r), 0.9f);
     Run(1.32f);
     EXPECT_EQ(r->introTurn, 1u) << "the scene plays three seconds";
     Run(0.2f);
