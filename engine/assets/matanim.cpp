@@ -150,7 +150,9 @@ void SetupEnvironmentMap(Mesh* mesh, Material* material, const char* text) {
     Texture* texture = MeshTexture_Read(name);
     if (!texture) return;
     mesh->matAnim->envTextures[mesh->matAnim->envTextureCount++] = texture;
-    if (mesh->fromCache) {
+    // A cached mesh whose material lost its effect in the cache file is set
+    // up as a converted one.
+    if (mesh->fromCache && MatFXMaterialGetEffects(material) == MatFXEffectEnvMap) {
         MatFXMaterialSetEnvMapFrame(material, Mesh_GetEnvMapFrame());
         MatFXMaterialSetEnvMapTexture(material, texture);
         if (Mesh_GetEnvMapCoefficient() >= 0.0f) MatFXMaterialSetEnvMapCoefficient(material, Mesh_GetEnvMapCoefficient());

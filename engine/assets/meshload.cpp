@@ -211,6 +211,16 @@ Mesh* Mesh_Load(const char* name, u32 flags) {
     TexDictionary* dictionary = Mesh_GetTexDictionarySwitch() ? TexDictionaryCreate() : nullptr;
     if (dictionary) TexDictionarySetCurrent(dictionary);
     Mesh* mesh = LoadOrConvert(key, prefixFlags);
+    if (mesh) {
+        // The textures of the material effects (sequence frames, environment
+        // maps) come from the object's folder like those of its surfaces;
+        // with the plain image path they would not be found.
+        char folder[kNameCapacity];
+        FolderOf(key, folder);
+        MeshTexture_Begin(folder, prefixFlags);
+        SetUpMaterialAnimation(mesh);
+        MeshTexture_End();
+    }
     TexDictionarySetCurrent(previous);
     if (!mesh) {
         if (dictionary) TexDictionaryDestroy(dictionary);
@@ -218,7 +228,6 @@ Mesh* Mesh_Load(const char* name, u32 flags) {
     }
     mesh->renderFlags |= prefixFlags;
     mesh->texDictionary = dictionary;
-    SetUpMaterialAnimation(mesh);
     Ads_BindSurface(mesh, key);
     if (flags & MESH_LOAD_OWN_FRAME) {
         mesh->frame = FrameCreate();

@@ -22,6 +22,7 @@ namespace {
 
 constexpr f32 kPerWidth = 0.0015625f;      // 1 / 640
 constexpr f32 kPerHeight = 0.0020833334f;  // 1 / 480
+constexpr u32 kLinearFilter = 2;
 
 struct ImageModule {
     BlockPool* pool;
@@ -85,9 +86,9 @@ ImageQuad* NewRecord(u32 width, u32 height) {
 }
 
 void SetBlend(u32 mode) {
-    static constexpr i32 kSource[4] = {5, 1, 2, 1};
-    static constexpr i32 kDestination[4] = {6, 4, 2, 3};
-    if (mode > 3) mode = 0;
+    static constexpr i32 kSource[5] = {5, 1, 2, 1, 3};
+    static constexpr i32 kDestination[5] = {6, 4, 2, 3, 2};
+    if (mode > IMAGE_BLEND_GLOW) mode = IMAGE_BLEND_ALPHA;
     RenderStateSet(RenderStateSrcBlend, kSource[mode]);
     RenderStateSet(RenderStateDestBlend, kDestination[mode]);
 }
@@ -132,12 +133,11 @@ void FreeRecord(ImageQuad* image) {
     if (image->sourceImage) ImageDestroy(image->sourceImage);
     if (image->extraRaster) RasterDestroy(image->extraRaster);
     ImageFilter_Destroy(image);
-    if (image->texture) {
-        TextureDestroy(image->texture);
-    } else {
-        for (Raster* raster : image->rasters)
-            if (raster) RasterDestroy(raster);
-    }
+    // A texture owns its raster.
+    const Raster* owned = image->texture ? image->texture->raster : nullptr;
+    if (image->texture) TextureDestroy(image->texture);
+    for (Raster* raster : image->rasters)
+        if (raster && raster != owned) RasterDestroy(raster);
     BlockPool_Free(g_images.pool, image);
 }
 
@@ -214,6 +214,18 @@ ImageQuad* Image_CreateFromSource(const ViewCamera* source, u32 level) {
 
 void Image_RefreshFromSource(ImageQuad* image) {
     if (image && image->source) ImageFilter_Run(image);
+}
+
+Texture* Image_GetTexture(ImageQuad* image) {
+    if (!image || (image->flags & IMAGE_PLAIN) || !image->rasters[0]) return nullptr;
+    if (!image->texture) {
+        // The texture takes the raster over: it goes with the texture's
+        // last reference (a material may hold one past the image).
+        image->texture = TextureCreate(image->rasters[0]);
+        if (image->texture)
+            image->texture->filterAddressing = (image->texture->filterAddressing & ~TextureFilterMask) | kLinearFilter;
+    }
+    return image->texture;
 }
 
 void Image_Destroy(ImageQuad* image) {

@@ -28,6 +28,7 @@ enum : u32 {
     IMAGE_BLEND_DARKEN = 1,    // zero / inverse source colour
     IMAGE_BLEND_ADD = 2,       // one / one
     IMAGE_BLEND_MULTIPLY = 3,  // zero / source colour
+    IMAGE_BLEND_GLOW = 4,      // source colour / one: bright parts add much, dark ones little
 };
 
 struct ImageQuad {
@@ -69,6 +70,9 @@ ImageQuad* Image_Create(const Colour* colour, u32 width, u32 height);
 ImageQuad* Image_CreateFromSource(const ViewCamera* source, u32 level);
 // Copies the viewport's picture into the image and runs the filter.
 void Image_RefreshFromSource(ImageQuad* image);
+// The image's picture as a texture (linear filtering) for the 3D pass, made
+// at the first call and kept with the image; null without a picture.
+Texture* Image_GetTexture(ImageQuad* image);
 // At the last reference the record and its rasters go.
 void Image_Destroy(ImageQuad* image);
 ImageQuad* Image_SetBlendMode(ImageQuad* image, u32 mode);

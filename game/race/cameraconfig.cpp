@@ -94,6 +94,7 @@ u32 Camera_LoadSettings(CameraSettings* settings, const char* configName, u32 vi
     ReadFlag(cfg, "Simple", &settings->simple);
     ReadVector(cfg, "OffsetRear", &settings->rearOffset);
     ReadVector(cfg, "InterestOffsetRear", &settings->rearInterestOffset);
+    Cfg_GetString(cfg, "IntroTurn", settings->introTurn, sizeof(settings->introTurn));
     Cfg_SetSubSection(cfg, "Camera::TrackCam");
     ReadTrackCams(cfg, settings);
     Cfg_Close(cfg);

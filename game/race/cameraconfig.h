@@ -24,6 +24,9 @@ struct CameraSettings {
     Vector3d rearInterestOffset;
     u32 trackCamOverride;
     TrackCamSet trackCams;
+    // "IntroTurn": the scene whose camera makes the view's turn at the start
+    // in place of the turn round the kart; empty for none.
+    char introTurn[128];
 };
 
 // The defaults every camera starts from.

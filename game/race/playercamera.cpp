@@ -19,6 +19,7 @@
 #include "game/race/kart/truck.h"
 #include "game/race/players.h"
 #include "game/race/truckmain.h"
+#include "game/race/vieweffects.h"
 #include "game/race/weather.h"
 #include "game/race/world/effects.h"
 
@@ -104,6 +105,17 @@ void FollowSceneCamera(PlayerCamera* camera) {
 // camera lays the turn over its own place when it places its frame.
 void StepIntroTurn(PlayerRecord* r, f32 dt) {
     PlayerCamera* camera = r->camera;
+    if (r->introTurnScene != nullptr) {
+        // The vehicle's own turn: its scene plays, the view following the
+        // scene's camera, until the scene has run to its end.
+        camera->turnCamera = nullptr;
+        if (Scene_AdvanceTime(r->introTurnScene, dt)) {
+            r->introTurn = 0;
+            return;
+        }
+        camera->turnCamera = Scene_GetCamera(r->introTurnScene, 0, nullptr);
+        return;
+    }
     r->introTurnProgress -= dt * 0.25f;
     if (r->introTurnProgress <= 0.0f) {
         r->introTurnProgress = 0.0f;
@@ -119,25 +131,43 @@ void StepIntroTurn(PlayerRecord* r, f32 dt) {
     camera->turnAngle = sign * PI * std::sin((1.0f + p) * 1.5f);
 }
 
-// The frame at the camera's place, or, during the intro turn, moved toward
-// (0, 2, 4) in the kart's axes and turned about the vertical.
+// A direction given in the kart's axes, in the world.
+Vector3d KartDirection(const CameraKart* kart, const Vector3d* local) {
+    const Vector3d tip = Camera_KartPoint(kart, local);
+    Vector3d direction;
+    Vector3d_Sub(&direction, &tip, &kart->position);
+    return direction;
+}
+
+// The frame at the camera's place, or, during the intro turn, at the
+// vehicle's turn camera, or moved toward (0, 2, 4) in the kart's axes and
+// turned about the vertical. The camera keeps its own place meanwhile.
 void PlaceFrame(PlayerCamera* camera, const CameraKart* kart) {
-    if (camera->turnWeight <= 0.0f) {
+    if (camera->turnCamera == nullptr && camera->turnWeight <= 0.0f) {
         Place(camera, &camera->chase.position, &camera->chase.forward, &camera->chase.up);
         return;
     }
     camera->position = camera->chase.position;
     camera->forward = camera->chase.forward;
     camera->up = camera->chase.up;
-    const Vector3d up = {0.0f, 1.0f, 0.0f};
-    Vector3d rel;
-    Vector3d_Sub(&rel, &camera->chase.position, &kart->position);
-    Vector3d local = {Vector3d_Dot(&rel, &kart->right), rel.y, Vector3d_Dot(&rel, &kart->at)};
-    const Vector3d front = {0.0f, 2.0f, 4.0f};
-    Vector3d_Lerp(&local, &local, &front, camera->turnWeight);
-    const Vector3d position = Camera_KartPoint(kart, &local);
-    Vector3d forward;
-    Vector3d_RotateAxisAngle(&forward, &camera->chase.forward, &up, camera->turnAngle);
+    Vector3d position, forward, up = {0.0f, 1.0f, 0.0f};
+    if (camera->turnCamera != nullptr) {
+        // The scene is in the kart's axes, as the chase's offsets are.
+        Vector3d local, localForward, localUp;
+        FrameNode_GetWorldPosition(camera->turnCamera, &local);
+        FrameNode_GetWorldAxes(camera->turnCamera, &localForward, &localUp);
+        position = Camera_KartPoint(kart, &local);
+        forward = KartDirection(kart, &localForward);
+        up = KartDirection(kart, &localUp);
+    } else {
+        Vector3d rel;
+        Vector3d_Sub(&rel, &camera->chase.position, &kart->position);
+        Vector3d local = {Vector3d_Dot(&rel, &kart->right), rel.y, Vector3d_Dot(&rel, &kart->at)};
+        const Vector3d front = {0.0f, 2.0f, 4.0f};
+        Vector3d_Lerp(&local, &local, &front, camera->turnWeight);
+        position = Camera_KartPoint(kart, &local);
+        Vector3d_RotateAxisAngle(&forward, &camera->chase.forward, &up, camera->turnAngle);
+    }
     FrameNode_SetWorldPosition(camera->frame, &position);
     FrameNode_SetWorldOrientation(camera->frame, &forward, &up);
 }
@@ -406,10 +436,10 @@ void PlayerCamera_UpdateAll(f32 dt) {
         PlayerRecord* r = Players_GetRecord(i);
         if (r == nullptr || r->camera == nullptr) continue;
         if (Truck_IsOut(r->kart)) r->introTurn = 0;
-        if (r->introTurn) {
-            StepIntroTurn(r, cameraDt);
-        } else {
+        if (r->introTurn) StepIntroTurn(r, cameraDt);
+        if (!r->introTurn) {
             r->camera->turnWeight = 0.0f;
+            r->camera->turnCamera = nullptr;
         }
         Camera_Update(r->camera, dt);
         // The weather falls round the kart, born ahead of the view just
@@ -440,7 +470,9 @@ void PlayerCamera_RenderView(PlayerRecord* r, FrameNode* sky) {
                      {r->viewport[0] * 640.0f, r->viewport[1] * 480.0f, r->viewport[2] * 640.0f, r->viewport[3] * 480.0f},
                      r->damageFlash,
                      Truck_GetDamageFlash(r->kart)};
+    ViewEffects_Prepare(r);
     Camera_SetPreRenderCallback(r->viewCamera, DrawView, &pass);
     Camera_RenderWorld(r->viewCamera, Camera_GetWorld(), camera->frame, 1);
     Camera_SetPreRenderCallback(r->viewCamera, nullptr, nullptr);
+    ViewEffects_Apply(r, pass.screenRect);
 }

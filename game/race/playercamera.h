@@ -41,6 +41,9 @@ struct PlayerCamera {
     // the front of the kart (0 at rest, 1 there) and how far it has turned.
     f32 turnWeight;
     f32 turnAngle;
+    // During the vehicle's own turn: the scene camera the frame takes its
+    // place and axes from (null otherwise).
+    FrameNode* turnCamera;
 };
 
 // The camera of a human view of vehicle slot `slot` on the kart: its frame is

@@ -10,6 +10,7 @@
 #include "engine/draw/image.h"
 #include "engine/objects/framenode.h"
 #include "engine/objects/gameobject.h"
+#include "engine/scene/scene.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckorder.h"
 #include "game/race/missions.h"
@@ -18,6 +19,7 @@
 #include "game/frontend/racesetup.h"
 #include "game/race/racingline.h"
 #include "game/race/trackconfig.h"
+#include "game/race/vieweffects.h"
 #include "game/race/weather.h"
 #include "game/race/world/hitmode.h"
 #include "game/race/world/menuset.h"
@@ -84,6 +86,9 @@ void Players_Destroy() {
     if (gTable == nullptr) return;
     for (u32 i = 0; i < PLAYERS_MAX; ++i) {
         if (gTable->players[i] == nullptr) continue;
+        ViewEffects_Destroy(gTable->players[i]);
+        if (gTable->players[i]->introTurnScene) Scene_Free(gTable->players[i]->introTurnScene);
+        FrameNode_Destroy(gTable->players[i]->introTurnRoot);
         Camera_Destroy(gTable->players[i]->viewCamera);
         Image_Destroy(gTable->players[i]->damageFlash);
         PlayerCamera_Destroy(gTable->players[i]->camera);
@@ -114,6 +119,13 @@ PlayerRecord* Players_AddPlayer(const char* vehicleConfig, GameObject* prebuiltK
         ++gTable->viewCount;
         r->camera = PlayerCamera_Create(slot, r->kart, vehicleConfig, Game_GetViewCount());
         r->cameraFrame = r->camera ? r->camera->frame : nullptr;
+        // The vehicle's own turn: a scene whose camera's keys are in the
+        // kart's axes (the camera carries them over to the kart).
+        if (r->camera && r->camera->settings.introTurn[0]) {
+            r->introTurnRoot = FrameNode_Create(nullptr);
+            r->introTurnScene = Scene_Load(r->camera->settings.introTurn, r->introTurnRoot, SCENE_LOAD_FRAMES_ONLY);
+        }
+        r->viewEffects = ViewEffects_Bits(Game_GetViewCount());
         r->weather = Weather_Create(r->cameraFrame);
         if (GameData_GetDamageFlash()) {
             const Colour red = Colour_MakeARGB(255, 255, 0, 0);
@@ -152,9 +164,11 @@ void Players_Reset(PlayerRenderCallback render, void* user) {
         Players_ViewportRect(v++, views, r->viewport);
         r->viewportPixels[0] = r->viewport[0] * 640.0f;
         r->viewportPixels[1] = r->viewport[1] * 480.0f;
+        ViewEffects_Destroy(r);
         Camera_DestroyAndClear(&r->viewCamera);
         r->viewCamera = Camera_CreateScaled(r->viewport[0], r->viewport[1], r->viewport[2], r->viewport[3],
                                             TruckMain_GetNearClip(), gTable->farClip);
+        ViewEffects_Create(r);
         if (r->viewCamera != nullptr) {
             // Square pixels: a camera's default aspect narrows the picture.
             Camera_SetAspect(r->viewCamera, 1.0f, 1.0f);
@@ -286,9 +300,11 @@ void Players_OnHit(PlayerRecord* r, f32 impact) {
 }
 
 void Players_StartIntroTurn(PlayerRecord* r) {
-    // The turn runs its progress down from 1 to 0: it starts from the top.
+    // The turn runs its progress down from 1 to 0, the vehicle's scene from
+    // its first frame: both start from the top.
     r->introTurn = 1;
     r->introTurnProgress = 1.0f;
+    if (r->introTurnScene) Scene_SetTime(r->introTurnScene, 0.0f);
 }
 
 GameObject* Player_GetKart(const PlayerRecord* r) { return r->kart; }

@@ -7,6 +7,7 @@
 struct FrameNode;
 struct GameObject;
 struct ImageQuad;
+struct LwsScene;
 struct MissionSettings;
 struct BlockPool;
 using ObjectPool = BlockPool;
@@ -44,6 +45,12 @@ struct PlayerRecord {
     f32 viewportPixels[2];
     u32 introTurn;
     f32 introTurnProgress;
+    // The vehicle's own turn at the start, a scene whose camera the view
+    // follows until the scene has played (null: the turn round the kart).
+    LwsScene* introTurnScene;
+    FrameNode* introTurnRoot;  // the scene's space, kept apart from the world
+    u32 viewEffects;      // ViewEffectBits
+    ImageQuad* viewCopy;  // the view blurred, for the effects the bits select
     f32 visualTime;  // frame time gathered for the kart's next visual update
     ImageQuad* damageFlash;  // red over the view when the kart is hurt (with the game's damage flash)
     Vector3d startPosition;

@@ -63,7 +63,7 @@ public:
         if (command == "surface") return Surface(w);
         if (command == "layer") return Layer(w);
         if (command == "colour" || command == "diffuse" || command == "smoothing" || command == "sides" ||
-            command == "vertexcolour" || command == "image")
+            command == "vertexcolour" || command == "image" || command == "reflection")
             return SurfaceValue(w);
         if (command == "point") return Point(w);
         if (command == "polygon") return Polygon(w);
@@ -130,6 +130,11 @@ private:
             if (!Count(w, 2, 2)) return false;
             s.vertexColourMap = w[1];
             pending_.push_back(PendingMapCheck{line_, s.vertexColourMap, true});
+        } else if (w[0] == "reflection") {
+            if (!Count(w, 3, 3)) return false;
+            if (!ParseFloat(w[1], &s.reflection) || s.reflection < 0.0f || s.reflection > 1.0f)
+                return Fail("bad reflection amount");
+            s.reflectionImage = w[2];
         } else {  // image
             if (!Count(w, 4, 4)) return false;
             if (w[1].size() != 4) return Fail("a channel has four characters");

@@ -15,6 +15,8 @@
 //     vertexcolour MAP           colours from the rgb or rgba map MAP
 //     image CHANNEL PATH MAP     a texture block: channel (COLR, DIFF, ...),
 //                                the image file, the uv map that places it
+//     reflection AMOUNT PATH     an environment map: the image reflected by
+//                                the surface and how strongly (0..1)
 //   layer NUMBER [NAME]          a layer; the lines below up to the next
 //                                "layer" add to it (without any, layer 0):
 //     point X Y Z
@@ -47,6 +49,8 @@ struct LwodSurface {
     bool doubleSided = false;
     std::string vertexColourMap;
     std::vector<LwodImage> images;
+    f32 reflection = 0.0f;
+    std::string reflectionImage;  // empty: none
 };
 
 struct LwodPolygon {

@@ -167,6 +167,11 @@ void WriteBlock(Bytes& b, const LwodImage& image, u32 clipNumber) {
     b.End(at, true);
 }
 
+// Clips count from 1 in the order of the list.
+u32 ClipNumber(const std::vector<std::string>& clips, const std::string& path) {
+    return static_cast<u32>(std::find(clips.begin(), clips.end(), path) - clips.begin()) + 1;
+}
+
 void WriteSurface(Bytes& b, const LwodObject& o, const LwodSurface& s, const std::vector<std::string>& clips) {
     const size_t at = b.Begin("SURF");
     b.Name(s.name);
@@ -197,9 +202,15 @@ void WriteSurface(Bytes& b, const LwodObject& o, const LwodSurface& s, const std
         b.Name(s.vertexColourMap);
         b.End(sub, true);
     }
-    for (const LwodImage& image : s.images) {
-        const u32 clip = static_cast<u32>(std::find(clips.begin(), clips.end(), image.path) - clips.begin());
-        WriteBlock(b, image, clip + 1);
+    for (const LwodImage& image : s.images) WriteBlock(b, image, ClipNumber(clips, image.path));
+    if (!s.reflectionImage.empty()) {
+        sub = b.Begin("REFL", true);
+        b.F32(s.reflection);
+        b.VX(0);
+        b.End(sub, true);
+        sub = b.Begin("RIMG", true);
+        b.VX(ClipNumber(clips, s.reflectionImage));
+        b.End(sub, true);
     }
     b.End(at);
 }
@@ -217,9 +228,13 @@ std::vector<u8> Lwod_Write(const LwodObject& o) {
     for (const LwodLayer& layer : o.layers) WriteLayer(b, layer);
 
     std::vector<std::string> clips;
-    for (const LwodSurface& s : o.surfaces)
-        for (const LwodImage& image : s.images)
-            if (std::find(clips.begin(), clips.end(), image.path) == clips.end()) clips.push_back(image.path);
+    const auto addClip = [&clips](const std::string& path) {
+        if (!path.empty() && std::find(clips.begin(), clips.end(), path) == clips.end()) clips.push_back(path);
+    };
+    for (const LwodSurface& s : o.surfaces) {
+        for (const LwodImage& image : s.images) addClip(image.path);
+        addClip(s.reflectionImage);
+    }
     for (u32 i = 0; i < clips.size(); ++i) {
         at = b.Begin("CLIP");
         b.U32(i + 1);

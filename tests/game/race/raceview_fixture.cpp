@@ -29,14 +29,14 @@ void RaceViewTest::TearDown() {
     HudDrawTest::TearDown();
 }
 
-void RaceViewTest::StartRace(u32 views, u32 karts, const std::string& track) {
+void RaceViewTest::StartRace(u32 views, u32 karts, const std::string& track, const std::string& vehicle) {
     RaceSetup_SetTrackConfig(("Tracks\\" + track + "\\" + track + ".cfg").c_str(), 0);
     Game_SetMaxVehicles(16);
     Game_SetVehicleCount(karts);
     Game_SetViewCount(views);
     for (u32 slot = 0; slot < karts; ++slot) {
         RaceSetup_SetComputerDriven(slot >= views ? 1 : 0, static_cast<i32>(slot));
-        RaceSetup_SetVehicleConfig("Vehicles\\Config\\100cc\\Comet.cfg", slot);
+        RaceSetup_SetVehicleConfig(("Vehicles\\Config\\100cc\\" + vehicle + ".cfg").c_str(), slot);
     }
     TruckMain_Init(nullptr);
     ASSERT_EQ(TruckMain_GetQuit(), 0u);

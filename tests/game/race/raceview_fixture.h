@@ -15,8 +15,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The race on "Tracks\<track>\<track>.cfg" with `karts` sample karts.
-    void StartRace(u32 views, u32 karts = 4, const std::string& track = "Meadow");
+    // The race on "Tracks\<track>\<track>.cfg" with `karts` sample karts of
+    // the 100cc vehicle `vehicle`.
+    void StartRace(u32 views, u32 karts = 4, const std::string& track = "Meadow",
+                   const std::string& vehicle = "Comet");
     // The race process's frames of dt, each as the process loop runs it
     // but without the drawing; the last frame's sprites are left to draw.
     static void Run(f32 seconds, f32 dt = 0.04f);

@@ -56,6 +56,8 @@ TEST(LwodParse, ReportsTheLineOfTheFirstFault) {
         {"surface S\ncolour 1 1\n", 2, "wrong number of values for 'colour'"},
         {"surface S\nsides 3\n", 2, "sides must be 1 or 2"},
         {"surface S\nsmoothing -5\n", 2, "bad smoothing angle"},
+        {"surface S\nreflection 1.5 a.png\n", 2, "bad reflection amount"},
+        {"surface S\nreflection 0.5\n", 2, "wrong number of values for 'reflection'"},
         {"surface S\nimage COLOUR a.png uv\n", 2, "a channel has four characters"},
         {"surface S\nimage COLR a.png uv\n", 2, "no uv map 'uv'"},
         {"surface S\nvertexcolour tint\npoint 0 0 0\nuv tint 0 0 0\n", 2, "no rgb or rgba map 'tint'"},

@@ -101,6 +101,36 @@ TEST_F(LwomakeRoundTrip, LayersPointsPolygonsAndSurfaces) {
     LwoObject_Free(o);
 }
 
+// A reflection names its image as a clip of its own (or one already there)
+// and gives the amount; the mesh conversion makes it an environment map.
+TEST_F(LwomakeRoundTrip, ReflectionImageAndAmount) {
+    LwoObject* o = Make(
+        "surface Paint\n"
+        "    image COLR Karts\\Paint.png uv\n"
+        "    reflection 0.4 Textures\\Gloss.png\n"
+        "surface Chrome\n"
+        "    reflection 1 Karts\\Paint.png\n"
+        "point 0 0 0\npoint 1 0 0\npoint 0 1 0\n"
+        "polygon Paint 0 1 2\npolygon Chrome 2 1 0\n"
+        "uv uv 0 0 0\n");
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(o->clipCount, 2u);
+    char name[32];
+    f32 amount = 0.0f;
+    ASSERT_EQ(LwoObject_GetReflectionImage(o, 0, name, sizeof(name), &amount), 1u);
+    EXPECT_STREQ(name, "Gloss.png");
+    EXPECT_FLOAT_EQ(amount, 0.4f);
+    ASSERT_EQ(LwoObject_GetReflectionImage(o, 1, name, sizeof(name), &amount), 1u);
+    EXPECT_STREQ(name, "Paint.png");
+    EXPECT_FLOAT_EQ(amount, 1.0f);
+    EXPECT_EQ(o->surfaces[1].blockCount, 0u);
+    LwoObject_Free(o);
+    o = Make(kTwoLayers);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(LwoObject_GetReflectionImage(o, 0, name, sizeof(name), &amount), 0u) << "no reflection given";
+    LwoObject_Free(o);
+}
+
 TEST_F(LwomakeRoundTrip, MapsOfEveryLayer) {
     LwoObject* o = Make(kTwoLayers);
     ASSERT_NE(o, nullptr);
