@@ -117,7 +117,8 @@ thread_local CachedSide t_sides[kCachedSides];
 // Primitives lie a fixed size apart in memory: the address is mixed so that
 // they spread over the whole cache.
 size_t slotOf(const Primitive* primitive) {
-    return static_cast<size_t>((reinterpret_cast<std::uintptr_t>(primitive) * 0x9E3779B97F4A7C15ull) >> (64 - kCachedSideBits));
+    const std::uint64_t mixed = reinterpret_cast<std::uintptr_t>(primitive) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(mixed >> (64 - kCachedSideBits));
 }
 
 bool samePlacement(const Transform& a, const Transform& b) { return std::memcmp(&a, &b, sizeof(Transform)) == 0; }
