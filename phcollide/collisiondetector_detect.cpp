@@ -3,6 +3,7 @@
 #include "phbase/debugutil/timerscope.h"
 #include "phcollide/collisionbody.h"
 #include "phcollide/collisiondetector.h"
+#include "phcollide/penetrationdepth.h"
 #include "phcollide/primitive.h"
 
 namespace {
@@ -34,6 +35,7 @@ void CollisionDetector::noteToleratedSeen(const CollidablePair& pair) {
 
 void CollisionDetector::beginNarrowphase() {
     m_convexCache.advanceTimeStamp();
+    PenetrationDepth::beginPass();
     m_toleratedSeen.clear();
     m_toleratedSeenSet.clear();
 }

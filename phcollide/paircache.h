@@ -72,7 +72,8 @@ public:
         // not through the slots: the same comparisons, so the same order,
         // without a far load for each.
         m_order.resize(m_entries.size());
-        for (size_t i = 0; i < m_entries.size(); ++i) m_order[i] = {m_slots[m_entries[i].slot].stamp, static_cast<u32>(i)};
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            m_order[i] = {m_slots[m_entries[i].slot].stamp, static_cast<u32>(i)};
         std::sort(m_order.begin(), m_order.end(), [](const Order& a, const Order& b) { return a.stamp > b.stamp; });
         m_sorted.resize(m_entries.size());
         for (size_t i = 0; i < m_order.size(); ++i) m_sorted[i] = m_entries[m_order[i].place];

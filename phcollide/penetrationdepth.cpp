@@ -2,6 +2,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -95,6 +97,57 @@ bool convexSide(Primitive* primitive, ConvexSide& side) {
     return true;
 }
 
+// A polygon shape's side, kept for the rest of the detection pass: a body
+// meets several others, and its side depends on nothing but its geometry
+// and where it stands.
+struct CachedSide {
+    const Primitive* primitive = nullptr;
+    const phTriangleStore* store = nullptr;
+    u32 pass = 0;
+    Transform placement;
+    bool convex = false;
+    ConvexSide side;
+};
+
+constexpr int kCachedSideBits = 7;
+constexpr size_t kCachedSides = size_t{1} << kCachedSideBits;
+thread_local u32 t_pass = 1;
+thread_local CachedSide t_sides[kCachedSides];
+
+// Primitives lie a fixed size apart in memory: the address is mixed so that
+// they spread over the whole cache.
+size_t slotOf(const Primitive* primitive) {
+    const std::uint64_t mixed = reinterpret_cast<std::uintptr_t>(primitive) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(mixed >> (64 - kCachedSideBits));
+}
+
+bool samePlacement(const Transform& a, const Transform& b) { return std::memcmp(&a, &b, sizeof(Transform)) == 0; }
+
+// The side of primitive, or null when it has none; scratch holds it when
+// the cache does not (round shapes are quicker made than looked up), or
+// when its cache entry holds busy, the other side of the same measure.
+const ConvexSide* sideOf(Primitive* primitive, ConvexSide& scratch, const ConvexSide* busy) {
+    primitive->updateWorldTransform();
+    if (primitive->typeCode == COLLIDABLE_CXGEOMETRIC) {
+        const phTriangleStore* store = static_cast<GeometryPrimitive*>(primitive)->geometry;
+        CachedSide& entry = t_sides[slotOf(primitive)];
+        if (&entry.side != busy) {
+            if (entry.primitive != primitive || entry.store != store || entry.pass != t_pass ||
+                !samePlacement(entry.placement, primitive->worldTransform)) {
+                entry.side.clear();
+                entry.convex = convexSide(primitive, entry.side);
+                entry.primitive = primitive;
+                entry.store = store;
+                entry.pass = t_pass;
+                entry.placement = primitive->worldTransform;
+            }
+            return entry.convex ? &entry.side : nullptr;
+        }
+    }
+    scratch.clear();
+    return convexSide(primitive, scratch) ? &scratch : nullptr;
+}
+
 bool halfSpace(Primitive* primitive, const Vector4* triangle, HalfSpace& space) {
     if (triangle) {
         space.normal = normalisedOrZero(cross(triangle[1] - triangle[0], triangle[2] - triangle[0]));
@@ -183,11 +236,10 @@ bool leastOverlap(const ConvexSide& a, const ConvexSide& b, Vector4& direction, 
 namespace PenetrationDepth {
 
 int measure(Primitive* a, Primitive* b, ContactPoint points[MAX_POINTS], const Vector4* triangle) {
-    thread_local ConvexSide sideA, sideB;
-    sideA.clear();
-    sideB.clear();
+    thread_local ConvexSide scratchA, scratchB;
     HalfSpace space;
-    if (convexSide(a, sideA)) {
+    if (const ConvexSide* foundA = sideOf(a, scratchA, nullptr)) {
+        const ConvexSide& sideA = *foundA;
         if (halfSpace(b, triangle, space)) {
             // Mesh windings differ: a triangle faces the shape's centre.
             Vector4 centre;
@@ -201,17 +253,22 @@ int measure(Primitive* a, Primitive* b, ContactPoint points[MAX_POINTS], const V
         }
         Vector4 direction;
         f32 level = 0.0f;
-        if (!convexSide(b, sideB) || !leastOverlap(sideA, sideB, direction, level)) return 0;
+        const ConvexSide* sideB = sideOf(b, scratchB, foundA);
+        if (!sideB || !leastOverlap(sideA, *sideB, direction, level)) return 0;
         return deepPoints(sideA, direction, level, points);
     }
     // A plane first: b leaves it, and the normals turn round.
-    if (triangle || !halfSpace(a, nullptr, space) || !convexSide(b, sideB)) return 0;
-    const int count = deepPoints(sideB, space.normal, space.offset, points);
+    if (triangle || !halfSpace(a, nullptr, space)) return 0;
+    const ConvexSide* sideB = sideOf(b, scratchB, nullptr);
+    if (!sideB) return 0;
+    const int count = deepPoints(*sideB, space.normal, space.offset, points);
     for (int i = 0; i < count; ++i) {
         points[i].normal = -points[i].normal;
         std::swap(points[i].pointA, points[i].pointB);
     }
     return count;
 }
+
+void beginPass() { ++t_pass; }
 
 }  // namespace PenetrationDepth

@@ -22,5 +22,8 @@ inline constexpr int MAX_POINTS = 4;
 // world corners) b is measured as that one face of its geometry, on the
 // side of a's centre.
 int measure(Primitive* a, Primitive* b, ContactPoint points[MAX_POINTS], const Vector4* triangle = nullptr);
+// Starts a detection pass: the shapes measured before it are made again
+// when met.
+void beginPass();
 
 }  // namespace PenetrationDepth

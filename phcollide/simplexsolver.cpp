@@ -18,21 +18,25 @@ struct Determinants {
 
 // Fills every subset of the first n points, smaller masks first: each subset
 // X + j is built from X, which is a smaller number.
+// The loops are unrolled whole, so that the mask tests fold away.
 template <int n>
 void computeDeterminants(const Vector4* y, Determinants& d) {
     f32 dots[SimplexCache::MAX_SIZE][SimplexCache::MAX_SIZE];
     for (int i = 0; i < n; ++i)
         for (int j = i; j < n; ++j) dots[i][j] = dots[j][i] = dot(y[i], y[j]);
+#pragma GCC unroll 16
     for (int mask = 1; mask < (1 << n); ++mask) {
         if ((mask & (mask - 1)) == 0) {  // a single point
             d.delta[mask][std::countr_zero(static_cast<unsigned>(mask))] = 1.0f;
             continue;
         }
+#pragma GCC unroll 4
         for (int j = 0; j < n; ++j) {
             if (!(mask & (1 << j))) continue;
             const int rest = mask & ~(1 << j);
             const int k = std::countr_zero(static_cast<unsigned>(rest));
             f32 sum = 0.0f;
+#pragma GCC unroll 4
             for (int i = 0; i < n; ++i)
                 if (rest & (1 << i)) sum += d.delta[rest][i] * (dots[i][k] - dots[i][j]);
             d.delta[mask][j] = sum;
@@ -107,6 +111,7 @@ bool solveSized(Vector4 points[SimplexCache::MAX_SIZE], SimplexCache& simplex, f
     // remembered.
     int remembered = 0;
     int kept = 0;
+#pragma GCC unroll 16
     for (int c = 0; c < count && !kept; ++c) {
         const int mask = order.masks[c];
         if (!ownPositive<n>(d, mask)) continue;
