@@ -24,8 +24,10 @@ struct FontModule {
     BlockPool* pool;
     Brush2d* brush;
     u32 scaling;
-    u32 screenWidth;
+    u32 screenWidth;  // the picture drawn into
     u32 screenHeight;
+    u32 shownWidth;  // the screen that picture is shown on
+    u32 shownHeight;
 };
 
 FontModule g_fonts = {};
@@ -35,8 +37,31 @@ void Format(char (&out)[FONT_TEXT_CHARS + 1], const char* format, va_list args) 
     if (std::vsnprintf(out, sizeof(out), format ? format : "", args) < 0) out[0] = '\0';
 }
 
-f32 ScreenFactorX() { return g_fonts.scaling ? static_cast<f32>(g_fonts.screenWidth) * kPerWidth : 1.0f; }
-f32 ScreenFactorY() { return g_fonts.scaling ? static_cast<f32>(g_fonts.screenHeight) * kPerHeight : 1.0f; }
+// The 640 x 480 frame onto the picture drawn into.
+f32 PictureFactorX() { return static_cast<f32>(g_fonts.screenWidth) * kPerWidth; }
+f32 PictureFactorY() { return static_cast<f32>(g_fonts.screenHeight) * kPerHeight; }
+f32 ScreenFactorX() { return g_fonts.scaling ? PictureFactorX() : 1.0f; }
+f32 ScreenFactorY() { return g_fonts.scaling ? PictureFactorY() : 1.0f; }
+
+// Columns and rows of the picture drawn into per column and row of the
+// screen. With viewport effects the picture is a square texture shown scaled
+// on the screen: a text keeps its size on the screen only when its pixels are
+// counted there, not in the texture.
+f32 PictureColumnsPerScreenColumn() {
+    if (g_fonts.shownWidth == 0 || g_fonts.screenWidth == 0) return 1.0f;
+    return static_cast<f32>(g_fonts.screenWidth) / static_cast<f32>(g_fonts.shownWidth);
+}
+
+f32 PictureRowsPerScreenRow() {
+    if (g_fonts.shownHeight == 0 || g_fonts.screenHeight == 0) return 1.0f;
+    return static_cast<f32>(g_fonts.screenHeight) / static_cast<f32>(g_fonts.shownHeight);
+}
+
+// A ".met" font's height in toolkit units at scale 1: the toolkit measures
+// a pixel of the picture drawn into.
+f32 MetPixelHeight(const BitmapFont* font) {
+    return Font2dGetPixelHeight(font->font2d) * PictureRowsPerScreenRow();
+}
 
 // The game's strings are UTF-8. A font with characters of code 128 and
 // above reads its strings two bytes a character, low byte first: the text is
@@ -89,6 +114,8 @@ void Font_Init(u32 screenWidth, u32 screenHeight) {
     g_fonts.scaling = 1;
     g_fonts.screenWidth = screenWidth;
     g_fonts.screenHeight = screenHeight;
+    g_fonts.shownWidth = Host_ScreenWidth();
+    g_fonts.shownHeight = Host_ScreenHeight();
     StrokeFont_BuildGlyphs();
 }
 
@@ -155,7 +182,9 @@ void Font_SetScale(BitmapFont* font, f32 scale) {
     if (!font) return;
     const u32 width = Host_ScreenWidth();
     font->scale = scale * static_cast<f32>(width) * kPerWidth;
-    if (width != g_fonts.screenWidth && width != 640) font->scale *= static_cast<f32>(g_fonts.screenWidth) * kPerWidth;
+    // Measured against the screen the fonts started on: a viewport-effects
+    // texture of another width is no change of the screen.
+    if (width != g_fonts.shownWidth && width != 640) font->scale *= static_cast<f32>(g_fonts.shownWidth) * kPerWidth;
 }
 
 void Font_SetSpacing(BitmapFont* font, f32 lineSpacing) {
@@ -180,7 +209,7 @@ void Font_SetCharGap(BitmapFont* font, f32 gap) {
 
 f32 Font_GetLineHeight(const BitmapFont* font) {
     if (!font) return 0.0f;
-    if (font->font2d) return Font2dGetPixelHeight(font->font2d) * font->scale;
+    if (font->font2d) return MetPixelHeight(font) * font->scale;
     return kStrokeHeight * font->scale;
 }
 
@@ -188,8 +217,7 @@ f32 FontBox_Width(const BitmapFont* font, const char* text) {
     if (!font) return 0.0f;
     if (font->font2d) {
         WideText wide;
-        return Font2dGetStringWidth(font->font2d, FontString(font->font2d, text, &wide),
-                                    Font2dGetPixelHeight(font->font2d)) *
+        return Font2dGetStringWidth(font->font2d, FontString(font->font2d, text, &wide), MetPixelHeight(font)) *
                font->scale;
     }
     return static_cast<f32>(std::strlen(text)) * kStrokeHeight * font->scale;
@@ -218,16 +246,19 @@ void Font_DrawText(BitmapFont* font, f32 x, f32 y, const char* text, u32 anchor)
         const RGBA colour = {font->colour[0], font->colour[1], font->colour[2], font->colour[3]};
         Brush2dSetRGBA(g_fonts.brush, &colour, &colour, &colour, &colour);
         WideText wide;
-        Font2dRenderString(font->font2d, FontString(font->font2d, text, &wide),
-                           Font2dGetPixelHeight(font->font2d) * font->scale, &position, g_fonts.brush);
+        Font2dRenderString(font->font2d, FontString(font->font2d, text, &wide), MetPixelHeight(font) * font->scale,
+                           &position, g_fonts.brush);
         return;
     }
-    // The pen is scaled to the screen once, here; the glyph size already
-    // carries the screen factor in the scale.
+    // The stroke font draws in pixels of the picture, whatever the switch:
+    // the pen goes from the 640 x 480 frame onto the picture, and the glyph
+    // size (the scale carries the screen factor) from screen pixels onto
+    // picture pixels, so that the text lands where, and as large as, it
+    // would on a picture of the screen's size.
     const f32 size = kStrokeHeight * font->scale;
-    StrokeFont_SetSize(font->strokeFont, size, size);
+    StrokeFont_SetSize(font->strokeFont, size * PictureColumnsPerScreenColumn(), size * PictureRowsPerScreenRow());
     RenderStateSet(RenderStateTextureRaster, 0);
-    StrokeFont_Draw(font->strokeFont, text, sx * x, sy * y);
+    StrokeFont_Draw(font->strokeFont, text, PictureFactorX() * x, PictureFactorY() * y);
 }
 
 void Font_Printf(BitmapFont* font, f32 x, f32 y, const char* format, ...) {

@@ -27,7 +27,9 @@ struct BitmapFont {
     f32 lineSpacing;  // factor on the line height in a wrapped box
 };
 
-// The font pool and text brush for a screen of the size; screen scaling on.
+// The font pool and text brush for a picture of the size; screen scaling on.
+// The application's screen at this time is the one the picture is shown on
+// (larger or smaller with viewport effects): text keeps its size there.
 void Font_Init(u32 screenWidth, u32 screenHeight);
 void Font_Shutdown();
 BlockPool* Font_GetPool();

@@ -246,17 +246,33 @@ i32 D3D8CameraClear(void* out, void* inOut, i32 integer) {
         SetViewport(raster);
         return D3D8Failed(driver.device->Clear(0, nullptr, flags, argb, 1.0f, driver.stencilClearValue)) ? 0 : 1;
     }
-    // A camera texture is cleared in the back buffer and copied.
+    // A camera texture made as a render target is cleared where it is drawn,
+    // as begin-update draws into it. Going through the back buffer would
+    // copy the back buffer's old picture over the texture wherever the
+    // back buffer cannot take the camera's depth surface, and would leave
+    // out the part of a texture larger than the back buffer. Only a texture
+    // the device cannot draw into is cleared in the back buffer and copied.
     if (!camera->zBuffer) flags &= D3DCLEAR_TARGET;
     IDirect3DSurface8* savedTarget = nullptr;
     IDirect3DSurface8* savedDepth = nullptr;
     driver.device->GetRenderTarget(&savedTarget);
     driver.device->GetDepthStencilSurface(&savedDepth);
-    driver.device->SetRenderTarget(driver.renderTarget, DepthSurface(camera->zBuffer));
-    SetViewport(raster);
-    const HRESULT result = driver.device->Clear(0, nullptr, flags, argb, 1.0f, driver.stencilClearValue);
-    CopyToCameraTexture(raster);
+    // Setting a render target resets the viewport: a clear within a camera's
+    // update must leave that camera's viewport in place.
+    D3DVIEWPORT8 savedViewport{};
+    const bool viewportSaved = !D3D8Failed(driver.device->GetViewport(&savedViewport));
+    IDirect3DSurface8* texture = CameraTextureSurface(TopRaster(raster));
+    const bool direct = texture && IsRenderTarget(texture);
+    HRESULT result =
+        driver.device->SetRenderTarget(direct ? texture : driver.renderTarget, DepthSurface(camera->zBuffer));
+    if (texture) texture->Release();
+    if (!D3D8Failed(result)) {
+        SetViewport(raster);
+        result = driver.device->Clear(0, nullptr, flags, argb, 1.0f, driver.stencilClearValue);
+        if (!direct) CopyToCameraTexture(raster);
+    }
     driver.device->SetRenderTarget(savedTarget, savedDepth);
+    if (viewportSaved) driver.device->SetViewport(&savedViewport);
     if (savedTarget) savedTarget->Release();
     if (savedDepth) savedDepth->Release();
     return D3D8Failed(result) ? 0 : 1;

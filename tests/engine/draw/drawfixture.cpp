@@ -94,6 +94,31 @@ void DrawTest::LeaveOwnFolder() {
     ownFolder.clear();
 }
 
+void DrawTest::RestartWithViewportEffects(u32 screenWidth, u32 screenHeight, u32 target) {
+    Font_Shutdown();
+    Camera_Shutdown();
+    g_fakeScreenWidth = screenWidth;
+    g_fakeScreenHeight = screenHeight;
+    EngineFlags_Set(ENGINEFLAG_VIEWPORTEFFECTS, 1);
+    Camera_Init(target, target);
+    EngineFlags_Set(ENGINEFLAG_VIEWPORTEFFECTS, 0);
+    Image_Init(target, target);
+    Font_Init(target, target);
+    // As the game draws: positions on the toolkit's 640 x 480 frame as they
+    // are.
+    Device2dSetMetric(0.0f, 0.0f, 640.0f, 480.0f);
+    Font_SetScreenScaling(0);
+    // The first frame shown sets up the device's presentation, which resets
+    // the device and with it the texture: the test's frames come after it.
+    Camera_ShowMain();
+}
+
+std::vector<u32> DrawTest::EndShownFrame() {
+    Camera_BeginMain(0);
+    Camera_ShowMain();
+    return BackBufferPixels();
+}
+
 void DrawTest::BeginFrame() {
     Camera_BeginMain(1);
     Camera_Clear(Camera_GetMainCamera(), 1, 1);
@@ -112,4 +137,12 @@ std::vector<u32> DrawTest::EndFrame() {
     ::testing::AssertionResult result = MatchesGolden(name, pixels, Width, Height, "engine/draw");
     std::filesystem::current_path(game);
     return result;
+}
+
+std::vector<u32> DrawTest::GoldenImagePixels(const std::string& name) {
+    const std::filesystem::path game = std::filesystem::current_path();
+    std::filesystem::current_path(previousFolder);
+    std::vector<u32> pixels = GoldenPixels(name, Width, Height, "engine/draw");
+    std::filesystem::current_path(game);
+    return pixels;
 }

@@ -115,10 +115,31 @@ TEST_F(FontTest, TheScaleCarriesTheScreenWidthFactor) {
         f32 scale;
     };
     for (const Case& c : {Case{640, 640, 1.0f}, Case{1024, 1024, 1.6f}, Case{1024, 800, 2.0f}, Case{1024, 640, 1.0f}}) {
+        g_fakeScreenWidth = c.initWidth;
         Font_Init(c.initWidth, 480);
         g_fakeScreenWidth = c.appWidth;
         BitmapFont* font = Font_Load(nullptr, nullptr);
         EXPECT_FLOAT_EQ(font->scale, c.scale) << c.initWidth << " " << c.appWidth;
+        Font_Release(font);
+    }
+}
+
+// With viewport effects the picture is a square texture (of the power of two
+// at least the screen's height) shown scaled on the screen: a text keeps the
+// size it has on the 640 x 480 frame without them, at any screen size.
+TEST_F(FontTest, TextKeepsItsSizeWithViewportEffects) {
+    BitmapFont* plain = Font_Load("PC_Font02", "PC");
+    const f32 lineHeight = Font_GetLineHeight(plain), width = Font_GetTextWidth(plain, "Player 1");
+    Font_Release(plain);
+    ASSERT_GT(lineHeight, 10.0f);
+    struct Case {
+        u32 screenWidth, screenHeight, target;
+    };
+    for (const Case& c : {Case{640, 480, 512}, Case{320, 240, 256}, Case{640, 480, 1024}}) {
+        RestartWithViewportEffects(c.screenWidth, c.screenHeight, c.target);
+        BitmapFont* font = Font_Load("PC_Font02", "PC");
+        EXPECT_NEAR(Font_GetLineHeight(font), lineHeight, 0.01f) << c.screenWidth << " " << c.target;
+        EXPECT_NEAR(Font_GetTextWidth(font, "Player 1"), width, 0.01f) << c.screenWidth << " " << c.target;
         Font_Release(font);
     }
 }

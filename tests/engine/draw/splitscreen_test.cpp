@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <vector>
+
 #include "engine/draw/camera.h"
 #include "engine/draw/drawfixture.h"
 #include "engine/draw/font.h"
@@ -49,15 +52,21 @@ protected:
         Light_SetOn(light, 1);
     }
 
+    // One lit cube in the world, seen by four players' views, each with its
+    // clear colour, fog and distance; the main camera draws the dividers and
+    // labels over them. The frame's pixels: with viewport effects those of
+    // the screen the picture is shown on.
+    std::vector<u32> DrawFourViews(bool viewportEffects);
+
     WorldScene scene;
     Atomic* cube = nullptr;
     FrameNode* root = nullptr;
 };
 
-TEST_F(SplitScreenTest, FourViewsMatchTheGoldenImage) {
-    // One lit cube in the world; the scene has no meshes, only its lights:
-    // a dim ambient, a white directional light from the upper left and a
-    // red point light below right.
+std::vector<u32> SplitScreenTest::DrawFourViews(bool viewportEffects) {
+    // The scene has no meshes, only its lights: a dim ambient, a white
+    // directional light from the upper left and a red point light below
+    // right.
     const RGBA white = {255, 255, 255, 255};
     Geometry* geometry = scene.Cube(scene.Checker(0xE0E0E0, 0x8090A0), white, false);
     cube = AtomicCreate();
@@ -69,7 +78,6 @@ TEST_F(SplitScreenTest, FourViewsMatchTheGoldenImage) {
     AddLight(LIGHT_DIRECTIONAL, {0, 0, 0}, {0.6f, -0.5f, 0.6f}, 230, 230, 210);
     AddLight(LIGHT_POINT, {-1.6f, -1.6f, -1.8f}, {0, 0, 1}, 255, 60, 30);
 
-    // Four players' views, each with its clear colour, fog and distance.
     struct View {
         f32 x, y;
         RGBA clear;
@@ -85,7 +93,8 @@ TEST_F(SplitScreenTest, FourViewsMatchTheGoldenImage) {
     ViewScene scenes[4];
     for (int i = 0; i < 4; ++i) {
         cameras[i] = Camera_CreateScaled(views[i].x, views[i].y, 0.5f, 0.5f, 0.5f, 14.0f);
-        ASSERT_NE(cameras[i], nullptr);
+        EXPECT_NE(cameras[i], nullptr);
+        if (!cameras[i]) return {};
         cameras[i]->clearColour = views[i].clear;
         if (views[i].fog) Camera_SetFog(cameras[i], 1, views[i].fog, 3.0f, 0.0f);
         scenes[i] = {cube, views[i].fog ? 1u : 0u};
@@ -100,19 +109,51 @@ TEST_F(SplitScreenTest, FourViewsMatchTheGoldenImage) {
 
     BeginFrame();
     for (int i = 0; i < 4; ++i) Camera_Render(cameras[i], Camera_GetWorld(), eyes[i]);
-    // The main camera draws over the views: the dividers and the labels.
     const f32 across[4] = {0.0f, 239.0f, 640.0f, 2.0f};
     const f32 down[4] = {319.0f, 0.0f, 2.0f, 480.0f};
     Image_Draw(divider, 0, across, 0);
     Image_Draw(divider, 0, down, 0);
     for (int i = 0; i < 4; ++i)
         Font_Printf(font, views[i].x * 640.0f + 10.0f, views[i].y * 480.0f + 26.0f, "Player %d", i + 1);
-    const std::vector<u32> pixels = EndFrame();
-    EXPECT_TRUE(MatchesGoldenImage("split_screen", pixels));
+    std::vector<u32> pixels = viewportEffects ? EndShownFrame() : EndFrame();
 
     Font_Release(font);
     Image_Destroy(divider);
     for (ViewCamera* camera : cameras) Camera_Destroy(camera);
+    return pixels;
+}
+
+TEST_F(SplitScreenTest, FourViewsMatchTheGoldenImage) {
+    EXPECT_TRUE(MatchesGoldenImage("split_screen", DrawFourViews(false)));
+}
+
+// With viewport effects the frame is drawn into a 512 x 512 texture shown
+// scaled on the screen: the views, the dividers and the labels land where
+// they do without, each view cleared and drawn in its own quarter, the
+// labels as large. The picture is softened by its scaling and the dividers,
+// two pixels wide, move by up to a pixel: the frames are compared by the mean
+// colour of 8 x 8 blocks, which a view drawn over another's quarter, a
+// quarter not cleared or a label out of place or size changes by far more.
+TEST_F(SplitScreenTest, FourViewsWithViewportEffectsLandWhereTheyDoWithout) {
+    const std::vector<u32> plain = GoldenImagePixels("split_screen");
+    ASSERT_EQ(plain.size(), std::size_t{Width} * Height);
+    RestartWithViewportEffects(Width, Height, 512);
+    const std::vector<u32> shown = DrawFourViews(true);
+    ASSERT_EQ(shown.size(), plain.size());
+    constexpr u32 kBlock = 8;
+    u32 worst = 0, worstX = 0, worstY = 0;
+    for (u32 by = 0; by < Height; by += kBlock)
+        for (u32 bx = 0; bx < Width; bx += kBlock)
+            for (u32 shift = 0; shift < 24; shift += 8) {
+                i32 sum = 0;
+                for (u32 y = by; y < by + kBlock; ++y)
+                    for (u32 x = bx; x < bx + kBlock; ++x)
+                        sum += static_cast<i32>(shown[y * Width + x] >> shift & 0xFF) -
+                               static_cast<i32>(plain[y * Width + x] >> shift & 0xFF);
+                const u32 difference = static_cast<u32>(std::abs(sum)) / (kBlock * kBlock);
+                if (difference > worst) worst = difference, worstX = bx, worstY = by;
+            }
+    EXPECT_LE(worst, 48u) << "block at " << worstX << ", " << worstY;
 }
 
 }  // namespace

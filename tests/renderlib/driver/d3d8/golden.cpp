@@ -22,7 +22,29 @@ std::vector<u8> Rgb(const std::vector<u32>& pixels) {
     return rgb;
 }
 
+bool ReadRgb(const std::string& path, std::vector<u8>* rgb, u32* width, u32* height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    rgb->resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb->data(), 0, nullptr)) return false;
+    *width = image.width;
+    *height = image.height;
+    return true;
+}
+
 }  // namespace
+
+std::vector<u32> GoldenPixels(const std::string& name, u32 width, u32 height, const std::string& folder) {
+    std::vector<u8> rgb;
+    u32 w = 0, h = 0;
+    if (!ReadRgb(GoldenPath(folder, name), &rgb, &w, &h) || w != width || h != height) return {};
+    std::vector<u32> pixels(static_cast<std::size_t>(w) * h);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<u32>(rgb[3 * i]) << 16 | static_cast<u32>(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+    return pixels;
+}
 
 ::testing::AssertionResult MatchesGolden(const std::string& name, const std::vector<u32>& pixels, u32 width,
                                          u32 height, const std::string& folder) {
@@ -40,16 +62,12 @@ std::vector<u8> Rgb(const std::vector<u32>& pixels) {
         return ::testing::AssertionSuccess();
     }
 
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
+    u32 goldenWidth = 0, goldenHeight = 0;
+    std::vector<u8> golden;
+    if (!ReadRgb(path, &golden, &goldenWidth, &goldenHeight))
         return ::testing::AssertionFailure() << "cannot read " << path;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<u8> golden(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, golden.data(), 0, nullptr))
-        return ::testing::AssertionFailure() << "cannot decode " << path;
-    if (image.width != width || image.height != height)
-        return ::testing::AssertionFailure() << path << " is " << image.width << "x" << image.height;
+    if (goldenWidth != width || goldenHeight != height)
+        return ::testing::AssertionFailure() << path << " is " << goldenWidth << "x" << goldenHeight;
     u32 differing = 0;
     u32 firstX = 0, firstY = 0;
     for (std::size_t i = 0; i < golden.size(); i += 3) {
