@@ -113,14 +113,16 @@ void EmitDamage(const Kart& k) {
         ForEachEnginePoint(k, [&](const Vector3d& at) {
             const f32 r = R();
             Emit({Effects_GetDamageSmoke(), at, Drift(k, R(), (r + 1.0f) * 3.0f + 2.0f, R()), 0.75f,
-                  {g, g, 0.8f * g, 0.8f}, Effects_RandomRange(0.35f, 0.85f), Effects_RandomRange(2.0f, 4.0f), 80.0f});
+                  {g, g, 0.8f * g, 0.8f}, Effects_RandomRange(0.35f, 0.85f), Effects_RandomRange(1.0f, 2.0f), 80.0f});
         });
     }
     if (health >= 10.0f && !wrecked) return;
     const u32 sparks = wrecked || k.data->effectFrame % 2 == 0;
+    // The flames grow to about a kart's width at most: the chase camera sits
+    // just behind the engine, and a kart burns until it is wrecked or mended.
     ForEachEnginePoint(k, [&](const Vector3d& at) {
         Emit({Effects_GetVehicleFlare(), at, Drift(k, 0.5f * R(), 2.0f + R(), 0.5f * R()), 0.75f,
-              {1.0f, 1.0f, 0.8f, 1.0f}, Effects_RandomRange(0.45f, 0.95f), Effects_RandomRange(4.0f, 8.0f), 0.0f});
+              {1.0f, 0.75f, 0.35f, 0.7f}, Effects_RandomRange(0.45f, 0.95f), Effects_RandomRange(0.5f, 1.0f), 0.0f});
         if (!sparks) return;
         // A wreck's sparks fly higher and wider.
         const f32 spread = wrecked ? 0.75f : 0.25f, lift = wrecked ? 6.0f : 3.0f;
