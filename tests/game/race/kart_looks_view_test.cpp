@@ -173,7 +173,7 @@ TEST_F(KartLooksViewTest, DriverLeansIntoATurn) {
     d->controlKind = TRUCK_COMPUTER;
     d->holdFlag = 0;
     f32 t = 0.0f;
-    for (; t < 30.0f && !(t > 10.0f && d->speed > 25.0f && std::fabs(d->steer) > 0.4f &&
+    for (; t < 30.0f && !(t > 10.0f && d->speed > 25.0f && std::fabs(d->steer) > 0.5f &&
                           std::fabs(d->poseTime - (1.0f - d->steer)) < 0.15f);
          t += 0.04f)
         Run(0.04f);

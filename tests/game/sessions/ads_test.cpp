@@ -3,8 +3,7 @@
 // Meadow's billboards (the ad zone "MeadowZone" of the track). The game is
 // played from the single Meadow race's script; the billboards stand on the
 // far side of the circuit, so the served picture is swapped into their faces
-// early in the race, while nobody sees them, and the player finds it there
-// on the first lap.
+// while nobody sees them, and the player finds it there on the second lap.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,7 +26,7 @@ namespace fs = std::filesystem;
 constexpr char kAdName[] = "ADOBJECT-BILLBOARD01";
 constexpr char kMediaPath[] = "/media/billboard.png";
 // The frame of the golden picture, and how long the game runs.
-constexpr int kFrame = 1180;
+constexpr int kFrame = 2200;
 constexpr int kFrames = kFrame + 20;
 
 std::string ReadBytes(const fs::path& path) {
@@ -97,13 +96,12 @@ TEST_F(AdRaceTest, MeadowsBillboardsShowTheServedAd) {
     EXPECT_GE(std::count(paths.begin(), paths.end(), "/adsrv/enterZone"), 1) << testing::PrintToString(paths);
     EXPECT_GE(std::count(paths.begin(), paths.end(), kMediaPath), 1) << testing::PrintToString(paths);
     EXPECT_EQ(ReadBytes(fs::path(gameFolder_) / "Streams" / "MRoot" / (std::string(kAdName) + ".png")), media);
-    // What makes the picture right: player 1's yellow kart second, 29 s
-    // into the race on Meadow's top straight behind a computer kart, nearing
-    // a speed-up pad, and beyond
-    // the wall on the right three billboards on their posts, turned towards
-    // the kart, the nearest large, whose faces are the served ad (a yellow
-    // roundel between two yellow bands on blue) where the race's own
-    // "MEADOW" face would be.
+    // What makes the picture right: player 1's yellow kart first on the
+    // second lap (the first took 47.20 s), 22 s into it on Meadow's top
+    // straight, burning (its health is gone), and beyond the wall on the
+    // right three billboards on their posts, turned towards the kart, the
+    // nearest large, whose faces are the served ad (a yellow roundel between
+    // two yellow bands on blue) where the race's own "MEADOW" face would be.
     EXPECT_TRUE(MatchesGolden(kFrame, "meadow-ads"));
 }
 

@@ -88,9 +88,11 @@ TEST_F(SessionTest, APauseRestartsTheRaceAndQuitsToTheFrontEnd) {
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
     EXPECT_LT(FramesShown(), 1000u) << "the game did not end by itself";
     // Racing: player 1's yellow kart ahead of the camera in first place,
-    // about to drive onto a speed-up pad's cyan arrows; speedometer at 37,
+    // about to drive onto a speed-up pad's cyan arrows, the glow of computer
+    // karts' machine guns at the left and right edges; speedometer at 37,
     // race time 4.47 s, the minimap at the left under the bars of health
-    // (full), turbo (none held), brake heat (cold) and water (full).
+    // (down to two thirds by the shots), turbo (none held), brake heat (cold)
+    // and water (full).
     EXPECT_TRUE(MatchesGolden(560, "pause-racing"));
     // The restart question over the darkened race: "Are you sure?", Yes lit.
     EXPECT_TRUE(MatchesGolden(620, "pause-restart-question"));
@@ -146,16 +148,18 @@ TEST_P(SingleRaceTest, APersonRacesThreeLapsToTheResultsAndBackToTheFrontEnd) {
 INSTANTIATE_TEST_SUITE_P(
     SampleTracks, SingleRaceTest,
     testing::Values(
-        // Meadow's grass and red and white kerbs: Sunny, Marlow, Tansy, Blaze.
-        Track{"single-meadow", 4510},
-        // Canyon's sand walls under an evening sky, in the rain: Sunny, Marlow,
-        // Tansy (with a star picked up on the way), Blaze.
-        Track{"single-canyon", 5320},
-        // Crossway's grey walls: Sunny, Marlow, Blaze, Tansy.
-        Track{"single-crossway", 4240},
-        // Glacier's snow between red and white barriers: Sunny, Tansy,
-        // Blaze, Marlow.
-        Track{"single-glacier", 3870}),
+        // Meadow's grass and red and white kerbs, a wreck smoking on the right:
+        // Marlow, Sunny (player 1, beaten by the computer), Tansy, Blaze.
+        Track{"single-meadow", 3950},
+        // Canyon's sand walls under an evening sky: Sunny, Blaze, Tansy,
+        // Marlow.
+        Track{"single-canyon", 5880},
+        // Crossway's blue and grey walls on the grass: Sunny, Blaze, Marlow,
+        // Tansy.
+        Track{"single-crossway", 4030},
+        // Glacier's snow between red and white barriers: Sunny, Blaze,
+        // Marlow, Tansy.
+        Track{"single-glacier", 3810}),
     [](const testing::TestParamInfo<Track>& info) { return std::string(info.param.script).substr(7); });
 
 // A cup of the four sample tracks (Meadow, Glacier, Crossway, Canyon), 50cc,
@@ -166,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
 // before. The keys after each race count from a frame on a multiple of ten
 // once its results are up, as in the single races.
 TEST_F(SessionTest, APersonWinsACupOfFourRacesAndTheNextCupOpens) {
-    constexpr int kAfterFirstRace = 4480, kAfterLastRace = 17620;
+    constexpr int kAfterFirstRace = 3920, kAfterLastRace = 17100;
     constexpr int kFrames = kAfterLastRace + 1000;
     ASSERT_EQ(PlayRaces("cup", kFrames), 0) << Output();
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
@@ -175,15 +179,15 @@ TEST_F(SessionTest, APersonWinsACupOfFourRacesAndTheNextCupOpens) {
     // plate with its four tracks' top views, the other three dim without
     // a plate: locked.
     EXPECT_TRUE(MatchesGolden(210, "cup-select-before"));
-    // "Cup Standings" after Meadow over the darkened track: Sunny 1st with
-    // 12 points (10 for the win and 2 for the best time), Marlow 8, Tansy
-    // 6, Blaze 5.
+    // "Cup Standings" after Meadow over the darkened track: Marlow 1st with
+    // 12 points (10 for the win and 2 for the best time), Sunny 8, Tansy 6,
+    // Blaze 5.
     EXPECT_TRUE(MatchesGolden(kAfterFirstRace + 40, "cup-first-standings"));
-    // The standings after Canyon, the last race, over the darkened track in
-    // the rain: Sunny first, then Marlow, Blaze and Tansy.
+    // The standings after Canyon, the last race, over the darkened track:
+    // Sunny first, then Marlow, Tansy and Blaze.
     EXPECT_TRUE(MatchesGolden(kAfterLastRace + 40, "cup-final-standings"));
     // "The Winners": Sunny's yellow kart on the highest step, Marlow's cyan
-    // one on the second and Blaze's red one on the third.
+    // one on the second and Tansy's pink one on the third.
     EXPECT_TRUE(MatchesGolden(kAfterLastRace + 200, "cup-podium"));
     // The cups again: the Glacier Cup on its plate now, open.
     EXPECT_TRUE(MatchesGolden(kAfterLastRace + 480, "cup-select-after"));
@@ -195,9 +199,9 @@ TEST_F(SessionTest, TwoPlayersRaceOnASplitScreen) {
     ASSERT_EQ(Play("two-players", 1200), 0) << Output();
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
     EXPECT_LT(FramesShown(), 1100u) << "the game did not end by itself";
-    // Player 1's view above, 1st at 47; player 2's below, 3rd at 23 among
-    // the computer karts, machine-gun flashes on the road ahead of it; each view
-    // with its own HUD and minimap.
+    // Player 1's view above, 1st at 47; player 2's below, 4th at 8 on a
+    // speed-up pad among the computer karts, a shot flashing on the one
+    // ahead of it; each view with its own HUD and minimap.
     EXPECT_TRUE(MatchesGolden(700, "two-players-racing"));
 }
 
