@@ -63,14 +63,13 @@ void KartLooksViewTest::ExpectDamagedKart(f32 health, u32 live, const char* gold
 }
 
 // A kart nearly broken (8 health) burns at its engine behind the driver:
-// pale yellow fire swells over the whole tail of the kart, its orange rim
-// against the road, and glows on the road round it. (Fire every frame and
+// orange and yellow flames, about as wide as the kart, fill its tail and
+// glow on the road round it. (Fire every frame and
 // sparks every other frame: the frame is taken with five in the air.)
 TEST_F(KartLooksViewTest, DamagedKartBurns) { ExpectDamagedKart(8.0f, 5, "kart_damage_fire"); }
 
-// A badly damaged kart (40 health) smokes without burning: a haze of pale
-// grey smoke from its engine hangs over the cockpit, dimming the seat, the
-// road behind the kart and the chequered line beyond it. (A puff every
+// A badly damaged kart (40 health) smokes without burning: a thin haze of
+// pale grey smoke from its engine hangs over the cockpit, dimming the seat. (A puff every
 // eighth frame: the frame is taken with three in the air.)
 TEST_F(KartLooksViewTest, DamagedKartSmokes) { ExpectDamagedKart(40.0f, 3, "kart_damage_smoke"); }
 
