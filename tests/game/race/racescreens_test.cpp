@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "base/crand.h"
 #include "engine/objects/framenode.h"
 #include "engine/objects/vector.h"
 #include "game/frontend/gamestate.h"
@@ -16,6 +17,7 @@
 #include "game/race/playercamera.h"
 #include "game/race/players.h"
 #include "game/race/truckmain.h"
+#include "game/race/world/effects.h"
 #include "game/race/world/hud.h"
 #include "game/race/world/hud_internal.h"
 #include "raceview_fixture.h"
@@ -93,6 +95,10 @@ TEST_F(RaceScreensTest, AHurtKartsViewFlashesRed) {
     GameData_Load();
     ASSERT_TRUE(GameData_GetDamageFlash()) << "the sample game turns it on";
     StartRace(1, 4);
+    // The computers' shots and the effects draw from these, whatever the
+    // tests before this one drew.
+    Crt_Srand(7);
+    Effects_SeedRandom(7);
     Run(7.0f);
     TruckData* data = Truck_GetData(Players_GetRecord(0)->kart);
     // What is left of the flash of a knock on the grid adds to the hit's.
