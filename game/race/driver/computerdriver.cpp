@@ -191,7 +191,7 @@ void Ai_Update(AiController* ai) {
     AiKartView view = {p, at, data->speed, topSpeed, 0, 0.0f, RacingLine_GetCount()};
     view.rubberBand = LeaderDiff(data, &view.leaderDiff);
     const AiRival rival = NearestRival(ai->kart, &p);
-    const AiWaypoint target = ToAi(ai->waypoint), previous = ToAi(RacingLine_Previous(ai->waypoint));
+    const AiWaypoint target = ToAi(ai->waypoint), previous = ToAi(Ai_GetPreviousWaypoint(ai));
     Ai_Drive(ai, &view, &previous, &target, &rival, Game_GetFrameTime());
     RandomBoost();
     Attack(ai, ai->kart, data, &p);

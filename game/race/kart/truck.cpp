@@ -381,7 +381,7 @@ void Truck_Reset(GameObject* truck) {
     d.place = 0;
     Truck_RefreshPlace(truck);
     d.previousPlace = d.place;
-    truck->flags |= OBJECT_SHADOW;
+    Object_SetFlags(truck, OBJECT_SHADOW, 1);
     Truck_ShowWheels(truck, 1);
     Truck_DropAllPassengers(&d);
     d.touchedPoint = nullptr;

@@ -118,7 +118,7 @@ void Truck_UpdateDriverAnim(GameObject* truck, f32 dt) {
     switch (d->driverAnim) {
     case DRIVER_STEER:
         AnimInstance_Update(anim, d->poseTime);
-        truck->flags |= OBJECT_SHADOW;
+        Object_SetFlags(truck, OBJECT_SHADOW, 1);
         break;
     case DRIVER_WRECKED:
         // The wreck's fade and respawn end it.

@@ -81,7 +81,7 @@ void Truck_CheckWreck(GameObject* truck) {
     Truck_ShowDriverAnim(truck);
     Truck_ResetAnimWeapon(truck, 0);
     // A wreck in the air casts no shadow and has lost its wheels.
-    truck->flags &= ~u32{OBJECT_SHADOW};
+    Object_SetFlags(truck, OBJECT_SHADOW, 0);
     Truck_ShowWheels(truck, 0);
     const f32 impulse[3] = {0.0f, 10000.0f, 0.0f};
     if (truck->body) Physics_ApplyImpulse(truck->body, impulse);

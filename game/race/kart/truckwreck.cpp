@@ -46,7 +46,7 @@ void Truck_EndWreck(GameObject* truck) {
     data->steeringBias = 0.0f;
     data->debrisIndex = 0;
     data->wreckFade = 0.0f;
-    truck->flags |= OBJECT_SHADOW;
+    Object_SetFlags(truck, OBJECT_SHADOW, 1);
     Truck_ShowWheels(truck, 1);
     Truck_ResetAnimWeapon(truck, 1);
 }

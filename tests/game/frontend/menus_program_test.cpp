@@ -101,12 +101,14 @@ TEST_F(GameRunTest, TheTimeTrialChoosesItsKartOnTheCarousel) {
     // then laps against your ghost".
     EXPECT_TRUE(MatchesGolden(145, "gametype-timetrial"));
     // Yellow Sunny spinning on its yellow-banded stand at the front of the
-    // ring, the other seven karts on their stands round the far side of a
+    // ring, three of the others on their stands on the far side of a
     // dark floor with a lighter ring and a golden rim; over it its name and
     // in red what its first run is: a qualifying lap against the clock and a
     // rival, after which it races its own ghost.
     EXPECT_TRUE(MatchesGolden(190, "carousel"));
-    // Half way through the turn to the next kart: the ring has swung left.
+    // Half way through the turn to the next kart: the ring has swung left,
+    // no kart at the front yet, the red one coming in at the left edge, and
+    // Blaze's name over the floor.
     EXPECT_TRUE(MatchesGolden(210, "carousel-turning"));
 }
 
