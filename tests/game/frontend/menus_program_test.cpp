@@ -41,8 +41,10 @@ TEST_F(GameRunTest, TheSoundOptionsShowBothVolumesOnSliders) {
         << Output();
     // The music slider's knob two sixteenths past the middle, the effects
     // slider's in the middle, both with the orange fill up to the knob and
-    // sixteen notches below; Music lit, Effects and Speakers dimmed; Mono
-    // (the switch at 0) lit beside a dimmed Stereo; the help line below.
+    // below seventeen notches, one for each of the volume's steps from none
+    // to full in sixteenths, every fourth longer; Music lit, Effects and
+    // Speakers dimmed; Mono (the switch at 0) lit beside a dimmed Stereo;
+    // the help line below.
     EXPECT_TRUE(MatchesGolden(145, "soundoptions"));
 }
 

@@ -78,7 +78,8 @@ TEST_F(PodiumDrawTest, TheIntroFliesInThenTheFirstThreeStandOnTheirSteps) {
     // A second after the two-second intro: the camera in front, a little to
     // the left; Fern's green-banded stand and kart on the gold step, Sunny's
     // yellow one on the silver step (2) and Rook's grey-and-orange one on the
-    // bronze step (3), the karts facing the camera, the outer two turned a
+    // bronze step (3), the karts facing the camera (their fronts with the
+    // roundel and the drivers behind them seen), the outer two turned a
     // little toward the middle.
     Run(40);
     EXPECT_TRUE(MatchesGoldenImage("podium", Draw(), "game/frontend"));
