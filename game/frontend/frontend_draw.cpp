@@ -12,10 +12,13 @@
 #include "game/frontend/frontend_view.h"
 #include "game/frontend/gamecontext.h"
 #include "game/frontend/gamestate.h"
+#include "game/frontend/memcard.h"
 
 namespace {
 
 constexpr f32 kScreenCentre = 320.0f;
+constexpr f32 kScreenWidth = 640.0f;
+constexpr f32 kTitleGap = 16.0f;  // between a title and the star count
 constexpr f32 kLockedAlpha = 0.45f;
 constexpr u8 kWhite[4] = {255, 255, 255, 255};
 constexpr f32 kInfoLineHeight = 13.0f;  // the info bar's help line, at the least
@@ -30,34 +33,68 @@ void Attach(GameContext* context, FrameNode* frame, LwsScene* scene) {
     context->attachedScene = scene;
 }
 
-void DrawStarCount(GameContext* context) {
-    if (!context->starGraphic && !GameData_IsDemo()) return;
-    if (GameData_IsDemo() && !context->infoOverride[0]) Fmt_Copy(context->infoOverride, sizeof context->infoOverride, "DEMO");
+bool ShowsStarCount(const GameContext* context, i32 id) {
+    return id != SCREEN_NONE && id != SCREEN_LAUNCH && id != SCREEN_TITLE && id < SCREEN_TUTORIAL &&
+           (context->starGraphic || GameData_IsDemo());
+}
+
+// The star count's text, with the title font set to its size, and its left
+// edge and top; the star's picture stands at its own place.
+struct StarCount {
     char text[64];
-    if (context->infoOverride[0]) Fmt_Copy(text, sizeof text, context->infoOverride);
-    else Fmt_Print(text, sizeof text, "%d", static_cast<i32>(Progress_GetStars()));
+    f32 x, y;
+};
+
+BitmapFont* LayOutStarCount(GameContext* context, StarCount* count) {
+    if (GameData_IsDemo() && !context->infoOverride[0]) Fmt_Copy(context->infoOverride, sizeof context->infoOverride, "DEMO");
+    if (context->infoOverride[0]) Fmt_Copy(count->text, sizeof count->text, context->infoOverride);
+    else Fmt_Print(count->text, sizeof count->text, "%d", static_cast<i32>(Progress_GetStars()));
     f32 x = context->starPos[0], y = context->starPos[1];
     if (context->starGraphic) {
-        const f32 rect[4] = {x, y, static_cast<f32>(Image_GetWidth(context->starGraphic)),
-                             static_cast<f32>(Image_GetHeight(context->starGraphic))};
-        Image_Draw(context->starGraphic, 0, rect, 0);
-        x += rect[2] / 2.0f;
-        y += rect[3] / 2.0f;
+        x += static_cast<f32>(Image_GetWidth(context->starGraphic)) / 2.0f;
+        y += static_cast<f32>(Image_GetHeight(context->starGraphic)) / 2.0f;
     }
     if (context->starCountPosGiven) {
         x = context->starCountPos[0];
         y = context->starCountPos[1];
     }
     BitmapFont* font = context->titleFont;
-    if (!font) return;
+    if (!font) return nullptr;
     Font_SetScale(font, context->starCountScale);
     Font_SetCharGap(font, -0.1f);
-    const f32 width = Font_GetTextWidth(font, "%s", text);
+    const f32 width = Font_GetTextWidth(font, "%s", count->text);
     if (context->starCountJustify == 2) x -= width;
     else if (context->starCountJustify != 1) x -= width / 2.0f;
+    count->x = x;
+    count->y = y - Font_GetLineHeight(font) / 2.0f;
+    return font;
+}
+
+void DrawStarCount(GameContext* context) {
+    if (context->starGraphic) {
+        const f32 rect[4] = {context->starPos[0], context->starPos[1],
+                             static_cast<f32>(Image_GetWidth(context->starGraphic)),
+                             static_cast<f32>(Image_GetHeight(context->starGraphic))};
+        Image_Draw(context->starGraphic, 0, rect, 0);
+    }
+    StarCount count;
+    BitmapFont* font = LayOutStarCount(context, &count);
+    if (!font) return;
     Font_SetColour(font, kWhite);
-    Font_Printf(font, x, y - Font_GetLineHeight(font) / 2.0f, "%s", text);
+    Font_Printf(font, count.x, count.y, "%s", count.text);
     Font_SetCharGap(font, 0.0f);
+}
+
+// Where a title must end to stand clear of the star count beside it, which
+// with four digits or a translated title would otherwise run into it.
+f32 TitleRightLimit(GameContext* context) {
+    if (!ShowsStarCount(context, context->currentScreen)) return kScreenWidth;
+    StarCount count;
+    const BitmapFont* font = LayOutStarCount(context, &count);
+    if (context->titleFont) Font_SetCharGap(context->titleFont, 0.0f);
+    f32 left = font ? count.x : kScreenWidth;
+    if (context->starGraphic && context->starPos[0] < left) left = context->starPos[0];
+    return left - kTitleGap;
 }
 
 // The text in capitals, the translations' accented letters too: in UTF-8 a
@@ -83,11 +120,18 @@ void DrawTitle(GameContext* context, const FrontEndScreen& screen) {
     char text[FONT_TEXT_CHARS + 1];
     Text_GetByHash(screen.titleText, 0, text, sizeof text);
     ToCapitals(text);
+    const f32 limit = TitleRightLimit(context);  // sets the font for the count: first
     Font_SetCharGap(font, -0.06f);
     Font_SetColour(font, kWhite);
+    // A title too wide for the room left of the star count is drawn smaller,
+    // on the same middle line.
+    const bool fromLeft = screen.titleUseXPos == 1;
+    const f32 room = fromLeft ? limit - screen.titlePos[0] : 2.0f * (limit - kScreenCentre);
     Font_SetScale(font, screen.titleScale);
-    const f32 x = screen.titleUseXPos == 1 ? screen.titlePos[0] : kScreenCentre - Font_GetTextWidth(font, "%s", text) / 2.0f;
-    Font_Printf(font, x, screen.titlePos[1], "%s", text);
+    const f32 width = Font_GetTextWidth(font, "%s", text), height = Font_GetLineHeight(font);
+    if (width > room && room > 0.0f) Font_SetScale(font, screen.titleScale * room / width);
+    const f32 x = fromLeft ? screen.titlePos[0] : kScreenCentre - Font_GetTextWidth(font, "%s", text) / 2.0f;
+    Font_Printf(font, x, screen.titlePos[1] - (height - Font_GetLineHeight(font)) / 2.0f, "%s", text);
     Font_SetCharGap(font, 0.0f);
 }
 
@@ -167,7 +211,9 @@ void FrontEnd_DrawTexts(f32) {
         Font_SetColour(font, kWhite);
     }
     DrawTitle(context, screen);
-    if (screen.infoText && cycling) {
+    // Under the save and load dialogue the dialogue's own help line stands:
+    // the screen's keys do nothing while it is open.
+    if (screen.infoText && cycling && !MemCardUI_IsRunning()) {
         char text[FONT_TEXT_CHARS + 1];
         Text_GetByHash(screen.infoText, 0, text, sizeof text);
         Font_SetColour(cycling, kWhite);
@@ -197,7 +243,7 @@ void FrontEnd_Render(Process* process) {
             const f32 rect[4] = {0.0f, 400.0f, 640.0f, 48.0f};
             Image_Draw(context->infoBar, 0, rect, 0);
         }
-        if (id != SCREEN_TITLE && id < SCREEN_TUTORIAL) DrawStarCount(context);
+        if (ShowsStarCount(context, id)) DrawStarCount(context);
     }
     FrontEnd_DrawTexts(dt);
     SlideList_Draw(&screen.slides, 1, 0);

@@ -20,7 +20,6 @@ constexpr const char* kModeNames[] = {"", "MemCardUIMode_Boot", "MemCardUIMode_L
                                       "MemCardUIMode_InGame"};
 constexpr f32 kMaxStep = 0.2f;
 constexpr f32 kOverlayAlpha = 0.65f;
-constexpr f32 kPanelAlpha = 0.8f;
 constexpr f32 kPanelSnap = 0.792f;
 
 MemCardUI g_ui;
@@ -102,10 +101,10 @@ void Start(Process*) {
 Process* Update(Process* process, f32 dt) {
     if (dt > kMaxStep) dt = kMaxStep;
     g_ui.overlayAlpha = Ease(g_ui.overlayAlpha, kOverlayAlpha, 10.0f * dt);
-    g_ui.panelAlpha = Ease(g_ui.panelAlpha, kPanelAlpha, 5.0f * dt);
-    if (g_ui.panelAlpha >= kPanelSnap || AnyButton()) g_ui.panelAlpha = kPanelAlpha;
+    g_ui.panelAlpha = Ease(g_ui.panelAlpha, MEMCARD_PANEL_ALPHA, 5.0f * dt);
+    if (g_ui.panelAlpha >= kPanelSnap || AnyButton()) g_ui.panelAlpha = MEMCARD_PANEL_ALPHA;
     // The dialogue answers only once it has faded in.
-    if (g_ui.panelAlpha == kPanelAlpha) {
+    if (g_ui.panelAlpha == MEMCARD_PANEL_ALPHA) {
         g_ui.timer += dt;
         MemCardUI_UpdatePrompt(dt);
         MemCardUI_UpdateMode();

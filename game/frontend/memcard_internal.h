@@ -10,6 +10,8 @@ struct Process;
 constexpr u32 MEMCARD_SLOTS = 8;
 constexpr u32 MEMCARD_MAX_CARDS = 32;
 constexpr u32 MEMCARD_ICONS = 9;
+// The panel's alpha once the dialogue has faded in.
+constexpr f32 MEMCARD_PANEL_ALPHA = 0.8f;
 
 enum : u32 {
     MEMCARD_MODE_NONE = 0,
@@ -85,8 +87,16 @@ struct MemCardUI {
 
 MemCardUI& MemCardUI_State();
 
-// The localised file name of slot 0..7 ("LS_MEMCARD_FILENAME" and n + 1).
+// The file name of slot 0..7, the same in every language ("Save1".."Save8").
 void MemCardUI_SlotFileName(u32 slot, char* out, u32 capacity);
+// The name of the slot's save on the card: the fixed name, or the slot's
+// translated name when only a save of that name is there.
+void MemCardUI_SlotFileOnCard(char card, u32 slot, char* out, u32 capacity);
+// 1 when a save of that name (without its card letter) belongs in a slot.
+u32 MemCardUI_IsSlotFile(const char* name);
+// After a save under the fixed name: removes the slot's save under its
+// translated name, which the new one replaces. The result code stays.
+void MemCardUI_RemoveTranslatedSlotFile(char card, u32 slot);
 // Enters a state with its own kind, information line and message, under the
 // given title; the cursor, timer and result start again.
 void MemCardUI_ShowState(u32 group, u32 state, const char* title);

@@ -1,7 +1,6 @@
 // The memory-card screens' state machine: the message states of the four
 // modes, the prompts' own work (card scan, navigation, slot survey, file
 // work) and what each state does with the player's answer.
-#include <strings.h>
 
 #include <cctype>
 #include <cstring>
@@ -114,17 +113,13 @@ bool FreeForNewSave() { return MemCard_GetFreeSpace() >= kMinimumFree; }
 // One listing for all cards and slots: the boot check runs every frame.
 bool AnySaveOnAnyCard() {
     MemCardUI& ui = Ui();
-    char slots[MEMCARD_SLOTS][SAVEGAME_NAME_CAPACITY];
-    for (u32 slot = 0; slot < MEMCARD_SLOTS; ++slot) MemCardUI_SlotFileName(slot, slots[slot], SAVEGAME_NAME_CAPACITY);
     char listed[SAVEGAME_NAME_CAPACITY];
     HANDLE find = SaveGame_FindFirst(listed);
     if (find == INVALID_HANDLE_VALUE) return false;
     bool found = false;
     do {
         const bool onCard = std::memchr(ui.cards, std::toupper(static_cast<unsigned char>(listed[0])), ui.cardCount);
-        for (u32 slot = 0; onCard && slot < MEMCARD_SLOTS && !found; ++slot) {
-            found = strcasecmp(listed + 1, slots[slot]) == 0;
-        }
+        found = onCard && MemCardUI_IsSlotFile(listed + 1);
     } while (!found && SaveGame_FindNext(find, listed));
     SaveGame_FindClose(find);
     return found;
@@ -146,26 +141,31 @@ void BootCheck() {
     }
 }
 
-// The slot's file, read or written on the selected card.
-void SlotName(char* out, u32 capacity) { MemCardUI_SlotFileName(Ui().selectedSlot, out, capacity); }
-
 void RunWork() {
     MemCardUI& ui = Ui();
     char name[SAVEGAME_NAME_CAPACITY];
-    SlotName(name, sizeof name);
     u32 done = 0;
     if (ui.kind == PROMPT_SAVING) {
+        MemCardUI_SlotFileName(ui.selectedSlot, name, sizeof name);
         done = MemCard_Save(ui.selectedCard, name, ui.slotHasFile[ui.selectedSlot] || ui.slotDamaged[ui.selectedSlot]);
         if (done) {
+            MemCardUI_RemoveTranslatedSlotFile(ui.selectedCard, ui.selectedSlot);
             // The slot holds this save now: a later autosave overwrites it.
             ui.slotHasFile[ui.selectedSlot] = 1;
             ui.slotDamaged[ui.selectedSlot] = 0;
             std::memcpy(ui.slotHeaders[ui.selectedSlot], ui.record, SAVE_HEADER_BYTES);
         }
     } else if (ui.kind == PROMPT_LOADING) {
+        MemCardUI_SlotFileOnCard(ui.selectedCard, ui.selectedSlot, name, sizeof name);
         done = MemCard_Load(ui.selectedCard, name);
     } else {
-        if (MemCard_DeleteSlot(ui.selectedCard, name)) ui.slotHasFile[ui.selectedSlot] = 0;
+        // The fixed name's save, then any left under the translated name,
+        // so that no older copy comes back in the slot.
+        MemCardUI_SlotFileName(ui.selectedSlot, name, sizeof name);
+        u32 deleted = MemCard_DeleteSlot(ui.selectedCard, name);
+        MemCardUI_SlotFileOnCard(ui.selectedCard, ui.selectedSlot, name, sizeof name);
+        deleted = deleted && MemCard_DeleteSlot(ui.selectedCard, name);
+        if (deleted) ui.slotHasFile[ui.selectedSlot] = 0;
         return;
     }
     if (!done) return;
@@ -190,7 +190,7 @@ void SurveyStep(f32 dt) {
     if (ui.timer <= dt || ui.cursor >= MEMCARD_SLOTS || ui.timer <= ui.cursor * kSurveyInterval) return;
     const u32 slot = ui.cursor;
     char name[SAVEGAME_NAME_CAPACITY];
-    MemCardUI_SlotFileName(slot, name, sizeof name);
+    MemCardUI_SlotFileOnCard(ui.selectedCard, slot, name, sizeof name);
     ui.slotHasFile[slot] = 0;
     ui.slotDamaged[slot] = 0;
     const u32 before = ui.result;
@@ -413,13 +413,6 @@ void InGameStart() {
 }
 
 }  // namespace
-
-void MemCardUI_SlotFileName(u32 slot, char* out, u32 capacity) {
-    char key[32], text[TEXT_LINE_CAPACITY];
-    Fmt_Print(key, sizeof key, "LS_MEMCARD_FILENAME%u", slot + 1);
-    Text_Get(key, 0, text, sizeof text);
-    Fmt_Copy(out, capacity, text);
-}
 
 void MemCardUI_ShowState(u32 group, u32 state, const char* title) {
     MemCardUI& ui = Ui();

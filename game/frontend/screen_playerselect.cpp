@@ -201,19 +201,27 @@ void DrawImage(ImageQuad* image, f32 x, f32 y, f32 size) {
     if (image) Image_Draw(image, 0, rect, 0);
 }
 
-// Locks over the locked characters of the row and, for each player holding
-// one, a big lock and the star over the player's panel. The overlay draws
-// them, so that they stand over the kart pictures of the screen's slides.
-void DrawLocks(u32 screen) {
-    const PlayerSelectState* state = g_states[screen];
+// Locks over the locked characters of the row. The overlay draws them, so
+// that they stand over the kart pictures of the screen's slides.
+void DrawCharacterLocks(u32 screen) {
     const GameContext* context = Game_GetContext();
-    if (!state || !context) return;
+    if (!g_states[screen] || !context) return;
     const bool first = screen == PLAYERSELECT_FIRST;
     for (u32 k = 0; k < SELECT_CHARACTERS; ++k) {
         if (!Progress_IsLocked(k)) continue;
         const f32 x = 63.0f * static_cast<f32>(k) + (first ? 77.0f + static_cast<f32>(context->lockOffsetX) : 76.0f);
         DrawImage(context->lockGraphic, x, 157.0f + (first ? static_cast<f32>(context->lockOffsetY) : 0.0f), 50.0f);
     }
+}
+
+// For each player holding a locked character, a big lock and the star over
+// the player's panel. The screen's draw puts them under the slides, so that
+// the player's name and keys on the panel stay readable over them.
+void DrawPlayerLocks(u32 screen) {
+    const PlayerSelectState* state = g_states[screen];
+    const GameContext* context = Game_GetContext();
+    if (!state || !context) return;
+    const bool first = screen == PLAYERSELECT_FIRST;
     const Layout& layout = LayoutOf(screen);
     for (u32 p = 0; p < kPads; ++p) {
         const PlayerSelectPlayer& player = state->players[p];
@@ -226,7 +234,7 @@ void DrawLocks(u32 screen) {
 
 // The stars each locked character still needs, under the player's panel.
 void Overlay(u32 screen) {
-    DrawLocks(screen);
+    DrawCharacterLocks(screen);
     const PlayerSelectState* state = g_states[screen];
     BitmapFont* font = Game_GetContext() ? Game_GetContext()->titleFont : nullptr;
     if (!state || !font) return;
@@ -263,9 +271,11 @@ u32 PlayerSelect2_StepCharacter(i8 player, i8 dir) { return Step(PLAYERSELECT_SE
 
 void PlayerSelect_Enter(void*) { Enter(PLAYERSELECT_FIRST); }
 void PlayerSelect_Update(void*) { Update(PLAYERSELECT_FIRST); }
+void PlayerSelect_Draw(void*) { DrawPlayerLocks(PLAYERSELECT_FIRST); }
 void PlayerSelect_Overlay(void*) { Overlay(PLAYERSELECT_FIRST); }
 void PlayerSelect_Leave(void*) { Leave(PLAYERSELECT_FIRST); }
 void PlayerSelect2_Enter(void*) { Enter(PLAYERSELECT_SECOND); }
 void PlayerSelect2_Update(void*) { Update(PLAYERSELECT_SECOND); }
+void PlayerSelect2_Draw(void*) { DrawPlayerLocks(PLAYERSELECT_SECOND); }
 void PlayerSelect2_Overlay(void*) { Overlay(PLAYERSELECT_SECOND); }
 void PlayerSelect2_Leave(void*) { Leave(PLAYERSELECT_SECOND); }

@@ -18,10 +18,10 @@ const ScreenCallbacks kRows[FRONTEND_SCREENS] = {
     /* Credits */ {},
     /* Engine */ {nullptr, nullptr, Engine_Enter, Engine_Leave, Engine_Update, nullptr, nullptr},
     /* PlayerSelect */
-    {nullptr, nullptr, PlayerSelect_Enter, PlayerSelect_Leave, PlayerSelect_Update, nullptr,
+    {nullptr, nullptr, PlayerSelect_Enter, PlayerSelect_Leave, PlayerSelect_Update, PlayerSelect_Draw,
      PlayerSelect_Overlay},
     /* PlayerSelect2 */
-    {nullptr, nullptr, PlayerSelect2_Enter, PlayerSelect2_Leave, PlayerSelect2_Update, nullptr,
+    {nullptr, nullptr, PlayerSelect2_Enter, PlayerSelect2_Leave, PlayerSelect2_Update, PlayerSelect2_Draw,
      PlayerSelect2_Overlay},
     /* PlayerSelect3D */
     {nullptr, nullptr, PlayerSelect3D_Enter, PlayerSelect3D_Leave, PlayerSelect3D_Update, PlayerSelect3D_Draw,

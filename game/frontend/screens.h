@@ -34,10 +34,12 @@ void MoneyGame_Leave(void* arg);
 void PlayerSelect_Enter(void* arg);
 void PlayerSelect_Leave(void* arg);
 void PlayerSelect_Update(void* arg);
+void PlayerSelect_Draw(void* arg);
 void PlayerSelect_Overlay(void* arg);
 void PlayerSelect2_Enter(void* arg);
 void PlayerSelect2_Leave(void* arg);
 void PlayerSelect2_Update(void* arg);
+void PlayerSelect2_Draw(void* arg);
 void PlayerSelect2_Overlay(void* arg);
 // 1 when the player's character changed.
 u32 PlayerSelect_StepCharacter(i8 player, i8 dir);

@@ -2,6 +2,7 @@
 // as a player sees them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -54,9 +55,10 @@ TEST_F(MemCardRunTest, TheBootCheckShowsTheCardsTheCheckTheSlotsAndTheQuestion) 
     const std::string keys =
         Press(22, "RETURN") + Press(55, "BACK") + Press(60, "BACK") + Press(70, "LEFT") + Press(72, "RETURN");
     ASSERT_EQ(Run(keys, {}, 80), 0) << Output();
-    // Over the dimmed title, the blue panel titled "Autosave": eight cards
-    // in two rows, the first (red) enlarged under the cursor, the card's
-    // name "Hard Disk" below, and the help line at the bottom.
+    // Over the dimmed title, the blue panel titled "Autosave", still fading
+    // in (the game's name shows faintly through it): eight cards in two
+    // rows, the first (red) enlarged under the cursor, the card's name "Hard
+    // Disk" below, and the panel's help line at its bottom.
     EXPECT_TRUE(MatchesGolden(20, "memcard-cards"));
     // "Checking": the progress bar most of the way across.
     EXPECT_TRUE(MatchesGolden(30, "memcard-checking"));
@@ -68,17 +70,61 @@ TEST_F(MemCardRunTest, TheBootCheckShowsTheCardsTheCheckTheSlotsAndTheQuestion) 
     EXPECT_TRUE(MatchesGolden(65, "memcard-question"));
 }
 
-// A save of 9999 stars loaded at the start: the widest titles stand clear
-// of the four-digit star count.
+// The columns of a captured frame's title band (rows 10 to 75) that hold
+// white text: the titles and the star count, not the yellow star.
+std::vector<bool> WhiteColumns(const std::vector<u8>& rgb, u32 width) {
+    std::vector<bool> white(width, false);
+    for (u32 y = 10; y <= 75; ++y) {
+        for (u32 x = 0; x < width; ++x) {
+            const u8* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+            if (std::min({p[0], p[1], p[2]}) >= 200) white[x] = true;
+        }
+    }
+    return white;
+}
+
+// A save of 9999 stars loaded at the start, in each language the game
+// ships: on the screens from the main menu to the cups the title stands
+// clear of the four-digit star count at the top right, however long its
+// translation.
 TEST_F(MemCardRunTest, TitlesStandClearOfAFourDigitStarCount) {
-    UseOwnGameFolder();
-    SaveInFirstSlot(9999);
-    const std::string keys = Press(22, "RETURN") + Press(55, "RETURN") + Press(85, "RETURN") + Press(110, "RETURN") +
-                             Press(140, "RETURN") + Press(170, "RETURN") + Press(200, "RETURN") +
-                             Press(230, "RETURN");
-    ASSERT_EQ(Run(keys, {}, 270), 0) << Output();
-    // "CHOOSE YOUR KART" and, clear of it on the right, 9999 beside the star.
-    EXPECT_TRUE(MatchesGolden(265, "title-clear-of-stars"));
+    const char* const languages[] = {"English", "German", "French", "Spanish", "Italian"};
+    // Main menu, engine class, difficulty, game type, karts, cups.
+    const int screens[] = {135, 165, 195, 225, 265, 295};
+    for (const char* language : languages) {
+        UseOwnGameFolder();
+        SaveInFirstSlot(9999);
+        const std::string keys = Press(22, "RETURN") + Press(55, "RETURN") + Press(85, "RETURN") +
+                                 Press(110, "RETURN") + Press(140, "RETURN") + Press(170, "RETURN") +
+                                 Press(200, "RETURN") + Press(230, "RETURN") + Press(270, "RETURN");
+        ASSERT_EQ(Run(keys, {"-Language", language}, 300), 0) << Output();
+        for (int frame : screens) {
+            char file[32];
+            std::snprintf(file, sizeof file, "frame-%06d.png", frame);
+            std::vector<u8> rgb;
+            u32 width = 0, height = 0;
+            ASSERT_TRUE(Read(root_ / "frames" / file, &rgb, &width, &height)) << language << " " << frame;
+            const std::vector<bool> white = WhiteColumns(rgb, width);
+            // The count: the rightmost white columns, its digits less than
+            // six columns apart; before it at least twelve clear columns.
+            i32 right = static_cast<i32>(width) - 1;
+            while (right > 0 && !white[right]) --right;
+            i32 left = right;
+            for (i32 x = right; x >= std::max(0, left - 6); --x) {
+                if (white[x]) left = x;
+            }
+            EXPECT_LT(right - left, 80) << language << ", frame " << frame << ": the title runs into the count";
+            EXPECT_EQ(std::find(white.begin() + std::max(0, left - 12), white.begin() + left, true), white.begin() + left)
+                << language << ", frame " << frame << ": the title comes within twelve columns of the count";
+        }
+        // "CHOOSE YOUR KART" and, clear of it on the right, 9999 beside the
+        // star.
+        if (std::strcmp(language, "English") == 0) {
+            EXPECT_TRUE(MatchesGolden(265, "title-clear-of-stars"));
+        }
+        fs::remove_all(gameFolder_);
+        fs::remove_all(root_ / "frames");
+    }
 }
 
 // After playing without saving at the start, Options, Load and Save: Save
@@ -98,9 +144,12 @@ TEST_F(MemCardRunTest, TheMenusSaveAndLoadAfterPlayingWithoutSaving) {
     // Load and Save under the options: Load Game lit, Save Game dimmed, and
     // what they do in yellow.
     EXPECT_TRUE(MatchesGolden(120, "loadsave"));
-    // The save's eight slots, all empty, the first under the cursor.
+    // The save's eight slots, all empty, the first under the cursor. The
+    // panel hides the screen under it: above it only the top of "LOAD AND
+    // SAVE" shows, dimmed, and the one help line is the panel's own.
     EXPECT_TRUE(MatchesGolden(190, "memcard-save-slots"));
-    // "The game was saved."
+    // "The game was saved.", "Press Enter" below, nothing of the screen
+    // under it showing through the panel.
     EXPECT_TRUE(MatchesGolden(240, "memcard-saved"));
     // Load Game: the first slot lit gold (it holds the save), the cursor on
     // the second, empty and dimmed.

@@ -7,6 +7,15 @@ namespace {
 
 class MemCardScreens : public MemCardTest {
 protected:
+    // The texts of another language, whose slots are named with the word.
+    void SlotTexts(const std::string& word) {
+        std::string texts;
+        for (int n = 1; n <= 8; ++n) texts += "LS_MEMCARD_FILENAME" + std::to_string(n) + "=" + word + std::to_string(n) + "\n";
+        Text_Shutdown();
+        RawFile("language/english.txt", texts);
+        Text_Init();
+        ASSERT_EQ(Text_Load("language", 1), 1u);
+    }
     // A new script counts its frames from the start again.
     void Restart() {
         Input_Shutdown();
@@ -157,6 +166,57 @@ TEST_F(MemCardScreens, AfterALoadTheRaceAutosavesToTheSameSlotWithoutQuestions) 
     EXPECT_EQ(LE_ReadU32(&ReadSlot(3)[144]), 600u);
     RunTo(files + 14 + 2 * kWork + kFadeIn);
     EXPECT_EQ(process_, nullptr);
+}
+
+// Saves keep their names whatever the language. After a change from
+// English to a language whose texts call the slots "Partida1".."Partida8",
+// the boot check still finds the English save and Load loads it; a save an
+// earlier version wrote under the translated name is found too, and saving
+// into its slot moves it to the name every language finds.
+TEST_F(MemCardScreens, ASaveSurvivesAChangeOfLanguage) {
+    Progress_SetStars(100);
+    ASSERT_EQ(MemCard_Save('A', "Save1", 0), 1u);
+    SlotTexts("Partida");
+    Progress_SetStars(200);
+    ASSERT_EQ(MemCard_Save('A', "Partida2", 0), 1u);
+    Progress_SetStars(0);
+
+    Keys({});
+    Start(1);
+    EXPECT_EQ(Ui().state, 67u);  // a save is there: choose its card
+    Ui().mode = MEMCARD_MODE_NONE;
+    Frame();
+
+    const int files = 2 + kWork;
+    Restart();
+    Keys({{2, "RETURN"}, {files + 2, "RETURN"}, {files + 4, "LEFT"}, {files + 6, "RETURN"}});
+    Start(2);
+    RunTo(files);
+    EXPECT_EQ(Ui().state, 77u);
+    EXPECT_EQ(Ui().slotHasFile[0], 1u);
+    EXPECT_EQ(Ui().slotHasFile[1], 1u);
+    RunTo(files + 7 + kWork);
+    EXPECT_EQ(Ui().state, 74u);
+    EXPECT_EQ(Progress_GetStars(), 100u);
+    Ui().mode = MEMCARD_MODE_NONE;
+    Frame();
+
+    // Save over slot 2 (the translated one): right, Enter, Yes.
+    Progress_SetStars(300);
+    Restart();
+    Keys({{2, "RETURN"}, {files + 2, "RIGHT"}, {files + 4, "RETURN"}, {files + 6, "LEFT"}, {files + 8, "RETURN"}});
+    Start(3);
+    RunTo(files + 4);
+    EXPECT_EQ(Ui().state, 84u);  // overwrite?
+    RunTo(files + 9 + kWork);
+    EXPECT_EQ(Ui().state, 99u);
+    EXPECT_EQ(LE_ReadU32(&ReadSlot(2)[144]), 300u);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator("SaveGame")) {
+        EXPECT_NE(entry.path().filename(), "APartida2") << "the old copy stays behind";
+    }
+    SlotTexts("Save");
+    u8 header[SAVE_HEADER_BYTES];
+    EXPECT_EQ(MemCard_ReadHeader('A', "Save2", header), 1u);
 }
 
 TEST_F(MemCardScreens, TheCursorMovesOverTwoRowsOfFour) {

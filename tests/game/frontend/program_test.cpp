@@ -71,6 +71,21 @@ TEST_F(GameRunTest, TitleToACupThroughEverySelectionAndBackThenQuit) {
     EXPECT_TRUE(MatchesGolden(390, "main-after-race"));
 }
 
+// Title, main menu, 50cc, normal difficulty, a cup; a second player joins
+// with D and steps with D to the first kart not yet won.
+TEST_F(GameRunTest, APlayerOnAKartNotYetWonSeesItsLockAndTheStarsItNeeds) {
+    std::vector<std::pair<int, const char*>> keys = kPastTheCardCheck;
+    keys.insert(keys.end(), {{30, "RETURN"}, {60, "RETURN"}, {90, "RETURN"}, {120, "RETURN"}, {150, "RETURN"},
+                             {180, "D"}, {185, "D"}, {190, "D"}, {195, "D"}});
+    EXPECT_EQ(Run(Presses(keys), {}, 220), 0) << Output();
+    // Player 1's red arrow over Sunny, player 2's blue one over Pip, which
+    // like Rook, Marlow and Tansy lies under the lock pattern. On player 2's
+    // panel "Player 2" and "W A S D, Space" read clearly over the big lock
+    // pattern that fills its upper part; below it the dimmed star, and 20,
+    // the stars Pip needs, on the info bar.
+    EXPECT_TRUE(MatchesGolden(215, "playerselect-locked"));
+}
+
 // A single race: Canyon on the track list; Enter goes to the laps (night
 // is still locked: its star and the 100 stars it needs), Right makes 5.
 TEST_F(GameRunTest, ASingleRaceChoosesTrackAndLaps) {
