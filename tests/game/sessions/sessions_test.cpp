@@ -187,7 +187,8 @@ TEST_F(SessionTest, APersonWinsACupOfFourRacesAndTheNextCupOpens) {
     // Sunny first, then Marlow, Tansy and Blaze.
     EXPECT_TRUE(MatchesGolden(kAfterLastRace + 40, "cup-final-standings"));
     // "The Winners": Sunny's yellow kart on the highest step, Marlow's cyan
-    // one on the second and Tansy's pink one on the third.
+    // one on the second and Tansy's pink one on the third, each facing the
+    // camera.
     EXPECT_TRUE(MatchesGolden(kAfterLastRace + 200, "cup-podium"));
     // The cups again: the Glacier Cup on its plate now, open.
     EXPECT_TRUE(MatchesGolden(kAfterLastRace + 480, "cup-select-after"));
