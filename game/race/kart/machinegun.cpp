@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr f32 kFlashSize = 1.0f;
+
 Particle* Flash(const Sprite3d* sprite, const Vector3d* at, const f32 velocity[3], f32 size, f32 lifetime) {
     const f32 sizes[2] = {size, size};
     return Particle_Create(nullptr, sprite, &at->x, velocity, sizes, 1.0f, 1.0f, 0.0f, 0.75f, lifetime);
@@ -42,9 +44,14 @@ void MachineGun_Fire(GameObject* truck, u32, u32) {
     Truck_GetPosition(truck, &kart);
     FrameNode_GetWorldAxes(truck->frame, &at, &up);
     const f32 still[3] = {0.0f, 0.0f, 0.0f};
-    Flash(Effects_GetVehicleFlare(), &muzzle, still, 3.0f, 0.1f);
+    // The flame sprite fills its quad: a flash a unit across is a bright
+    // burst at the gun; three units hid the kart from its own camera.
+    Flash(Effects_GetVehicleFlare(), &muzzle, still, kFlashSize, 0.1f);
 
-    Vector3d direction = at, tracerStart = muzzle;
+    // The round's tracer leaves the muzzle: along the kart's heading for a
+    // random length, or to the point it hits.
+    const f32 length = (Math_RandomSigned() + 1.0f) * 25.0f;
+    Vector3d tracerEnd = {muzzle.x + at.x * length, muzzle.y + at.y * length, muzzle.z + at.z * length};
     if (GameObject* target = LiveTarget(truck)) {
         Vector3d p;
         if (Truck_IsTruck(target)) {
@@ -57,21 +64,22 @@ void MachineGun_Fire(GameObject* truck, u32, u32) {
         } else {
             Truck_GetTargetPoint(truck, &p);
         }
+        // The sparks die away as they fly: drawn additively they show no
+        // fading alpha, so their colour fades, and the ones thrown at the
+        // camera are dim by the time they come near it.
         for (u32 i = 0; i < 5; ++i) {
             const f32 v[3] = {Math_RandomSigned() * 5.0f, Math_RandomSigned() * 5.0f, Math_RandomSigned() * 5.0f};
-            if (Particle* spark = Flash(Effects_GetSpark(), &p, v, 1.0f, 1.0f))
-                Particle_SetSpin(spark, 10.0f * Math_RandomSigned());
+            Particle* spark = Flash(Effects_GetSpark(), &p, v, 1.0f, 1.0f);
+            if (spark == nullptr) continue;
+            Particle_SetSpin(spark, 10.0f * Math_RandomSigned());
+            Particle_SetFadeColour(spark, 1);
         }
         const f32 damage = Truck_GetWeaponDamage(truck);
         if (Truck_IsTruck(target) && Truck_IsVulnerable(target)) Truck_ApplyDamage(target, &p, damage);
         // Targets set up to be shot break under the rounds.
         if (ShootObject_IsShootObject(target)) ShootObject_Hit(target, damage);
-        Vector3d_Sub(&direction, &p, &kart);
-        Vector3d_Normalize(&direction);
-        tracerStart = p;
+        tracerEnd = p;
     }
-    const f32 length = (Math_RandomSigned() + 1.0f) * 25.0f;
-    const Vector3d end = {kart.x + direction.x * length, kart.y + direction.y * length, kart.z + direction.z * length};
     const f32 from[4] = {255.0f, 255.0f, 0.0f, 255.0f}, to[4] = {64.0f, 64.0f, 0.0f, 128.0f};
-    if (LineBuffer* lines = Effects_GetLineBuffer()) LineBuffer_AddLine(lines, &tracerStart.x, &end.x, from, to, 1);
+    if (LineBuffer* lines = Effects_GetLineBuffer()) LineBuffer_AddLine(lines, &muzzle.x, &tracerEnd.x, from, to, 1);
 }

@@ -1,17 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "base/crand.h"
+#include "engine/draw/camera.h"
+#include "engine/draw/quadbatch.h"
 #include "engine/objects/framenode.h"
 #include "engine/objects/gameobject.h"
 #include "engine/physics/physicsbody.h"
 #include "engine/physics/physicsstep.h"
 #include "game/frontend/gamestate.h"
+#include "game/race/kart/machinegun.h"
 #include "game/race/kart/mine.h"
+#include "game/race/kart/truckdata.h"
 #include "game/race/kart/missile.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckweapons.h"
+#include "game/race/playercamera.h"
 #include "game/race/players.h"
 #include "game/race/truckmain.h"
+#include "game/race/world/effects.h"
 #include "game/race/world/explosionpool.h"
 #include "raceview_fixture.h"
 #include "renderlib/plugin/random/random.h"
@@ -102,6 +111,91 @@ TEST_F(ExplosionViewTest, AKartRunningOverAMine) {
     Mine_Fire(Kart(1), 0, 0);
     PlaceAhead(1, 17.0f, true, 10.0f);
     EXPECT_TRUE(MatchesGoldenImage("explosion_mine", DrawTheExplosion(0.2f)));
+}
+
+// The machine gun on the same straight: kart 0 fires from its place on the
+// line, the computer kart held 6 units ahead of it or out of the way behind.
+class GunViewTest : public ExplosionViewTest {
+protected:
+    // Rounds fired as the held key fires them, one every eighth of a second,
+    // each in the update before a drawing; the last round's tracer waits for
+    // the next drawing.
+    void Fire(u32 rounds) {
+        Truck_GetData(Kart(0))->retargetCountdown = 0;  // the target is chosen now
+        Run(kFrame, kFrame);
+        for (u32 n = 0; n < rounds; ++n) {
+            Run(0.125f - kFrame, kFrame);
+            DrawViews();
+            MachineGun_Fire(Kart(0), 0, 0);
+            Run(kFrame, kFrame);
+        }
+    }
+    // The view's pixels that the first frame shows brighter than the second:
+    // the gun's flashes, sparks and tracers only add light.
+    static std::vector<u32> Brighter(const std::vector<u32>& with, const std::vector<u32>& without) {
+        std::vector<u32> brighter;
+        for (u32 i = 0; i < with.size(); ++i) {
+            i32 d = 0;
+            for (u32 shift : {16u, 8u, 0u})
+                d += static_cast<i32>(with[i] >> shift & 0xFF) - static_cast<i32>(without[i] >> shift & 0xFF);
+            if (d > 24) brighter.push_back(i);
+        }
+        return brighter;
+    }
+    // Where a world point lies on the screen of player 1's view.
+    static Vector3d OnScreen(const Vector3d& p) {
+        const PlayerRecord* r = Players_GetRecord(0);
+        const f32 world[3] = {p.x, p.y, p.z};
+        f32 out[3] = {};
+        EXPECT_EQ(Camera_ProjectPoint(r->viewCamera, nullptr, r->camera->frame, out, world), 1u);
+        return {out[0], out[1], out[2]};
+    }
+};
+
+// A second of fire at the kart just ahead, the worst a person sees from
+// behind a rival: the rounds' sparks, the muzzle flashes and the tracers
+// together light under one part in thirty of the view (kart-sized glows
+// flying at the camera lit three times that), so the road, the kart hit and
+// the person's own kart stay in sight.
+TEST_F(GunViewTest, HitsOnTheKartAheadLeaveTheViewClear) {
+    PlaceAhead(1, 6.0f);
+    Run(0.5f, kFrame);
+    Fire(8);
+    ASSERT_EQ(Truck_GetTargetObject(Kart(0)), Kart(1));
+    ASSERT_LT(Truck_GetData(Kart(1))->health, 100.0f) << "the rounds hit";
+    const std::vector<u32> shot = DrawViews();
+    QuadBatch_Clear();  // the particles of the frame, but not the karts' lamps
+    Effects_DrawLights();
+    const std::vector<u32> clear = DrawViews();
+    const size_t covered = Brighter(shot, clear).size();
+    EXPECT_GT(covered, 0u) << "the hits show";
+    EXPECT_LT(covered, Width * Height / 30);
+}
+
+// With no kart ahead the rounds fly up the road: each round's tracer starts
+// at the muzzle and runs up the screen from it; nothing of it lies below the
+// muzzle, over the kart.
+TEST_F(GunViewTest, ARoundIsSeenAheadOfTheKart) {
+    PlaceAhead(1, -20.0f, true);  // turned away: it does not shoot back
+    Truck_SetPinned(Kart(1), 1);
+    Run(0.5f, kFrame);
+    Fire(4);
+    ASSERT_FALSE(Truck_IsTruck(Truck_GetTargetObject(Kart(0)))) << "no kart to shoot at";
+    const std::vector<u32> withLines = DrawViews();
+    const std::vector<u32> tracers = Brighter(withLines, DrawViews());  // the lines are drawn once
+    Vector3d muzzle;
+    Truck_GetOutletWorld(Kart(0), &muzzle);
+    const Vector3d gun = OnScreen(muzzle);
+    u32 atMuzzle = 0, ahead = 0, below = 0;
+    for (const u32 i : tracers) {
+        const f32 x = static_cast<f32>(i % Width), y = static_cast<f32>(i / Width);
+        atMuzzle += std::fabs(x - gun.x) < 4.0f && y > gun.y - 15.0f && y <= gun.y + 2.0f;
+        ahead += y < gun.y - 10.0f;
+        below += y > gun.y + 2.0f;
+    }
+    EXPECT_GT(atMuzzle, 0u) << "the tracer leaves the muzzle at (" << gun.x << ", " << gun.y << ")";
+    EXPECT_GT(ahead, 20u) << "tracer pixels up the road";
+    EXPECT_EQ(below, 0u);
 }
 
 }  // namespace
