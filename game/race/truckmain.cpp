@@ -267,6 +267,8 @@ void TruckMain_RenderViews() {
         ++view;
         PlayerCamera_RenderView(r, TruckMain_GetSkyFrame());
     }
+    // Each view drew the frame's spark lines and tracers.
+    Effects_ClearSparkLines();
     if (gState->humanRacers == 3 && gState->blankLogo != nullptr) {
         const f32 quarter[4] = {320.0f, 240.0f, 320.0f, 240.0f};
         Image_Draw(gState->blankLogo, 0, quarter, 0);

@@ -216,9 +216,18 @@ void Effects_Update() {
 
 void Effects_DrawSparkLines() {
     if (gEffects == nullptr || gEffects->lines == nullptr) return;
-    LineBuffer_SetEnabled(gEffects->lines, 1);
-    LineBuffer_Draw(gEffects->lines);
-    LineBuffer_SetEnabled(gEffects->lines, 0);
+    // Drawing empties the buffer: the lines are kept for the other views.
+    LineBuffer* lines = gEffects->lines;
+    const u32 count = lines->count, overlayCount = lines->overlayCount;
+    LineBuffer_SetEnabled(lines, 1);
+    LineBuffer_Draw(lines);
+    LineBuffer_SetEnabled(lines, 0);
+    lines->count = count;
+    lines->overlayCount = overlayCount;
+}
+
+void Effects_ClearSparkLines() {
+    if (gEffects != nullptr) LineBuffer_Clear(gEffects->lines);
 }
 
 u32 Effects_StartAnimStep(FrameNode* parent, u32 view) {

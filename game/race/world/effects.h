@@ -72,8 +72,11 @@ u32 Effects_CountSparkLines();
 
 // Racing frames: effect scenes and spark lines by the game's frame time.
 void Effects_Update();
-// A view's render: the spark lines.
+// A view's render: the spark lines and tracers of the frame. Every view
+// draws the same lines; Effects_ClearSparkLines empties them once all views
+// are drawn.
 void Effects_DrawSparkLines();
+void Effects_ClearSparkLines();
 // Every frame: each racer's head and tail lights.
 void Effects_DrawLights();
 
