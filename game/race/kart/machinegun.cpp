@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr f32 kFlashSize = 1.0f;
+constexpr f32 kFlashSize = 0.6f;
 
 Particle* Flash(const Sprite3d* sprite, const Vector3d* at, const f32 velocity[3], f32 size, f32 lifetime) {
     const f32 sizes[2] = {size, size};
@@ -44,8 +44,9 @@ void MachineGun_Fire(GameObject* truck, u32, u32) {
     Truck_GetPosition(truck, &kart);
     FrameNode_GetWorldAxes(truck->frame, &at, &up);
     const f32 still[3] = {0.0f, 0.0f, 0.0f};
-    // The flame sprite fills its quad: a flash a unit across is a bright
-    // burst at the gun; three units hid the kart from its own camera.
+    // The flame sprite fills its quad: a flash the size of the driver's
+    // helmet is a bright burst at the gun; three units hid the kart from its
+    // own camera.
     Flash(Effects_GetVehicleFlare(), &muzzle, still, kFlashSize, 0.1f);
 
     // The round's tracer leaves the muzzle: along the kart's heading for a
