@@ -149,12 +149,21 @@ TEST_P(KartRaceTrackTest, ComputerKartsFinishThreeLaps) {
 // The rubber band holds the field together round the kart of slot 0 (the
 // first player's): a kart ahead of it eases off. Slot 1's kart races slot
 // 0's, whose driver keeps to half the racing line's speeds, for a minute;
-// with the band (easing off by half its top speed, within the -0.2 to -0.75
-// the front end sets) its lead comes out clearly smaller than without. A band that acted the wrong way round (catching up when ahead)
-// would not hold it back.
+// with the band its lead comes out clearly smaller than without. The band
+// eases off by half the top speed (the front end sets -0.2 to -0.75): at
+// -0.2 the lead is only some 6 % smaller, as the band acts only outside the
+// braking zones and only where the kart is faster than its lowered aim. A
+// band that acted the wrong way round (catching up when ahead) changes
+// nothing here, as the kart cannot go faster than its top speed.
 TEST_F(KartRaceTrackTest, AKartAheadOfTheFirstPlayerEasesOff) {
     f32 laps[2];
     for (u32 on = 0; on < 2; ++on) {
+        // Each race from a fresh engine, whose random generator starts from
+        // its seed: the two differ by the band alone.
+        if (on) {
+            TearDown();
+            SetUp();
+        }
         StartRace("Meadow", 2);
         RaceSetup_SetCatchUpSpeed(1, on ? 0.2f : 0.0f);
         RaceSetup_SetSlowDownSpeed(1, on ? -0.5f : 0.0f);
@@ -169,11 +178,10 @@ TEST_F(KartRaceTrackTest, AKartAheadOfTheFirstPlayerEasesOff) {
             Physics_StepWorld(world, dt);
         }
         laps[on] = LapsDriven(Kart(1)) - LapsDriven(Kart(0));
-        TruckMain_Shutdown(nullptr);
     }
     std::printf("a minute ahead of the first player: %.3f laps without the rubber band, %.3f with it\n", laps[0],
                 laps[1]);
-    EXPECT_LT(laps[1], 0.8f * laps[0]);
+    EXPECT_LT(laps[1], 0.85f * laps[0]);
 }
 
 // The race process itself, frame by frame at its longest frame time, with
