@@ -25,6 +25,7 @@
 #include "game/race/truckmain.h"
 #include "race_physics.h"
 #include "race_world_fixture.h"
+#include "renderlib/plugin/random/random.h"
 #include "tools/cfbc/compile.h"
 
 namespace {
@@ -34,9 +35,9 @@ namespace {
 // the race set-up's vehicle configuration.
 class KartRaceTest : public RaceWorldTest {
 protected:
-    void StartRace(const std::string& track) {
-        StartSampleTrack(track, 4, true);
-        ASSERT_EQ(Players_GetCount(), 4u);
+    void StartRace(const std::string& track, u32 karts = 4) {
+        StartSampleTrack(track, karts, true);
+        ASSERT_EQ(Players_GetCount(), karts);
     }
     static GameObject* Kart(u32 i) { return Players_GetRecord(i)->kart; }
 };
@@ -64,6 +65,10 @@ TEST_F(KartRaceTest, RacersOfASampleTrackGetTheirKarts) {
 // back on, or stops against the bank and is put back three seconds later.
 class KartRaceTrackTest : public KartRaceTest, public testing::WithParamInterface<const char*> {
 protected:
+    // The drivers' random numbers (their spread, the spot each first heads
+    // for and how long a rubber-band spell lasts) come from the rendering
+    // library's generator, as in the game.
+    PluginAttach EnginePlugins() override { return RandomPluginAttach; }
     struct Race {
         u32 finished = 0;
         f32 seconds = 0.0f;
@@ -72,11 +77,10 @@ protected:
         f32 worstStuck = 0.0f, worstOffRoad = 0.0f, worstReversing = 0.0f;
     };
     // Races the karts from their start places at 50 frames a second until
-    // all four finish or 400 seconds pass. slot0Pace, added to the
-    // full-speed factors of slot 0's driver, makes it slower than the rest.
-    Race RunRace(f32 slot0Pace = 0.0f) {
+    // all four finish or 400 seconds pass.
+    Race RunRace() {
+        Crt_Srand(7);
         for (u32 i = 0; i < 4; ++i) Truck_Reset(Kart(i));
-        Truck_GetComputerDriver(Kart(0))->fullSpeedBias = slot0Pace;
         const f32 dt = 0.02f;
         Game_SetFrameTime(dt);
         Race race;
@@ -104,6 +108,11 @@ protected:
         race.seconds = static_cast<f32>(frames) * dt;
         return race;
     }
+    // The laps a kart has driven, to the last waypoint it passed.
+    static f32 LapsDriven(GameObject* kart) {
+        const u32 passed = Truck_GetWaypointCounter(kart), count = RacingLine_GetCount();
+        return static_cast<f32>(passed / count) + RacingLine_GetWaypoint(passed % count)->startShare;
+    }
     // How far p lies beyond the road's edge: its distance across from the
     // racing line round waypoint `target` (the stretch from two waypoints
     // before it to the one after), less the line's half width there;
@@ -123,10 +132,6 @@ protected:
         const f32 x = a->position.x + dx * t - p.x, z = a->position.z + dz * t - p.z;
         return std::sqrt(x * x + z * z) - (a->halfWidth + (b->halfWidth - a->halfWidth) * t);
     }
-    static f32 Spread(const Race& race) {
-        const auto [first, last] = std::minmax_element(race.finishTimes, race.finishTimes + 4);
-        return *last - *first;
-    }
 };
 
 TEST_P(KartRaceTrackTest, ComputerKartsFinishThreeLaps) {
@@ -142,27 +147,41 @@ TEST_P(KartRaceTrackTest, ComputerKartsFinishThreeLaps) {
 }
 
 // The rubber band holds the field together round the kart of slot 0 (the
-// first player's): with that kart slower than the rest, the karts ahead of
-// it ease off, so the four cross the line closer together than they do
-// without the band.
-TEST_F(KartRaceTrackTest, TheRubberBandNarrowsTheFinishingSpread) {
-    GTEST_SKIP() << "open fault: with the racing line's present speeds the band's slow-down leaves the computers' "
-                    "finishing times unchanged (the same times with the band off, on, or at -0.5)";
-    f32 spread[2];
+// first player's): a kart ahead of it eases off. Slot 1's kart races slot
+// 0's, whose driver keeps to half the racing line's speeds, for a minute;
+// with the band its lead comes out clearly smaller than without. The band
+// eases off by half the top speed (the front end sets -0.2 to -0.75): at
+// -0.2 the lead is only some 6 % smaller, as the band acts only outside the
+// braking zones and only where the kart is faster than its lowered aim. A
+// band that acted the wrong way round (catching up when ahead) changes
+// nothing here, as the kart cannot go faster than its top speed.
+TEST_F(KartRaceTrackTest, AKartAheadOfTheFirstPlayerEasesOff) {
+    f32 laps[2];
     for (u32 on = 0; on < 2; ++on) {
-        StartRace("Meadow");
-        for (i32 slot = 0; slot < 4; ++slot) {
-            RaceSetup_SetCatchUpSpeed(slot, on ? 0.2f : 0.0f);
-            RaceSetup_SetSlowDownSpeed(slot, on ? -0.2f : 0.0f);
+        // Each race from a fresh engine, whose random generator starts from
+        // its seed: the two differ by the band alone.
+        if (on) {
+            TearDown();
+            SetUp();
         }
+        StartRace("Meadow", 2);
+        RaceSetup_SetCatchUpSpeed(1, on ? 0.2f : 0.0f);
+        RaceSetup_SetSlowDownSpeed(1, on ? -0.5f : 0.0f);
         Crt_Srand(7);
-        const Race race = RunRace(-0.5f);
-        ASSERT_EQ(race.finished, 4u) << "rubber band " << on;
-        spread[on] = Spread(race);
-        TruckMain_Shutdown(nullptr);
+        for (u32 i = 0; i < 2; ++i) Truck_Reset(Kart(i));
+        AiController* slow = Truck_GetComputerDriver(Kart(0));
+        slow->fullSpeedBias = slow->cornerSpeedBias = -0.5f;
+        const f32 dt = 0.02f;
+        Game_SetFrameTime(dt);
+        for (u32 frame = 0; frame < 50 * 60; ++frame) {
+            Players_Update();
+            Physics_StepWorld(world, dt);
+        }
+        laps[on] = LapsDriven(Kart(1)) - LapsDriven(Kart(0));
     }
-    std::printf("finishing spread: %.2f s without the rubber band, %.2f s with it\n", spread[0], spread[1]);
-    EXPECT_LT(spread[1], spread[0] * 0.95f);
+    std::printf("a minute ahead of the first player: %.3f laps without the rubber band, %.3f with it\n", laps[0],
+                laps[1]);
+    EXPECT_LT(laps[1], 0.85f * laps[0]);
 }
 
 // The race process itself, frame by frame at its longest frame time, with
