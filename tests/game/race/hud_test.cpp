@@ -370,8 +370,8 @@ TEST_F(HudTest, QualifyingTimeFlashesWhenShort) {
 // the top left (and no star count: no stars are won there), at the top
 // right "LAP 1", "TO BEAT 00:52:00" in amber where a race shows the best
 // lap, and under it "TIME 00:34:18", the 17.82 s lap's time left of it;
-// no last lap line. The speedometer, weapon, bars, minimap and standings
-// bar as in a race.
+// no last lap line. The three missiles beside the place, the speedometer,
+// the minimap and the two racers' badges on the standings bar as in a race.
 TEST_F(HudTest, QualifyingShowsTheLapThePlaceAndTheTimeToBeat) {
     RaceSetup_SetGameType(GAMETYPE_TIME_UNLOCK);
     StartHud(1);
