@@ -26,6 +26,9 @@ namespace {
 constexpr f32 kSpinRate = 80.0f;  // degrees a second of the chosen vehicle
 constexpr u32 kTimeUnlockCharacter = 8;
 constexpr u32 kField = 6;
+// The time unlock is one lap against the clock and one rival: the player's
+// kart and the rival's, nobody else to crowd the lap being timed.
+constexpr u32 kTimeUnlockField = 2;
 constexpr f32 kViewFov = 0.7f;  // the showroom's: the ring's front fills the lower half
 
 struct CarouselVehicle {
@@ -218,6 +221,7 @@ void PlayerSelect3D_Leave(void*) {
         // The run's rival is the ninth vehicle; a game without one keeps the
         // computer kart drawn for the place, as no slot may name no vehicle.
         if (kTimeUnlockCharacter < context->entryCount) characters[1] = kTimeUnlockCharacter;
+        Game_SetVehicleCount(kTimeUnlockField);
     }
     RaceSetup_SetGameType(gameType);
     Select3D_WriteSlots(characters, -0.3f);

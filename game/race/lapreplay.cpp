@@ -93,9 +93,12 @@ u32 FindSamplePair(LapReplayKart* k, const LapReplay* r) {
     return 1;
 }
 
-// A puff of grey dust rising from each wheel of the replay kart.
+// A faint puff of grey dust rising from each wheel of the replay kart. It is
+// drawn with the road's dust sprite: the token sprite is the bright ring of
+// a collected pickup, and a ring from every wheel on every frame piled up
+// into a white cloud that hid the player's own kart.
 void WheelDust(const LapReplayKart* k) {
-    const Sprite3d* token = Effects_GetToken();
+    const Sprite3d* token = Effects_GetKickup();
     if (token == nullptr) return;
     for (FrameNode* wheel : k->wheels) {
         if (wheel == nullptr) continue;

@@ -5,7 +5,7 @@
 // starts a comment. A track description (NAME.track):
 //
 //   theme NAME             the theme (a folder of the themes folder)
-//   time SECONDS           the target time of a race on the track
+//   time SECONDS           the time to beat of a qualifying lap on the track
 //   pace SHARE             the share (0.5 to 1, default 1) of their top
 //                          speed the computer drivers aim at on the track,
 //                          on its straights and round its bends alike

@@ -58,11 +58,14 @@ void DrawSpeedAndWeapon(HudData* hud, const HudRacer* racer) {
     }
 }
 
-void DrawPlaceAndStars(HudData* hud, const HudRacer* racer) {
+void DrawPlace(HudData* hud, const HudRacer* racer) {
     if (racer->place < HUD_PLACES) {
         Hud_DrawImage(hud, hud->positionImages[racer->place], hud->positionPos.x, hud->positionPos.y,
                       hud->positionPos.z);
     }
+}
+
+void DrawStars(HudData* hud, const HudRacer* racer) {
     Hud_DrawImage(hud, hud->starImage, hud->starPos.x, hud->starPos.y, hud->starPos.z);
     char text[16];
     std::snprintf(text, sizeof(text), "%u", racer->stars);
@@ -80,7 +83,7 @@ void LapLine(HudData* hud, const char* key, f32 seconds, const HudPos& p) {
     TextAt(hud, text, p, HUD_TEXT_SCALE, 0, 0);
 }
 
-void DrawLaps(HudData* hud, const HudRacer* racer, u32 humans) {
+void DrawLapNumber(HudData* hud, const HudRacer* racer, u32 humans) {
     if (humans < 3) {
         SetColour(kYellow);
         TextAt(hud, Hud_Text("LS_KART_INGAME_LAP"), hud->lapTitlePos, 1.0f, 0, 0);
@@ -90,6 +93,10 @@ void DrawLaps(HudData* hud, const HudRacer* racer, u32 humans) {
     std::snprintf(text, sizeof(text), "%u", Hud_LapShown(racer->completedLaps, Game_GetLapCount()));
     SetColour(kYellow);
     TextAt(hud, text, hud->lap1IconPos, 0.9f, 1, 0);
+}
+
+void DrawLaps(HudData* hud, const HudRacer* racer, u32 humans) {
+    DrawLapNumber(hud, racer, humans);
     SetColour(kAmber);
     Alpha(0.7f);
     LapLine(hud, "LS_KART_INGAME_HUD_FASTEST_LAP", racer->fastestLap, hud->lap1Pos);
@@ -98,8 +105,15 @@ void DrawLaps(HudData* hud, const HudRacer* racer, u32 humans) {
     LapLine(hud, "LS_KART_INGAME_HUD_CURRENT_LAP", racer->currentLap, hud->lap3Pos);
 }
 
-// Qualifying: the time left of the track's limit, flashing when short.
-void DrawQualifying(HudData* hud, const HudRacer* racer, const HudFrame* frame) {
+// Qualifying: the lap (the only one), the track's time to beat where the
+// best lap stands in a race, so that the player sees what he races for, and
+// under it the time left of it, flashing when short.
+void DrawQualifying(HudData* hud, const HudRacer* racer, const HudFrame* frame, u32 humans) {
+    DrawLapNumber(hud, racer, humans);
+    SetColour(kAmber);
+    Alpha(0.7f);
+    LapLine(hud, "LS_KART_INGAME_HUD_TIME_TO_BEAT", frame->trackTime, hud->lap1Pos);
+    Alpha(1.0f);
     const f32 left = frame->trackTime - racer->currentLap;
     const u32 odd = static_cast<i32>(left * 4.0f) & 1;
     SetColour(kAmber);
@@ -118,11 +132,14 @@ void MinutesSeconds(char* out, u32 capacity, f32 seconds) {
 
 void DrawGameTypeCounters(HudData* hud, const HudRacer* racer, const HudFrame* frame, u32 humans) {
     const u32 type = frame->gameType;
-    if (type != GAMETYPE_FREE_DRIVE && type != GAMETYPE_TIME_UNLOCK) DrawPlaceAndStars(hud, racer);
+    // The place counts against the qualifying run's rival too; stars are
+    // neither won nor spent there.
+    if (type != GAMETYPE_FREE_DRIVE) DrawPlace(hud, racer);
+    if (type != GAMETYPE_FREE_DRIVE && type != GAMETYPE_TIME_UNLOCK) DrawStars(hud, racer);
     if (type != GAMETYPE_TIME_UNLOCK) DrawLaps(hud, racer, humans);
     char text[kLineChars];
     switch (type) {
-        case GAMETYPE_TIME_UNLOCK: DrawQualifying(hud, racer, frame); break;
+        case GAMETYPE_TIME_UNLOCK: DrawQualifying(hud, racer, frame, humans); break;
         case GAMETYPE_TIME_CHALLENGE:
             MinutesSeconds(text, sizeof(text), racer->totalTimeRemaining);
             SetColour(hud->totalTimeRemainingColour);

@@ -112,19 +112,20 @@ TEST_F(Select3DTest, TheCarouselRunsATimeUnlockForAVehicleNotYetWon) {
             EXPECT_EQ(VehicleOf(1), "NONE");
             continue;
         }
-        // The time unlock: one lap against the ninth vehicle, six karts at most.
+        // The time unlock: one lap against the clock and one rival, the
+        // ninth vehicle, driven by the computer; nobody else races.
         EXPECT_EQ(Game_GetLapCount(), 1u);
         EXPECT_EQ(VehicleOf(1), "Vehicles\\Config\\50cc\\K8.cfg");
-        EXPECT_EQ(Game_GetVehicleCount(), 6u);
-        for (u32 slot = 1; slot < 6; ++slot) EXPECT_EQ(RaceSetup_IsComputerDriven(slot), 1) << slot;
-        EXPECT_EQ(VehicleOf(6), "NONE");
-        EXPECT_EQ(VehicleOf(7), "NONE");
+        EXPECT_EQ(RaceSetup_IsComputerDriven(1), 1);
+        EXPECT_EQ(Game_GetVehicleCount(), 2u);
+        for (u32 slot = 2; slot < 8; ++slot) EXPECT_EQ(VehicleOf(slot), "NONE") << slot;
         EXPECT_EQ(Context().onlyPad, -1);
     }
 }
 
-// A game of eight vehicles has no rival for the time unlock: its place gets
-// a computer kart like the others, never a slot naming no vehicle.
+// A game of eight vehicles, like the sample, has no ninth vehicle for the
+// time unlock's rival: a computer kart drawn from the others takes its
+// place, never a slot naming no vehicle.
 TEST_F(Select3DTest, WithoutANinthVehicleTheTimeUnlockRacesAComputerKartInItsPlace) {
     Vehicles(8);
     Open(SCREEN_PLAYERSELECT3D);
@@ -132,10 +133,9 @@ TEST_F(Select3DTest, WithoutANinthVehicleTheTimeUnlockRacesAComputerKartInItsPla
     PlayerSelect3D_Leave(nullptr);
     EXPECT_EQ(RaceSetup_GetGameType(), GAMETYPE_TIME_UNLOCK);
     EXPECT_EQ(VehicleOf(0), "Vehicles\\Config\\50cc\\K0.cfg");
-    for (u32 slot = 1; slot < Game_GetVehicleCount(); ++slot) {
-        EXPECT_NE(VehicleOf(slot), "NONE") << slot;
-        EXPECT_NE(VehicleOf(slot), VehicleOf(0)) << slot;
-    }
+    ASSERT_EQ(Game_GetVehicleCount(), 2u);
+    EXPECT_NE(VehicleOf(1), "NONE");
+    EXPECT_NE(VehicleOf(1), VehicleOf(0));
 }
 
 TEST_F(Select3DTest, TheShowroomCommitsOneKartForASingleVehicleOrATimeUnlock) {

@@ -366,6 +366,23 @@ TEST_F(HudTest, QualifyingTimeFlashesWhenShort) {
     }
 }
 
+// The qualifying lap says what it is raced for: "2nd" against the rival at
+// the top left (and no star count: no stars are won there), at the top
+// right "LAP 1", "TO BEAT 00:52:00" in amber where a race shows the best
+// lap, and under it "TIME 00:34:18", the 17.82 s lap's time left of it;
+// no last lap line. The three missiles beside the place, the speedometer,
+// the minimap and the two racers' badges on the standings bar as in a race.
+TEST_F(HudTest, QualifyingShowsTheLapThePlaceAndTheTimeToBeat) {
+    RaceSetup_SetGameType(GAMETYPE_TIME_UNLOCK);
+    StartHud(1);
+    frame.trackTime = 52.0f;
+    frame.racerCount = 2;
+    frame.racers[0].place = 1;
+    frame.racers[0].completedLaps = 0;
+    frame.racers[1].place = 0;
+    EXPECT_TRUE(MatchesGoldenImage("hud_qualifying", Draw()));
+}
+
 // A new best lap's time flashes in red from the message place toward the
 // current lap line and is gone after a second.
 TEST_F(HudTest, NewBestLapTimeFliesToTheLapLine) {

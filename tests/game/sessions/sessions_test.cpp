@@ -194,6 +194,43 @@ TEST_F(SessionTest, APersonWinsACupOfFourRacesAndTheNextCupOpens) {
     EXPECT_TRUE(MatchesGolden(kAfterLastRace + 480, "cup-select-after"));
 }
 
+// A new player's time trial on Meadow (timetrial-ghost.plan): Sunny is not
+// qualified yet, so the first time trial is its qualifying lap against the
+// clock and one rival; once qualified, the time trial is free laps against
+// the ghost of the best lap, which player 1 lets past on his second lap.
+// Frames are kept every fifth: the ghost is drawn every other frame.
+TEST_F(SessionTest, ANewPlayerQualifiesAKartAndRacesItsGhost) {
+    captureEvery_ = 5;
+    ASSERT_EQ(Play("timetrial-ghost", 4300), 0) << Output();
+    EXPECT_EQ(Complaints(), std::vector<std::string>{});
+    EXPECT_LT(FramesShown(), 4200u) << "the game did not end by itself";
+    // The carousel with Sunny in front, under its name in red what a time
+    // trial with it is: "Not qualified yet: one lap against the clock and a
+    // rival. ..."
+    EXPECT_TRUE(MatchesGolden(190, "timetrial-not-qualified"));
+    // The qualifying lap at the start, the lights still green over the
+    // road: "1st" at the top left and no star count; at the top right "LAP
+    // 1", "TO BEAT 00:52:00" (Meadow's time) and under it "TIME 00:52:00",
+    // the time left of it; Sunny on the grid at the line.
+    EXPECT_TRUE(MatchesGolden(450, "timetrial-qualifying-start"));
+    // Ten seconds into the lap: "2nd", the rival Marlow's cyan kart ahead on
+    // the right, "TIME 00:42:32" counting down under "TO BEAT 00:52:00".
+    EXPECT_TRUE(MatchesGolden(700, "timetrial-qualifying"));
+    // The results: only Sunny (00:47.20) and Marlow race; "Qualified!",
+    // "Your time 00:47.20", "Time to beat 00:52.00".
+    EXPECT_TRUE(MatchesGolden(1660, "timetrial-qualified"));
+    // The carousel again: Sunny's line now "Qualified: lap after lap alone,
+    // against the ghost of your best lap", in gold.
+    EXPECT_TRUE(MatchesGolden(1900, "timetrial-carousel-qualified"));
+    // The second free lap ("LAP 2", best and last 00:47.20), player 1 at 13
+    // after holding the handbrake: the ghost, a second Sunny kart, drives
+    // ahead on the left of the road; nothing else races.
+    EXPECT_TRUE(MatchesGolden(3470, "timetrial-ghost"));
+    // Five frames on, an odd number: the same stretch of road, the ghost not
+    // drawn on this frame.
+    EXPECT_TRUE(MatchesGolden(3475, "timetrial-ghost-flicker"));
+}
+
 // Two people on one keyboard race Meadow on a split screen for twenty
 // seconds, pause and leave for the main menu.
 TEST_F(SessionTest, TwoPlayersRaceOnASplitScreen) {
