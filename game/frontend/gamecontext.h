@@ -104,6 +104,7 @@ struct GameContext {
     char loadingTextFile[1024];
     SlideList loadingText;
     ImageQuad* loadingPicture;
+    ImageQuad* loadingBackdrop;  // black behind a track's picture
     u32 loadingPictureIndex;
     ImageQuad* loadingFrame;
     ImageQuad* loadingBar;

@@ -19,7 +19,6 @@ struct LoadingState {
     u32 type;
     u32 progress;
     u32 fitPicture;  // a track's picture keeps its shape, on black
-    ImageQuad* backdrop;
 };
 
 LoadingState g_loading;
@@ -136,13 +135,13 @@ void DrawPicture(GameContext* context, f32 alpha) {
         Image_Draw(picture, 0, nullptr, 0);
         return;
     }
-    if (!g_loading.backdrop) {
+    if (!context->loadingBackdrop) {
         const Colour black = Colour_MakeARGB(255, 0, 0, 0);
-        g_loading.backdrop = Image_Create(&black, 1, 1);
+        context->loadingBackdrop = Image_Create(&black, 1, 1);
     }
-    if (g_loading.backdrop) {
-        Image_SetAlpha(g_loading.backdrop, alpha);
-        Image_Draw(g_loading.backdrop, 0, nullptr, 0);
+    if (context->loadingBackdrop) {
+        Image_SetAlpha(context->loadingBackdrop, alpha);
+        Image_Draw(context->loadingBackdrop, 0, nullptr, 0);
     }
     const f32 scale = 640.0f / w < 480.0f / h ? 640.0f / w : 480.0f / h;
     const f32 rect[4] = {(640.0f - w * scale) / 2.0f, (480.0f - h * scale) / 2.0f, w * scale, h * scale};
@@ -229,6 +228,10 @@ i32 Loading_Draw(i32 withOverlay, f32 progress, i32 untilFull) {
     DrawPicture(context, alpha);
     ShowLoadingTexts(context, alpha);
     return untilFull ? 4.0f * progress >= 1.0f : 4.0f * progress <= 0.0f;
+}
+
+void Loading_DrawPicture() {
+    if (GameContext* context = Game_GetContext()) DrawPicture(context, 1.0f);
 }
 
 void Loading_ProgressCallback(u32 elapsedMs, f32 bytesRead) {

@@ -29,6 +29,9 @@ u32 Loading_SetTrackPicture(const char* trackConfig, u32 index);
 // One frame of the picture's fade; 1 once the fade is full (untilFull) or
 // empty (not untilFull).
 i32 Loading_Draw(i32 withOverlay, f32 progress, i32 untilFull);
+// The loading picture alone, without the texts of its index ("Here we go"):
+// the backdrop of a message that replaces them.
+void Loading_DrawPicture();
 void Loading_ProgressCallback(u32 elapsedMs, f32 bytesRead);
 // The accumulated progress of the current loading type.
 u32 Loading_GetProgress();

@@ -7,7 +7,7 @@
 #include "game/race/world/pausemenu.h"
 
 void TruckMain_DrawTrackFailure() {
-    Loading_Draw(0, 1.0f, 1);
+    Loading_DrawPicture();
     Pause_DimScreen();
     if (BitmapFont* font = Game_GetMainFont()) {
         char text[256];

@@ -141,6 +141,12 @@ void StopLoop(WeatherType* type) {
     type->soundCopy = nullptr;
 }
 
+void StartLoop(WeatherType* type) {
+    if (type == nullptr || type->sound == nullptr) return;
+    StopLoop(type);
+    Sound_PlayCopy(type->sound, &type->soundCopy, nullptr, 1);
+}
+
 void SetLoopLevel(WeatherType* type, f32 level) {
     if (type != nullptr && type->soundCopy != nullptr) Sound_SetVolume(type->soundCopy, level);
 }
@@ -242,6 +248,7 @@ i32 Weather_FindType(const WeatherState* state, const char* name) {
 
 void Weather_SetTypeEnabled(WeatherState* state, i32 kind, u32 on) {
     if (state == nullptr) return;
+    if (kind == WEATHER_CLEAR) state->clearDisabled = on ? 0 : 1;
     if (WeatherType* type = TypeOf(state, kind)) type->enabled = on ? 1 : 0;
 }
 
@@ -261,15 +268,12 @@ void Weather_SetType(WeatherState* state, i32 kind, f32 duration) {
     state->previous = state->current;
     state->current = kind;
     state->transitionDuration = state->transitionLeft = duration;
-    WeatherType* type = TypeOf(state, kind);
-    if (type == nullptr || type->sound == nullptr) return;
-    StopLoop(type);
-    Sound_PlayCopy(type->sound, &type->soundCopy, nullptr, 1);
+    StartLoop(TypeOf(state, kind));
 }
 
 i32 Weather_PickRandomType(const WeatherState* state) {
     if (state == nullptr) return WEATHER_CLEAR;
-    if (state->current == WEATHER_CLEAR && Crt_Rand() % 3 != 0) return WEATHER_CLEAR;
+    if (state->current == WEATHER_CLEAR && !state->clearDisabled && Crt_Rand() % 3 != 0) return WEATHER_CLEAR;
     i32 enabled[WEATHER_KINDS];
     u32 count = 0;
     for (u32 k = 1; k < WEATHER_KINDS; ++k)
@@ -288,8 +292,16 @@ void Weather_Update(WeatherState* state, const f32 viewerPosition[3]) {
             state->drops[i] = state->drops[--state->dropCount];
     }
     if (state->current == WEATHER_UNSET) {
-        state->current = WEATHER_CLEAR;
+        // Clear, or on a track without a clear sky one of its kinds at
+        // once (the other views take the main one's).
+        i32 start = WEATHER_CLEAR;
+        if (state->clearDisabled) {
+            const u32 follow = state != gMain && gMain != nullptr && gMain->current != WEATHER_UNSET;
+            start = follow ? gMain->current : Weather_PickRandomType(state);
+        }
+        state->current = state->previous = start;
         state->changeTimer = Math_RandomRange(20.0f, 60.0f);
+        StartLoop(TypeOf(state, start));
     }
     if (dt > 0.0f) {
         WeatherType* previous = TypeOf(state, state->previous);

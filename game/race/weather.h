@@ -84,6 +84,7 @@ struct WeatherState {
     f32 transitionDuration;
     f32 transitionLeft;
     f32 changeTimer;
+    u32 clearDisabled;  // the track's weather list leaves out the clear sky
     Vector3d wind;
     WeatherDrop drops[WEATHER_MAX_DROPS];
     u32 dropCount;
@@ -94,12 +95,15 @@ WeatherState* Weather_Create(FrameNode* viewerFrame);
 void Weather_Destroy(WeatherState* state);
 // The kind whose name ("Rain_Heavy") matches without regard to case, or -1.
 i32 Weather_FindType(const WeatherState* state, const char* name);
+// Kind 0 is the clear sky: a track whose weather list leaves it out (every
+// list does, as it has no name) races in its weather from the start and
+// never clears.
 void Weather_SetTypeEnabled(WeatherState* state, i32 kind, u32 on);
 // Null: the main (first) state. During a cross-fade the request only
 // shortens it to at most a second.
 void Weather_SetType(WeatherState* state, i32 kind, f32 duration);
-// From clear weather it stays clear two times in three, else a uniformly
-// chosen enabled kind.
+// From clear weather it stays clear two times in three, else (and always
+// when the clear sky is not enabled) a uniformly chosen enabled kind.
 i32 Weather_PickRandomType(const WeatherState* state);
 void Weather_Update(WeatherState* state, const f32 viewerPosition[3]);
 // The lines of the drops, then the overlays over the view's rectangle

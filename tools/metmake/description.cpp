@@ -50,7 +50,15 @@ bool TakeUtf8(std::string_view* text, u32* code) {
 }
 
 void AddCode(MetdFont* font, u32 code) {
-    if (std::find(font->codes.begin(), font->codes.end(), code) == font->codes.end()) font->codes.push_back(code);
+    if (std::find(font->codes.begin(), font->codes.end(), code) == font->codes.end()) {
+        font->codes.push_back(code);
+        font->shapes.push_back(code);
+    }
+}
+
+// One character as a whole word, or false.
+bool OneCharacter(std::string_view word, u32* code) {
+    return !word.empty() && TakeUtf8(&word, code) && word.empty() && *code >= FirstCode && *code <= MaxCode;
 }
 
 // Applies one line; the reason of a fault, or empty.
@@ -94,6 +102,13 @@ std::string Apply(std::string_view line, MetdFont* font) {
             static_cast<u32>(b) > MaxCode)
             return "range takes two codes from 32 to 65535, the first not above the second";
         for (i32 code = a; code <= b; ++code) AddCode(font, static_cast<u32>(code));
+    } else if (keyword == "shape") {
+        u32 code = 0, other = 0;
+        if (values.size() != 2 || !OneCharacter(values[0], &code) || !OneCharacter(values[1], &other))
+            return "shape takes two characters";
+        const auto at = std::find(font->codes.begin(), font->codes.end(), code);
+        if (at == font->codes.end()) return "shape of a character not given before";
+        font->shapes[static_cast<std::size_t>(at - font->codes.begin())] = other;
     } else {
         return "unknown setting \"" + std::string(keyword) + "\"";
     }

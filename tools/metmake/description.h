@@ -14,6 +14,9 @@
 //   range FIRST LAST   the characters of codes FIRST to LAST
 //   characters TEXT    the characters after the one blank that follows the
 //                      keyword, to the end of the line (UTF-8)
+//   shape CHAR OTHER   the character CHAR, one of the font's, is drawn with
+//                      the image of OTHER (the game's texts write the
+//                      currency sign as '@': "shape @ $")
 //
 // Codes run from 32 to 65535. A character given twice is kept once, at its
 // first place.
@@ -29,7 +32,8 @@ struct MetdFont {
     i32 format = 2;
     i32 pageWidth = 256;
     i32 pageHeight = 256;
-    std::vector<u32> codes;  // in order
+    std::vector<u32> codes;   // in order
+    std::vector<u32> shapes;  // the character whose image each code takes
 };
 
 struct MetdError {

@@ -30,7 +30,7 @@ private:
 }  // namespace
 
 bool Rasterize(const std::string& fontPath, i32 pixelSize, const std::vector<u32>& codes, FaceImages* images,
-               std::string* reason) {
+               std::string* reason, const std::vector<u32>& shapes) {
     Library library;
     if (!library.Open(fontPath)) {
         *reason = "cannot read the font " + fontPath;
@@ -44,9 +44,11 @@ bool Rasterize(const std::string& fontPath, i32 pixelSize, const std::vector<u32
     images->ascent = Pixels(face->size->metrics.ascender);
     images->descent = -Pixels(face->size->metrics.descender);
     images->glyphs.clear();
-    for (u32 code : codes) {
-        if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0) {
-            *reason = "cannot render character " + std::to_string(code);
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const u32 code = codes[i];
+        const u32 shape = i < shapes.size() ? shapes[i] : code;
+        if (FT_Load_Char(face, shape, FT_LOAD_RENDER) != 0) {
+            *reason = "cannot render character " + std::to_string(shape);
             return false;
         }
         const FT_GlyphSlot slot = face->glyph;

@@ -22,6 +22,7 @@ struct FaceImages {
 };
 
 // False with the reason when the file cannot be read as a font; a code the
-// font lacks gets the font's missing-glyph image.
+// font lacks gets the font's missing-glyph image. With shapes (one a code),
+// each code takes the image of its shape instead of its own.
 bool Rasterize(const std::string& fontPath, i32 pixelSize, const std::vector<u32>& codes, FaceImages* images,
-               std::string* reason);
+               std::string* reason, const std::vector<u32>& shapes = {});

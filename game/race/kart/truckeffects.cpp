@@ -88,7 +88,7 @@ void EmitExhaust(const Kart& k) {
         Emit({Effects_GetVehicleFlare(), at, Drift(k, R(), R(), R()), 0.3f + 0.1f * R(), {1.0f, 0.7f, 0.35f, 0.7f},
               0.5f, 0.0f, 360.0f});
         if (Effects_Rand() % 3 == 0)
-            Emit({Effects_GetVehicleSmoke2(), at, Drift(k, R(), R() + 1.0f, R()), 0.4f, {0.55f, 0.55f, 0.55f, 0.9f},
+            Emit({Effects_GetVehicleSmoke2(), at, Drift(k, R(), R() + 1.0f, R()), 0.4f, {1.0f, 1.0f, 1.0f, 0.9f},
                   1.0f, 5.0f + R(), 40.0f});
     }
 }

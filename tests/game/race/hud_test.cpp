@@ -2,6 +2,7 @@
 // game's layouts, over a plain backdrop, with made-up racers mid-race.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -193,6 +194,23 @@ protected:
         return d;
     }
     static HudData* Layout(u32 slot) { return Hud_GetState()->players[slot]; }
+    // The box of the pixels that differ between two frames, on the right
+    // of the view above the speedometer (the time counters at the top
+    // middle and the gauges below are left out).
+    struct Box {
+        u32 x0 = Width, y0 = Height, x1 = 0, y1 = 0;
+        bool Empty() const { return x1 < x0; }
+    };
+    static Box Changed(const std::vector<u32>& a, const std::vector<u32>& b) {
+        Box box;
+        for (u32 y = 60; y < 320; ++y)
+            for (u32 x = 400; x < Width; ++x)
+                if (Distance(a[y * Width + x], b[y * Width + x]) > 30) {
+                    box.x0 = std::min(box.x0, x), box.y0 = std::min(box.y0, y);
+                    box.x1 = std::max(box.x1, x), box.y1 = std::max(box.y1, y);
+                }
+        return box;
+    }
 
     HudFrame frame{};
     ImageQuad* weapon = nullptr;
@@ -339,6 +357,42 @@ TEST_F(HudTest, TextWithAPercentSignIsDrawnAsItStands) {
     EXPECT_GT(one, 0u);
     EXPECT_GT(two, one);
     EXPECT_GT(draw("%s%n%d%x%s"), two);
+}
+
+// The money game's target and the taxi missions' count stand on the right
+// clear of the dirt meter's plate, and the target's currency sign, which the
+// texts write as '@', is the '$' of the menus ("$30").
+TEST_F(HudTest, MoneyTargetAndMissionCountStandClearOfTheDirtMeter) {
+    GameState().data.useDirt = 1;
+    StartHud(1);
+    frame.moneyTarget = 30.0f;
+    frame.racers[0].missionsCompleted = 2;
+    frame.racers[0].dirt = 1.0f;
+    const std::vector<u32> race = Draw();
+    frame.racers[0].dirt = 0.0f;
+    const Box bar = Changed(race, Draw(1));  // the full bar fills the plate
+    ASSERT_FALSE(bar.Empty());
+    frame.racers[0].dirt = 1.0f;
+    for (u32 type : {u32{GAMETYPE_MONEY_CHALLENGE}, u32{GAMETYPE_ALTERNATIVE}}) {
+        frame.gameType = type;
+        const Box text = Changed(race, Draw(1));
+        ASSERT_FALSE(text.Empty()) << type;
+        EXPECT_TRUE(text.y0 > bar.y1 || text.y1 < bar.y0 || text.x0 > bar.x1 || text.x1 < bar.x0)
+            << type << ": text " << text.x0 << "," << text.y0 << "-" << text.x1 << "," << text.y1 << " bar " << bar.x0
+            << "," << bar.y0 << "-" << bar.x1 << "," << bar.y1;
+    }
+    HudData* hud = Layout(0);
+    hud->viewOrigin = frame.origin[0];
+    hud->textScale = 2.0f;
+    Hud_SetFont(Game_GetMainFont());
+    const auto draw = [&](const char* text) {
+        BeginFrame(kSky);
+        Hud_DrawText(hud, text, 200.0f, 200.0f, 0, 0);
+        return EndFrame();
+    };
+    const std::vector<u32> dollar = draw("$30.00");
+    EXPECT_GT(CountDrawn(dollar, 150, 150, 500, 300), 0u);
+    EXPECT_TRUE(draw("@30.00") == dollar);
 }
 
 // Qualifying shows the time left of the track's limit: amber, flashing

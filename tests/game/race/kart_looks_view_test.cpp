@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/crand.h"
 #include "engine/draw/light.h"
 #include "engine/draw/particle.h"
 #include "engine/objects/framenode.h"
@@ -100,8 +101,10 @@ Vector3d BarrierBeside(GameObject* kart, Vector3d* across) {
 }
 
 // A kart pushed across the grass into the barrier grinds along it, tipped
-// against it: the collision starts the scrape, and yellow sparks with short
-// bright trails fly from the contact between the kart and the barrier.
+// against it: the collision starts the scrape, and the sparks' warm yellow
+// glow lights the contact between the kart and the barrier, with the
+// sparks' short bright trails (a few pixels long from the chase camera)
+// fanning out in it below the kart.
 TEST_F(KartLooksViewTest, SparksFlyFromABarrierScrape) {
     StartOnGrid();
     GameObject* kart = Kart();
@@ -161,11 +164,13 @@ TEST_F(KartLooksViewTest, LightsAtNight) {
 }
 
 // Player 1's kart driven by the computer round Meadow's first bend, a
-// right-hander, with the chase camera brought in close behind it: on the
-// move the driver's steering pose follows the wheel, and at half lock the
-// driver leans into the turn: the helmet, tilted to the right and turned to
-// look round the bend, stands out to the right of the seat back.
+// left-hander (the road sweeps away to the left ahead), with the chase
+// camera brought in close behind it: on the move the driver's steering pose
+// follows the wheel, and at half lock the driver leans into the turn: the
+// helmet, tilted to the left and turned to look round the bend, stands out
+// to the left of the seat back.
 TEST_F(KartLooksViewTest, DriverLeansIntoATurn) {
+    Crt_Srand(7);  // the computer driver's random boosts: the same line alone or after other tests
     StartOnGrid();
     TruckData* d = Data();
     EXPECT_LE(d->driverAnim, 3u) << "a driver at a standstill looks round";

@@ -10,7 +10,10 @@
 #include "base/crand.h"
 #include "engine/objects/framenode.h"
 #include "engine/objects/vector.h"
+#include "engine/draw/font.h"
 #include "game/frontend/gamestate.h"
+#include "game/frontend/loading.h"
+#include "game/frontend/slidelist.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckdamage.h"
 #include "game/race/kart/truckdata.h"
@@ -151,6 +154,12 @@ TEST_F(RaceScreensTest, ATrackThatCannotBeLoadedSaysSoAndRunsNothing) {
          "object of its scene \"Tracks\\Meadow\\Meadow.lws\" or its description under \"Tracks\\NoGround\" is "
          "missing)\n"},
     };
+    // As the game shows it: the loading picture of the chosen track (NoGround
+    // races Meadow's scene) with its texts in the title font.
+    context.titleFont = Font_Load("QZ_KartFont", "Karts");
+    Loading_Init();
+    Loading_Stop();
+    ASSERT_EQ(Loading_SetTrackPicture("Tracks\\Meadow\\Meadow.cfg", 0), 1u);
     for (const Case& c : cases) {
         testing::internal::CaptureStderr();
         StartRace(1, 4, c.track);
@@ -163,14 +172,18 @@ TEST_F(RaceScreensTest, ATrackThatCannotBeLoadedSaysSoAndRunsNothing) {
         EXPECT_EQ(TruckMain_GetState()->racePhase, u32{PHASE_WAITING}) << c.track << ": no race";
         if (std::string(c.track) == "NoGround") {
             // "This track cannot be loaded" and "Some of its files are missing
-            // or damaged." over the darkened loading picture, "Press Enter"
-            // on the band at the foot.
+            // or damaged." over the darkened loading picture (Meadow from
+            // above, on black at the sides), "Press Enter" on the band at
+            // the foot; none of the picture's loading texts.
             BeginFrame(0xFF000000);
             TruckMain_Render(nullptr);
             EXPECT_TRUE(MatchesGoldenImage("race_track_not_loaded", EndFrame()));
         }
         TruckMain_Shutdown(nullptr);
     }
+    SlideList_Free(&context.loadingText);
+    Font_Release(context.titleFont);
+    context.titleFont = nullptr;
 }
 
 }  // namespace

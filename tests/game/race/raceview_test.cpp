@@ -59,6 +59,44 @@ TEST_F(RaceViewTest, ARestartTurnsTheViewRoundAgain) {
     EXPECT_EQ(r->introTurn, 0u);
 }
 
+// With one or two views every kart's own animations run every frame; with
+// three or four only one kart's do, in turn round the field, and that kart
+// catches up the time gathered since its last turn.
+TEST_F(RaceViewTest, KartVisualsRunInTurnWithThreeOrFourViews) {
+    constexpr u32 kKarts = 6;
+    constexpr f32 kStep = 0.04f;
+    for (u32 views : {2u, 3u, 4u}) {
+        StartRace(views, kKarts);
+        Run(0.2f, kStep);
+        u32 last = kKarts;  // the kart of the previous turn
+        for (u32 frame = 0; frame < 2 * kKarts; ++frame) {
+            Run(kStep, kStep);
+            u32 brought = 0, turn = kKarts;
+            for (u32 i = 0; i < kKarts; ++i) {
+                const f32 gathered = Players_GetRecord(i)->visualTime;
+                if (gathered == 0.0f) {
+                    ++brought;
+                    turn = i;
+                }
+                // Never more than one round of frames waits.
+                EXPECT_LT(gathered, (kKarts - 0.5f) * kStep) << views << " views, kart " << i;
+            }
+            if (views < 3) {
+                EXPECT_EQ(brought, kKarts) << views << " views";
+                continue;
+            }
+            ASSERT_EQ(brought, 1u) << views << " views, frame " << frame;
+            if (last < kKarts) {
+                EXPECT_EQ(turn, (last + 1) % kKarts) << views << " views";
+            }
+            // The next in turn has waited a whole round but this frame.
+            EXPECT_NEAR(Players_GetRecord((turn + 1) % kKarts)->visualTime, (kKarts - 1) * kStep, 1e-4f);
+            last = turn;
+        }
+        TruckMain_Shutdown(nullptr);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -206,7 +206,8 @@ TEST_F(WeatherTest, OtherViewsFollowTheMainWeather) {
 }
 
 // The track's weather list names kinds without regard to case; it switches
-// those on and every other kind off.
+// those on and every other kind off, the clear sky too: the race starts in
+// one of them and the changes pick among them only.
 TEST_F(WeatherTest, TheTrackListEnablesTheKindsItNames) {
     UseSampleFile();
     WeatherState* s = Create();
@@ -220,13 +221,34 @@ TEST_F(WeatherTest, TheTrackListEnablesTheKindsItNames) {
     TrackConfig_ApplyWeather(s, &track);
     for (i32 kind = WEATHER_RAIN_DRIZZLE; kind <= WEATHER_SNOW_BLIZZARD; ++kind)
         EXPECT_EQ(s->types[kind]->enabled, kind == WEATHER_RAIN_HEAVY || kind == WEATHER_SNOW_LIGHT ? 1u : 0u) << kind;
-    // From clear weather it stays clear two times in three, else one of the two.
+    WeatherState* other = Create();  // a second view
+    TrackConfig_ApplyWeather(other, &track);
+    Run(s, 1);
+    Run(other, 1);
+    EXPECT_TRUE(s->current == WEATHER_RAIN_HEAVY || s->current == WEATHER_SNOW_LIGHT) << s->current;
+    EXPECT_EQ(s->previous, s->current) << "at once, no fade";
+    EXPECT_EQ(other->current, s->current);
+    u32 picked[WEATHER_KINDS] = {};
+    for (u32 i = 0; i < 3000; ++i) ++picked[Weather_PickRandomType(s)];
+    EXPECT_NEAR(static_cast<f32>(picked[WEATHER_RAIN_HEAVY]), 1500.0f, 120.0f);
+    EXPECT_EQ(picked[WEATHER_RAIN_HEAVY] + picked[WEATHER_SNOW_LIGHT], 3000u);
+}
+
+// Without a weather list every kind and the clear sky are allowed: the race
+// starts clear, and from clear it stays clear two times in three, else one
+// of the six kinds.
+TEST_F(WeatherTest, WithoutAListTheSkyStartsClear) {
+    UseSampleFile();
+    WeatherState* s = Create();
+    const TrackSettings none = {};
+    TrackConfig_ApplyWeather(s, &none);
     Run(s, 1);
     ASSERT_EQ(s->current, WEATHER_CLEAR);
     u32 picked[WEATHER_KINDS] = {};
     for (u32 i = 0; i < 3000; ++i) ++picked[Weather_PickRandomType(s)];
     EXPECT_NEAR(static_cast<f32>(picked[WEATHER_CLEAR]), 3000.0f * 2 / 3, 120.0f);
-    EXPECT_EQ(picked[WEATHER_CLEAR] + picked[WEATHER_RAIN_HEAVY] + picked[WEATHER_SNOW_LIGHT], 3000u);
+    for (i32 kind = WEATHER_RAIN_DRIZZLE; kind <= WEATHER_SNOW_BLIZZARD; ++kind)
+        EXPECT_GT(picked[kind], 100u) << kind;
 }
 
 // Bad values do not divide by zero or overrun the trail: a kind without a

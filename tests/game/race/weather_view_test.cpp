@@ -41,10 +41,11 @@ TEST_F(WeatherViewTest, HeavyRainOnMeadow) {
     EXPECT_TRUE(MatchesGoldenImage("weather_heavy_rain", Frame("Meadow", WEATHER_RAIN_HEAVY)));
 }
 
-// A blizzard on Glacier: the view washed grey-white by the overlay, the
-// sky and the far snow banks one haze, and dozens of soft white
-// snowflakes of every size in the air ahead of the kart, the nearest
-// large, each with its short falling trail.
+// A blizzard on Glacier: a pale grey-white haze of the overlay over the
+// view, the far snow banks fading into the sky, and dozens of snowflakes in
+// the air ahead of the kart, small bright white points in a faint glow, the
+// nearest the largest, each with its short falling trail; the road, its
+// kerbs and the kart stay clear to see.
 TEST_F(WeatherViewTest, BlizzardOnGlacier) {
     EXPECT_TRUE(MatchesGoldenImage("weather_blizzard", Frame("Glacier", WEATHER_SNOW_BLIZZARD)));
 }

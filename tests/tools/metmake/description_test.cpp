@@ -18,6 +18,17 @@ TEST(MetdDescription, SettingsAndCharactersInOrder) {
     EXPECT_EQ(font.pageHeight, 64);
     // "B" again is kept once; "#" is a character in a characters line.
     EXPECT_EQ(font.codes, (std::vector<u32>{'A', 'B', 'C', 0xE9, '#'}));
+    EXPECT_EQ(font.shapes, font.codes);
+}
+
+// The texts write the currency sign as '@': "shape @ $" draws it as '$'.
+TEST(MetdDescription, ACharacterTakesTheShapeOfAnother) {
+    MetdFont font;
+    MetdError error;
+    ASSERT_TRUE(Metd_Parse("font Sans.ttf\nsize 12\nrange 63 65\nshape @ $\nshape A \xC3\xA9\n", &font, &error))
+        << error.line << ": " << error.reason;
+    EXPECT_EQ(font.codes, (std::vector<u32>{'?', '@', 'A'}));
+    EXPECT_EQ(font.shapes, (std::vector<u32>{'?', '$', 0xE9}));
 }
 
 TEST(MetdDescription, FaultsNameTheirLine) {
@@ -35,6 +46,9 @@ TEST(MetdDescription, FaultsNameTheirLine) {
         {"characters \xF0\x9F\x98\x80\n", 1, "a character outside codes 32 to 65535"},
         {"page 4 4\n", 1, "page takes a width and a height of 8 to 4096"},
         {"colour red\n", 1, "unknown setting \"colour\""},
+        {"range 64 64\nshape @\n", 2, "shape takes two characters"},
+        {"range 64 64\nshape @ $$\n", 2, "shape takes two characters"},
+        {"shape @ $\nrange 64 64\n", 1, "shape of a character not given before"},
         {"size 12\nrange 32 40\n", 2, "no font file"},
         {"font A.ttf\nrange 32 40\n", 2, "no size"},
         {"font A.ttf\nsize 12\n", 2, "no characters"},

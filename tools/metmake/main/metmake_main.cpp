@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     FaceImages face;
     MetLayout layout;
     std::string reason;
-    if (!Rasterize((folder / font.fontFile).string(), font.pixelSize, font.codes, &face, &reason) ||
+    if (!Rasterize((folder / font.fontFile).string(), font.pixelSize, font.codes, &face, &reason, font.shapes) ||
         !Met_Layout(font, face, &layout, &reason) || !Met_Write(layout, argv[2], &reason)) {
         std::fprintf(stderr, "metmake: %s: %s\n", argv[1], reason.c_str());
         return 1;
