@@ -44,14 +44,6 @@ constexpr i32 kSeekEnd = 2;
 char* g_versionText = nullptr;
 BitmapFont* g_versionFont = nullptr;
 
-// The smallest power of two from 2^0 to 2^31 that is at least n; n when
-// there is none.
-u32 PowerOfTwoAtLeast(u32 n) {
-    for (u32 k = 0; k < 32; ++k)
-        if ((1u << k) >= n) return 1u << k;
-    return n;
-}
-
 // Reads "game.ver" whole; text mode may give fewer bytes than its length.
 void ReadVersionFile() {
     Mem_FreeAligned(g_versionText);
@@ -77,9 +69,11 @@ void ReadVersionFile() {
 
 void App_StartupModules() {
     AppGlobals& app = App_Globals();
-    u32 width = app.screenWidth, height = app.screenHeight;
+    // With viewport effects too the picture drawn into has the screen's size:
+    // the device renders into a texture of any size, and a square power of
+    // two shown scaled would blur every screen and cost time for nothing.
+    const u32 width = app.screenWidth, height = app.screenHeight;
     app.rootFrame = FrameCreate();
-    if (EngineFlags_Test(ENGINEFLAG_VIEWPORTEFFECTS)) width = height = PowerOfTwoAtLeast(height);
     // Under the virtual clock of a scripted run the seed is fixed as well, so
     // that the same script draws the same numbers every time.
     Crt_Srand(Os_ClockIsVirtual() ? 0u : static_cast<u32>(std::time(nullptr)));

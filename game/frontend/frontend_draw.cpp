@@ -202,7 +202,9 @@ void FrontEnd_DrawTexts(f32) {
         const u8 colour[4] = {static_cast<u8>(grey), static_cast<u8>(grey), static_cast<u8>(grey),
                               static_cast<u8>(appear * item.fade * 255.0f)};
         Font_SetColour(font, colour);
-        Font_SetScale(font, item.textScale * (Has(item, ITEMSTYLE_TEXTSMALL) ? 2.0f / 3.0f : 1.0f));
+        const f32 scale = item.textScale * (Has(item, ITEMSTYLE_TEXTSMALL) ? 2.0f / 3.0f : 1.0f);
+        if (font == cycling) Game_ScaleLikeMainFont(font, scale);
+        else Font_SetScale(font, scale);
         f32 offset = 0.0f;
         if (Has(item, ITEMSTYLE_TEXTRIGHT)) offset = -Font_GetTextWidth(font, "%s", text);
         else if (Has(item, ITEMSTYLE_TEXTCENTRE)) offset = -Font_GetTextWidth(font, "%s", text) / 2.0f;
@@ -217,11 +219,12 @@ void FrontEnd_DrawTexts(f32) {
         char text[FONT_TEXT_CHARS + 1];
         Text_GetByHash(screen.infoText, 0, text, sizeof text);
         Font_SetColour(cycling, kWhite);
-        // The text fonts differ in size: the line is never smaller than a
-        // size that reads at 640 x 480, whichever font's turn it is.
-        Font_SetScale(cycling, 1.0f);
-        const f32 height = Font_GetLineHeight(cycling);
-        Font_SetScale(cycling, height * 0.55f < kInfoLineHeight && height > 0.0f ? kInfoLineHeight / height : 0.55f);
+        // Never smaller than a size that reads at 640 x 480.
+        BitmapFont* main = Game_GetMainFont();
+        Font_SetScale(main, 1.0f);
+        const f32 height = Font_GetLineHeight(main);
+        Game_ScaleLikeMainFont(cycling,
+                               height * 0.55f < kInfoLineHeight && height > 0.0f ? kInfoLineHeight / height : 0.55f);
         Font_Printf(cycling, 55.0f, 433.0f, "%s", text);
     }
 }

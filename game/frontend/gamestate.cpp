@@ -1,8 +1,11 @@
 #include "game/frontend/gamestate.h"
 
+#include "engine/draw/font.h"
+
 #include <cstring>
 
 #include "base/format.h"
+#include "engine/draw/font.h"
 #include "engine/physics/physicsmemory.h"
 #include "engine/physics/physicsray.h"
 #include "engine/physics/physicsworld.h"
@@ -72,6 +75,19 @@ BitmapFont* Game_GetKartFont() {
 BitmapFont* Game_GetFont(u32 index) {
     const GameContext* context = Game_GetContext();
     return context && index < GAME_TEXT_FONTS ? context->textFonts[index] : nullptr;
+}
+void Game_ScaleLikeMainFont(BitmapFont* font, f32 scale) {
+    BitmapFont* main = Game_GetMainFont();
+    Font_SetScale(font, scale);
+    if (!font || !main || font == main) return;
+    // Measured on a line of letters and digits: the fonts' heights and
+    // widths do not keep one ratio, and a line's length shows a change most.
+    static constexpr const char* kSample = "The quick brown fox jumps over the lazy dog 0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const f32 mainScale = main->scale;  // the main font's own setting stays
+    Font_SetScale(main, scale);
+    const f32 width = Font_GetTextWidth(font, "%s", kSample);
+    if (width > 0.0f) Font_SetScale(font, scale * Font_GetTextWidth(main, "%s", kSample) / width);
+    main->scale = mainScale;
 }
 BitmapFont* Game_GetBitmapFont() { return g_state.bitmapFont; }
 void* Game_GetPrebuiltVehicle(i32) { return nullptr; }

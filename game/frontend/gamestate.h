@@ -41,6 +41,10 @@ void Game_SetMusicName(const char* name);
 BitmapFont* Game_GetMainFont();
 BitmapFont* Game_GetKartFont();
 BitmapFont* Game_GetFont(u32 index);
+// Sets a text font's scale so that its lines stand as tall as the main
+// font's (text font 0) at that scale: the text fonts take turns on a line
+// (once a second, or ten times), which keeps its size whichever's turn it is.
+void Game_ScaleLikeMainFont(BitmapFont* font, f32 scale);
 BitmapFont* Game_GetBitmapFont();
 void* Game_GetPrebuiltVehicle(i32 slot);
 u32 Game_GetHumanCount();

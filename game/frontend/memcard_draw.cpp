@@ -10,6 +10,7 @@
 #include "engine/draw/font.h"
 #include "engine/draw/image.h"
 #include "game/frontend/gamecontext.h"
+#include "game/frontend/gamestate.h"
 #include "game/frontend/memcard_internal.h"
 
 namespace {
@@ -94,14 +95,10 @@ void DrawTitle() {
 void DrawInfoLine() {
     MemCardUI& ui = Ui();
     if (!ui.info) return;
-    // The line's font steps through the four text fonts ten times a second,
-    // each scaled to the height of the first so that the line keeps its size.
-    BitmapFont* first = Prepare(7, ui.infoSize);
+    // The line's font steps through the four text fonts ten times a second.
     BitmapFont* font = Prepare(7 + static_cast<u32>(Process_GetTime() * 10.0f) % 4, ui.infoSize);
-    if (!font || !first) return;
-    if (font != first && Font_GetLineHeight(font) > 0.0f) {
-        Font_SetScale(font, ui.infoSize * Font_GetLineHeight(first) / Font_GetLineHeight(font));
-    }
+    if (!font) return;
+    Game_ScaleLikeMainFont(font, ui.infoSize);
     char key[32], text[TEXT_LINE_CAPACITY];
     Fmt_Print(key, sizeof key, "LS_INFOTEXT_INFO%.2d", static_cast<i32>(ui.info));
     Text_Get(key, 0, text, sizeof text);

@@ -164,6 +164,9 @@ void Players_Reset(PlayerRenderCallback render, void* user) {
         Players_ViewportRect(v++, views, r->viewport);
         r->viewportPixels[0] = r->viewport[0] * 640.0f;
         r->viewportPixels[1] = r->viewport[1] * 480.0f;
+        // The race's own count of views: a test race has four whatever the
+        // game's view setting says.
+        r->viewEffects = ViewEffects_Bits(views);
         ViewEffects_Destroy(r);
         Camera_DestroyAndClear(&r->viewCamera);
         r->viewCamera = Camera_CreateScaled(r->viewport[0], r->viewport[1], r->viewport[2], r->viewport[3],

@@ -23,8 +23,8 @@ bool PrepareSampler(const Texture& tex, const u32* tss, Sampler& s) {
     s.palette = tex.palette;
     s.texelBytes = FormatBytes(format);
     s.alphaOr = format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
-    s.wrap32 = (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) && s.addressU == D3DTADDRESS_WRAP &&
-               s.addressV == D3DTADDRESS_WRAP;
+    s.plain32 = format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8;
+    s.wrap32 = s.plain32 && s.addressU == D3DTADDRESS_WRAP && s.addressV == D3DTADDRESS_WRAP;
     for (u32 i = 0; i < s.levelCount; ++i) {
         const Surface& l = tex.level[i];
         if (l.format != format) return false;
@@ -32,6 +32,7 @@ bool PrepareSampler(const Texture& tex, const u32* tss, Sampler& s) {
         s.size[i] = v4f{w, h, w, h};
         if ((l.width & (l.width - 1)) || (l.height & (l.height - 1))) s.wrap32 = false;
     }
+    if (s.wrap32) s.plain32 = false;
     return true;
 }
 

@@ -20,6 +20,9 @@ struct Sampler {
     // 32-bit texels, power-of-two levels and wrapping on both axes: texels
     // are found by masking.
     bool wrap32;
+    // 32-bit texels otherwise (another size or address mode): texels are
+    // found per lane where the address mode is simple enough.
+    bool plain32;
     u32 alphaOr;             // 0xFF000000 when the format has no alpha
     const u32* palette;      // for D3DFMT_P8
     v4f size[kMaxLevels];    // (width, height, width, height) of each level

@@ -405,7 +405,7 @@ FF_LANE void SpanShader<Key>::Row(const Plane& pl, i32 y, i32 x0, i32 x1, f32 fx
             // Loops over channels run four times, so that the compiler keeps
             // the channels in registers.
             const int channels = alpha_ ? 4 : 3;
-            Lanes4 diffuseNow{}, result;
+            Lanes4 diffuseNow{}, result{};
             for (int k = 0; k < 4; ++k)
                 if (k < channels) diffuseNow.c[k] = (rowCol[k] + g.dx.col[k] * fx) * w;
             if (simple_) {

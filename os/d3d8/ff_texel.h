@@ -122,6 +122,56 @@ FF_LANE vu8 SampleWrapped(const Sampler& s, vi8 level, vf8 u, vf8 v, bool linear
     return Lerp8(left, right, wx);
 }
 
+// The texel indexes i and i + 1 of lanes on an axis of n texels under a
+// clamping address mode; under another mode they must lie inside already
+// (false where one does not).
+FF_LANE bool AddressPair(u32 mode, i32 n, bool pair, vi8& i0, vi8& i1) {
+    i1 = i0 + 1;
+    if (mode == D3DTADDRESS_CLAMP) {
+        i0 = MinI(MaxI(i0, SplatI(0)), SplatI(n - 1));
+        i1 = MinI(MaxI(i1, SplatI(0)), SplatI(n - 1));
+        return true;
+    }
+    return All((i0 >= 0) & ((pair ? i1 : i0) < n));
+}
+
+// The texels of a 32-bit level at (x, y), unpacked.
+FF_LANE Lanes4 Gather(const Sampler& s, const Surface& l, vi8 x, vi8 y) {
+    const vi8 at = y * l.pitch + x * 4;
+    vu8 t;
+    for (i32 i = 0; i < kLanes; ++i) t[i] = Load32(l.bits + at[i]);
+    return Unpack(t | s.alphaOr);
+}
+
+// Point or bilinear samples of level 0 of a plain32 sampler, worked out as
+// the single-pixel sampler does, step for step, so that a pixel comes out
+// the same whichever way it is sampled. False, with nothing read, where
+// the address mode needs that sampler.
+FF_LANE bool SamplePlain(const Sampler& s, vf8 u, vf8 v, bool linear, Lanes4& out) {
+    const Surface& l = s.level[0];
+    const f32 lim = 1073741824.0f;
+    const f32 centre = linear ? 0.5f : 0.0f;
+    const vf8 fu = MinF(MaxF(u * s.size[0][0] - centre, SplatF(-lim)), SplatF(lim));
+    const vf8 fv = MinF(MaxF(v * s.size[0][1] - centre, SplatF(-lim)), SplatF(lim));
+    vi8 x0 = FloorI(fu), y0 = FloorI(fv), x1, y1;
+    const vf8 fx = fu - ToFloat(x0), fy = fv - ToFloat(y0);
+    if (!AddressPair(s.addressU, static_cast<i32>(l.width), linear, x0, x1) ||
+        !AddressPair(s.addressV, static_cast<i32>(l.height), linear, y0, y1))
+        return false;
+    if (!linear) {
+        out = Gather(s, l, x0, y0);
+        return true;
+    }
+    const Lanes4 t00 = Gather(s, l, x0, y0), t10 = Gather(s, l, x1, y0);
+    const Lanes4 t01 = Gather(s, l, x0, y1), t11 = Gather(s, l, x1, y1);
+    for (int k = 0; k < 4; ++k) {
+        const vf8 top = t00.c[k] + (t10.c[k] - t00.c[k]) * fx;
+        const vf8 bottom = t01.c[k] + (t11.c[k] - t01.c[k]) * fx;
+        out.c[k] = top + (bottom - top) * fy;
+    }
+    return true;
+}
+
 }  // namespace texel
 
 // Texels covered per pixel along the steeper screen direction, as log2, -1
@@ -162,6 +212,7 @@ FF_LANE Lanes4 SampleLanes(const Sampler& s, vf8 u, vf8 v, vf8 lod) {
         return a;
     }
     Lanes4 r;
+    if (s.plain32 && !s.needLod && texel::SamplePlain(s, u, v, s.magLinear, r)) return r;
     for (i32 i = 0; i < kLanes; ++i) {
         const v4f uv{u[i], v[i], u[i], v[i]};
         const v4f t = s.needLod ? SampleTexture(s, uv, lod[i]) : detail::SampleLevel(s, 0, uv, s.magLinear);

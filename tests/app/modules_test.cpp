@@ -45,14 +45,16 @@ TEST_F(ModulesTest, DynamicContentStartsTheAdvertisingClientLastAndStopsItFirst)
     EXPECT_EQ(Double().calls.front(), "Ads_Shutdown");
 }
 
-TEST_F(ModulesTest, ViewportEffectsUseASquarePowerOfTwoSize) {
+// The picture the viewport effects draw into is not squared to a power of
+// two: shown scaled it would blur every screen.
+TEST_F(ModulesTest, ViewportEffectsDrawAtTheScreensSize) {
     struct Case {
         u32 width, height, flags;
         const char* size;
     } cases[] = {
-        {640, 480, ENGINEFLAG_VIEWPORTEFFECTS, "512 512"},
-        {1024, 768, ENGINEFLAG_VIEWPORTEFFECTS, "1024 1024"},
-        {800, 512, ENGINEFLAG_VIEWPORTEFFECTS, "512 512"},
+        {640, 480, ENGINEFLAG_VIEWPORTEFFECTS, "640 480"},
+        {1024, 768, ENGINEFLAG_VIEWPORTEFFECTS, "1024 768"},
+        {800, 512, ENGINEFLAG_VIEWPORTEFFECTS, "800 512"},
         {640, 480, 0, "640 480"},
     };
     for (const Case& c : cases) {

@@ -110,8 +110,8 @@ TEST_F(ProgramTest, WithoutADisplayTheProgramRunsOffScreen) {
     EXPECT_NE(Output().find("no display"), std::string::npos) << Output();
 }
 
-// The viewport effects draw into a square texture camera larger than the
-// window, shown scaled on the screen.
+// The viewport effects draw into a texture camera of the window's size,
+// shown on the screen.
 TEST_F(ProgramTest, ViewportEffectsShowFramesThroughATextureCamera) {
     fs::create_directories(root_ / "Streams");
     std::ofstream(root_ / "Streams" / "Flags.cfg") << "+VEZUVO_FLAGS_VIEWPORTEFFECTS\n";

@@ -53,7 +53,8 @@ void DrawText(MenuTextProps* text, u32 lit, f32 dt) {
     text->currentScale =
         Approach(text->currentScale, lit ? text->selScale : text->scale, (lit ? text->rateToSel : text->rateFromSel) * dt);
     Font_SetColour(text->font, lit ? text->selColour : text->colour);
-    Font_SetScale(text->font, text->currentScale);
+    if (text->flags & MENUTEXT_SECONDARY_FONT) Game_ScaleLikeMainFont(text->font, text->currentScale);
+    else Font_SetScale(text->font, text->currentScale);
     f32 x = text->position[0];
     if (text->flags & MENUTEXT_CENTRED) x -= Font_GetTextWidth(text->font, "%s", shown) * 0.5f;
     Font_DrawText(text->font, x, text->position[1], shown, 0);

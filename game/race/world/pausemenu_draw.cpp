@@ -119,7 +119,7 @@ void Pause_DrawInfoText(const f32* position, u32 which, const u8* colour) {
     if (pause != nullptr) DrawImage(pause->darkener, 0.0f, y - 28.0f, 640.0f, 32.0f);
     if (font == nullptr || which >= 3) return;
     Font_SetAlpha(font, 1.0f);
-    Font_SetScale(font, 0.65f);
+    Game_ScaleLikeMainFont(font, 0.65f);
     Line(font, x, y, kTexts[which], colour ? colour : kWhite);
     Font_SetAlpha(font, 1.0f);
     Font_SetScale(font, 1.0f);

@@ -159,6 +159,10 @@ i32 DrawTextured(Raster* source, Raster* destination, const RasterRect* rect, bo
     return D3D8Im2DRenderPrimitive(PrimTypeTriStrip, quad, 4);
 }
 
+bool LandsTexelForPixel(const Raster* source, const RasterRect* rect, bool scaled) {
+    return !scaled || (rect->w == source->width && rect->h == source->height);
+}
+
 }  // namespace
 
 i32 D3D8RasterRender(Raster* raster, const RasterRect* rect, bool scaled, bool blended) {
@@ -172,6 +176,12 @@ i32 D3D8RasterRender(Raster* raster, const RasterRect* rect, bool scaled, bool b
     case RasterTypeCamera:
     case RasterTypeCameraTexture:
         if (sourceType == RasterTypeCamera) return Copy(raster, destination, rect, scaled);
+        // A picture drawn at its own size with nothing to blend lands texel
+        // for pixel: copied, as a drawing would give it, at a fraction of the
+        // cost (the viewport effects' picture shown on the screen each frame).
+        if (LandsTexelForPixel(raster, rect, scaled) && !(blended && D3D8RasterGetExt(D3D8RasterTop(raster))->hasAlpha) &&
+            raster->format == destination->format)
+            return Copy(raster, destination, rect, false);
         return DrawTextured(raster, destination, rect, scaled, blended);
     default: return Unsupported();
     }

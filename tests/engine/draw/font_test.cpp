@@ -124,9 +124,9 @@ TEST_F(FontTest, TheScaleCarriesTheScreenWidthFactor) {
     }
 }
 
-// With viewport effects the picture is a square texture (of the power of two
-// at least the screen's height) shown scaled on the screen: a text keeps the
-// size it has on the 640 x 480 frame without them, at any screen size.
+// With viewport effects the engine draws into a texture of the size it was
+// started with, shown scaled on the screen: a text keeps the size it has on
+// the 640 x 480 frame without them, whatever the two sizes.
 TEST_F(FontTest, TextKeepsItsSizeWithViewportEffects) {
     BitmapFont* plain = Font_Load("PC_Font02", "PC");
     const f32 lineHeight = Font_GetLineHeight(plain), width = Font_GetTextWidth(plain, "Player 1");

@@ -106,3 +106,23 @@ TEST(Languages, TheTextFontsHaveEveryLetterOfTheTranslations) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text fonts take turns on a line (the help line, the secondary items,
+// the menus' shimmering lines): drawn in one face they keep the line's look;
+// the turns of a plain face among bold ones made it flicker.
+TEST(Languages, TheTextFontsThatTakeTurnsShareOneFace) {
+    const auto face = [](const std::string& description) {
+        std::istringstream lines(description);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("font ", 0) == 0) return line.substr(5);
+        return std::string();
+    };
+    const std::string first = face(Read("Fonts/PC/PC_Font01.metd"));
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(face(Read("Fonts/PC/PC_Font02.metd")), first);
+    EXPECT_EQ(face(Read("Fonts/PC/PC_Font03.metd")), first);
+}
+
+}  // namespace

@@ -177,7 +177,8 @@ TEST_F(GameRunTest, TheTaxiTownGamesAreReachedFromTheMenus) {
     EXPECT_TRUE(MatchesGolden(265, "timegame"));
     // The loading picture is Riverside from above, whole on black.
     EXPECT_TRUE(MatchesGolden(300, "loading-riverside"));
-    // The race on Riverside with the time game's clock counting down.
+    // The race on Riverside with the time game's clock counting down, under
+    // the one-view race's bloom: a paler sky, glowing lights and kerbs.
     EXPECT_TRUE(MatchesGolden(515, "timegame-race"));
 }
 

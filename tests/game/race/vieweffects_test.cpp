@@ -28,8 +28,7 @@ constexpr u32 kEffectFlags = ENGINEFLAG_VIEWPORTEFFECTS | ENGINEFLAG_HDRBLOOM | 
 
 // The game's engine: material effects draw the karts' polished paint. The
 // engine's flags are the player's settings; the main camera keeps the
-// screen's size (the game's square picture for the effects is the start-up's
-// business).
+// screen's size, as the game's does.
 class ViewEffectsTest : public RaceViewTest {
 protected:
     PluginAttach EnginePlugins() override { return MatFXPluginAttach; }

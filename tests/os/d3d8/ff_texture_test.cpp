@@ -229,3 +229,49 @@ TEST(FfTexture, PalettedTexturesReadThroughTheirPalette) {
     tex.texture.palette = nullptr;  // no palette: the stage reads white
     EXPECT_EQ(SampleAt(c, 0.25f, 0.5f), 0xFFFFFFFFu);
 }
+
+// A 32-bit texture that masking cannot address (a size not a power of two,
+// or another mode than wrapping) is sampled eight pixels at a time; each
+// pixel must come out as the single-pixel sampler gives it. That sampler
+// reads a paletted texture of the same colours: a quad drawn with each, its
+// texture stretched and shifted so that taps fall everywhere, inside and
+// over the edges, must match pixel for pixel.
+TEST(FfTexture, WideTexturesOfAnySizeSampleAsTheSinglePixelSamplerDoes) {
+    struct Case {
+        u32 width, height, address, filter;
+    };
+    const Case cases[] = {
+        {5, 3, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR},  {5, 3, D3DTADDRESS_CLAMP, D3DTEXF_POINT},
+        {5, 3, D3DTADDRESS_WRAP, D3DTEXF_LINEAR},   {5, 3, D3DTADDRESS_MIRROR, D3DTEXF_LINEAR},
+        {5, 3, D3DTADDRESS_BORDER, D3DTEXF_LINEAR}, {8, 4, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR},
+        {7, 9, D3DTADDRESS_WRAP, D3DTEXF_POINT},
+    };
+    const auto colour = [](u32, u32 x, u32 y) { return 0x40000000u * (x % 4) | 0x00350000u * x | 0x2300u * y | 0x19u * (x + y); };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.width << " x " << k.height << " address " << k.address << " filter "
+                                        << k.filter);
+        std::vector<u32> palette(256, 0);
+        TestTexture paletted(k.width, k.height, 1, D3DFMT_P8, [&](u32, u32 x, u32 y) {
+            palette[y * k.width + x] = colour(0, x, y);
+            return y * k.width + x;
+        });
+        paletted.texture.palette = palette.data();
+        TestTexture wide(k.width, k.height, 1, D3DFMT_A8R8G8B8, colour);
+        std::vector<u32> drawn[2];
+        for (int i = 0; i < 2; ++i) {
+            Canvas c(48, 24, 0, D3DFMT_A8R8G8B8);
+            c.state.texture[0] = i == 0 ? &paletted.texture : &wide.texture;
+            u32* t = c.state.tss[0];
+            t[D3DTSS_ADDRESSU] = t[D3DTSS_ADDRESSV] = k.address;
+            t[D3DTSS_BORDERCOLOR] = 0xFF204060u;
+            t[D3DTSS_MAGFILTER] = t[D3DTSS_MINFILTER] = k.filter;
+            std::vector<TlTexVertex> q = {{1, 2, 0, 1, 0xFFFFFFFFu, -0.3f, -0.2f}, {47, 2, 0, 1, 0xFFFFFFFFu, 1.4f, -0.2f},
+                                          {1, 23, 0, 1, 0xFFFFFFFFu, -0.3f, 1.3f}, {47, 23, 0, 1, 0xFFFFFFFFu, 1.4f, 1.3f}};
+            ASSERT_TRUE(c.Draw(kScreenTexFvf, D3DPT_TRIANGLESTRIP, q, 2));
+            for (u32 y = 0; y < c.height; ++y)
+                for (u32 x = 0; x < c.width; ++x) drawn[i].push_back(c.At(x, y));
+        }
+        for (std::size_t p = 0; p < drawn[0].size(); ++p)
+            ASSERT_EQ(drawn[1][p], drawn[0][p]) << "pixel " << p % 48 << ", " << p / 48;
+    }
+}
