@@ -153,13 +153,13 @@ INSTANTIATE_TEST_SUITE_P(
         Track{"single-meadow", 3950},
         // Canyon's sand walls under an evening sky: Sunny, Blaze, Tansy,
         // Marlow.
-        Track{"single-canyon", 5880},
+        Track{"single-canyon", 5840},
         // Crossway's blue and grey walls on the grass: Sunny, Blaze, Marlow,
         // Tansy.
         Track{"single-crossway", 4030},
         // Glacier's snow between red and white barriers: Sunny, Blaze,
         // Marlow, Tansy.
-        Track{"single-glacier", 3810}),
+        Track{"single-glacier", 3820}),
     [](const testing::TestParamInfo<Track>& info) { return std::string(info.param.script).substr(7); });
 
 // A cup of the four sample tracks (Meadow, Glacier, Crossway, Canyon), 50cc,
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
 // before. The keys after each race count from a frame on a multiple of ten
 // once its results are up, as in the single races.
 TEST_F(SessionTest, APersonWinsACupOfFourRacesAndTheNextCupOpens) {
-    constexpr int kAfterFirstRace = 3920, kAfterLastRace = 17100;
+    constexpr int kAfterFirstRace = 3920, kAfterLastRace = 17200;
     constexpr int kFrames = kAfterLastRace + 1000;
     ASSERT_EQ(PlayRaces("cup", kFrames), 0) << Output();
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
