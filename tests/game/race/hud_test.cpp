@@ -194,6 +194,18 @@ protected:
         return d;
     }
     static HudData* Layout(u32 slot) { return Hud_GetState()->players[slot]; }
+
+    // Draws one text through player 1's HUD at twice its size in the main
+    // font, alone on the sky, and gives the frame.
+    std::vector<u32> DrawText(const char* text) {
+        HudData* hud = Layout(0);
+        hud->viewOrigin = frame.origin[0];
+        hud->textScale = 2.0f;
+        Hud_SetFont(Game_GetMainFont());
+        BeginFrame(kSky);
+        Hud_DrawText(hud, text, 200.0f, 200.0f, 0, 0);
+        return EndFrame();
+    }
     // The box of the pixels that differ between two frames, on the right
     // of the view above the speedometer (the time counters at the top
     // middle and the gauges below are left out).
@@ -344,15 +356,7 @@ TEST_F(HudTest, BlipsPastSixtyFourAreDropped) {
 // print one), and conversions in a text are neither read nor written.
 TEST_F(HudTest, TextWithAPercentSignIsDrawnAsItStands) {
     StartHud(1);
-    HudData* hud = Layout(0);
-    hud->viewOrigin = frame.origin[0];
-    hud->textScale = 2.0f;
-    Hud_SetFont(Game_GetMainFont());
-    const auto draw = [&](const char* text) {
-        BeginFrame(kSky);
-        Hud_DrawText(hud, text, 200.0f, 200.0f, 0, 0);
-        return CountDrawn(EndFrame(), 150, 150, 500, 300);
-    };
+    const auto draw = [&](const char* text) { return CountDrawn(DrawText(text), 150, 150, 500, 300); };
     const u32 one = draw("50%"), two = draw("50%%");
     EXPECT_GT(one, 0u);
     EXPECT_GT(two, one);
@@ -381,18 +385,9 @@ TEST_F(HudTest, MoneyTargetAndMissionCountStandClearOfTheDirtMeter) {
             << type << ": text " << text.x0 << "," << text.y0 << "-" << text.x1 << "," << text.y1 << " bar " << bar.x0
             << "," << bar.y0 << "-" << bar.x1 << "," << bar.y1;
     }
-    HudData* hud = Layout(0);
-    hud->viewOrigin = frame.origin[0];
-    hud->textScale = 2.0f;
-    Hud_SetFont(Game_GetMainFont());
-    const auto draw = [&](const char* text) {
-        BeginFrame(kSky);
-        Hud_DrawText(hud, text, 200.0f, 200.0f, 0, 0);
-        return EndFrame();
-    };
-    const std::vector<u32> dollar = draw("$30.00");
+    const std::vector<u32> dollar = DrawText("$30.00");
     EXPECT_GT(CountDrawn(dollar, 150, 150, 500, 300), 0u);
-    EXPECT_TRUE(draw("@30.00") == dollar);
+    EXPECT_TRUE(DrawText("@30.00") == dollar);
 }
 
 // Qualifying shows the time left of the track's limit: amber, flashing
