@@ -10,6 +10,7 @@
 #include "phcollide/contactfill.h"
 #include "phcollide/geometryprimitive.h"
 #include "phcollide/planeprimitive.h"
+#include "phcollide/polygondirections.h"
 #include "phcollide/primitive.h"
 #include "phcollide/sphereprimitive.h"
 #include "phcollide/trianglestore.h"
@@ -19,23 +20,23 @@ namespace {
 using ContactFill::normalisedOrZero;
 using PenetrationDepth::MAX_POINTS;
 
-// Appends a unit direction unless the list holds it already, either way
-// round (an axis is tried both ways).
-void addDirection(std::vector<Vector4>& list, const Vector4& d) {
-    if (lengthSquared(d) < 0.5f) return;
-    for (const Vector4& known : list)
-        if (std::fabs(dot(known, d)) > 0.9999f) return;
-    list.push_back(d);
-}
+// How far apart two unit directions taken as one may point: the sine of
+// the angle whose cosine is the 0.9999 that makes two directions one.
+constexpr f32 kSameDirectionSpread = 0.0142f;
 
 // A bounded convex shape in world coordinates: points with a radius around
 // them (a sphere is one point), its face normals and its edge directions,
-// each direction once.
+// each direction once; and a ball inside it.
 struct ConvexSide {
     std::vector<Vector4> points;
     f32 radius = 0.0f;
     std::vector<Vector4> normals;
     std::vector<Vector4> edges;
+    // The ball: the shape reaches at least inner past centre along every
+    // direction. reach is how far the points lie from centre at most.
+    Vector4 centre;
+    f32 inner = 0.0f;
+    f32 reach = 0.0f;
 
     // Empty, keeping the storage: the sides are reused from measure to
     // measure.
@@ -55,6 +56,29 @@ struct ConvexSide {
         }
         low -= radius;
         high += radius;
+    }
+    // The ball of a closed convex surface: each face normal, either way
+    // round, stands for a face within kSameDirectionSpread of it, and the
+    // shape reaches past centre along each as far as its farthest point.
+    void findBall() {
+        centre = kZeroVector;
+        for (const Vector4& p : points) centre += p;
+        centre = centre * (1.0f / static_cast<f32>(points.size()));
+        reach = 0.0f;
+        for (const Vector4& p : points) reach = std::fmax(reach, lengthSquared(p - centre));
+        reach = std::sqrt(reach);
+        if (radius > 0.0f || normals.empty()) {
+            inner = radius;
+            return;
+        }
+        inner = FLT_MAX;
+        for (const Vector4& n : normals) {
+            f32 low, high;
+            interval(n, low, high);
+            const f32 at = dot(centre, n);
+            inner = std::fmin(inner, std::fmin(high - at, at - low));
+        }
+        inner = std::fmax(0.0f, inner - kSameDirectionSpread * reach);
     }
     // The point of the shape farthest along -axis.
     Vector4 deepest(const Vector4& axis) const {
@@ -77,6 +101,7 @@ bool convexSide(Primitive* primitive, ConvexSide& side) {
     if (primitive->typeCode == COLLIDABLE_CXIMPLICIT) {
         side.points.push_back(primitive->worldTransform.getTranslation());
         side.radius = static_cast<SpherePrimitive*>(primitive)->radius;
+        side.findBall();
         return true;
     }
     if (primitive->typeCode != COLLIDABLE_CXGEOMETRIC) return false;
@@ -86,14 +111,14 @@ bool convexSide(Primitive* primitive, ConvexSide& side) {
     if (count == 0) return false;
     side.points.resize(count);
     for (u32 i = 0; i < count; ++i) geometry->getWorldVertex(side.points[i], i);
-    for (u32 t = 0; t < store->getTriangleCount(); ++t) {
-        const IndexTriangle& tri = store->getTriangle(t);
-        if (tri.indices[0] >= count || tri.indices[1] >= count || tri.indices[2] >= count) continue;
+    const PolygonDirections::Set& directions = PolygonDirections::of(*store);
+    for (const IndexTriangle& tri : directions.faces) {
         const Vector4& p0 = side.points[tri.indices[0]];
-        addDirection(side.normals, normalisedOrZero(cross(side.points[tri.indices[1]] - p0, side.points[tri.indices[2]] - p0)));
-        for (int k = 0; k < 3; ++k)
-            addDirection(side.edges, normalisedOrZero(side.points[tri.indices[(k + 1) % 3]] - side.points[tri.indices[k]]));
+        side.normals.push_back(normalisedOrZero(cross(side.points[tri.indices[1]] - p0, side.points[tri.indices[2]] - p0)));
     }
+    for (const PolygonDirections::Edge& edge : directions.edges)
+        side.edges.push_back(normalisedOrZero(side.points[edge.to] - side.points[edge.from]));
+    side.findBall();
     return true;
 }
 
@@ -193,8 +218,17 @@ int deepPoints(const ConvexSide& side, const Vector4& normal, f32 level, Contact
 // overlap, with a's direction along it, and how far b reaches along it.
 bool leastOverlap(const ConvexSide& a, const ConvexSide& b, Vector4& direction, f32& level) {
     f32 best = FLT_MAX;
+    // The balls inside the shapes overlap by at least this along an axis
+    // (less its projection of the centres' offset), so neither can the
+    // shapes: an axis where that is not below the least overlap so far can
+    // neither part them nor overlap less, and its intervals are not made.
+    // The margin covers the rounding of the intervals.
+    const Vector4 offset = a.centre - b.centre;
+    const f32 balls = a.inner + b.inner;
+    const f32 margin = 1e-5f * (1.0f + length(a.centre) + a.reach + a.radius + length(b.centre) + b.reach + b.radius);
     // False when the shapes are apart along the axis.
     auto overlaps = [&](const Vector4& axis) {
+        if (balls - std::fabs(dot(offset, axis)) - margin >= best) return true;
         f32 lowA, highA, lowB, highB;
         a.interval(axis, lowA, highA);
         b.interval(axis, lowB, highB);

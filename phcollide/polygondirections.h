@@ -1,0 +1,31 @@
+#pragma once
+// The distinct face normals and edge directions of a convex polygon
+// geometry, named by the corners that give them. Which faces and edges are
+// distinct does not depend on where the shape stands, so it is found once
+// per geometry; a measure makes the directions from the world corners.
+#include <vector>
+
+#include "base/types.h"
+#include "phcollide/trianglestore.h"
+
+namespace PolygonDirections {
+
+struct Edge {
+    u16 from;
+    u16 to;
+};
+
+struct Set {
+    // The first triangle of each face direction, in triangle order.
+    std::vector<IndexTriangle> faces;
+    // The first edge (corner k to corner k + 1 of a triangle) of each edge
+    // direction, either way round.
+    std::vector<Edge> edges;
+};
+
+// The set of geometry; found again when the geometry's corners or
+// triangles are not the ones it was found for. Triangles that name a
+// corner the geometry does not have are left out.
+const Set& of(const phTriangleStore& geometry);
+
+}  // namespace PolygonDirections
