@@ -17,18 +17,20 @@ void CollisionDetector::onBodyDeactivated(CollisionBody* body) {
     if (!m_deactivatedBodies.contains(body)) m_deactivatedBodies.pushBack(body);
     m_sleepingScratch.clear();
     CollidablePair last{nullptr, nullptr};
+    // The body's own records first: a world holds far more records than
+    // one body has.
     for (const ContactList& record : m_contactRecords) {
+        const CollisionBody* first = record.first->body;
+        const CollisionBody* second = record.second->body;
+        if (first == body ? second->isActive() : second != body || first->isActive()) continue;
         const CollidablePair pair{record.first, record.second};
         if (last.matches(pair)) continue;
         bool seen = false;
         for (const CollidablePair& other : m_sleepingScratch) seen = seen || other.matches(pair);
         if (seen) continue;
-        if ((pair.first->body == body && !pair.second->body->isActive()) ||
-            (pair.second->body == body && !pair.first->body->isActive())) {
-            m_sleepingPairs.pushBack(pair);
-            m_sleepingScratch.pushBack(pair);
-            last = pair;
-        }
+        m_sleepingPairs.pushBack(pair);
+        m_sleepingScratch.pushBack(pair);
+        last = pair;
     }
 }
 
