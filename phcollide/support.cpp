@@ -33,6 +33,35 @@ const Vector4* Support::scan(PolygonHandle& handle, const Vector4& worldDirectio
     return &geometry.getVertex(best);
 }
 
+namespace {
+
+// Climbs from current while a neighbour projects strictly farther, the
+// first of equal neighbours winning; projection(i) is vertex i's.
+template <class Projection>
+u32 climb(const VertexConnectivity& connectivity, u32 current, u32 count, Projection projection) {
+    f32 bestProjection = projection(current);
+    // Each step projects strictly farther, so no vertex is visited twice.
+    for (u32 step = 0; step < count; ++step) {
+        u32 next = current;
+        for (u16 neighbour : connectivity.getNeighbours(current)) {
+            const f32 p = projection(neighbour);
+            if (p > bestProjection) {
+                bestProjection = p;
+                next = neighbour;
+            }
+        }
+        if (next == current) break;
+        current = next;
+    }
+    return current;
+}
+
+// A geometry this small has all its projections made at once: the climb
+// meets each vertex several times, as a neighbour of each vertex it passes.
+constexpr u32 kProjectedAtOnce = 16;
+
+}  // namespace
+
 const Vector4* Support::hillClimb(PolygonHandle& handle, const Vector4& worldDirection) {
     const phTriangleStore& geometry = *handle.primitive->geometry;
     const VertexConnectivity* connectivity = handle.primitive->connectivity;
@@ -41,20 +70,14 @@ const Vector4* Support::hillClimb(PolygonHandle& handle, const Vector4& worldDir
         static_cast<u32>(handle.currentVertex) >= count)
         return scan(handle, worldDirection);
     const Vector4 d = toPrimitiveFrame(*handle.primitive, worldDirection);
+    const Vector4* vertices = geometry.getVertices();
     u32 current = static_cast<u32>(handle.currentVertex);
-    f32 bestProjection = dot(geometry.getVertex(current), d);
-    // Each step projects strictly farther, so no vertex is visited twice.
-    for (u32 step = 0; step < count; ++step) {
-        u32 next = current;
-        for (u16 neighbour : connectivity->getNeighbours(current)) {
-            const f32 p = dot(geometry.getVertex(neighbour), d);
-            if (p > bestProjection) {
-                bestProjection = p;
-                next = neighbour;
-            }
-        }
-        if (next == current) break;
-        current = next;
+    if (count <= kProjectedAtOnce) {
+        f32 projections[kProjectedAtOnce];
+        for (u32 i = 0; i < count; ++i) projections[i] = dot(vertices[i], d);
+        current = climb(*connectivity, current, count, [&projections](u32 i) { return projections[i]; });
+    } else {
+        current = climb(*connectivity, current, count, [vertices, &d](u32 i) { return dot(vertices[i], d); });
     }
     handle.currentVertex = static_cast<i32>(current);
     return &geometry.getVertex(current);
