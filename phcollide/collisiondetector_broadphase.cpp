@@ -21,9 +21,11 @@ bool lowerStart(const SweepInterval& a, const SweepInterval& b) {
 
 void sortIntervals(SweepIntervalList& intervals) { std::sort(intervals.begin(), intervals.end(), lowerStart); }
 
-// Touching boxes overlap.
+// Touching boxes overlap. The axes are tried from z down to x: the boxes
+// tried here come from the sweep along x, so it is the other two that part
+// most of them.
 bool boxesOverlap(const Aabb& a, const Aabb& b) {
-    for (int k = 0; k < 3; ++k)
+    for (int k = 2; k >= 0; --k)
         if (!(a.min[k] <= b.max[k] && a.max[k] >= b.min[k])) return false;
     return true;
 }
