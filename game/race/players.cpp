@@ -190,9 +190,9 @@ void SortEntries(PlayerRankEntry* entries, u32 count) {
     });
 }
 
-// The racers in slot order with their progress along the racing line, put
-// in their order on the track; 0 without a racing line.
-u32 SortedRanking(PlayerRankEntry* entries) {
+// The racers in slot order with their progress along the racing line; 0
+// without a racing line.
+u32 GatherRanking(PlayerRankEntry* entries) {
     const u32 waypoints = RacingLine_GetCount();
     if (waypoints == 0) return 0;
     for (u32 i = 0; i < gTable->count; ++i) {
@@ -204,7 +204,6 @@ u32 SortedRanking(PlayerRankEntry* entries) {
         const RacingLineWaypoint* next = RacingLine_GetWaypoint(static_cast<u32>(e.progress) % waypoints);
         e.distanceSq = Vector3d_DistanceSquared(&at, &next->position);
     }
-    SortEntries(entries, gTable->count);
     return 1;
 }
 
@@ -217,17 +216,18 @@ void Players_RankEntries(PlayerRankEntry* entries, u32 count) {
 
 void Players_Rank() {
     if (gTable == nullptr) return;
-    if (!SortedRanking(gTable->ranking)) {
+    if (!GatherRanking(gTable->ranking)) {
         // No racing line to measure by: the racers keep the order of their slots.
         for (u32 i = 0; i < gTable->count; ++i) gTable->players[i]->racePosition = i;
         return;
     }
-    for (u32 i = 0; i < gTable->count; ++i) gTable->ranking[i].record->racePosition = i;
+    Players_RankEntries(gTable->ranking, gTable->count);
 }
 
 u32 Players_PlaceOnTrack(const PlayerRecord* r) {
     PlayerRankEntry entries[PLAYERS_MAX];
-    if (gTable == nullptr || !SortedRanking(entries)) return r->racePosition;
+    if (gTable == nullptr || !GatherRanking(entries)) return r->racePosition;
+    SortEntries(entries, gTable->count);
     for (u32 i = 0; i < gTable->count; ++i)
         if (entries[i].record == r) return i;
     return r->racePosition;

@@ -192,7 +192,7 @@ void StartMusic() {
 }
 
 void Quit() {
-    gState->quit = 1;
+    TruckMain_SetQuit(1);
     Loading_SetPicture(GameData_IsDemo() ? LOADING_DEMO : LOADING_MAIN, 0);
 }
 
@@ -575,7 +575,7 @@ void TruckMain_NextRace() {
     if (!HasTrack(static_cast<u32>(gState->raceIndex))) {
         // The cup is over: back to the front end, or out of the data build.
         if (Game_GetWadProcess() == 0) {
-            gState->quit = 1;
+            TruckMain_SetQuit(1);
         } else {
             Game_SetNextProcess(NEXT_PROCESS_QUIT);
         }
