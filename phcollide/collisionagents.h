@@ -24,9 +24,9 @@ struct AgentOutput {
 namespace CollisionAgents {
 
 // What a measured distance d decides on its own: nothing at or beyond the
-// tolerance (or when d is not a number); below 0 the pair is reported as
-// penetrating; nothing when a side is a phantom. True leaves a contact to
-// be recorded.
+// tolerance (or when d is not a number); below the detector's penetration
+// threshold (a hair below 0) the pair is reported as penetrating; nothing
+// when a side is a phantom. True leaves a contact to be recorded.
 bool isContact(CollisionDetector& detector, Primitive* a, Primitive* b, f32 d, AgentOutput& out);
 // The pair penetrates: it is reported as penetrating. When the detector
 // tolerates the pair (bisection could not take it apart), it also gets a

@@ -44,6 +44,14 @@ public:
     int childEvent(PhysicsObject* child, u32 listIndex, int event) override;
 
     f32 getTolerance() const { return m_tolerance; }
+    // A measured distance below it is a penetration. Bodies that touch and
+    // move together (resting on one another, or falling side by side) come
+    // within a hair of each other either way, from rounding and from an
+    // approach too slow for an impulse. Counted as penetrating, the recovery
+    // moved such a pair back within every substep: a column of spheres hung
+    // in the air while its speed grew. An overlap a hundredth of the
+    // tolerance deep is a touch; the resolver pushes it apart.
+    f32 getPenetrationThreshold() const { return -0.01f * m_tolerance; }
     f32 getWorkingTolerance() const { return m_workingTolerance; }
     void setWorkingTolerance(f32 tolerance) { m_workingTolerance = tolerance; }
 

@@ -8,10 +8,6 @@
 
 namespace {
 
-// A record below it counts as a penetration. No operation changes it, so a
-// body's penetration scale, which would multiply it, plays no part.
-constexpr f32 kPenetrationThreshold = 0.0f;
-
 bool containsPair(const CollidablePairList& pairs, const CollidablePair& pair) {
     for (const CollidablePair& other : pairs)
         if (other.matches(pair)) return true;
@@ -81,7 +77,7 @@ void CollisionDetector::narrowphase(CollidablePairList& penetrations, ContactLis
                 penetrations.clear();
             }
             for (size_t r = firstContact; r < contacts.size(); ++r) {
-                if (contacts[r].point.distance >= kPenetrationThreshold) continue;
+                if (contacts[r].point.distance >= getPenetrationThreshold()) continue;
                 if (!tolerated) {
                     penetrations.pushBack(pair);
                     return;
@@ -102,7 +98,7 @@ void CollisionDetector::narrowphase(CollidablePairList& penetrations, ContactLis
         // A tolerated pair's records of negative distance are the contacts
         // that push it apart, not a new penetration.
         for (size_t r = firstContact; r < contacts.size(); ++r) {
-            if (!(contacts[r].point.distance < kPenetrationThreshold)) continue;
+            if (!(contacts[r].point.distance < getPenetrationThreshold())) continue;
             if (tolerated)
                 noteToleratedSeen(pair);
             else if (!containsPair(penetrations, pair))
@@ -130,7 +126,7 @@ void CollisionDetector::dispatchMarkingPenetrations(CollidablePairList& penetrat
         const size_t firstContact = contacts.size();
         narrowphaseDispatch(pair.first, pair.second, penetrations, phantoms, contacts);
         for (size_t r = firstContact; r < contacts.size(); ++r)
-            if (contacts[r].point.distance < kPenetrationThreshold && !containsPair(penetrations, pair))
+            if (contacts[r].point.distance < getPenetrationThreshold() && !containsPair(penetrations, pair))
                 penetrations.pushBack(pair);
     }
 }

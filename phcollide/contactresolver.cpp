@@ -1,5 +1,6 @@
 #include "phcollide/contactresolver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -116,7 +117,13 @@ void ImpulseResolver::resolve(ContactListVector& records) {
     s.count = static_cast<i32>(records.size());
     s.overBudget = false;
     i32 applied = 0;
-    const i32 limit = 4 * s.budget;
+    // The budget is per contact of the group at the least. A fixed 400
+    // impulses could not reach every contact of a large heap: the same
+    // first contacts took them all, step after step, and the bodies at the
+    // far end of the group kept gaining speed, held up only by the
+    // recovery, and never came to rest.
+    const i32 budget = std::max(s.budget, s.count);
+    const i32 limit = 4 * budget;
     while (applied < limit) {
         // Find the next approaching contact, starting at the cursor.
         ContactList* approaching = nullptr;
@@ -127,7 +134,7 @@ void ImpulseResolver::resolve(ContactListVector& records) {
             if (approaches(record, s.relativeNormalVelocity)) approaching = &record;
         }
         if (!approaching) break;
-        s.overBudget = applied > s.budget;
+        s.overBudget = applied > budget;
         ++applied;
         const Vector4 impulse = computeImpulse(*approaching, s);
         applyImpulse(impulse, *approaching);

@@ -117,7 +117,7 @@ namespace CollisionAgents {
 
 bool isContact(CollisionDetector& detector, Primitive* a, Primitive* b, f32 d, AgentOutput& out) {
     if (!(d < detector.getTolerance())) return false;
-    if (d < 0.0f) {
+    if (d < detector.getPenetrationThreshold()) {
         penetrates(detector, a, b, out);
         return false;
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "phcollide/contactresolver.h"
 #include "phcollide/detectorfixtures.h"
@@ -100,6 +101,28 @@ TEST_F(ResolverTest, ImpulsesBeyondTheBudgetTurnPlastic) {
     RestitutionResolver resolver;
     resolver.resolveContacts(records, kTolerance);
     EXPECT_NEAR(ball->linearVelocity.x, -1e-4f, 1e-6f);
+}
+
+// 500 balls in a row, side by side, each falling onto the ground at 1 m/s:
+// one group of 999 contacts, 500 of them approaching. Every ball is
+// stopped, not just the first 400 the group's order reaches.
+TEST_F(ResolverTest, EveryApproachingContactOfALargeGroupGetsItsImpulse) {
+    RigidBody* ground = body(Vector4(0, -0.5f, 0), BodyState::Fixed);
+    ContactListVector records;
+    std::vector<RigidBody*> balls;
+    for (int i = 0; i < 500; ++i) {
+        balls.push_back(body(Vector4(static_cast<f32>(i), 0.5f, 0)));
+        balls.back()->linearVelocity.set(0, -1, 0);
+        records.push_back(contact(balls.back(), ground, Vector4(static_cast<f32>(i), 0, 0), Vector4(0, 1, 0)));
+        if (i > 0)
+            records.push_back(contact(balls[i], balls[i - 1], Vector4(static_cast<f32>(i) - 0.5f, 0.5f, 0),
+                                      Vector4(1, 0, 0)));
+    }
+    CachedRestitutionResolver resolver;
+    resolver.resolveContacts(records, kTolerance);
+    int stopped = 0;
+    for (const RigidBody* ball : balls) stopped += std::fabs(ball->linearVelocity.y) < 1e-4f ? 1 : 0;
+    EXPECT_EQ(stopped, 500);
 }
 
 // A ball hits the ground at its centre, so the impulse cannot turn it.

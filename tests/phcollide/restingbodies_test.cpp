@@ -68,4 +68,24 @@ TEST_F(RestingBodyTest, ABodySetDownAtAnyGapStaysOnTheGround) {
     }
 }
 
+// Two spheres that touch, thrown down at 10 m/s, the upper one closing on
+// the lower one slower than an impulse answers (or not at all), fall
+// together as one: in 0.6 s they
+// drop as far as a sphere falling alone beside them, still touching,
+// instead of hanging where they started.
+TEST_F(RestingBodyTest, TouchingSpheresFallTogether) {
+    for (f32 closing : {0.0f, 0.0005f, 0.005f}) {
+        WorldScene scene;
+        RigidBody* lower = scene.addSphere(0.3f, 1.0f, Vector4(0, 20.0f, 0));
+        RigidBody* upper = scene.addSphere(0.3f, 1.0f, Vector4(0, 20.6f, 0));
+        RigidBody* alone = scene.addSphere(0.3f, 1.0f, Vector4(5.0f, 20.0f, 0));
+        for (RigidBody* sphere : {lower, upper, alone}) sphere->linearVelocity = Vector4(0, -10.0f, 0);
+        upper->linearVelocity.y -= closing;
+        scene.run(0.6f);
+        ASSERT_LT(alone->position.y, 13.0f);
+        EXPECT_NEAR(lower->position.y, alone->position.y, 0.01f) << "closing " << closing;
+        EXPECT_NEAR(upper->position.y - lower->position.y, 0.6f, 0.002f) << "closing " << closing;
+    }
+}
+
 }  // namespace
