@@ -117,13 +117,12 @@ void ImpulseResolver::resolve(ContactListVector& records) {
     s.count = static_cast<i32>(records.size());
     s.overBudget = false;
     i32 applied = 0;
-    // The budget is per contact of the group at the least. A fixed 400
-    // impulses could not reach every contact of a large heap: the same
-    // first contacts took them all, step after step, and the bodies at the
-    // far end of the group kept gaining speed, held up only by the
-    // recovery, and never came to rest.
-    const i32 budget = std::max(s.budget, s.count);
-    const i32 limit = 4 * budget;
+    // At least four impulses per contact of the group. A fixed 400 could
+    // not reach every contact of a large heap: the same first contacts took
+    // them all, step after step, and the bodies at the far end of the group
+    // kept gaining speed, held up only by the recovery, and never came to
+    // rest.
+    const i32 limit = 4 * std::max(s.budget, s.count);
     while (applied < limit) {
         // Find the next approaching contact, starting at the cursor.
         ContactList* approaching = nullptr;
@@ -134,7 +133,7 @@ void ImpulseResolver::resolve(ContactListVector& records) {
             if (approaches(record, s.relativeNormalVelocity)) approaching = &record;
         }
         if (!approaching) break;
-        s.overBudget = applied > budget;
+        s.overBudget = applied > s.budget;
         ++applied;
         const Vector4 impulse = computeImpulse(*approaching, s);
         applyImpulse(impulse, *approaching);

@@ -64,9 +64,8 @@ struct ImpulseIterationState {
 };
 
 // Repeats: find the next approaching contact, give it an impulse; until no
-// contact approaches or 4 x budget impulses were given, the budget being at
-// least the group's number of contacts. Then overlapping contacts are
-// pushed apart.
+// contact approaches or 4 x budget impulses were given, or four per contact
+// of a larger group. Then overlapping contacts are pushed apart.
 class ImpulseResolver : public ContactResolver {
 public:
     void resolve(ContactListVector& records) override;
