@@ -3,8 +3,11 @@
 // of steps) simulated by our world, set up as the engine sets it up, and by
 // Bullet's discrete dynamics world. The two run in turn, several times; each
 // scene prints both medians, their ratio, and what each world ended with:
-// bodies still in the world, bodies at rest, boxes still stacked, how far
-// the slope boxes went, karts still on the track.
+// bodies still in the world, bodies at rest (slower than 5 cm/s), bodies
+// asleep, boxes still stacked, how far the slope boxes went, karts still on
+// the track. A body of ours that rests awake keeps the last frame's gravity
+// in its velocity (0.2 m/s) until the next contact takes it away, so for us
+// asleep is the count that says at rest.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
@@ -84,6 +87,8 @@ constexpr f32 kRestitution = 0.2f;
 struct EndState {
     int inWorld = 0;
     int atRest = 0;
+    // Taken out of the simulation until something wakes them.
+    int asleep = 0;
     int stacked = 0;
     std::vector<f32> slid;
     // Karts still on the track, wheels down.
@@ -91,7 +96,8 @@ struct EndState {
 
     std::string text(const SceneSpec& scene) const {
         char line[160];
-        std::snprintf(line, sizeof line, "in world %d/%zu, at rest %d", inWorld, scene.bodies.size(), atRest);
+        std::snprintf(line, sizeof line, "in world %d/%zu, at rest %d, asleep %d", inWorld, scene.bodies.size(), atRest,
+                      asleep);
         std::string s = line;
         if (scene.stacked) {
             std::snprintf(line, sizeof line, ", stacked %d/%d", stacked, scene.stacked);
@@ -109,8 +115,9 @@ struct EndState {
     }
 };
 
-void judge(const SceneSpec& scene, size_t i, const Vector4& p, const Vector4& v, EndState& end) {
+void judge(const SceneSpec& scene, size_t i, const Vector4& p, const Vector4& v, bool awake, EndState& end) {
     const BodySpec& b = scene.bodies[i];
+    if (!awake) ++end.asleep;
     if (std::isfinite(p.y) && p.y > -1.0f && std::fabs(p.x) < scene.bound && std::fabs(p.z) < scene.bound)
         ++end.inWorld;
     if (length(v) < 0.05f) ++end.atRest;
@@ -185,7 +192,7 @@ public:
     void step() { m_world.frame(); }
     EndState end() const {
         EndState e;
-        for (size_t i = 0; i < m_moving.size(); ++i) judge(m_scene, i, m_moving[i]->position, m_moving[i]->linearVelocity, e);
+        for (size_t i = 0; i < m_moving.size(); ++i) judge(m_scene, i, m_moving[i]->position, m_moving[i]->linearVelocity, m_moving[i]->isActive(), e);
         for (const VehicleInstance* kart : m_karts) {
             const Vector4 up = kart->chassisBody->rotation.rotate(Vector4(0, 1, 0));
             judgeKart(m_scene, kart->chassisBody->position, up, e);
@@ -261,7 +268,7 @@ public:
         for (size_t i = 0; i < m_moving.size(); ++i) {
             const btVector3 p = m_moving[i]->getCenterOfMassPosition();
             const btVector3 v = m_moving[i]->getLinearVelocity();
-            judge(m_scene, i, Vector4(p.x(), p.y(), p.z()), Vector4(v.x(), v.y(), v.z()), e);
+            judge(m_scene, i, Vector4(p.x(), p.y(), p.z()), Vector4(v.x(), v.y(), v.z()), m_moving[i]->isActive(), e);
         }
         for (const auto& kart : m_karts) {
             const btTransform& t = kart->getRigidBody()->getCenterOfMassTransform();
