@@ -65,20 +65,15 @@ public:
             m_entries.push_back({key, index});
             return m_slots[index];
         }
-        // Full: the least recently stamped entry gives up its slot. Entries
-        // name their slots by index, so growing the store never leaves them
-        // pointing at freed slots.
-        // The sort runs on the stamps gathered next to the entries' places,
-        // not through the slots: the same comparisons, so the same order,
-        // without a far load for each.
-        m_order.resize(m_entries.size());
-        for (size_t i = 0; i < m_entries.size(); ++i)
-            m_order[i] = {m_slots[m_entries[i].slot].stamp, static_cast<u32>(i)};
-        std::sort(m_order.begin(), m_order.end(), [](const Order& a, const Order& b) { return a.stamp > b.stamp; });
-        m_sorted.resize(m_entries.size());
-        for (size_t i = 0; i < m_order.size(); ++i) m_sorted[i] = m_entries[m_order[i].place];
-        m_entries.swap(m_sorted);
-        Entry& victim = m_entries.back();
+        // Full: the least recently stamped entry gives up its slot (the
+        // first of them in the entries' order). Entries name their slots by
+        // index, so growing the store never leaves them pointing at freed
+        // slots. One look at each stamp finds it: a busy world meets a new
+        // pair at a full cache at almost every lookup.
+        size_t oldest = 0;
+        for (size_t i = 1; i < m_entries.size(); ++i)
+            if (m_slots[m_entries[i].slot].stamp < m_slots[m_entries[oldest].slot].stamp) oldest = i;
+        Entry& victim = m_entries[oldest];
         m_keys.erase(victim.key);
         m_keys.emplace(key, victim.slot);
         victim.key = key;
@@ -107,14 +102,6 @@ private:
     std::vector<Slot> m_slots;
     std::vector<i32> m_free;
     std::vector<Entry> m_entries;
-    // The eviction's scratch: stamps with the entries' places, and the
-    // entries in their new order.
-    struct Order {
-        u32 stamp;
-        u32 place;
-    };
-    std::vector<Order> m_order;
-    std::vector<Entry> m_sorted;
     std::map<i64, i32> m_keys;
     // Live entries at most.
     static constexpr u32 kCapacity = 128;
