@@ -13,6 +13,7 @@
 #include "phcollide/contactlist.h"
 #include "phcollide/paircache.h"
 #include "phcollide/pairset.h"
+#include "phcollide/querymemory.h"
 
 class CollisionListener;
 class Primitive;
@@ -79,6 +80,10 @@ public:
     // The collidables of the bodies against everything.
     virtual void query(const PhysicsArray<CollisionBody*>& bodies, CollidablePairList& penetrations,
                        ContactListVector& contacts, CollidablePairList& phantoms);
+    // While on, a pair a query measures again is taken from what an earlier
+    // query found for it when neither body has moved since; turning it on
+    // forgets what was found before.
+    void rememberQueries(bool on);
     // The collidables of two bodies against each other.
     virtual void collideBodies(CollisionBody* a, CollisionBody* b, bool* penetrating, ContactListVector& contacts);
     virtual void collectInactivePairs();
@@ -132,10 +137,11 @@ private:
     void addToleratedSeen(const CollidablePair& pair);
     // Starts a narrowphase pass: new cache stamp, no tolerated pair seen yet.
     void beginNarrowphase();
-    // Dispatches every broadphase pair; a pair with a record below the
-    // penetration threshold is added to penetrations once.
+    // Dispatches every broadphase pair (or takes what memory found for it);
+    // a pair with a record below the penetration threshold is added to
+    // penetrations once.
     void dispatchMarkingPenetrations(CollidablePairList& penetrations, CollidablePairList& phantoms,
-                                     ContactListVector& contacts);
+                                     ContactListVector& contacts, QueryMemory* memory);
     void wakeBody(CollisionBody* body);
 
     // Broadphase (collisiondetector_broadphase.cpp).
@@ -191,4 +197,6 @@ private:
     // Convex slots (stamped once per narrowphase pass) and contact slots.
     ConvexPairCache m_convexCache;
     ContactPairCache m_contactCache;
+    bool m_rememberQueries = false;
+    QueryMemory m_queryMemory;
 };

@@ -121,10 +121,20 @@ void CollisionDetector::detectBody(CollisionBody* body, CollidablePairList& pene
 }
 
 void CollisionDetector::dispatchMarkingPenetrations(CollidablePairList& penetrations, CollidablePairList& phantoms,
-                                                    ContactListVector& contacts) {
+                                                    ContactListVector& contacts, QueryMemory* memory) {
     for (const CollidablePair& pair : m_broadphasePairs) {
         const size_t firstContact = contacts.size();
-        narrowphaseDispatch(pair.first, pair.second, penetrations, phantoms, contacts);
+        const bool tolerated = memory && isTolerated(pair);
+        if (const QueryMemory::Found* found = memory ? memory->find(pair, tolerated) : nullptr) {
+            memory->replay(*found, contacts, penetrations, phantoms);
+        } else {
+            const i32 firstPenetration = penetrations.getSize();
+            const i32 firstPhantom = phantoms.getSize();
+            narrowphaseDispatch(pair.first, pair.second, penetrations, phantoms, contacts);
+            if (memory)
+                memory->keep(pair, tolerated, contacts, firstContact, penetrations, firstPenetration, phantoms,
+                             firstPhantom);
+        }
         for (size_t r = firstContact; r < contacts.size(); ++r)
             if (contacts[r].point.distance < getPenetrationThreshold() && !containsPair(penetrations, pair))
                 penetrations.pushBack(pair);
@@ -139,7 +149,12 @@ void CollisionDetector::query(const PhysicsArray<CollisionBody*>& bodies, Collid
     for (CollisionBody* body : bodies) body->collectPrimitives(m_queryCollidables);
     subsetSweep(m_queryCollidables);
     beginNarrowphase();
-    dispatchMarkingPenetrations(penetrations, phantoms, contacts);
+    dispatchMarkingPenetrations(penetrations, phantoms, contacts, m_rememberQueries ? &m_queryMemory : nullptr);
+}
+
+void CollisionDetector::rememberQueries(bool on) {
+    m_rememberQueries = on;
+    m_queryMemory.clear();
 }
 
 void CollisionDetector::collideBodies(CollisionBody* a, CollisionBody* b, bool* penetrating, ContactListVector& contacts) {
@@ -157,6 +172,6 @@ void CollisionDetector::collideBodies(CollisionBody* a, CollisionBody* b, bool* 
     beginNarrowphase();
     CollidablePairList penetrations;
     CollidablePairList phantoms;
-    dispatchMarkingPenetrations(penetrations, phantoms, contacts);
+    dispatchMarkingPenetrations(penetrations, phantoms, contacts, nullptr);
     *penetrating = !penetrations.isEmpty();
 }

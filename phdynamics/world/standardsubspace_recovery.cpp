@@ -147,6 +147,9 @@ void StandardSubspace::recoverInterpenetrations() {
     ContactListVector contacts;
     CollidablePairList phantoms;
 
+    // Each pass queries the bodies it moved; the last query takes the pairs
+    // that did not move since from the passes' queries.
+    detector->rememberQueries(true);
     int passes = 0;
     while (!pending.isEmpty()) {
         if (passes == MAX_RECOVERY_PASSES) {
@@ -171,6 +174,7 @@ void StandardSubspace::recoverInterpenetrations() {
         clearAll(penetrations, contacts, phantoms);
         m_detectorHolder->query(moved.bodies(), penetrations, contacts, phantoms);
     }
+    detector->rememberQueries(false);
 
     ContactListVector& records = detector->getContactRecords();
     for (size_t i = 0; i < records.size();) {

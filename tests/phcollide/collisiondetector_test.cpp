@@ -264,4 +264,43 @@ TEST_F(DetectorTest, CollideBodiesAndQuery) {
     EXPECT_TRUE(penetrations[0].matches(sphereOf(a), sphereOf(b)));
 }
 
+// Counts the contacts the narrowphase measures.
+int g_measured = 0;
+bool countMeasured(Primitive*, Primitive*, ContactPoint* point) {
+    if (point) ++g_measured;
+    return true;
+}
+
+TEST_F(DetectorTest, RememberedQueriesMeasureAgainOnlyThePairsWhoseBodiesMoved) {
+    RigidBody* a = add(Vector4(0, 0, 0), 1.0f);
+    RigidBody* b = add(Vector4(2.05f, 0, 0), 1.0f);
+    add(Vector4(-2.02f, 0, 0), 1.0f, BodyState::Fixed);
+    detector->setContactFilterHook(countMeasured);
+    detector->detect(false);  // the sweep the query reuses
+    PhysicsArray<CollisionBody*> list;
+    list.pushBack(a);
+    // The distance from a to b in what the query found, or -1.
+    auto queryDistanceToB = [&]() {
+        CollidablePairList penetrations, phantoms;
+        ContactListVector contacts;
+        g_measured = 0;
+        detector->query(list, penetrations, contacts, phantoms);
+        EXPECT_EQ(contacts.size(), 2u);
+        for (const ContactList& record : contacts)
+            if (record.first == sphereOf(b) || record.second == sphereOf(b)) return record.point.distance;
+        return -1.0f;
+    };
+    detector->rememberQueries(true);
+    EXPECT_NEAR(queryDistanceToB(), 0.05f, 1e-4f);
+    EXPECT_EQ(g_measured, 2);
+    EXPECT_NEAR(queryDistanceToB(), 0.05f, 1e-4f);
+    EXPECT_EQ(g_measured, 0) << "nothing moved: both pairs are taken from the first query";
+    moveBody(*b, Vector4(2.08f, 0, 0), kTolerance);
+    EXPECT_NEAR(queryDistanceToB(), 0.08f, 1e-4f);
+    EXPECT_EQ(g_measured, 1) << "b moved: its pair is measured again, the fixed body's is not";
+    detector->rememberQueries(false);
+    queryDistanceToB();
+    EXPECT_EQ(g_measured, 2);
+}
+
 }  // namespace
