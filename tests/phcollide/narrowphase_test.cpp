@@ -3,6 +3,7 @@
 // phantoms, the contact filter and materials.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "phcollide/collisionagents.h"
@@ -186,6 +187,31 @@ TEST_F(NarrowphaseTest, TheToleranceBoundsContactsExactly) {
         EXPECT_EQ(found.penetrations.getSize(), c.penetrations) << c.gap;
     }
     delete wide;
+}
+
+// A sphere off a convex box's face, edge and corner, the box upright and
+// turned: within the tolerance it touches, beyond it not.
+TEST_F(NarrowphaseTest, ASphereOffAConvexBoxTouchesItWithinTheToleranceOnly) {
+    struct Case {
+        const char* where;
+        Vector4 nearest;  // the box's point nearest to the sphere, upright
+    };
+    const f32 s = std::sin(0.3f), c = std::cos(0.3f);
+    for (const Quaternion& turn : {kIdentityQuaternion, Quaternion(c, 0.6f * s, 0.0f, 0.8f * s)}) {
+        for (const Case& k : {Case{"face", Vector4(0.5f, 0, 0)}, Case{"edge", Vector4(0.5f, 0.5f, 0)},
+                              Case{"corner", Vector4(0.5f, 0.5f, 0.5f)}}) {
+            for (f32 share : {0.9f, 1.1f}) {
+                const Vector4 away = k.nearest * ((0.5f + share * kTolerance) / length(k.nearest));
+                RigidBody* b = box(Vector4(), true);
+                placeBody(*b, Vector4(), turn);
+                b->primitives[0]->updateAabb(kTolerance);
+                RigidBody* a = sphere(turn.rotate(k.nearest + away));
+                Found found;
+                dispatch(a, b, found);
+                EXPECT_EQ(found.contacts.size(), share < 1.0f ? 1u : 0u) << k.where << " at " << share;
+            }
+        }
+    }
 }
 
 TEST_F(NarrowphaseTest, TheContactFilterAndMaterialsDecideEveryContact) {
