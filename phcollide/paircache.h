@@ -39,9 +39,10 @@ public:
         const u32 count = static_cast<u32>(m_slots.size());
         if (n <= count) return;
         m_slots.resize(n);
+        m_links.resize(n);
         for (u32 i = count; i < n; ++i) pushFree(static_cast<i32>(i));
     }
-    void reserveEntries(u32 n) { m_entries.reserve(n); }
+    void reserveEntries(u32 n) { m_links.reserve(n); }
 
     // The slot of key, stamped with the cache's time stamp. found tells
     // whether the key was already present; a new key's slot keeps whatever
@@ -50,47 +51,40 @@ public:
         auto it = m_keys.find(key);
         if (it != m_keys.end()) {
             found = true;
-            Slot& slot = m_slots[it->second];
-            slot.stamp = m_timeStamp;
-            return slot;
+            return stamp(it->second);
         }
         found = false;
-        if (m_entries.size() < kCapacity) {
+        i32 index;
+        if (m_entryCount < kCapacity) {
             if (m_free.empty()) grow(static_cast<u32>(2 * m_slots.size()));
             std::pop_heap(m_free.begin(), m_free.end(), std::greater<i32>());
-            const i32 index = m_free.back();
+            index = m_free.back();
             m_free.pop_back();
-            m_keys.emplace(key, index);
-            m_slots[index].stamp = m_timeStamp;
-            m_entries.push_back({key, index});
-            return m_slots[index];
+            ++m_entryCount;
+        } else {
+            // Full: the least recently stamped entry gives up its slot.
+            index = m_oldest;
+            m_keys.erase(m_links[index].key);
         }
-        // Full: the least recently stamped entry gives up its slot (the
-        // first of them in the entries' order). Entries name their slots by
-        // index, so growing the store never leaves them pointing at freed
-        // slots. One look at each stamp finds it: a busy world meets a new
-        // pair at a full cache at almost every lookup.
-        size_t oldest = 0;
-        for (size_t i = 1; i < m_entries.size(); ++i)
-            if (m_slots[m_entries[i].slot].stamp < m_slots[m_entries[oldest].slot].stamp) oldest = i;
-        Entry& victim = m_entries[oldest];
-        m_keys.erase(victim.key);
-        m_keys.emplace(key, victim.slot);
-        victim.key = key;
-        Slot& slot = m_slots[victim.slot];
-        slot.stamp = m_timeStamp;
-        return slot;
+        m_keys.emplace(key, index);
+        m_links[index].key = key;
+        return stamp(index);
     }
 
     u32 getTimeStamp() const { return m_timeStamp; }
     void advanceTimeStamp() { ++m_timeStamp; }
-    u32 getEntryCount() const { return static_cast<u32>(m_entries.size()); }
+    u32 getEntryCount() const { return m_entryCount; }
     u32 getSlotCount() const { return static_cast<u32>(m_slots.size()); }
 
 private:
-    struct Entry {
-        i64 key;
-        i32 slot;
+    // The live slots in the order they were last stamped, the oldest first:
+    // a full cache finds the least recently stamped one without a search.
+    // Slots name each other by index, so growing the store never leaves
+    // them pointing at freed slots.
+    struct Link {
+        i64 key = 0;
+        i32 older = -1;
+        i32 newer = -1;
     };
 
     // The free indices form a min-heap: the lowest slot is handed out first.
@@ -98,11 +92,31 @@ private:
         m_free.push_back(index);
         std::push_heap(m_free.begin(), m_free.end(), std::greater<i32>());
     }
+    // Stamps a live slot (or one being handed out) and makes it the newest.
+    Slot& stamp(i32 index) {
+        if (index != m_newest) {
+            Link& link = m_links[index];
+            if (index == m_oldest) m_oldest = link.newer;
+            if (link.older >= 0) m_links[link.older].newer = link.newer;
+            if (link.newer >= 0) m_links[link.newer].older = link.older;
+            link.older = m_newest;
+            link.newer = -1;
+            if (m_newest >= 0) m_links[m_newest].newer = index;
+            m_newest = index;
+            if (m_oldest < 0) m_oldest = index;
+        }
+        Slot& slot = m_slots[index];
+        slot.stamp = m_timeStamp;
+        return slot;
+    }
 
     std::vector<Slot> m_slots;
+    std::vector<Link> m_links;
     std::vector<i32> m_free;
-    std::vector<Entry> m_entries;
     std::map<i64, i32> m_keys;
+    i32 m_oldest = -1;
+    i32 m_newest = -1;
+    u32 m_entryCount = 0;
     // Live entries at most.
     static constexpr u32 kCapacity = 128;
     u32 m_timeStamp = 0;
