@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -193,6 +194,11 @@ public:
     EndState end() const {
         EndState e;
         for (size_t i = 0; i < m_moving.size(); ++i) judge(m_scene, i, m_moving[i]->position, m_moving[i]->linearVelocity, m_moving[i]->isActive(), e);
+        if (std::getenv("ORX_SIDE_SUM")) {
+            double sum = 0;
+            for (size_t i = 0; i < m_moving.size(); ++i) sum += m_moving[i]->position.x * 1.1 + m_moving[i]->position.y * 1.3 + m_moving[i]->position.z * 1.7;
+            std::printf("position sum %.9g\n", sum);
+        }
         for (const VehicleInstance* kart : m_karts) {
             const Vector4 up = kart->chassisBody->rotation.rotate(Vector4(0, 1, 0));
             judgeKart(m_scene, kart->chassisBody->position, up, e);
@@ -349,8 +355,9 @@ double median(std::vector<double> v) {
 void sideBySide(benchmark::State& state, const SceneSpec& scene) {
     std::vector<double> ours, bullet;
     EndState ourEnd, bulletEnd;
+    const int runs = std::getenv("ORX_SIDE_RUNS") ? std::atoi(std::getenv("ORX_SIDE_RUNS")) : scene.runs;
     for (auto _ : state) {
-        for (int r = 0; r < scene.runs; ++r) {
+        for (int r = 0; r < runs; ++r) {
             if (r % 2 == 0) {
                 ours.push_back(run<OurWorld>(scene, ourEnd));
                 bullet.push_back(run<BulletWorld>(scene, bulletEnd));
