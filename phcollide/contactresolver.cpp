@@ -122,7 +122,12 @@ void ImpulseResolver::resolve(ContactListVector& records) {
         Vector4 v;
         const f32 vn = getRelativeNormalVelocity(records[i], v);
         const ContactPoint& c = records[i].point;
-        m_partingSpeeds[i] = vn < 0.0f ? -c.restitutionA * c.restitutionB * vn : 0.0f;
+        // A contact that approaches faster than the push parts a pair is an
+        // impact: it keeps the impulses it is given (a negative parting
+        // speed marks it). The holding is for bodies that rest or slide on
+        // their contacts.
+        if (vn < -10.0f * m_lastTolerance) m_partingSpeeds[i] = -1.0f;
+        else m_partingSpeeds[i] = vn < 0.0f ? -c.restitutionA * c.restitutionB * vn : 0.0f;
     }
     ImpulseIterationState& s = m_state;
     s.cursor = 0;
@@ -189,7 +194,7 @@ void ImpulseResolver::holdContacts(ContactListVector& records, bool normals) {
             Vector4& taken = m_impulses[i];
             // Without friction a contact keeps the impulses it was given.
             const f32 mu = frictionOf(record.point);
-            if (!(mu > 0.0f)) continue;
+            if (!(mu > 0.0f) || m_partingSpeeds[i] < 0.0f) continue;
             f32 normalImpulse = dot(taken, n);
             Vector4 v;
             f32 vn = getRelativeNormalVelocity(record, v);

@@ -98,8 +98,8 @@ private:
     // step.
     bool approaches(const ContactList& record, f32 normalVelocity) const;
     // Friction for contacts that took an impulse and still slide, up to
-    // their friction times that impulse (contacts without friction are left
-    // as the impulses left them). Friction acts only with the
+    // their friction times that impulse (contacts without friction, and
+    // impacts, are left as the impulses left them). Friction acts only with the
     // impulse of an approaching contact: the other contacts of a body,
     // which no longer approach once one of them stopped it, would keep
     // sliding, and a box its friction should hold would creep down a
@@ -122,7 +122,7 @@ private:
     // The impulse each record took in this resolve.
     std::vector<Vector4> m_impulses;
     // The speed each record may part at: its restitution of the speed it
-    // approached at when the resolve began.
+    // approached at when the resolve began; negative for an impact.
     std::vector<f32> m_partingSpeeds;
     std::vector<Matrix3> m_responses;
     std::vector<u8> m_responseKnown;

@@ -102,9 +102,7 @@ TEST_F(ResolverTest, ImpulsesBeyondTheBudgetTurnPlastic) {
     EXPECT_NEAR(ball->linearVelocity.x, -1e-4f, 1e-6f);
 }
 
-// A ball hits the ground at its centre, so the impulse cannot turn it. A
-// contact with friction that comes to rest is then held parting at 1 mm/s,
-// and the friction of option 3 sliding takes that too.
+// A ball hits the ground at its centre, so the impulse cannot turn it.
 struct BounceCase {
     const char* name;
     std::function<std::unique_ptr<ContactResolver>()> make;
@@ -124,11 +122,11 @@ TEST_F(ResolverTest, RestitutionAndFrictionOfAHeadOnContact) {
         {"option 1", option1, 0.5f, 1.0f, Vector4(2, -4, 0), Vector4(2, 1, 0), 1e-5f},
         // Option 2: the tangential impulse is capped at mu times the normal.
         {"option 2 sliding", option2, 0.5f, 0.5f, Vector4(6, -4, 0), Vector4(3.5f, 1, 0), 1e-4f},
-        {"option 2 sticking", option2, 0.0f, 1.0f, Vector4(0.5f, -4, 0), Vector4(0, 0.001f, 0), 1e-5f},
+        {"option 2 sticking", option2, 0.0f, 1.0f, Vector4(0.5f, -4, 0), Vector4(0, 0, 0), 1e-5f},
         // Option 3: friction product 1 is capped at 0.9; e = 0 stops at the
         // end of the compression.
-        {"option 3 sliding", option3, 0.0f, 1.0f, Vector4(6, -4, 0), Vector4(6 - 0.9f * 4.001f, 0.001f, 0), 1e-4f},
-        {"option 3 sticking", option3, 0.0f, 1.0f, Vector4(1, -4, 0), Vector4(0, 0.001f, 0), 1e-5f},
+        {"option 3 sliding", option3, 0.0f, 1.0f, Vector4(6, -4, 0), Vector4(6 - 0.9f * 4, 0, 0), 1e-4f},
+        {"option 3 sticking", option3, 0.0f, 1.0f, Vector4(1, -4, 0), Vector4(0, 0, 0), 1e-5f},
         // Restitution from the work of the compression, integrated in steps.
         {"option 3 bounce", option3, 0.5f, 0.0f, Vector4(0, -4, 0), Vector4(0, 1, 0), 0.06f},
     };
