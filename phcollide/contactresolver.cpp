@@ -16,6 +16,11 @@ constexpr f32 kApproachSpeed = -0.001f;
 // time: a box sliding on the ground lost the step's motion, stopped and fell
 // asleep on a slope it should slide down.
 constexpr f32 kHoldSpeed = 0.001f;
+// A contact approaching faster is an impact, not a body resting or sliding
+// on it: one at rest approaches its support at a step of gravity (0.2 m/s at
+// 50 steps a second), and a box set down a few millimetres above lands at
+// about 0.35 m/s.
+constexpr f32 kImpactSpeed = 0.5f;
 
 CollisionBody* firstBody(const ContactList& record) { return record.first->body; }
 CollisionBody* secondBody(const ContactList& record) { return record.second->body; }
@@ -122,11 +127,10 @@ void ImpulseResolver::resolve(ContactListVector& records) {
         Vector4 v;
         const f32 vn = getRelativeNormalVelocity(records[i], v);
         const ContactPoint& c = records[i].point;
-        // A contact that approaches faster than the push parts a pair is an
-        // impact: it keeps the impulses it is given (a negative parting
-        // speed marks it). The holding is for bodies that rest or slide on
+        // An impact keeps the impulses it is given (a negative parting
+        // speed marks it): the holding is for bodies that rest or slide on
         // their contacts.
-        if (vn < -10.0f * m_lastTolerance) m_partingSpeeds[i] = -1.0f;
+        if (vn < -kImpactSpeed) m_partingSpeeds[i] = -1.0f;
         else m_partingSpeeds[i] = vn < 0.0f ? -c.restitutionA * c.restitutionB * vn : 0.0f;
     }
     ImpulseIterationState& s = m_state;
@@ -192,7 +196,8 @@ void ImpulseResolver::holdContacts(ContactListVector& records, bool normals) {
             const ContactList& record = records[i];
             const Vector4& n = record.point.normal;
             Vector4& taken = m_impulses[i];
-            // Without friction a contact keeps the impulses it was given.
+            // Without friction, or in an impact, a contact keeps the
+            // impulses it was given.
             const f32 mu = frictionOf(record.point);
             if (!(mu > 0.0f) || m_partingSpeeds[i] < 0.0f) continue;
             f32 normalImpulse = dot(taken, n);
