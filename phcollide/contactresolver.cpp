@@ -196,10 +196,19 @@ void ImpulseResolver::holdContacts(ContactListVector& records, bool normals) {
             const ContactList& record = records[i];
             const Vector4& n = record.point.normal;
             Vector4& taken = m_impulses[i];
-            // Without friction, or in an impact, a contact keeps the
-            // impulses it was given.
+            // Without friction a contact keeps the impulses it was given,
+            // and so does an impact against a fixed body: with friction
+            // after the push there, a kart coming down on the road as it
+            // ran into another at 7 m/s stopped dead and did not hurt it.
+            // Where two moving bodies knock together the friction of the
+            // impulse they took still slows their slide after the push:
+            // without it karts that touched slid on along each other and
+            // knocked again, a third more often in a race.
             const f32 mu = frictionOf(record.point);
-            if (!(mu > 0.0f) || m_partingSpeeds[i] < 0.0f) continue;
+            if (!(mu > 0.0f)) continue;
+            const bool impact = m_partingSpeeds[i] < 0.0f;
+            if (impact && (normals || !takesImpulses(firstBody(record)) || !takesImpulses(secondBody(record))))
+                continue;
             f32 normalImpulse = dot(taken, n);
             Vector4 v;
             f32 vn = getRelativeNormalVelocity(record, v);

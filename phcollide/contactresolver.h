@@ -99,11 +99,12 @@ private:
     bool approaches(const ContactList& record, f32 normalVelocity) const;
     // Friction for contacts that took an impulse and still slide, up to
     // their friction times that impulse (contacts without friction, and
-    // impacts, are left as the impulses left them). Friction acts only with the
-    // impulse of an approaching contact: the other contacts of a body,
-    // which no longer approach once one of them stopped it, would keep
-    // sliding, and a box its friction should hold would creep down a
-    // slope.
+    // impacts against a fixed body, are left as the impulses left them; an
+    // impact between two moving bodies gets its friction, not its holding).
+    // Friction acts only with the impulse of an approaching contact: the
+    // other contacts of a body, which no longer approach once one of them
+    // stopped it, would keep sliding, and a box its friction should hold
+    // would creep down a slope.
     //
     // With normals, each such contact that took an impulse (or closes its
     // gap within the step) is first brought to neither approach nor part
