@@ -1,9 +1,11 @@
 #include "phcollide/contactmanifold.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "phcollide/geometryprimitive.h"
 #include "phcollide/planeprimitive.h"
+#include "phcollide/trianglestore.h"
 
 namespace {
 
@@ -60,6 +62,68 @@ void refreshPlane(GeometryPrimitive& geometry, PlanePrimitive& plane, std::vecto
     });
 }
 
+// Whether position lies within four tolerances of a record from first on.
+bool nearRecord(const ContactListVector& out, size_t first, const Vector4& position, f32 tolerance) {
+    for (size_t r = first; r < out.size(); ++r)
+        if (lengthSquared(out[r].point.position - position) < 16.0f * tolerance * tolerance) return true;
+    return false;
+}
+
+// A further record like from (of the same pair), at position.
+void addRecord(ContactListVector& out, const ContactList& from, const Vector4& position, f32 distance,
+               const Vector4& pointA, const Vector4& pointB) {
+    ContactList extra = from;
+    extra.point.position.set(position.x, position.y, position.z);
+    extra.point.distance = distance;
+    extra.point.pointA = pointA;
+    extra.point.pointB = pointB;
+    extra.point.featureA = -1;
+    extra.point.featureB = -1;
+    out.push_back(extra);
+}
+
+// How far a point (in the convex geometry's own frame) lies outside it: the
+// largest distance above the planes of its triangles, negative inside.
+f32 outsideConvex(const phTriangleStore& geometry, const Vector4& centre, const Vector4& point) {
+    f32 outside = -FLT_MAX;
+    for (u32 t = 0; t < geometry.getTriangleCount(); ++t) {
+        const IndexTriangle& triangle = geometry.getTriangle(t);
+        const Vector4& a = geometry.getVertex(triangle.indices[0]);
+        Vector4 n = cross(geometry.getVertex(triangle.indices[1]) - a, geometry.getVertex(triangle.indices[2]) - a);
+        const f32 l = length(n);
+        if (!(l > 0.0f)) continue;
+        n = n * (dot(n, centre - a) > 0.0f ? -1.0f / l : 1.0f / l);
+        outside = std::fmax(outside, dot(n, point - a));
+    }
+    return outside;
+}
+
+// The vertices of one convex shape that touch the other (lie within the
+// tolerance of it, or inside it) become records of the pair out[first],
+// each measured along the pair's normal.
+void addTouchingVertices(GeometryPrimitive& shape, GeometryPrimitive& other, bool shapeIsFirst, size_t first,
+                         ContactListVector& out, f32 tolerance) {
+    const phTriangleStore& geometry = *other.geometry;
+    if (geometry.getVertexCount() == 0) return;
+    Vector4 centre;
+    for (u32 i = 0; i < geometry.getVertexCount(); ++i) centre += geometry.getVertex(i);
+    centre = centre * (1.0f / static_cast<f32>(geometry.getVertexCount()));
+    const Vector4 toShape = shapeIsFirst ? out[first].point.normal : -out[first].point.normal;
+    for (u32 i = 0; i < shape.geometry->getVertexCount(); ++i) {
+        Vector4 p, local;
+        shape.getWorldVertex(p, i);
+        other.inverseWorldTransform.transformPoint(local, p);
+        const f32 d = outsideConvex(geometry, centre, local);
+        if (!(d < tolerance)) continue;
+        const Vector4 position = p - toShape * (0.5f * d);
+        if (nearRecord(out, first, position, tolerance)) continue;
+        Vector4 onOther;
+        other.inverseWorldTransform.transformPoint(onOther, p - toShape * d);
+        const Vector4& vertex = shape.geometry->getVertex(i);
+        addRecord(out, out[first], position, d, shapeIsFirst ? vertex : onOther, shapeIsFirst ? onOther : vertex);
+    }
+}
+
 }  // namespace
 
 bool ContactManifold::simplexJoins(const SimplexCache& simplex) {
@@ -78,6 +142,8 @@ void ContactManifold::updateConvex(const PolygonHandle& a, const PolygonHandle& 
     first.updateWorldTransform();
     second.updateWorldTransform();
     const f32 toleranceSquared = tolerance * tolerance;
+    if (out.empty()) return;
+    const size_t record = out.size() - 1;
     update(stored, out, tolerance, simplexJoins(simplex), [&](ContactPoint& contact) {
         Vector4 pA, pB;
         first.worldTransform.transformPoint(pA, contact.pointA);
@@ -89,6 +155,8 @@ void ContactManifold::updateConvex(const PolygonHandle& a, const PolygonHandle& 
         contact.distance = std::sqrt(d2);
         return true;
     });
+    addTouchingVertices(first, second, true, record, out, tolerance);
+    addTouchingVertices(second, first, false, record, out, tolerance);
 }
 
 void ContactManifold::updatePlaneGeometry(GeometryPrimitive& geometry, PlanePrimitive& plane,
@@ -98,5 +166,22 @@ void ContactManifold::updatePlaneGeometry(GeometryPrimitive& geometry, PlanePrim
 
 void ContactManifold::updatePlaneConvex(const PolygonHandle& handle, PlanePrimitive& plane,
                                         std::vector<ContactPoint>& stored, ContactListVector& out, f32 tolerance) {
+    if (out.empty()) return;
+    const size_t record = out.size() - 1;
     refreshPlane(*handle.primitive, plane, stored, out, tolerance);
+    GeometryPrimitive& shape = *handle.primitive;
+    Vector4 n;
+    plane.worldTransform.rotateVector(n, plane.normal);
+    for (u32 i = 0; i < shape.geometry->getVertexCount(); ++i) {
+        Vector4 p, local;
+        shape.getWorldVertex(p, i);
+        plane.inverseWorldTransform.transformPoint(local, p);
+        const f32 d = dot(plane.normal, local) - plane.distance;
+        if (!(d < tolerance)) continue;
+        const Vector4 position = p - n * (0.5f * d);
+        if (nearRecord(out, record, position, tolerance)) continue;
+        Vector4 onPlane;
+        plane.inverseWorldTransform.transformPoint(onPlane, p - n * d);
+        addRecord(out, out[record], position, d, shape.geometry->getVertex(i), onPlane);
+    }
 }

@@ -11,6 +11,17 @@
 namespace {
 
 constexpr f32 kApproachSpeed = -0.001f;
+// The contacts held together part at this speed at least. Left at rest, a
+// body resting on its contacts tips into the surface within the step by a
+// hair, as rounding has it, and a body found overlapping is moved back in
+// time: a box sliding on the ground lost the step's motion, stopped and fell
+// asleep on a slope it should slide down.
+constexpr f32 kHoldSpeed = 0.001f;
+// A contact approaching faster is an impact, not a body resting or sliding
+// on it: one at rest approaches its support at a step of gravity (0.2 m/s at
+// 50 steps a second), and a box set down a few millimetres above lands at
+// about 0.35 m/s.
+constexpr f32 kImpactSpeed = 0.5f;
 
 CollisionBody* firstBody(const ContactList& record) { return record.first->body; }
 CollisionBody* secondBody(const ContactList& record) { return record.second->body; }
@@ -112,6 +123,17 @@ f32 ImpulseResolver::applySeparationImpulse(const ContactList& record, f32 toler
 void ImpulseResolver::resolve(ContactListVector& records) {
     if (records.empty()) return;
     m_impulses.assign(records.size(), Vector4());
+    m_partingSpeeds.resize(records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        Vector4 v;
+        const f32 vn = getRelativeNormalVelocity(records[i], v);
+        const ContactPoint& c = records[i].point;
+        // An impact keeps the impulses it is given (a negative parting
+        // speed marks it): the holding is for bodies that rest or slide on
+        // their contacts.
+        if (vn < -kImpactSpeed) m_partingSpeeds[i] = -1.0f;
+        else m_partingSpeeds[i] = vn < 0.0f ? -c.restitutionA * c.restitutionB * vn : 0.0f;
+    }
     ImpulseIterationState& s = m_state;
     s.cursor = 0;
     s.count = static_cast<i32>(records.size());
@@ -139,11 +161,14 @@ void ImpulseResolver::resolve(ContactListVector& records) {
         applyImpulse(impulse, *approaching);
         if (isFinite(impulse)) m_impulses[static_cast<size_t>(approaching - records.data())] += impulse;
     }
+    m_responseKnown.assign(records.size(), 0);
+    m_responses.resize(records.size());
+    holdContacts(records, true);
     // The push holds the bodies apart as an impulse would: it counts
     // towards the friction the contact can give.
     for (size_t i = 0; i < records.size(); ++i)
         m_impulses[i] += records[i].point.normal * applySeparationImpulse(records[i], m_lastTolerance);
-    holdSliding(records);
+    holdContacts(records, false);
 }
 
 bool ImpulseResolver::approaches(const ContactList& record, f32 normalVelocity) const {
@@ -169,33 +194,63 @@ const Matrix3& ImpulseResolver::slideResponse(size_t i, const ContactList& recor
     return k;
 }
 
-void ImpulseResolver::holdSliding(ContactListVector& records) {
+void ImpulseResolver::holdContacts(ContactListVector& records, bool normals) {
     // A few sweeps let the contacts of one body share the holding.
     constexpr int kSweeps = 4;
-    m_responseKnown.assign(records.size(), 0);
-    m_responses.resize(records.size());
     for (int sweep = 0; sweep < kSweeps; ++sweep) {
         for (size_t i = 0; i < records.size(); ++i) {
             const ContactList& record = records[i];
             const Vector4& n = record.point.normal;
             Vector4& taken = m_impulses[i];
-            const f32 normalImpulse = dot(taken, n);
+            // Without friction a contact keeps the impulses it was given,
+            // and so does an impact against a fixed body: with friction
+            // after the push there, a kart coming down on the road as it
+            // ran into another at 7 m/s stopped dead and did not hurt it.
+            // Where two moving bodies knock together the friction of the
+            // impulse they took still slows their slide after the push:
+            // without it karts that touched slid on along each other and
+            // knocked again, a third more often in a race.
             const f32 mu = frictionOf(record.point);
-            if (!(normalImpulse > 0.0f) || !(mu > 0.0f)) continue;
+            if (!(mu > 0.0f)) continue;
+            const bool impact = m_partingSpeeds[i] < 0.0f;
+            if (impact && (normals || !takesImpulses(firstBody(record)) || !takesImpulses(secondBody(record))))
+                continue;
+            f32 normalImpulse = dot(taken, n);
             Vector4 v;
-            const f32 vn = getRelativeNormalVelocity(record, v);
+            f32 vn = getRelativeNormalVelocity(record, v);
+            const Matrix3& k = slideResponse(i, record);
+            if (normals) {
+                // Parting at the hold speed at least, and no faster than its
+                // restitution (or the hold speed) lets it; within that a
+                // contact is left as it is.
+                const f32 fastest = std::fmax(m_partingSpeeds[i], kHoldSpeed);
+                const f32 goal = std::fmin(std::fmax(vn, kHoldSpeed), fastest);
+                const f32 denominator = dot(n, k.transform(n));
+                if (goal != vn && (normalImpulse > 0.0f || approaches(record, vn)) && denominator > 0.0f) {
+                    // A contact gives back no more than it took: it never pulls.
+                    const f32 next = std::fmax(0.0f, normalImpulse + (goal - vn) / denominator);
+                    const Vector4 j = n * (next - normalImpulse);
+                    if (isFinite(j)) {
+                        applyImpulse(j, record);
+                        taken += j;
+                        normalImpulse = next;
+                        vn = getRelativeNormalVelocity(record, v);
+                    }
+                }
+            }
+            const Vector4 tangential = taken - n * normalImpulse;
+            if (!(normalImpulse > 0.0f) && lengthSquared(tangential) == 0.0f) continue;
+            // The impulse along the slide that stops it, kept within the
+            // friction cone of the impulse taken so far.
+            Vector4 wanted = tangential;
             const Vector4 slide = v - n * vn;
             const f32 speed = length(slide);
-            if (!(speed > 1e-6f)) continue;
-            // The impulse along the slide that stops it.
-            const Vector4 t = slide * (1.0f / speed);
-            const Matrix3& k = slideResponse(i, record);
-            const f32 denominator = dot(t, k.transform(t));
-            if (!(denominator > 0.0f)) continue;
-            // Kept within the friction cone of the impulse taken so far.
-            const Vector4 tangential = taken - n * normalImpulse;
-            Vector4 wanted = tangential + t * (-speed / denominator);
-            const f32 cap = mu * normalImpulse;
+            if (speed > 1e-6f) {
+                const Vector4 t = slide * (1.0f / speed);
+                const f32 denominator = dot(t, k.transform(t));
+                if (denominator > 0.0f) wanted += t * (-speed / denominator);
+            }
+            const f32 cap = mu * std::fmax(normalImpulse, 0.0f);
             const f32 wantedLength = length(wanted);
             if (wantedLength > cap) wanted = wanted * (cap / wantedLength);
             const Vector4 extra = wanted - tangential;

@@ -65,7 +65,8 @@ struct ImpulseIterationState {
 
 // Repeats: find the next approaching contact, give it an impulse; until no
 // contact approaches or 4 x budget impulses were given, or four per contact
-// of a larger group. Then overlapping contacts are pushed apart.
+// of a larger group. Then the contacts hold together, overlapping contacts
+// are pushed apart and sliding contacts get their friction.
 class ImpulseResolver : public ContactResolver {
 public:
     void resolve(ContactListVector& records) override;
@@ -97,18 +98,33 @@ private:
     // step.
     bool approaches(const ContactList& record, f32 normalVelocity) const;
     // Friction for contacts that took an impulse and still slide, up to
-    // their friction times that impulse. Friction acts only with the
-    // impulse of an approaching contact: the other contacts of a body,
-    // which no longer approach once one of them stopped it, would keep
-    // sliding, and a box its friction should hold would creep down a
-    // slope.
-    void holdSliding(ContactListVector& records);
+    // their friction times that impulse (contacts without friction, and
+    // impacts against a fixed body, are left as the impulses left them; an
+    // impact between two moving bodies gets its friction, not its holding).
+    // Friction acts only with the impulse of an approaching contact: the
+    // other contacts of a body, which no longer approach once one of them
+    // stopped it, would keep sliding, and a box its friction should hold
+    // would creep down a slope.
+    //
+    // With normals, each such contact that took an impulse (or closes its
+    // gap within the step) is first brought to neither approach nor part
+    // faster than its restitution, by adding to or taking back from the
+    // impulse it took, never below none. The impulses, given one contact at a time,
+    // leave a body turning on its last contact: the face of a box landing
+    // flat or sliding tipped on one corner after another, its friction
+    // turned it over rather than slowing it (a box on a 30 degree slope
+    // with friction 0.5 slid 12 % beyond the distance friction allows),
+    // and a resting box rocked without end.
+    void holdContacts(ContactListVector& records, bool normals);
     // The point response of record i's movable bodies at its contact, worked
     // out once per resolve: positions and inertias do not change within it.
     const Matrix3& slideResponse(size_t i, const ContactList& record);
 
     // The impulse each record took in this resolve.
     std::vector<Vector4> m_impulses;
+    // The speed each record may part at: its restitution of the speed it
+    // approached at when the resolve began; negative for an impact.
+    std::vector<f32> m_partingSpeeds;
     std::vector<Matrix3> m_responses;
     std::vector<u8> m_responseKnown;
 };

@@ -89,15 +89,19 @@ TEST_F(SceneTest, ABallReboundsByItsRestitution) {
 // Friction mu on both sides, set down on a slope: where mu > tan(angle) the
 // box stays put (it may settle by up to 3 cm); where not, it slides 0.5 g (sin - mu cos) t^2 in t = 1.5 s
 // (within a tenth).
-// A box set down 2 mm above the slope lands on it, not thrown off.
+// A box set down 2 mm above the slope lands on it, not thrown off. One set
+// down 5 mm above lands flat, not on one corner after another, and its
+// friction then slows it as much as if it had started on the slope (with
+// friction 0.5 on 30 degrees it slid 13 % too far; with 0.7 on 40 degrees it
+// stopped at once and fell asleep).
 TEST_F(SceneTest, ABoxOnASlopeHoldsOrSlidesByItsFriction) {
     struct Case {
         f32 degrees;
         f32 mu;
         f32 gap;
     };
-    for (const Case& c : {Case{20, 0.5f, 0.0f}, Case{20, 0.5f, 0.002f},
-                          Case{30, 0.3f, 0.0f}, Case{20, 0.2f, 0.002f}, Case{40, 0.5f, 0.0f}, Case{10, 0.1f, 0.0f}}) {
+    for (const Case& c : {Case{20, 0.5f, 0.0f}, Case{20, 0.5f, 0.002f}, Case{30, 0.3f, 0.0f}, Case{20, 0.2f, 0.002f},
+                          Case{40, 0.5f, 0.0f}, Case{10, 0.1f, 0.0f}, Case{30, 0.5f, 0.005f}, Case{40, 0.7f, 0.005f}}) {
         const f32 angle = c.degrees * kPi / 180.0f;
         WorldScene scene;
         const Vector4 normal(-std::sin(angle), std::cos(angle), 0);

@@ -41,7 +41,8 @@ TEST_F(ContactManifoldTest, JoinRuleReadsTheConvergedSimplex) {
 
 // A box resting face down on another, shifted along x: each measurement
 // finds one contact; the stored ones are emitted beside it while the boxes
-// stay in touch, and dropped once they part by more than the tolerance.
+// stay in touch, and dropped once they part by more than the tolerance. The
+// face's corners that no record stands near are records too, not stored.
 TEST_F(ContactManifoldTest, ConvexPairKeepsAndDropsStoredContacts) {
     const f32 tolerance = 0.1f;
     auto ground = makeBox(1.0f), box = makeBox(1.0f);
@@ -62,6 +63,7 @@ TEST_F(ContactManifoldTest, ConvexPairKeepsAndDropsStoredContacts) {
     box->place(placement(kIdentityQuaternion, {0, 2.05f, 0}));
     PolygonHandle ha = box->handle(), hb = ground->handle();
     ContactListVector out(1);
+    out[0].point.normal.set(0, 1, 0);
     out[0].point.position.set(-0.9f, 1.025f, -0.9f);
     out[0].point.pointA.set(-0.9f, -1.0f, -0.9f);
     out[0].point.pointB.set(-0.9f, 1.0f, -0.9f);
@@ -73,9 +75,15 @@ TEST_F(ContactManifoldTest, ConvexPairKeepsAndDropsStoredContacts) {
         faceOfBox.supportB[i] = &v[3];
     }
     ContactManifold::updateConvex(ha, hb, faceOfBox, stored, out, tolerance);
-    ASSERT_EQ(out.size(), 3u);
+    ASSERT_EQ(out.size(), 5u);
     EXPECT_NEAR(out[1].point.distance, 0.05f, 1e-5f);
     EXPECT_NEAR(out[1].point.position.y, 1.025f, 1e-5f);
+    // The two corners far from every contact: (1, -1) and (-1, 1) of the face.
+    for (size_t i = 3; i < 5; ++i) {
+        EXPECT_NEAR(out[i].point.distance, 0.05f, 1e-5f) << i;
+        EXPECT_NEAR(out[i].point.position.y, 1.025f, 1e-5f) << i;
+        EXPECT_NEAR(out[i].point.position.x * out[i].point.position.z, -1.0f, 1e-5f) << i;
+    }
     EXPECT_EQ(stored.size(), 3u);  // the new contact joined
 
     // Near a stored contact the new one stays out.
@@ -107,9 +115,13 @@ TEST_F(ContactManifoldTest, PlaneKeepsVerticesBelowTheTolerance) {
     out[0].point.position.set(-1, 0, -1);
     PolygonHandle h = box->handle();
     ContactManifold::updatePlaneConvex(h, ground, stored, out, 0.1f);
-    ASSERT_EQ(out.size(), 3u);
+    // The new contact, the two stored ones and the face's fourth corner.
+    ASSERT_EQ(out.size(), 4u);
     EXPECT_NEAR(out[1].point.distance, 0.05f, 1e-6f);
     EXPECT_NEAR(out[1].point.position.y, 0.025f, 1e-6f);
+    EXPECT_NEAR(out[3].point.distance, 0.05f, 1e-6f);
+    EXPECT_NEAR(out[3].point.position.x, 1.0f, 1e-6f);
+    EXPECT_NEAR(out[3].point.position.z, -1.0f, 1e-6f);
     EXPECT_EQ(stored.size(), 3u);
 
     box->place(placement(kIdentityQuaternion, {0, 1.2f, 0}));
