@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 
 #include "engine/objects/animpath.h"
 #include "engine/objects/gameobject.h"
@@ -48,11 +49,24 @@ protected:
     GameObject* cart = nullptr;
 };
 
-// A kart rolling off the road at 10 units a second into the middle of the
-// closed gate pushes it open: the gate turns about its hinged edge, which
-// stays where it stands, out to the quarter turn of its hinge and no
-// further, and lets the kart through.
-TEST_F(CanyonObjectsTest, AKartPushesTheGateOpenOnItsHinge) {
+// Where a kart starts its run at the closed gate: how far along the gate
+// from its hinged edge and how far in front of its face.
+struct GateRun {
+    f32 along;
+    f32 before;
+};
+
+void PrintTo(const GateRun& run, std::ostream* out) { *out << run.along << " along, " << run.before << " before"; }
+
+class CanyonGateTest : public CanyonObjectsTest, public testing::WithParamInterface<GateRun> {};
+
+// A kart rolling off the road at 10 units a second into the closed gate
+// pushes it open: the gate turns about its hinged edge, which stays where it
+// stands, out to the quarter turn of its hinge and no further, and lets the
+// kart through. The runs meet the gate's rails at different heights of the
+// kart's bounce, so some wheels come down on a rail.
+TEST_P(CanyonGateTest, AKartPushesTheGateOpenOnItsHinge) {
+    const GateRun run = GetParam();
     GameObject* hinge = SceneObject("GateHinge");
     ASSERT_NE(hinge, nullptr);
     ASSERT_TRUE(Hinge_IsHinge(hinge));
@@ -60,7 +74,8 @@ TEST_F(CanyonObjectsTest, AKartPushesTheGateOpenOnItsHinge) {
     Object_GetTransform(gate, &edge, &up, &at);
     // The gate runs along its x axis from the hinge, its face toward the road.
     const Vector3d along = {up.y * at.z - up.z * at.y, up.z * at.x - up.x * at.z, up.x * at.y - up.y * at.x};
-    const Vector3d start = {edge.x + along.x * 2.0f + at.x * 6.0f, edge.y + 0.8f, edge.z + along.z * 2.0f + at.z * 6.0f};
+    const Vector3d start = {edge.x + along.x * run.along + at.x * run.before, edge.y + 0.8f,
+                            edge.z + along.z * run.along + at.z * run.before};
     const Vector3d away = {-at.x, 0.0f, -at.z};
     const Vector3d vertical = {0.0f, 1.0f, 0.0f};
     Object_SetTransform(Kart(), &start, &vertical, &away);
@@ -84,6 +99,10 @@ TEST_F(CanyonObjectsTest, AKartPushesTheGateOpenOnItsHinge) {
     const Vector3d k = PositionOf(Kart());
     EXPECT_LT((k.x - edge.x) * at.x + (k.z - edge.z) * at.z, 0.0f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, CanyonGateTest,
+                         testing::Values(GateRun{2.0f, 6.0f}, GateRun{2.5f, 6.0f}, GateRun{3.0f, 6.0f}, GateRun{2.5f, 5.0f},
+                                         GateRun{2.0f, 7.0f}));
 
 // The cart drives its route from the race's start, on its own.
 TEST_F(CanyonObjectsTest, TheCartDrivesItsRoute) {
