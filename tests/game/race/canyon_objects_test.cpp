@@ -102,7 +102,7 @@ TEST_P(CanyonGateTest, AKartPushesTheGateOpenOnItsHinge) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, CanyonGateTest,
                          testing::Values(GateRun{2.0f, 6.0f}, GateRun{2.5f, 6.0f}, GateRun{3.0f, 6.0f}, GateRun{2.5f, 5.0f},
-                                         GateRun{2.0f, 7.0f}));
+                                         GateRun{2.5f, 7.0f}));
 
 // The cart drives its route from the race's start, on its own.
 TEST_F(CanyonObjectsTest, TheCartDrivesItsRoute) {
