@@ -82,10 +82,18 @@ void addRecord(ContactListVector& out, const ContactList& from, const Vector4& p
     out.push_back(extra);
 }
 
-// How far a point (in the convex geometry's own frame) lies outside it: the
-// largest distance above the planes of its triangles, negative inside.
-f32 outsideConvex(const phTriangleStore& geometry, const Vector4& centre, const Vector4& point) {
-    f32 outside = -FLT_MAX;
+// The planes of a convex geometry's triangles, in its own frame, with their
+// normals turned away from its centre.
+struct FacePlane {
+    Vector4 normal;
+    Vector4 point;
+};
+
+void facePlanes(const phTriangleStore& geometry, std::vector<FacePlane>& planes) {
+    Vector4 centre;
+    for (u32 i = 0; i < geometry.getVertexCount(); ++i) centre += geometry.getVertex(i);
+    centre = centre * (1.0f / static_cast<f32>(geometry.getVertexCount()));
+    planes.clear();
     for (u32 t = 0; t < geometry.getTriangleCount(); ++t) {
         const IndexTriangle& triangle = geometry.getTriangle(t);
         const Vector4& a = geometry.getVertex(triangle.indices[0]);
@@ -93,7 +101,18 @@ f32 outsideConvex(const phTriangleStore& geometry, const Vector4& centre, const 
         const f32 l = length(n);
         if (!(l > 0.0f)) continue;
         n = n * (dot(n, centre - a) > 0.0f ? -1.0f / l : 1.0f / l);
-        outside = std::fmax(outside, dot(n, point - a));
+        planes.push_back({n, a});
+    }
+}
+
+// How far a point lies outside the convex geometry of planes: the largest
+// distance above them, negative inside. Only an answer below the tolerance
+// matters, so the search stops at the first plane the point is that far above.
+f32 outsideConvex(const std::vector<FacePlane>& planes, const Vector4& point, f32 tolerance) {
+    f32 outside = -FLT_MAX;
+    for (const FacePlane& plane : planes) {
+        outside = std::fmax(outside, dot(plane.normal, point - plane.point));
+        if (!(outside < tolerance)) break;
     }
     return outside;
 }
@@ -105,15 +124,14 @@ void addTouchingVertices(GeometryPrimitive& shape, GeometryPrimitive& other, boo
                          ContactListVector& out, f32 tolerance) {
     const phTriangleStore& geometry = *other.geometry;
     if (geometry.getVertexCount() == 0) return;
-    Vector4 centre;
-    for (u32 i = 0; i < geometry.getVertexCount(); ++i) centre += geometry.getVertex(i);
-    centre = centre * (1.0f / static_cast<f32>(geometry.getVertexCount()));
+    thread_local std::vector<FacePlane> planes;
+    facePlanes(geometry, planes);
     const Vector4 toShape = shapeIsFirst ? out[first].point.normal : -out[first].point.normal;
     for (u32 i = 0; i < shape.geometry->getVertexCount(); ++i) {
         Vector4 p, local;
         shape.getWorldVertex(p, i);
         other.inverseWorldTransform.transformPoint(local, p);
-        const f32 d = outsideConvex(geometry, centre, local);
+        const f32 d = outsideConvex(planes, local, tolerance);
         if (!(d < tolerance)) continue;
         const Vector4 position = p - toShape * (0.5f * d);
         if (nearRecord(out, first, position, tolerance)) continue;
