@@ -40,19 +40,40 @@ struct Entry {
         triangles.assign(g.getTriangles(), g.getTriangles() + g.getTriangleCount());
         set.faces.clear();
         set.edges.clear();
-        std::vector<Vector4> normals, edges;
         const size_t count = vertices.size();
-        for (const IndexTriangle& tri : triangles) {
+        std::vector<Vector4> triangleNormals(triangles.size());
+        for (size_t t = 0; t < triangles.size(); ++t) {
+            const IndexTriangle& tri = triangles[t];
             if (tri.indices[0] >= count || tri.indices[1] >= count || tri.indices[2] >= count) continue;
             const Vector4& p0 = vertices[tri.indices[0]];
-            if (addDirection(normals, normalisedOrZero(cross(vertices[tri.indices[1]] - p0, vertices[tri.indices[2]] - p0))))
-                set.faces.push_back(tri);
+            triangleNormals[t] = normalisedOrZero(cross(vertices[tri.indices[1]] - p0, vertices[tri.indices[2]] - p0));
+        }
+        std::vector<Vector4> normals, edges;
+        for (size_t t = 0; t < triangles.size(); ++t) {
+            const IndexTriangle& tri = triangles[t];
+            if (tri.indices[0] >= count || tri.indices[1] >= count || tri.indices[2] >= count) continue;
+            if (addDirection(normals, triangleNormals[t])) set.faces.push_back(tri);
             for (int k = 0; k < 3; ++k) {
                 const PolygonDirections::Edge edge{tri.indices[k], tri.indices[(k + 1) % 3]};
+                if (isFlat(t, edge, triangleNormals)) continue;
                 if (addDirection(edges, normalisedOrZero(vertices[edge.to] - vertices[edge.from])))
                     set.edges.push_back(edge);
             }
         }
+    }
+    // Whether the edge of triangle t lies inside a face: another triangle
+    // with both its corners lies in the same plane. Such an edge (the
+    // diagonal that splits a box's side in two) bounds nothing, so it gives
+    // no direction two shapes could part across.
+    bool isFlat(size_t t, const PolygonDirections::Edge& edge, const std::vector<Vector4>& triangleNormals) const {
+        for (size_t u = 0; u < triangles.size(); ++u) {
+            if (u == t) continue;
+            const u16* corners = triangles[u].indices;
+            const bool hasFrom = corners[0] == edge.from || corners[1] == edge.from || corners[2] == edge.from;
+            const bool hasTo = corners[0] == edge.to || corners[1] == edge.to || corners[2] == edge.to;
+            if (hasFrom && hasTo && std::fabs(dot(triangleNormals[u], triangleNormals[t])) > 0.9999f) return true;
+        }
+        return false;
     }
 };
 

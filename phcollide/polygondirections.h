@@ -19,7 +19,8 @@ struct Set {
     // The first triangle of each face direction, in triangle order.
     std::vector<IndexTriangle> faces;
     // The first edge (corner k to corner k + 1 of a triangle) of each edge
-    // direction, either way round.
+    // direction, either way round; edges that lie flat inside a face are
+    // left out.
     std::vector<Edge> edges;
 };
 
