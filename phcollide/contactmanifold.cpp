@@ -5,6 +5,7 @@
 
 #include "phcollide/geometryprimitive.h"
 #include "phcollide/planeprimitive.h"
+#include "phcollide/polygondirections.h"
 #include "phcollide/trianglestore.h"
 
 namespace {
@@ -82,35 +83,12 @@ void addRecord(ContactListVector& out, const ContactList& from, const Vector4& p
     out.push_back(extra);
 }
 
-// The planes of a convex geometry's triangles, in its own frame, with their
-// normals turned away from its centre.
-struct FacePlane {
-    Vector4 normal;
-    Vector4 point;
-};
-
-void facePlanes(const phTriangleStore& geometry, std::vector<FacePlane>& planes) {
-    Vector4 centre;
-    for (u32 i = 0; i < geometry.getVertexCount(); ++i) centre += geometry.getVertex(i);
-    centre = centre * (1.0f / static_cast<f32>(geometry.getVertexCount()));
-    planes.clear();
-    for (u32 t = 0; t < geometry.getTriangleCount(); ++t) {
-        const IndexTriangle& triangle = geometry.getTriangle(t);
-        const Vector4& a = geometry.getVertex(triangle.indices[0]);
-        Vector4 n = cross(geometry.getVertex(triangle.indices[1]) - a, geometry.getVertex(triangle.indices[2]) - a);
-        const f32 l = length(n);
-        if (!(l > 0.0f)) continue;
-        n = n * (dot(n, centre - a) > 0.0f ? -1.0f / l : 1.0f / l);
-        planes.push_back({n, a});
-    }
-}
-
 // How far a point lies outside the convex geometry of planes: the largest
 // distance above them, negative inside. Only an answer below the tolerance
 // matters, so the search stops at the first plane the point is that far above.
-f32 outsideConvex(const std::vector<FacePlane>& planes, const Vector4& point, f32 tolerance) {
+f32 outsideConvex(const std::vector<PolygonDirections::Plane>& planes, const Vector4& point, f32 tolerance) {
     f32 outside = -FLT_MAX;
-    for (const FacePlane& plane : planes) {
+    for (const PolygonDirections::Plane& plane : planes) {
         outside = std::fmax(outside, dot(plane.normal, point - plane.point));
         if (!(outside < tolerance)) break;
     }
@@ -124,8 +102,7 @@ void addTouchingVertices(GeometryPrimitive& shape, GeometryPrimitive& other, boo
                          ContactListVector& out, f32 tolerance) {
     const phTriangleStore& geometry = *other.geometry;
     if (geometry.getVertexCount() == 0) return;
-    thread_local std::vector<FacePlane> planes;
-    facePlanes(geometry, planes);
+    const std::vector<PolygonDirections::Plane>& planes = PolygonDirections::of(geometry).planes;
     const Vector4 toShape = shapeIsFirst ? out[first].point.normal : -out[first].point.normal;
     for (u32 i = 0; i < shape.geometry->getVertexCount(); ++i) {
         Vector4 p, local;

@@ -40,7 +40,9 @@ struct Entry {
         triangles.assign(g.getTriangles(), g.getTriangles() + g.getTriangleCount());
         set.faces.clear();
         set.edges.clear();
+        set.planes.clear();
         const size_t count = vertices.size();
+        if (count == 0) return;
         std::vector<Vector4> triangleNormals(triangles.size());
         for (size_t t = 0; t < triangles.size(); ++t) {
             const IndexTriangle& tri = triangles[t];
@@ -59,6 +61,23 @@ struct Entry {
                 if (addDirection(edges, normalisedOrZero(vertices[edge.to] - vertices[edge.from])))
                     set.edges.push_back(edge);
             }
+        }
+        findPlanes();
+    }
+    void findPlanes() {
+        Vector4 centre;
+        for (const Vector4& v : vertices) centre += v;
+        centre = centre * (1.0f / static_cast<f32>(vertices.size()));
+        for (const IndexTriangle& tri : triangles) {
+            if (tri.indices[0] >= vertices.size() || tri.indices[1] >= vertices.size() ||
+                tri.indices[2] >= vertices.size())
+                continue;
+            const Vector4& a = vertices[tri.indices[0]];
+            Vector4 n = cross(vertices[tri.indices[1]] - a, vertices[tri.indices[2]] - a);
+            const f32 l = length(n);
+            if (!(l > 0.0f)) continue;
+            n = n * (dot(n, centre - a) > 0.0f ? -1.0f / l : 1.0f / l);
+            set.planes.push_back({n, a});
         }
     }
     // Whether the edge of triangle t lies inside a face: another triangle
