@@ -74,8 +74,21 @@ const Vector4* Support::hillClimb(PolygonHandle& handle, const Vector4& worldDir
     u32 current = static_cast<u32>(handle.currentVertex);
     if (count <= kProjectedAtOnce) {
         f32 projections[kProjectedAtOnce];
-        for (u32 i = 0; i < count; ++i) projections[i] = dot(vertices[i], d);
-        current = climb(*connectivity, current, count, [&projections](u32 i) { return projections[i]; });
+        u32 highest = 0;
+        bool alone = true;
+        for (u32 i = 0; i < count; ++i) {
+            projections[i] = dot(vertices[i], d);
+            if (i == 0 || projections[i] > projections[highest]) {
+                highest = i;
+                alone = true;
+            } else if (projections[i] == projections[highest]) {
+                alone = false;
+            }
+        }
+        // A vertex that projects farther than every other is where the climb
+        // ends; among equals, the climb's path decides.
+        current = alone ? highest
+                        : climb(*connectivity, current, count, [&projections](u32 i) { return projections[i]; });
     } else {
         current = climb(*connectivity, current, count, [vertices, &d](u32 i) { return dot(vertices[i], d); });
     }
