@@ -89,7 +89,8 @@ void addRecord(ContactListVector& out, const ContactList& from, const Vector4& p
 f32 outsideConvex(const std::vector<PolygonDirections::Plane>& planes, const Vector4& point, f32 tolerance) {
     f32 outside = -FLT_MAX;
     for (const PolygonDirections::Plane& plane : planes) {
-        outside = std::fmax(outside, dot(plane.normal, point - plane.point));
+        const f32 above = dot(plane.normal, point - plane.point);
+        if (above > outside) outside = above;
         if (!(outside < tolerance)) break;
     }
     return outside;
