@@ -85,13 +85,24 @@ void addRecord(ContactListVector& out, const ContactList& from, const Vector4& p
 
 // How far a point lies outside the convex geometry of planes: the largest
 // distance above them, negative inside. Only an answer below the tolerance
-// matters, so the search stops at the first plane the point is that far above.
-f32 outsideConvex(const std::vector<PolygonDirections::Plane>& planes, const Vector4& point, f32 tolerance) {
+// matters, so the search stops at the first plane the point is that far
+// above, and starts at the plane (hint) that parted the last point: the
+// vertices of a shape that do not touch mostly lie above the same face.
+f32 outsideConvex(const std::vector<PolygonDirections::Plane>& planes, const Vector4& point, f32 tolerance,
+                  size_t& hint) {
+    auto above = [&](size_t i) { return dot(planes[i].normal, point - planes[i].point); };
+    if (hint < planes.size()) {
+        const f32 first = above(hint);
+        if (!(first < tolerance)) return first;
+    }
     f32 outside = -FLT_MAX;
-    for (const PolygonDirections::Plane& plane : planes) {
-        const f32 above = dot(plane.normal, point - plane.point);
-        if (above > outside) outside = above;
-        if (!(outside < tolerance)) break;
+    for (size_t i = 0; i < planes.size(); ++i) {
+        const f32 distance = above(i);
+        if (distance > outside) outside = distance;
+        if (!(outside < tolerance)) {
+            hint = i;
+            break;
+        }
     }
     return outside;
 }
@@ -105,11 +116,12 @@ void addTouchingVertices(GeometryPrimitive& shape, GeometryPrimitive& other, boo
     if (geometry.getVertexCount() == 0) return;
     const std::vector<PolygonDirections::Plane>& planes = PolygonDirections::of(geometry).planes;
     const Vector4 toShape = shapeIsFirst ? out[first].point.normal : -out[first].point.normal;
+    size_t hint = planes.size();
     for (u32 i = 0; i < shape.geometry->getVertexCount(); ++i) {
         Vector4 p, local;
         shape.getWorldVertex(p, i);
         other.inverseWorldTransform.transformPoint(local, p);
-        const f32 d = outsideConvex(planes, local, tolerance);
+        const f32 d = outsideConvex(planes, local, tolerance, hint);
         if (!(d < tolerance)) continue;
         const Vector4 position = p - toShape * (0.5f * d);
         if (nearRecord(out, first, position, tolerance)) continue;
