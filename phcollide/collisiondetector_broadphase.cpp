@@ -59,7 +59,7 @@ void CollisionDetector::buildIntervals(SweepIntervalList& intervals, const Colli
     intervals.resize(static_cast<size_t>(collidables.getSize()));
     for (i32 i = 0; i < collidables.getSize(); ++i) {
         Primitive* x = collidables[i];
-        intervals[i] = {dot(m_sweepAxis, x->worldAabb.min), dot(m_sweepAxis, x->worldAabb.max), x};
+        intervals[i] = {dot(m_sweepAxis, x->worldAabb.min), dot(m_sweepAxis, x->worldAabb.max), x, x->worldAabb};
     }
 }
 
@@ -92,7 +92,7 @@ void CollisionDetector::sweep() {
     for (size_t i = 0; i < m_activeIntervals.size(); ++i) {
         const SweepInterval& s = m_activeIntervals[i];
         for (size_t j = i + 1; j < m_activeIntervals.size() && s.hi >= m_activeIntervals[j].lo; ++j)
-            addPair(s.collidable, m_activeIntervals[j].collidable);
+            if (boxesOverlap(s.box, m_activeIntervals[j].box)) addPair(s.collidable, m_activeIntervals[j].collidable);
         sweepResting(s, inactive, fixed);
     }
 }
@@ -111,8 +111,8 @@ void CollisionDetector::sweepResting(const SweepInterval& s, size_t& inactive, s
 void CollisionDetector::subsetSweep(const CollidableList& subset) {
     SweepIntervalList& intervals = m_subsetIntervals;
     buildIntervals(intervals, subset);
-    m_subsetMembers.clear();
-    for (Primitive* x : subset) m_subsetMembers.insert(x);
+    m_subsetMembers.assign(subset.begin(), subset.end());
+    std::sort(m_subsetMembers.begin(), m_subsetMembers.end());
     sortIntervals(intervals);
     refreshInactiveIntervals();
     size_t active = 0;
@@ -121,11 +121,11 @@ void CollisionDetector::subsetSweep(const CollidableList& subset) {
     for (size_t i = 0; i < intervals.size(); ++i) {
         const SweepInterval& s = intervals[i];
         for (size_t j = i + 1; j < intervals.size() && s.hi >= intervals[j].lo; ++j)
-            addPair(s.collidable, intervals[j].collidable);
+            if (boxesOverlap(s.box, intervals[j].box)) addPair(s.collidable, intervals[j].collidable);
         active = skipEnded(m_activeIntervals, active, s.lo);
         for (size_t k = active; k < m_activeIntervals.size() && s.hi >= m_activeIntervals[k].lo; ++k)
             if (boxesOverlap(s.collidable->worldAabb, m_activeIntervals[k].collidable->worldAabb) &&
-                !m_subsetMembers.contains(m_activeIntervals[k].collidable))
+                !std::binary_search(m_subsetMembers.begin(), m_subsetMembers.end(), m_activeIntervals[k].collidable))
                 addPair(s.collidable, m_activeIntervals[k].collidable);
         sweepResting(s, inactive, fixed);
     }
