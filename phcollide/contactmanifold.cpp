@@ -109,7 +109,7 @@ f32 outsideConvex(const std::vector<PolygonDirections::Plane>& planes, const Vec
 
 // The vertices of one convex shape that touch the other (lie within the
 // tolerance of it, or inside it) become records of the pair out[first],
-// each measured along the pair's normal.
+// each measured along the pair's normal. Both world placements are fresh.
 void addTouchingVertices(GeometryPrimitive& shape, GeometryPrimitive& other, bool shapeIsFirst, size_t first,
                          ContactListVector& out, f32 tolerance) {
     const phTriangleStore& geometry = *other.geometry;
@@ -118,8 +118,9 @@ void addTouchingVertices(GeometryPrimitive& shape, GeometryPrimitive& other, boo
     const Vector4 toShape = shapeIsFirst ? out[first].point.normal : -out[first].point.normal;
     size_t hint = planes.size();
     for (u32 i = 0; i < shape.geometry->getVertexCount(); ++i) {
+        const Vector4& vertex = shape.geometry->getVertex(i);
         Vector4 p, local;
-        shape.getWorldVertex(p, i);
+        shape.worldTransform.transformPoint(p, vertex);
         other.inverseWorldTransform.transformPoint(local, p);
         const f32 d = outsideConvex(planes, local, tolerance, hint);
         if (!(d < tolerance)) continue;
@@ -127,7 +128,6 @@ void addTouchingVertices(GeometryPrimitive& shape, GeometryPrimitive& other, boo
         if (nearRecord(out, first, position, tolerance)) continue;
         Vector4 onOther;
         other.inverseWorldTransform.transformPoint(onOther, p - toShape * d);
-        const Vector4& vertex = shape.geometry->getVertex(i);
         addRecord(out, out[first], position, d, shapeIsFirst ? vertex : onOther, shapeIsFirst ? onOther : vertex);
     }
 }
@@ -182,7 +182,7 @@ void ContactManifold::updatePlaneConvex(const PolygonHandle& handle, PlanePrimit
     plane.worldTransform.rotateVector(n, plane.normal);
     for (u32 i = 0; i < shape.geometry->getVertexCount(); ++i) {
         Vector4 p, local;
-        shape.getWorldVertex(p, i);
+        shape.worldTransform.transformPoint(p, shape.geometry->getVertex(i));
         plane.inverseWorldTransform.transformPoint(local, p);
         const f32 d = dot(plane.normal, local) - plane.distance;
         if (!(d < tolerance)) continue;
