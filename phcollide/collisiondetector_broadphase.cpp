@@ -37,11 +37,8 @@ bool orientedBoxesApart(Primitive* a, Primitive* b, f32 tolerance) {
     if (!ga->obb || !gb->obb) return false;
     ga->updateWorldTransform();
     gb->updateWorldTransform();
-    Transform boxToWorldInverse;
-    ga->obb->transform.getInverse(boxToWorldInverse);
     Transform t;
-    boxToWorldInverse.mul(t, ga->inverseWorldTransform);
-    t.mul(t, gb->worldTransform);
+    ga->getWorldToObb().mul(t, gb->worldTransform);
     t.mul(t, gb->obb->transform);
     return ObbOverlap::disjointRelative(t, ga->obb->halfExtents, gb->obb->halfExtents, tolerance);
 }
