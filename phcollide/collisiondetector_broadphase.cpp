@@ -112,6 +112,9 @@ void CollisionDetector::subsetSweep(const CollidableList& subset) {
     std::sort(m_subsetMembers.begin(), m_subsetMembers.end());
     sortIntervals(intervals);
     refreshInactiveIntervals();
+    // The active intervals stay where the last sweep found them, but their
+    // boxes are taken afresh: the bodies queried have moved since.
+    for (SweepInterval& a : m_activeIntervals) a.box = a.collidable->worldAabb;
     size_t active = 0;
     size_t inactive = 0;
     size_t fixed = 0;
@@ -121,7 +124,7 @@ void CollisionDetector::subsetSweep(const CollidableList& subset) {
             if (boxesOverlap(s.box, intervals[j].box)) addPair(s.collidable, intervals[j].collidable);
         active = skipEnded(m_activeIntervals, active, s.lo);
         for (size_t k = active; k < m_activeIntervals.size() && s.hi >= m_activeIntervals[k].lo; ++k)
-            if (boxesOverlap(s.collidable->worldAabb, m_activeIntervals[k].collidable->worldAabb) &&
+            if (boxesOverlap(s.box, m_activeIntervals[k].box) &&
                 !std::binary_search(m_subsetMembers.begin(), m_subsetMembers.end(), m_activeIntervals[k].collidable))
                 addPair(s.collidable, m_activeIntervals[k].collidable);
         sweepResting(s, inactive, fixed);
