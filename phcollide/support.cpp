@@ -81,12 +81,13 @@ const Vector4* Support::hillClimb(PolygonHandle& handle, const Vector4& worldDir
             if (i == 0 || projections[i] > projections[highest]) {
                 highest = i;
                 alone = true;
-            } else if (projections[i] == projections[highest]) {
+            } else if (!(projections[i] < projections[highest])) {
                 alone = false;
             }
         }
         // A vertex that projects farther than every other is where the climb
-        // ends; among equals, the climb's path decides.
+        // ends; among equals (or where a projection is not a number), the
+        // climb's path decides.
         current = alone ? highest
                         : climb(*connectivity, current, count, [&projections](u32 i) { return projections[i]; });
     } else {
