@@ -74,14 +74,17 @@ const Vector4* Support::hillClimb(PolygonHandle& handle, const Vector4& worldDir
     u32 current = static_cast<u32>(handle.currentVertex);
     if (count <= kProjectedAtOnce) {
         f32 projections[kProjectedAtOnce];
+        for (u32 i = 0; i < count; ++i) projections[i] = dot(vertices[i], d);
         u32 highest = 0;
+        f32 best = projections[0];
         bool alone = true;
-        for (u32 i = 0; i < count; ++i) {
-            projections[i] = dot(vertices[i], d);
-            if (i == 0 || projections[i] > projections[highest]) {
+        for (u32 i = 1; i < count; ++i) {
+            const f32 p = projections[i];
+            if (p > best) {
                 highest = i;
+                best = p;
                 alone = true;
-            } else if (!(projections[i] < projections[highest])) {
+            } else if (!(p < best)) {
                 alone = false;
             }
         }
