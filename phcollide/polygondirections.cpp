@@ -80,17 +80,19 @@ struct Entry {
             set.planes.push_back({n, a});
         }
     }
-    // Whether the edge of triangle t lies inside a face: another triangle
-    // with both its corners lies in the same plane. Such an edge (the
-    // diagonal that splits a box's side in two) bounds nothing, so it gives
-    // no direction two shapes could part across.
+    // Whether the edge of triangle t lies inside a face: the neighbour
+    // across it (the triangle that runs along it the other way) faces the
+    // same way. Such an edge (the diagonal that splits a box's side in two)
+    // bounds nothing, so it gives no direction two shapes could part across.
+    // The two sides of a flat plate face opposite ways: their rims stay.
     bool isFlat(size_t t, const PolygonDirections::Edge& edge, const std::vector<Vector4>& triangleNormals) const {
         for (size_t u = 0; u < triangles.size(); ++u) {
             if (u == t) continue;
             const u16* corners = triangles[u].indices;
-            const bool hasFrom = corners[0] == edge.from || corners[1] == edge.from || corners[2] == edge.from;
-            const bool hasTo = corners[0] == edge.to || corners[1] == edge.to || corners[2] == edge.to;
-            if (hasFrom && hasTo && std::fabs(dot(triangleNormals[u], triangleNormals[t])) > 0.9999f) return true;
+            for (int k = 0; k < 3; ++k)
+                if (corners[k] == edge.to && corners[(k + 1) % 3] == edge.from &&
+                    dot(triangleNormals[u], triangleNormals[t]) > 0.9999f)
+                    return true;
         }
         return false;
     }
