@@ -3,13 +3,13 @@
 // narrowphase passes, and their results (contact records, penetrating pairs,
 // phantom pairs), reported to listeners as event records.
 #include <set>
-#include <unordered_set>
 #include <vector>
 
 #include "base/types.h"
 #include "phbase/container/physicsarray.h"
 #include "phbase/math/vector4.h"
 #include "phbase/object/physicsobject.h"
+#include "phcollide/aabb.h"
 #include "phcollide/contactlist.h"
 #include "phcollide/paircache.h"
 #include "phcollide/pairset.h"
@@ -22,11 +22,14 @@ class CollisionBody;
 using CollidablePairList = PhysicsArray<CollidablePair>;
 using CollidableList = PhysicsArray<Primitive*>;
 
-// A collidable's world box projected on the sweep axis.
+// A collidable's world box projected on the sweep axis, and the box as it
+// was then: the sweep tries the other axes on it without a visit to the
+// collidable.
 struct SweepInterval {
     f32 lo;
     f32 hi;
     Primitive* collidable;
+    Aabb box;
 };
 
 using SweepIntervalList = std::vector<SweepInterval>;
@@ -191,9 +194,10 @@ private:
     SweepIntervalList m_fixedIntervals;
     CollidablePairList m_bodyPairs;
     CollidableList m_queryCollidables;
-    // The subset sweep's intervals and its collidables, to look them up.
+    // The subset sweep's intervals and its collidables, sorted to look them
+    // up.
     SweepIntervalList m_subsetIntervals;
-    std::unordered_set<const Primitive*> m_subsetMembers;
+    std::vector<const Primitive*> m_subsetMembers;
     // Convex slots (stamped once per narrowphase pass) and contact slots.
     ConvexPairCache m_convexCache;
     ContactPairCache m_contactCache;

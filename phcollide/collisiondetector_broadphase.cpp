@@ -37,11 +37,8 @@ bool orientedBoxesApart(Primitive* a, Primitive* b, f32 tolerance) {
     if (!ga->obb || !gb->obb) return false;
     ga->updateWorldTransform();
     gb->updateWorldTransform();
-    Transform boxToWorldInverse;
-    ga->obb->transform.getInverse(boxToWorldInverse);
     Transform t;
-    boxToWorldInverse.mul(t, ga->inverseWorldTransform);
-    t.mul(t, gb->worldTransform);
+    ga->getWorldToObb().mul(t, gb->worldTransform);
     t.mul(t, gb->obb->transform);
     return ObbOverlap::disjointRelative(t, ga->obb->halfExtents, gb->obb->halfExtents, tolerance);
 }
@@ -59,7 +56,7 @@ void CollisionDetector::buildIntervals(SweepIntervalList& intervals, const Colli
     intervals.resize(static_cast<size_t>(collidables.getSize()));
     for (i32 i = 0; i < collidables.getSize(); ++i) {
         Primitive* x = collidables[i];
-        intervals[i] = {dot(m_sweepAxis, x->worldAabb.min), dot(m_sweepAxis, x->worldAabb.max), x};
+        intervals[i] = {dot(m_sweepAxis, x->worldAabb.min), dot(m_sweepAxis, x->worldAabb.max), x, x->worldAabb};
     }
 }
 
@@ -92,7 +89,7 @@ void CollisionDetector::sweep() {
     for (size_t i = 0; i < m_activeIntervals.size(); ++i) {
         const SweepInterval& s = m_activeIntervals[i];
         for (size_t j = i + 1; j < m_activeIntervals.size() && s.hi >= m_activeIntervals[j].lo; ++j)
-            addPair(s.collidable, m_activeIntervals[j].collidable);
+            if (boxesOverlap(s.box, m_activeIntervals[j].box)) addPair(s.collidable, m_activeIntervals[j].collidable);
         sweepResting(s, inactive, fixed);
     }
 }
@@ -111,21 +108,24 @@ void CollisionDetector::sweepResting(const SweepInterval& s, size_t& inactive, s
 void CollisionDetector::subsetSweep(const CollidableList& subset) {
     SweepIntervalList& intervals = m_subsetIntervals;
     buildIntervals(intervals, subset);
-    m_subsetMembers.clear();
-    for (Primitive* x : subset) m_subsetMembers.insert(x);
+    m_subsetMembers.assign(subset.begin(), subset.end());
+    std::sort(m_subsetMembers.begin(), m_subsetMembers.end());
     sortIntervals(intervals);
     refreshInactiveIntervals();
+    // The active intervals stay where the last sweep found them, but their
+    // boxes are taken afresh: the bodies queried have moved since.
+    for (SweepInterval& a : m_activeIntervals) a.box = a.collidable->worldAabb;
     size_t active = 0;
     size_t inactive = 0;
     size_t fixed = 0;
     for (size_t i = 0; i < intervals.size(); ++i) {
         const SweepInterval& s = intervals[i];
         for (size_t j = i + 1; j < intervals.size() && s.hi >= intervals[j].lo; ++j)
-            addPair(s.collidable, intervals[j].collidable);
+            if (boxesOverlap(s.box, intervals[j].box)) addPair(s.collidable, intervals[j].collidable);
         active = skipEnded(m_activeIntervals, active, s.lo);
         for (size_t k = active; k < m_activeIntervals.size() && s.hi >= m_activeIntervals[k].lo; ++k)
-            if (boxesOverlap(s.collidable->worldAabb, m_activeIntervals[k].collidable->worldAabb) &&
-                !m_subsetMembers.contains(m_activeIntervals[k].collidable))
+            if (boxesOverlap(s.box, m_activeIntervals[k].box) &&
+                !std::binary_search(m_subsetMembers.begin(), m_subsetMembers.end(), m_activeIntervals[k].collidable))
                 addPair(s.collidable, m_activeIntervals[k].collidable);
         sweepResting(s, inactive, fixed);
     }

@@ -5,6 +5,7 @@
 
 #include "phcollide/geometryprimitive.h"
 #include "phcollide/planeprimitive.h"
+#include "phcollide/polygondirections.h"
 #include "phcollide/trianglestore.h"
 
 namespace {
@@ -82,44 +83,51 @@ void addRecord(ContactListVector& out, const ContactList& from, const Vector4& p
     out.push_back(extra);
 }
 
-// How far a point (in the convex geometry's own frame) lies outside it: the
-// largest distance above the planes of its triangles, negative inside.
-f32 outsideConvex(const phTriangleStore& geometry, const Vector4& centre, const Vector4& point) {
+// How far a point lies outside the convex geometry of planes: the largest
+// distance above them, negative inside. Only an answer below the tolerance
+// matters, so the search stops at the first plane the point is that far
+// above, and starts at the plane (hint) that parted the last point: the
+// vertices of a shape that do not touch mostly lie above the same face.
+f32 outsideConvex(const std::vector<PolygonDirections::Plane>& planes, const Vector4& point, f32 tolerance,
+                  size_t& hint) {
+    auto above = [&](size_t i) { return dot(planes[i].normal, point - planes[i].point); };
+    if (hint < planes.size()) {
+        const f32 first = above(hint);
+        if (!(first < tolerance)) return first;
+    }
     f32 outside = -FLT_MAX;
-    for (u32 t = 0; t < geometry.getTriangleCount(); ++t) {
-        const IndexTriangle& triangle = geometry.getTriangle(t);
-        const Vector4& a = geometry.getVertex(triangle.indices[0]);
-        Vector4 n = cross(geometry.getVertex(triangle.indices[1]) - a, geometry.getVertex(triangle.indices[2]) - a);
-        const f32 l = length(n);
-        if (!(l > 0.0f)) continue;
-        n = n * (dot(n, centre - a) > 0.0f ? -1.0f / l : 1.0f / l);
-        outside = std::fmax(outside, dot(n, point - a));
+    for (size_t i = 0; i < planes.size(); ++i) {
+        const f32 distance = above(i);
+        if (distance > outside) outside = distance;
+        if (!(outside < tolerance)) {
+            hint = i;
+            break;
+        }
     }
     return outside;
 }
 
 // The vertices of one convex shape that touch the other (lie within the
 // tolerance of it, or inside it) become records of the pair out[first],
-// each measured along the pair's normal.
+// each measured along the pair's normal. Both world placements are fresh.
 void addTouchingVertices(GeometryPrimitive& shape, GeometryPrimitive& other, bool shapeIsFirst, size_t first,
                          ContactListVector& out, f32 tolerance) {
     const phTriangleStore& geometry = *other.geometry;
     if (geometry.getVertexCount() == 0) return;
-    Vector4 centre;
-    for (u32 i = 0; i < geometry.getVertexCount(); ++i) centre += geometry.getVertex(i);
-    centre = centre * (1.0f / static_cast<f32>(geometry.getVertexCount()));
+    const std::vector<PolygonDirections::Plane>& planes = PolygonDirections::of(geometry).planes;
     const Vector4 toShape = shapeIsFirst ? out[first].point.normal : -out[first].point.normal;
+    size_t hint = planes.size();
     for (u32 i = 0; i < shape.geometry->getVertexCount(); ++i) {
+        const Vector4& vertex = shape.geometry->getVertex(i);
         Vector4 p, local;
-        shape.getWorldVertex(p, i);
+        shape.worldTransform.transformPoint(p, vertex);
         other.inverseWorldTransform.transformPoint(local, p);
-        const f32 d = outsideConvex(geometry, centre, local);
+        const f32 d = outsideConvex(planes, local, tolerance, hint);
         if (!(d < tolerance)) continue;
         const Vector4 position = p - toShape * (0.5f * d);
         if (nearRecord(out, first, position, tolerance)) continue;
         Vector4 onOther;
         other.inverseWorldTransform.transformPoint(onOther, p - toShape * d);
-        const Vector4& vertex = shape.geometry->getVertex(i);
         addRecord(out, out[first], position, d, shapeIsFirst ? vertex : onOther, shapeIsFirst ? onOther : vertex);
     }
 }
@@ -174,7 +182,7 @@ void ContactManifold::updatePlaneConvex(const PolygonHandle& handle, PlanePrimit
     plane.worldTransform.rotateVector(n, plane.normal);
     for (u32 i = 0; i < shape.geometry->getVertexCount(); ++i) {
         Vector4 p, local;
-        shape.getWorldVertex(p, i);
+        shape.worldTransform.transformPoint(p, shape.geometry->getVertex(i));
         plane.inverseWorldTransform.transformPoint(local, p);
         const f32 d = dot(plane.normal, local) - plane.distance;
         if (!(d < tolerance)) continue;

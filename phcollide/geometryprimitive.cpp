@@ -1,9 +1,11 @@
 #include "phcollide/geometryprimitive.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "phcollide/boundingvolumecache.h"
 #include "phcollide/collisionbody.h"
+#include "phcollide/obb.h"
 #include "phcollide/polyhedronmassintegrator.h"
 #include "phcollide/trianglestore.h"
 
@@ -40,6 +42,18 @@ Vector4& GeometryPrimitive::getWorldVertex(Vector4& out, u32 index) {
     updateWorldTransform();
     worldTransform.transformPoint(out, geometry->getVertex(index));
     return out;
+}
+
+const Transform& GeometryPrimitive::getWorldToObb() {
+    if (m_worldToObbBox != obb ||
+        std::memcmp(&m_worldToObbInverseWorld, &inverseWorldTransform, sizeof(Transform)) != 0) {
+        Transform boxInverse;
+        obb->transform.getInverse(boxInverse);
+        boxInverse.mul(m_worldToObb, inverseWorldTransform);
+        m_worldToObbInverseWorld = inverseWorldTransform;
+        m_worldToObbBox = obb;
+    }
+    return m_worldToObb;
 }
 
 Vector4& GeometryPrimitive::getBodyVertex(Vector4& out, u32 index) const {

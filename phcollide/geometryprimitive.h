@@ -32,6 +32,11 @@ public:
 
     Vector4& getWorldVertex(Vector4& out, u32 index);
     Vector4& getBodyVertex(Vector4& out, u32 index) const;
+    // The placement that takes world points into the oriented box's frame
+    // (the box's placement inverted, after the world placement inverted),
+    // made again only when the world placement or the box changed. Needs
+    // the box and a fresh world placement.
+    const Transform& getWorldToObb();
 
     // Each takes the geometry's data of its kind from the bounding-volume
     // cache once, building it there when needed.
@@ -47,4 +52,10 @@ public:
     ObbTreeHolder* obbTree = nullptr;
     Obb* obb = nullptr;
     VertexConnectivity* connectivity = nullptr;
+
+private:
+    Transform m_worldToObb = kIdentityTransform;
+    // What m_worldToObb was made from.
+    Transform m_worldToObbInverseWorld = kIdentityTransform;
+    const Obb* m_worldToObbBox = nullptr;
 };

@@ -110,7 +110,7 @@ bool convexSide(Primitive* primitive, ConvexSide& side) {
     const u32 count = store->getVertexCount();
     if (count == 0) return false;
     side.points.resize(count);
-    for (u32 i = 0; i < count; ++i) geometry->getWorldVertex(side.points[i], i);
+    for (u32 i = 0; i < count; ++i) geometry->worldTransform.transformPoint(side.points[i], store->getVertex(i));
     const PolygonDirections::Set& directions = PolygonDirections::of(*store);
     for (const IndexTriangle& tri : directions.faces) {
         const Vector4& p0 = side.points[tri.indices[0]];

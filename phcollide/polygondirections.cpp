@@ -40,19 +40,61 @@ struct Entry {
         triangles.assign(g.getTriangles(), g.getTriangles() + g.getTriangleCount());
         set.faces.clear();
         set.edges.clear();
-        std::vector<Vector4> normals, edges;
+        set.planes.clear();
         const size_t count = vertices.size();
-        for (const IndexTriangle& tri : triangles) {
+        if (count == 0) return;
+        std::vector<Vector4> triangleNormals(triangles.size());
+        for (size_t t = 0; t < triangles.size(); ++t) {
+            const IndexTriangle& tri = triangles[t];
             if (tri.indices[0] >= count || tri.indices[1] >= count || tri.indices[2] >= count) continue;
             const Vector4& p0 = vertices[tri.indices[0]];
-            if (addDirection(normals, normalisedOrZero(cross(vertices[tri.indices[1]] - p0, vertices[tri.indices[2]] - p0))))
-                set.faces.push_back(tri);
+            triangleNormals[t] = normalisedOrZero(cross(vertices[tri.indices[1]] - p0, vertices[tri.indices[2]] - p0));
+        }
+        std::vector<Vector4> normals, edges;
+        for (size_t t = 0; t < triangles.size(); ++t) {
+            const IndexTriangle& tri = triangles[t];
+            if (tri.indices[0] >= count || tri.indices[1] >= count || tri.indices[2] >= count) continue;
+            if (addDirection(normals, triangleNormals[t])) set.faces.push_back(tri);
             for (int k = 0; k < 3; ++k) {
                 const PolygonDirections::Edge edge{tri.indices[k], tri.indices[(k + 1) % 3]};
+                if (isFlat(t, edge, triangleNormals)) continue;
                 if (addDirection(edges, normalisedOrZero(vertices[edge.to] - vertices[edge.from])))
                     set.edges.push_back(edge);
             }
         }
+        findPlanes();
+    }
+    void findPlanes() {
+        Vector4 centre;
+        for (const Vector4& v : vertices) centre += v;
+        centre = centre * (1.0f / static_cast<f32>(vertices.size()));
+        for (const IndexTriangle& tri : triangles) {
+            if (tri.indices[0] >= vertices.size() || tri.indices[1] >= vertices.size() ||
+                tri.indices[2] >= vertices.size())
+                continue;
+            const Vector4& a = vertices[tri.indices[0]];
+            Vector4 n = cross(vertices[tri.indices[1]] - a, vertices[tri.indices[2]] - a);
+            const f32 l = length(n);
+            if (!(l > 0.0f)) continue;
+            n = n * (dot(n, centre - a) > 0.0f ? -1.0f / l : 1.0f / l);
+            set.planes.push_back({n, a});
+        }
+    }
+    // Whether the edge of triangle t lies inside a face: the neighbour
+    // across it (the triangle that runs along it the other way) faces the
+    // same way. Such an edge (the diagonal that splits a box's side in two)
+    // bounds nothing, so it gives no direction two shapes could part across.
+    // The two sides of a flat plate face opposite ways: their rims stay.
+    bool isFlat(size_t t, const PolygonDirections::Edge& edge, const std::vector<Vector4>& triangleNormals) const {
+        for (size_t u = 0; u < triangles.size(); ++u) {
+            if (u == t) continue;
+            const u16* corners = triangles[u].indices;
+            for (int k = 0; k < 3; ++k)
+                if (corners[k] == edge.to && corners[(k + 1) % 3] == edge.from &&
+                    dot(triangleNormals[u], triangleNormals[t]) > 0.9999f)
+                    return true;
+        }
+        return false;
     }
 };
 

@@ -1,8 +1,9 @@
 #pragma once
 // The distinct face normals and edge directions of a convex polygon
-// geometry, named by the corners that give them. Which faces and edges are
-// distinct does not depend on where the shape stands, so it is found once
-// per geometry; a measure makes the directions from the world corners.
+// geometry, named by the corners that give them, and the planes of its
+// triangles. None of them depends on where the shape stands, so they are
+// found once per geometry; a measure makes the directions from the world
+// corners.
 #include <vector>
 
 #include "base/types.h"
@@ -15,12 +16,22 @@ struct Edge {
     u16 to;
 };
 
+// A triangle's plane in the geometry's frame: a point of it and its unit
+// normal, turned away from the mean of the corners.
+struct Plane {
+    Vector4 normal;
+    Vector4 point;
+};
+
 struct Set {
     // The first triangle of each face direction, in triangle order.
     std::vector<IndexTriangle> faces;
     // The first edge (corner k to corner k + 1 of a triangle) of each edge
-    // direction, either way round.
+    // direction, either way round; edges that lie flat inside a face are
+    // left out.
     std::vector<Edge> edges;
+    // Each triangle's plane, in triangle order; degenerate triangles have none.
+    std::vector<Plane> planes;
 };
 
 // The set of geometry; found again when the geometry's corners or

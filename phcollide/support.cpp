@@ -75,7 +75,24 @@ const Vector4* Support::hillClimb(PolygonHandle& handle, const Vector4& worldDir
     if (count <= kProjectedAtOnce) {
         f32 projections[kProjectedAtOnce];
         for (u32 i = 0; i < count; ++i) projections[i] = dot(vertices[i], d);
-        current = climb(*connectivity, current, count, [&projections](u32 i) { return projections[i]; });
+        u32 highest = 0;
+        f32 best = projections[0];
+        bool alone = true;
+        for (u32 i = 1; i < count; ++i) {
+            const f32 p = projections[i];
+            if (p > best) {
+                highest = i;
+                best = p;
+                alone = true;
+            } else if (!(p < best)) {
+                alone = false;
+            }
+        }
+        // A vertex that projects farther than every other is where the climb
+        // ends; among equals (or where a projection is not a number), the
+        // climb's path decides.
+        current = alone ? highest
+                        : climb(*connectivity, current, count, [&projections](u32 i) { return projections[i]; });
     } else {
         current = climb(*connectivity, current, count, [vertices, &d](u32 i) { return dot(vertices[i], d); });
     }

@@ -49,6 +49,35 @@ protected:
         return keys;
     }
 
+    // Spheres scattered in a 20 m cube: active, resting and fixed, every
+    // seventh body with a second sphere, every third in one of four groups.
+    std::vector<Primitive*> scatter(std::mt19937& random, int count) {
+        std::uniform_real_distribution<f32> unit(0.0f, 1.0f);
+        auto uniform = [&](f32 lo, f32 hi) { return lo + (hi - lo) * unit(random); };
+        std::vector<Primitive*> all;
+        for (int i = 0; i < count; ++i) {
+            const int roll = static_cast<int>(random() % 10);
+            const BodyState state = roll < 6 ? BodyState::Active : roll < 8 ? BodyState::Inactive : BodyState::Fixed;
+            RigidBody* body = newSphereBody(Vector4(uniform(0, 20), uniform(0, 20), uniform(0, 20)),
+                                            uniform(0.2f, 1.5f), state);
+            if (i % 7 == 0) {
+                // A second sphere on the same body, overlapping the first.
+                PrimitiveDescriptor d;
+                d.type = PrimitiveDescriptor::SPHERE;
+                d.radius = 0.5f;
+                d.localTransform = translation(0.6f, 0, 0);
+                body->createPrimitive(d);
+            }
+            if (i % 3 == 0) body->setCollisionGroups(1u << (random() % 4));
+            bodies.push_back(body);
+            for (Primitive* p : body->primitives) {
+                detector->addCollidable(p);
+                all.push_back(p);
+            }
+        }
+        return all;
+    }
+
     void setBox(RigidBody* body, f32 lo, f32 hi) {
         Aabb& box = sphereOf(body)->worldAabb;
         box.min.set(lo, -1, -1);
@@ -61,27 +90,7 @@ TEST_F(BroadphaseTest, SweepEqualsBruteForceOnRandomMovingScenes) {
     std::uniform_real_distribution<f32> unit(0.0f, 1.0f);
     auto uniform = [&](f32 lo, f32 hi) { return lo + (hi - lo) * unit(random); };
 
-    std::vector<Primitive*> all;
-    for (int i = 0; i < 120; ++i) {
-        const int roll = static_cast<int>(random() % 10);
-        const BodyState state = roll < 6 ? BodyState::Active : roll < 8 ? BodyState::Inactive : BodyState::Fixed;
-        RigidBody* body = newSphereBody(Vector4(uniform(0, 20), uniform(0, 20), uniform(0, 20)), uniform(0.2f, 1.5f),
-                                        state);
-        if (i % 7 == 0) {
-            // A second sphere on the same body, overlapping the first.
-            PrimitiveDescriptor d;
-            d.type = PrimitiveDescriptor::SPHERE;
-            d.radius = 0.5f;
-            d.localTransform = translation(0.6f, 0, 0);
-            body->createPrimitive(d);
-        }
-        if (i % 3 == 0) body->setCollisionGroups(1u << (random() % 4));
-        bodies.push_back(body);
-        for (Primitive* p : body->primitives) {
-            detector->addCollidable(p);
-            all.push_back(p);
-        }
-    }
+    const std::vector<Primitive*> all = scatter(random, 120);
     u32 masks[32] = {};
     for (auto [a, b] : {std::pair{1, 1}, {1, 2}, {3, 4}, {2, 4}}) {
         detector->enableGroupCollisions(a, b);
@@ -126,6 +135,55 @@ TEST_F(BroadphaseTest, SweepEqualsBruteForceOnRandomMovingScenes) {
         reported += swept.size();
     }
     EXPECT_GT(reported, 200u) << "the scenes should overlap often enough to mean something";
+}
+
+// The interpenetration recovery moves bodies after the step's sweep and
+// queries them, pass after pass: their pairs are those a check of every pair
+// finds, also with the bodies moved in earlier passes. The bodies move in y
+// and z only, so that the intervals the step's sweep found along x still hold.
+TEST_F(BroadphaseTest, QueriesPairTheBodiesTheyMovedAsABruteForceCheckDoes) {
+    std::mt19937 random(4321);
+    std::uniform_real_distribution<f32> shift(-0.6f, 0.6f);
+    const std::vector<Primitive*> all = scatter(random, 120);
+    u32 masks[32] = {};
+    detector->enableGroupCollisions(1, 2);
+    masks[0] |= 2u;
+    masks[1] |= 1u;
+    std::vector<RigidBody*> active;
+    for (RigidBody* body : bodies)
+        if (body->isActive()) active.push_back(body);
+
+    size_t reported = 0;
+    for (int round = 0; round < 10; ++round) {
+        detector->fullBroadphase();
+        for (int pass = 0; pass < 3; ++pass) {
+            PhysicsArray<CollisionBody*> moved;
+            std::set<const CollisionBody*> movedSet;
+            for (int k = 0; k < 30; ++k) {
+                RigidBody* body = active[random() % active.size()];
+                if (!movedSet.insert(body).second) continue;
+                moved.pushBack(body);
+                moveBody(*body, body->transform.getTranslation() + Vector4(0, shift(random), shift(random)),
+                         kTolerance);
+            }
+            CollidablePairList penetrations, phantoms;
+            ContactListVector contacts;
+            detector->query(moved, penetrations, contacts, phantoms);
+            const std::set<i64> every = bruteForce(all, masks, {});
+            std::set<i64> expected;
+            for (Primitive* p : all) {
+                if (!movedSet.contains(p->body)) continue;
+                for (Primitive* q : all)
+                    if (q != p && every.contains(orderedPair(p, q).key())) expected.insert(orderedPair(p, q).key());
+            }
+            const CollidablePairList& pairs = detector->getBroadphasePairs();
+            const std::set<i64> found = keysOf(pairs);
+            EXPECT_EQ(found.size(), static_cast<size_t>(pairs.getSize())) << "no pair twice, round " << round;
+            EXPECT_EQ(found, expected) << "round " << round << ", pass " << pass;
+            reported += found.size();
+        }
+    }
+    EXPECT_GT(reported, 30u) << "the moved bodies should meet others often enough to mean something";
 }
 
 TEST_F(BroadphaseTest, TouchingIntervalsPairOnlyBetweenActiveCollidables) {
