@@ -26,19 +26,21 @@ constexpr f32 kImpactSpeed = 0.5f;
 CollisionBody* firstBody(const ContactList& record) { return record.first->body; }
 CollisionBody* secondBody(const ContactList& record) { return record.second->body; }
 
-// Fixed and pinned bodies take no impulse.
-bool takesImpulses(const CollisionBody* body) { return (body->flags & (CollisionBody::FLAG_FIXED | CollisionBody::FLAG_PINNED)) == 0; }
-
 bool isFinite(const Vector4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // Adds the velocity change of impulse j at point to a movable body.
 void pushBody(CollisionBody* body, const Vector4& j, const Vector4& point) {
-    if (!takesImpulses(body)) return;
+    if (!ContactResolver::takesImpulses(body)) return;
     body->linearVelocity += j * body->inverseMass;
     body->angularVelocity += body->inverseInertiaWorld.transform(cross(point - body->position, j));
 }
 
 }  // namespace
+
+bool ContactResolver::takesImpulses(const CollisionBody* body) {
+    return (body->flags & (CollisionBody::FLAG_FIXED | CollisionBody::FLAG_PINNED | CollisionBody::FLAG_ACTIVE)) ==
+           CollisionBody::FLAG_ACTIVE;
+}
 
 void ContactResolver::resolveContacts(ContactListVector& records, f32 tolerance) {
     if (records.empty()) return;

@@ -8,10 +8,24 @@
 
 namespace {
 
-// n . ((Iinv (r x n)) x r) of one body at the contact.
-f32 angularTerm(const CollisionBody* body, const Vector4& point, const Vector4& n) {
+// 1/m + n . ((Iinv (r x n)) x r) of one body at the contact. A body that
+// takes no impulse adds nothing: counted with its mass, a pinned or sleeping
+// body halved the impulse its partner needed.
+f32 normalResponse(const CollisionBody* body, const Vector4& point, const Vector4& n) {
+    if (!ContactResolver::takesImpulses(body)) return 0.0f;
     const Vector4 r = point - body->position;
-    return dot(n, cross(body->inverseInertiaWorld.transform(cross(r, n)), r));
+    return body->inverseMass + dot(n, cross(body->inverseInertiaWorld.transform(cross(r, n)), r));
+}
+
+// The point response of one body at the contact; zero for a body that takes
+// no impulse.
+Matrix3 pointResponse(const CollisionBody* body, const Vector4& point) {
+    Matrix3 k;
+    if (ContactResolver::takesImpulses(body))
+        body->getPointResponseMatrix(k, point);
+    else
+        k.setZero();
+    return k;
 }
 
 Vector4 alongNormalRemoved(const Vector4& v, const Vector4& n) { return v - n * dot(v, n); }
@@ -26,7 +40,7 @@ void RestitutionResolver::resolve(ContactListVector& records) {
         const CollisionBody* b = record.second->body;
         const Vector4& p = record.point.position;
         const Vector4& n = record.point.normal;
-        m_denominators[i] = a->inverseMass + b->inverseMass + angularTerm(a, p, n) + angularTerm(b, p, n);
+        m_denominators[i] = normalResponse(a, p, n) + normalResponse(b, p, n);
     }
     ImpulseResolver::resolve(records);
 }
@@ -42,9 +56,8 @@ void CachedRestitutionResolver::resolve(ContactListVector& records) {
     m_inverseResponses.resize(records.size());
     for (size_t i = 0; i < records.size(); ++i) {
         const ContactList& record = records[i];
-        Matrix3 ka, kb;
-        record.first->body->getPointResponseMatrix(ka, record.point.position);
-        record.second->body->getPointResponseMatrix(kb, record.point.position);
+        const Matrix3 ka = pointResponse(record.first->body, record.point.position);
+        const Matrix3 kb = pointResponse(record.second->body, record.point.position);
         Matrix3& k = m_inverseResponses[i];
         for (int col = 0; col < 3; ++col) k.col[col] = ka.col[col] + kb.col[col];
         k.invert();

@@ -14,8 +14,21 @@ constexpr f32 kSmallestHalfStep = 0.0001f;
 
 RigidBody* bodyOf(const Primitive* collidable) { return collidable ? RigidBody::of(collidable->body) : nullptr; }
 
-// Fixed and pinned bodies are never moved back.
-bool takesPart(const RigidBody* body) { return body && !body->isFixed() && !body->isPinned(); }
+// Fixed and pinned bodies are never moved back, and neither are sleeping
+// ones: a slow body that touches a sleeping one does not wake it, and moving
+// the sleeper to its state of before it fell asleep would throw it.
+bool takesPart(const RigidBody* body) { return body && body->isActive() && !body->isFixed() && !body->isPinned(); }
+
+// The body's time within the substep; one that does not take part keeps its
+// place, so the other's time counts.
+f32 timeOf(const RigidBody* body, const RigidBody* other) {
+    return takesPart(body) ? body->interpolationTime : other->interpolationTime;
+}
+
+// Places the body at t within the substep when it takes part.
+void place(RigidBody* body, f32 t) {
+    if (takesPart(body)) body->interpolate(t);
+}
 
 // A list of bodies, each once, in the order they were added, that answers
 // whether it holds a body without searching the list.
@@ -96,25 +109,25 @@ bool bisect(PairProbe& probe, f32 t, f32 half, bool& penetrating, MoveTo moveTo)
 bool moveLaterBody(PairProbe& probe, RigidBody* later, f32 ta, f32 tb) {
     f32 earlier = std::fmin(ta, tb);
     if (!probe.penetrating()) return true;
-    later->interpolate(earlier);
+    place(later, earlier);
     bool penetrating = probe.penetrating();
     if (penetrating) return false;
     if (probe.closeEnough()) return true;
     f32 half = std::fabs(ta - tb) * 0.5f;
-    if (bisect(probe, earlier + half, half, penetrating, [later](f32 t) { later->interpolate(t); })) return true;
+    if (bisect(probe, earlier + half, half, penetrating, [later](f32 t) { place(later, t); })) return true;
     if (penetrating) return false;
-    later->interpolate(earlier);
+    place(later, earlier);
     return true;
 }
 
 // Both bodies move back together. False when they still penetrate at the
 // bisection limit.
 bool moveBothBodies(PairProbe& probe, RigidBody* a, RigidBody* b) {
-    f32 half = 0.5f * std::fmin(a->interpolationTime, b->interpolationTime);
+    f32 half = 0.5f * std::fmin(timeOf(a, b), timeOf(b, a));
     bool penetrating = true;
     if (bisect(probe, half, half, penetrating, [a, b](f32 t) {
-            a->interpolate(t);
-            b->interpolate(t);
+            place(a, t);
+            place(b, t);
         }))
         return true;
     return !penetrating;
@@ -126,14 +139,14 @@ void StandardSubspace::recoverPair(const CollidablePair& pair) {
     RigidBody* a = bodyOf(pair.first);
     RigidBody* b = bodyOf(pair.second);
     if (!a || !b) return;
-    f32 ta = a->interpolationTime;
-    f32 tb = b->interpolationTime;
+    f32 ta = timeOf(a, b);
+    f32 tb = timeOf(b, a);
     PairProbe probe(m_detectorHolder, a, b, getCollisionTolerance());
     if (ta != tb && moveLaterBody(probe, ta > tb ? a : b, ta, tb)) return;
     if (moveBothBodies(probe, a, b)) return;
     m_detectorHolder->getDetector()->toleratePair(pair.first, pair.second);
-    a->interpolate(ta);
-    b->interpolate(tb);
+    place(a, ta);
+    place(b, tb);
 }
 
 void StandardSubspace::recoverInterpenetrations() {
