@@ -154,6 +154,7 @@ void ImpulseResolver::resolve(ContactListVector& records) {
             ContactList& record = records[s.cursor];
             s.relativeNormalVelocity = getRelativeNormalVelocity(record, s.relativeVelocity);
             s.cursor = (s.cursor + 1) % s.count;
+            if (heldLater(record, s.relativeNormalVelocity, applied)) continue;
             if (approaches(record, s.relativeNormalVelocity)) approaching = &record;
         }
         if (!approaching) break;
@@ -171,6 +172,10 @@ void ImpulseResolver::resolve(ContactListVector& records) {
     for (size_t i = 0; i < records.size(); ++i)
         m_impulses[i] += records[i].point.normal * applySeparationImpulse(records[i], m_lastTolerance);
     holdContacts(records, false);
+}
+
+bool ImpulseResolver::heldLater(const ContactList& record, f32 normalVelocity, i32 applied) const {
+    return applied >= m_state.budget && normalVelocity > -kImpactSpeed && frictionOf(record.point) > 0.0f;
 }
 
 bool ImpulseResolver::approaches(const ContactList& record, f32 normalVelocity) const {

@@ -104,6 +104,13 @@ private:
     // Whether the record approaches fast enough to close its gap within the
     // step.
     bool approaches(const ContactList& record, f32 normalVelocity) const;
+    // Once the budget of impulses is spent, a contact with friction that
+    // approaches slower than an impact is left to the holding that follows
+    // the impulses: in a heap the impulses, given one contact at a time,
+    // never stopped every such contact, and took four impulses per contact
+    // every step, most of the world's time, for what the holding does
+    // anyway.
+    bool heldLater(const ContactList& record, f32 normalVelocity, i32 applied) const;
     // Friction for contacts that took an impulse and still slide, up to
     // their friction times that impulse (contacts without friction, and
     // impacts against a fixed body, are left as the impulses left them; an

@@ -57,6 +57,20 @@ private:
     std::unordered_set<const RigidBody*> m_members;
 };
 
+// A body moved back to time t within the substep gives back the gravity of
+// the rest of the step: that speed belongs to the fall it was denied. With
+// it, a column of boxes that the recovery held back step after step hung in
+// the air gaining 10 m/s every second, and flew apart at 40 m/s when it let
+// go. A body that a holder keeps awake (a kart's chassis on its springs)
+// keeps it: the holder pushes it once a step against a whole step of
+// gravity, and a chassis given the gravity back bounced off the ground.
+void returnUnusedGravity(CollisionBody* collisionBody, const Vector4& gravity) {
+    RigidBody* body = RigidBody::of(collisionBody);
+    const f32 t = body->interpolationTime;
+    if (body->keepAwakeCount == 0 && t >= 0.0f && t < 1.0f)
+        body->linearVelocity -= gravity * ((1.0f - t) * body->lastStepLength);
+}
+
 void clearAll(CollidablePairList& penetrations, ContactListVector& contacts, CollidablePairList& phantoms) {
     penetrations.clear();
     contacts.clear();
@@ -188,6 +202,7 @@ void StandardSubspace::recoverInterpenetrations() {
         m_detectorHolder->query(moved.bodies(), penetrations, contacts, phantoms);
     }
     detector->rememberQueries(false);
+    for (CollisionBody* body : moved.bodies()) returnUnusedGravity(body, m_gravity);
 
     ContactListVector& records = detector->getContactRecords();
     for (size_t i = 0; i < records.size();) {
