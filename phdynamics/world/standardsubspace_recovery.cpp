@@ -19,11 +19,9 @@ RigidBody* bodyOf(const Primitive* collidable) { return collidable ? RigidBody::
 // the sleeper to its state of before it fell asleep would throw it.
 bool takesPart(const RigidBody* body) { return body && body->isActive() && !body->isFixed() && !body->isPinned(); }
 
-// The body's time within the substep; one that does not take part keeps its
-// place, so the other's time counts.
-f32 timeOf(const RigidBody* body, const RigidBody* other) {
-    return takesPart(body) ? body->interpolationTime : other->interpolationTime;
-}
+// The body's time within the substep; one that does not take part is never
+// moved and stands at the end of the step.
+f32 timeOf(const RigidBody* body) { return takesPart(body) ? body->interpolationTime : 1.0f; }
 
 // Places the body at t within the substep when it takes part.
 void place(RigidBody* body, f32 t) {
@@ -137,7 +135,7 @@ bool moveLaterBody(PairProbe& probe, RigidBody* later, f32 ta, f32 tb) {
 // Both bodies move back together. False when they still penetrate at the
 // bisection limit.
 bool moveBothBodies(PairProbe& probe, RigidBody* a, RigidBody* b) {
-    f32 half = 0.5f * std::fmin(timeOf(a, b), timeOf(b, a));
+    f32 half = 0.5f * std::fmin(timeOf(a), timeOf(b));
     bool penetrating = true;
     if (bisect(probe, half, half, penetrating, [a, b](f32 t) {
             place(a, t);
@@ -153,8 +151,8 @@ void StandardSubspace::recoverPair(const CollidablePair& pair) {
     RigidBody* a = bodyOf(pair.first);
     RigidBody* b = bodyOf(pair.second);
     if (!a || !b) return;
-    f32 ta = timeOf(a, b);
-    f32 tb = timeOf(b, a);
+    f32 ta = timeOf(a);
+    f32 tb = timeOf(b);
     PairProbe probe(m_detectorHolder, a, b, getCollisionTolerance());
     if (ta != tb && moveLaterBody(probe, ta > tb ? a : b, ta, tb)) return;
     if (moveBothBodies(probe, a, b)) return;
