@@ -8,13 +8,10 @@
 
 namespace {
 
-// 1/m + n . ((Iinv (r x n)) x r) of one body at the contact. A body that
-// takes no impulse adds nothing: counted with its mass, a pinned or sleeping
-// body halved the impulse its partner needed.
-f32 normalResponse(const CollisionBody* body, const Vector4& point, const Vector4& n) {
-    if (!ContactResolver::takesImpulses(body)) return 0.0f;
+// n . ((Iinv (r x n)) x r) of one body at the contact.
+f32 angularTerm(const CollisionBody* body, const Vector4& point, const Vector4& n) {
     const Vector4 r = point - body->position;
-    return body->inverseMass + dot(n, cross(body->inverseInertiaWorld.transform(cross(r, n)), r));
+    return dot(n, cross(body->inverseInertiaWorld.transform(cross(r, n)), r));
 }
 
 // The point response of one body at the contact; zero for a body that takes
@@ -40,7 +37,12 @@ void RestitutionResolver::resolve(ContactListVector& records) {
         const CollisionBody* b = record.second->body;
         const Vector4& p = record.point.position;
         const Vector4& n = record.point.normal;
-        m_denominators[i] = normalResponse(a, p, n) + normalResponse(b, p, n);
+        // A body that takes no impulse adds nothing: counted with its mass,
+        // a pinned or sleeping body halved the impulse its partner needed.
+        const bool aTakes = takesImpulses(a);
+        const bool bTakes = takesImpulses(b);
+        m_denominators[i] = (aTakes ? a->inverseMass : 0.0f) + (bTakes ? b->inverseMass : 0.0f) +
+                            (aTakes ? angularTerm(a, p, n) : 0.0f) + (bTakes ? angularTerm(b, p, n) : 0.0f);
     }
     ImpulseResolver::resolve(records);
 }
