@@ -11,6 +11,24 @@ bool isAsleep(const CollisionBody* body) {
     return (body->flags & (CollisionBody::FLAG_FIXED | CollisionBody::FLAG_ACTIVE | CollisionBody::FLAG_PINNED)) == 0;
 }
 
+// Faster than a body resting or sliding slowly on another ever moves at their
+// contact: a resting body carries a step of gravity (0.2 m/s at 50 steps a
+// second) into every contact.
+constexpr f32 kWakingSpeed = 0.5f;
+
+// Whether the awake side of the record comes at the sleeping body along the
+// contact normal faster than the waking speed. A slower body, or one that
+// slides along it, is held by the sleeper as by a fixed body: woken by every
+// touch, a heap that fell asleep body by body woke whole whenever one of its
+// bodies still rocking touched the rest, and never slept.
+bool disturbs(const ContactList& record, const CollisionBody* awake) {
+    Vector4 v;
+    awake->getPointVelocity(v, record.point.position);
+    // The normal points from the second body towards the first.
+    const f32 along = dot(record.point.normal, v);
+    return (awake == record.first->body ? -along : along) > kWakingSpeed;
+}
+
 }  // namespace
 
 void CollisionDetector::onBodyDeactivated(CollisionBody* body) {
@@ -62,10 +80,12 @@ void CollisionDetector::onBodyActivated(CollisionBody* body) {
 
 void CollisionDetector::wakeContactBodies(ContactListVector& contacts) {
     for (const ContactList& record : contacts) {
-        if (isAsleep(record.first->body))
-            wakeBody(record.first->body);
-        else if (isAsleep(record.second->body))
-            wakeBody(record.second->body);
+        CollisionBody* first = record.first->body;
+        CollisionBody* second = record.second->body;
+        if (isAsleep(first) && disturbs(record, second))
+            wakeBody(first);
+        else if (isAsleep(second) && disturbs(record, first))
+            wakeBody(second);
     }
     bool deactivate = false;
     for (CollisionBody* body : m_deactivatedBodies) deactivate = deactivate || !body->isActive();

@@ -10,7 +10,8 @@ namespace {
 
 CollisionBody* bodyOf(const Primitive* collidable) { return collidable ? collidable->body : nullptr; }
 
-bool isMovable(const CollisionBody* body) { return body && !body->isFixed() && !body->isPinned(); }
+// A sleeping body is held still as a fixed one is.
+bool isMovable(const CollisionBody* body) { return body && body->isActive() && !body->isFixed() && !body->isPinned(); }
 
 }  // namespace
 

@@ -26,19 +26,21 @@ constexpr f32 kImpactSpeed = 0.5f;
 CollisionBody* firstBody(const ContactList& record) { return record.first->body; }
 CollisionBody* secondBody(const ContactList& record) { return record.second->body; }
 
-// Fixed and pinned bodies take no impulse.
-bool takesImpulses(const CollisionBody* body) { return (body->flags & (CollisionBody::FLAG_FIXED | CollisionBody::FLAG_PINNED)) == 0; }
-
 bool isFinite(const Vector4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // Adds the velocity change of impulse j at point to a movable body.
 void pushBody(CollisionBody* body, const Vector4& j, const Vector4& point) {
-    if (!takesImpulses(body)) return;
+    if (!ContactResolver::takesImpulses(body)) return;
     body->linearVelocity += j * body->inverseMass;
     body->angularVelocity += body->inverseInertiaWorld.transform(cross(point - body->position, j));
 }
 
 }  // namespace
+
+bool ContactResolver::takesImpulses(const CollisionBody* body) {
+    return (body->flags & (CollisionBody::FLAG_FIXED | CollisionBody::FLAG_PINNED | CollisionBody::FLAG_ACTIVE)) ==
+           CollisionBody::FLAG_ACTIVE;
+}
 
 void ContactResolver::resolveContacts(ContactListVector& records, f32 tolerance) {
     if (records.empty()) return;
@@ -152,6 +154,7 @@ void ImpulseResolver::resolve(ContactListVector& records) {
             ContactList& record = records[s.cursor];
             s.relativeNormalVelocity = getRelativeNormalVelocity(record, s.relativeVelocity);
             s.cursor = (s.cursor + 1) % s.count;
+            if (heldLater(record, s.relativeNormalVelocity, applied)) continue;
             if (approaches(record, s.relativeNormalVelocity)) approaching = &record;
         }
         if (!approaching) break;
@@ -169,6 +172,10 @@ void ImpulseResolver::resolve(ContactListVector& records) {
     for (size_t i = 0; i < records.size(); ++i)
         m_impulses[i] += records[i].point.normal * applySeparationImpulse(records[i], m_lastTolerance);
     holdContacts(records, false);
+}
+
+bool ImpulseResolver::heldLater(const ContactList& record, f32 normalVelocity, i32 applied) const {
+    return applied >= m_state.budget && normalVelocity > -kImpactSpeed && frictionOf(record.point) > 0.0f;
 }
 
 bool ImpulseResolver::approaches(const ContactList& record, f32 normalVelocity) const {

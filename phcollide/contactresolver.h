@@ -12,6 +12,8 @@
 #include "phbase/object/physicsobject.h"
 #include "phcollide/contactlist.h"
 
+class CollisionBody;
+
 class ResolutionAction : public PhysicsObject {
 public:
     f32 getLastTolerance() const { return m_lastTolerance; }
@@ -33,8 +35,13 @@ public:
     // Each record's index is its position in records.
     virtual void resolve(ContactListVector& records) = 0;
 
+    // Fixed and pinned bodies take no impulse, and neither does a sleeping
+    // one: a contact that does not wake it holds the other body as a fixed
+    // body would, and a velocity given to a body that is not moved would
+    // throw it when it wakes.
+    static bool takesImpulses(const CollisionBody* body);
     // +impulse to the first body, -impulse to the second, at the contact
-    // position; fixed and pinned bodies take nothing. An impulse that is not
+    // position; bodies that take no impulses take nothing. An impulse that is not
     // finite is not applied: one degenerate contact must not spoil the
     // bodies' velocities for good.
     static void applyImpulse(const Vector4& impulse, const ContactList& record);
@@ -97,6 +104,13 @@ private:
     // Whether the record approaches fast enough to close its gap within the
     // step.
     bool approaches(const ContactList& record, f32 normalVelocity) const;
+    // Once the budget of impulses is spent, a contact with friction that
+    // approaches slower than an impact is left to the holding that follows
+    // the impulses: in a heap the impulses, given one contact at a time,
+    // never stopped every such contact, and took four impulses per contact
+    // every step, most of the world's time, for what the holding does
+    // anyway.
+    bool heldLater(const ContactList& record, f32 normalVelocity, i32 applied) const;
     // Friction for contacts that took an impulse and still slide, up to
     // their friction times that impulse (contacts without friction, and
     // impacts against a fixed body, are left as the impulses left them; an

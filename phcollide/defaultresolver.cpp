@@ -118,7 +118,7 @@ void DefaultResolver::prepareContact(const ContactList& record, ContactFrameData
     mt.transpose();
     data.k.setZero();
     for (const CollisionBody* body : {record.first->body, record.second->body}) {
-        if (body->flags & (CollisionBody::FLAG_FIXED | CollisionBody::FLAG_PINNED)) continue;
+        if (!takesImpulses(body)) continue;
         Matrix3 r, mr, mrmt;
         body->getPointResponseMatrix(r, record.point.position);
         m.mul(mr, r);

@@ -14,6 +14,17 @@ f32 angularTerm(const CollisionBody* body, const Vector4& point, const Vector4& 
     return dot(n, cross(body->inverseInertiaWorld.transform(cross(r, n)), r));
 }
 
+// The point response of one body at the contact; zero for a body that takes
+// no impulse.
+Matrix3 pointResponse(const CollisionBody* body, const Vector4& point) {
+    Matrix3 k;
+    if (ContactResolver::takesImpulses(body))
+        body->getPointResponseMatrix(k, point);
+    else
+        k.setZero();
+    return k;
+}
+
 Vector4 alongNormalRemoved(const Vector4& v, const Vector4& n) { return v - n * dot(v, n); }
 
 }  // namespace
@@ -26,7 +37,12 @@ void RestitutionResolver::resolve(ContactListVector& records) {
         const CollisionBody* b = record.second->body;
         const Vector4& p = record.point.position;
         const Vector4& n = record.point.normal;
-        m_denominators[i] = a->inverseMass + b->inverseMass + angularTerm(a, p, n) + angularTerm(b, p, n);
+        // A body that takes no impulse adds nothing: counted with its mass,
+        // a pinned or sleeping body halved the impulse its partner needed.
+        const bool aTakes = takesImpulses(a);
+        const bool bTakes = takesImpulses(b);
+        m_denominators[i] = (aTakes ? a->inverseMass : 0.0f) + (bTakes ? b->inverseMass : 0.0f) +
+                            (aTakes ? angularTerm(a, p, n) : 0.0f) + (bTakes ? angularTerm(b, p, n) : 0.0f);
     }
     ImpulseResolver::resolve(records);
 }
@@ -42,9 +58,8 @@ void CachedRestitutionResolver::resolve(ContactListVector& records) {
     m_inverseResponses.resize(records.size());
     for (size_t i = 0; i < records.size(); ++i) {
         const ContactList& record = records[i];
-        Matrix3 ka, kb;
-        record.first->body->getPointResponseMatrix(ka, record.point.position);
-        record.second->body->getPointResponseMatrix(kb, record.point.position);
+        const Matrix3 ka = pointResponse(record.first->body, record.point.position);
+        const Matrix3 kb = pointResponse(record.second->body, record.point.position);
         Matrix3& k = m_inverseResponses[i];
         for (int col = 0; col < 3; ++col) k.col[col] = ka.col[col] + kb.col[col];
         k.invert();

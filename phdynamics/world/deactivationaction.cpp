@@ -33,9 +33,15 @@ void DeactivationAction::freezeRestingBodies(PhysicsSystem* system, SplitReal ti
         if (!body->isActive() || !body->checkFreeze(time, shortDue, longDue, nullptr)) continue;
         // A still body sleeps without velocity: what it kept (the last step's
         // gravity, which its contacts would have taken away) would throw it
-        // when something wakes it.
+        // when something wakes it. It sleeps without a last step as well: a
+        // body woken in the middle of a step has made no motion within it
+        // that the recovery could take back, and placed in the step it slept
+        // in, it jumped back to where that step began.
         body->linearVelocity = Vector4();
         body->angularVelocity = Vector4();
+        body->saveState();
+        body->lastStepLength = 0.0f;
+        body->interpolationTime = 1.0f;
         body->setActive(false, true);
     }
 }

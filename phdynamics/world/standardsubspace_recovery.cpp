@@ -14,8 +14,19 @@ constexpr f32 kSmallestHalfStep = 0.0001f;
 
 RigidBody* bodyOf(const Primitive* collidable) { return collidable ? RigidBody::of(collidable->body) : nullptr; }
 
-// Fixed and pinned bodies are never moved back.
-bool takesPart(const RigidBody* body) { return body && !body->isFixed() && !body->isPinned(); }
+// Fixed and pinned bodies are never moved back, and neither are sleeping
+// ones: a slow body that touches a sleeping one does not wake it, and moving
+// the sleeper to its state of before it fell asleep would throw it.
+bool takesPart(const RigidBody* body) { return body && body->isActive() && !body->isFixed() && !body->isPinned(); }
+
+// The body's time within the substep; one that does not take part is never
+// moved and stands at the end of the step.
+f32 timeOf(const RigidBody* body) { return takesPart(body) ? body->interpolationTime : 1.0f; }
+
+// Places the body at t within the substep when it takes part.
+void place(RigidBody* body, f32 t) {
+    if (takesPart(body)) body->interpolate(t);
+}
 
 // A list of bodies, each once, in the order they were added, that answers
 // whether it holds a body without searching the list.
@@ -43,6 +54,20 @@ private:
     PhysicsArray<CollisionBody*> m_bodies;
     std::unordered_set<const RigidBody*> m_members;
 };
+
+// A body moved back to time t within the substep gives back the gravity of
+// the rest of the step: that speed belongs to the fall it was denied. With
+// it, a column of boxes that the recovery held back step after step hung in
+// the air gaining 10 m/s every second, and flew apart at 40 m/s when it let
+// go. A body that a holder keeps awake (a kart's chassis on its springs)
+// keeps it: the holder pushes it once a step against a whole step of
+// gravity, and a chassis given the gravity back bounced off the ground.
+void returnUnusedGravity(CollisionBody* collisionBody, const Vector4& gravity) {
+    RigidBody* body = RigidBody::of(collisionBody);
+    const f32 t = body->interpolationTime;
+    if (body->keepAwakeCount == 0 && t >= 0.0f && t < 1.0f)
+        body->linearVelocity -= gravity * ((1.0f - t) * body->lastStepLength);
+}
 
 void clearAll(CollidablePairList& penetrations, ContactListVector& contacts, CollidablePairList& phantoms) {
     penetrations.clear();
@@ -96,25 +121,25 @@ bool bisect(PairProbe& probe, f32 t, f32 half, bool& penetrating, MoveTo moveTo)
 bool moveLaterBody(PairProbe& probe, RigidBody* later, f32 ta, f32 tb) {
     f32 earlier = std::fmin(ta, tb);
     if (!probe.penetrating()) return true;
-    later->interpolate(earlier);
+    place(later, earlier);
     bool penetrating = probe.penetrating();
     if (penetrating) return false;
     if (probe.closeEnough()) return true;
     f32 half = std::fabs(ta - tb) * 0.5f;
-    if (bisect(probe, earlier + half, half, penetrating, [later](f32 t) { later->interpolate(t); })) return true;
+    if (bisect(probe, earlier + half, half, penetrating, [later](f32 t) { place(later, t); })) return true;
     if (penetrating) return false;
-    later->interpolate(earlier);
+    place(later, earlier);
     return true;
 }
 
 // Both bodies move back together. False when they still penetrate at the
 // bisection limit.
 bool moveBothBodies(PairProbe& probe, RigidBody* a, RigidBody* b) {
-    f32 half = 0.5f * std::fmin(a->interpolationTime, b->interpolationTime);
+    f32 half = 0.5f * std::fmin(timeOf(a), timeOf(b));
     bool penetrating = true;
     if (bisect(probe, half, half, penetrating, [a, b](f32 t) {
-            a->interpolate(t);
-            b->interpolate(t);
+            place(a, t);
+            place(b, t);
         }))
         return true;
     return !penetrating;
@@ -126,14 +151,14 @@ void StandardSubspace::recoverPair(const CollidablePair& pair) {
     RigidBody* a = bodyOf(pair.first);
     RigidBody* b = bodyOf(pair.second);
     if (!a || !b) return;
-    f32 ta = a->interpolationTime;
-    f32 tb = b->interpolationTime;
+    f32 ta = timeOf(a);
+    f32 tb = timeOf(b);
     PairProbe probe(m_detectorHolder, a, b, getCollisionTolerance());
     if (ta != tb && moveLaterBody(probe, ta > tb ? a : b, ta, tb)) return;
     if (moveBothBodies(probe, a, b)) return;
     m_detectorHolder->getDetector()->toleratePair(pair.first, pair.second);
-    a->interpolate(ta);
-    b->interpolate(tb);
+    place(a, ta);
+    place(b, tb);
 }
 
 void StandardSubspace::recoverInterpenetrations() {
@@ -175,6 +200,7 @@ void StandardSubspace::recoverInterpenetrations() {
         m_detectorHolder->query(moved.bodies(), penetrations, contacts, phantoms);
     }
     detector->rememberQueries(false);
+    for (CollisionBody* body : moved.bodies()) returnUnusedGravity(body, m_gravity);
 
     ContactListVector& records = detector->getContactRecords();
     for (size_t i = 0; i < records.size();) {

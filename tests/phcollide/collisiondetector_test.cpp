@@ -209,8 +209,8 @@ TEST_F(DetectorTest, ContactAndPenetrationEvents) {
 }
 
 TEST_F(DetectorTest, ContactsWakeSleepingNeighboursInAChain) {
-    // a rests on b, b on c; all asleep. A moving body touching a wakes the
-    // chain, and the woken pairs are measured in the same pass.
+    // a rests on b, b on c; all asleep. A body that comes at a at 1 m/s
+    // wakes the chain, and the woken pairs are measured in the same pass.
     RigidBody* a = add(Vector4(0, 0, 0), 1.0f);
     RigidBody* b = add(Vector4(0, 2.05f, 0), 1.0f);
     RigidBody* c = add(Vector4(0, 4.1f, 0), 1.0f);
@@ -226,12 +226,12 @@ TEST_F(DetectorTest, ContactsWakeSleepingNeighboursInAChain) {
     EXPECT_EQ(detector->getActiveCollidables().getSize(), 0);
 
     RigidBody* visitor = add(Vector4(2.05f, 0, 0), 1.0f);
+    visitor->linearVelocity.set(-1.0f, 0, 0);
     detector->clearPairs();
     detector->detect(false);
     for (RigidBody* body : {a, b, c}) EXPECT_TRUE(body->isActive());
     EXPECT_EQ(detector->getActiveCollidables().getSize(), 4);
     EXPECT_EQ(detector->getContactRecords().size(), 3u) << "visitor-a, then a-b and b-c woken";
-    (void)visitor;
 }
 
 TEST_F(DetectorTest, CollideBodiesAndQuery) {

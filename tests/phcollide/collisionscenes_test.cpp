@@ -209,4 +209,21 @@ TEST_F(SceneTest, APileOfFiftyBoxesSettles) {
     }
 }
 
+// Fifteen boxes dropped in a column: no box ever moves faster than a body
+// falling freely from the top of the column. (Boxes the recovery held back in
+// the air kept the speed of the fall they were denied, step after step, and
+// flew apart at up to 1.2 times that speed when it let them go.)
+TEST_F(SceneTest, NoBoxOfAFallingColumnGainsSpeed) {
+    constexpr int kBoxes = 15;
+    WorldScene scene;
+    const std::vector<RigidBody*> boxes = scene.addPile(kBoxes);
+    const f32 freeFall = std::sqrt(2.0f * 9.81f * pileBox(kBoxes - 1).position.y);
+    f32 fastest = 0.0f;
+    for (int frame = 0; frame < 250; ++frame) {
+        scene.frame();
+        for (const RigidBody* box : boxes) fastest = std::max(fastest, length(box->linearVelocity));
+    }
+    EXPECT_LT(fastest, freeFall);
+}
+
 }  // namespace

@@ -1,0 +1,64 @@
+// Bodies asleep on the ground and the bodies that come to touch them: a body
+// that only settles against a sleeping one leaves it (and all it rests
+// against) asleep and holds still on it; one that knocks into it wakes it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "phbase/librarytest.h"
+#include "phcollide/worldscenes.h"
+
+namespace {
+
+class SleepingBodyTest : public LibraryTest {};
+
+// A row of five boxes, side by side 1 mm apart, asleep on the ground; a
+// sixth box let go above the first one, its bottom drop above that box's top.
+struct Row {
+    WorldScene scene;
+    std::vector<RigidBody*> row;
+    RigidBody* dropped = nullptr;
+
+    explicit Row(f32 drop) {
+        scene.addPlane(Vector4(0, 1, 0), Vector4());
+        for (int i = 0; i < 5; ++i)
+            row.push_back(scene.addBox(Vector4(0.5f, 0.5f, 0.5f), 1.0f, Vector4(1.001f * static_cast<f32>(i), 0.5f, 0)));
+        scene.run(2.0f);
+        for (RigidBody* box : row) EXPECT_FALSE(box->isActive()) << "the row fell asleep first";
+        dropped = scene.addBox(Vector4(0.4f, 0.4f, 0.4f), 1.0f, Vector4(0, 1.4f + drop, 0));
+    }
+    int awake() const {
+        int n = 0;
+        for (RigidBody* box : row) n += box->isActive() ? 1 : 0;
+        return n;
+    }
+};
+
+// Set down 5 mm above it (touching at 0.3 m/s, the speed of a body that
+// settles), the box comes to rest on the first of the row and falls asleep
+// with the row still asleep under it. (Woken by every touch, the first box
+// woke and the four it touched with it.) Dropped 1 m, it knocks the first
+// box awake, and the row with it.
+TEST_F(SleepingBodyTest, OnlyAKnockWakesASleepingRow) {
+    {
+        Row gentle(0.005f);
+        for (int frame = 0; frame < 150; ++frame) {
+            gentle.scene.frame();
+            ASSERT_EQ(gentle.awake(), 0) << "frame " << frame;
+        }
+        EXPECT_FALSE(gentle.dropped->isActive());
+        EXPECT_NEAR(gentle.dropped->position.y, 1.4f, 0.01f) << "it rests on the first box";
+    }
+    {
+        Row knock(1.0f);
+        int mostAwake = 0;
+        for (int frame = 0; frame < 50; ++frame) {
+            knock.scene.frame();
+            mostAwake = std::max(mostAwake, knock.awake());
+        }
+        EXPECT_EQ(mostAwake, 5);
+    }
+}
+
+}  // namespace
