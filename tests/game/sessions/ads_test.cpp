@@ -98,8 +98,8 @@ TEST_F(AdRaceTest, MeadowsBillboardsShowTheServedAd) {
     EXPECT_EQ(ReadBytes(fs::path(gameFolder_) / "Streams" / "MRoot" / (std::string(kAdName) + ".png")), media);
     // What makes the picture right: player 1's yellow kart first on the
     // second lap (the first took 47.20 s), 22 s into it on Meadow's top
-    // straight, burning (its health is gone), and beyond the wall on the
-    // right three billboards on their posts, turned towards the kart, the
+    // straight, smoking (a sliver of its health left), and beyond the wall on
+    // the right three billboards on their posts, turned towards the kart, the
     // nearest large, whose faces are the served ad (a yellow roundel between
     // two yellow bands on blue) where the race's own "MEADOW" face would be.
     EXPECT_TRUE(MatchesGolden(kFrame, "meadow-ads"));

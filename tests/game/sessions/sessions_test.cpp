@@ -150,16 +150,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Meadow's grass and red and white kerbs, a wreck smoking on the right:
         // Marlow, Sunny (player 1, beaten by the computer), Tansy, Blaze.
-        Track{"single-meadow", 3950},
+        Track{"single-meadow", 4060},
         // Canyon's sand walls under an evening sky: Sunny, Blaze, Tansy,
         // Marlow.
-        Track{"single-canyon", 5840},
+        Track{"single-canyon", 5910},
         // Crossway's blue and grey walls on the grass: Sunny, Blaze, Marlow,
         // Tansy.
-        Track{"single-crossway", 4030},
+        Track{"single-crossway", 3860},
         // Glacier's snow between red and white barriers: Sunny, Blaze,
         // Marlow, Tansy.
-        Track{"single-glacier", 3820}),
+        Track{"single-glacier", 3680}),
     [](const testing::TestParamInfo<Track>& info) { return std::string(info.param.script).substr(7); });
 
 // A cup of the four sample tracks (Meadow, Glacier, Crossway, Canyon), 50cc,
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
 // before. The keys after each race count from a frame on a multiple of ten
 // once its results are up, as in the single races.
 TEST_F(SessionTest, APersonWinsACupOfFourRacesAndTheNextCupOpens) {
-    constexpr int kAfterFirstRace = 3920, kAfterLastRace = 17200;
+    constexpr int kAfterFirstRace = 4030, kAfterLastRace = 17070;
     constexpr int kFrames = kAfterLastRace + 1000;
     ASSERT_EQ(PlayRaces("cup", kFrames), 0) << Output();
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
@@ -179,8 +179,8 @@ TEST_F(SessionTest, APersonWinsACupOfFourRacesAndTheNextCupOpens) {
     // plate with its four tracks' top views, the other three dim without
     // a plate: locked.
     EXPECT_TRUE(MatchesGolden(210, "cup-select-before"));
-    // "Cup Standings" after Meadow over the darkened track: Marlow 1st with
-    // 12 points (10 for the win and 2 for the best time), Sunny 8, Tansy 6,
+    // "Cup Standings" after Meadow over the darkened track: Sunny 1st with
+    // 12 points (10 for the win and 2 for the best time), Marlow 8, Tansy 6,
     // Blaze 5.
     EXPECT_TRUE(MatchesGolden(kAfterFirstRace + 40, "cup-first-standings"));
     // The standings after Canyon, the last race, over the darkened track:
@@ -213,22 +213,25 @@ TEST_F(SessionTest, ANewPlayerQualifiesAKartAndRacesItsGhost) {
     // 1", "TO BEAT 00:52:00" (Meadow's time) and under it "TIME 00:52:00",
     // the time left of it; Sunny on the grid at the line.
     EXPECT_TRUE(MatchesGolden(450, "timetrial-qualifying-start"));
-    // Ten seconds into the lap: "2nd", the rival Marlow's cyan kart ahead on
-    // the right, "TIME 00:42:32" counting down under "TO BEAT 00:52:00".
+    // Ten seconds into the lap: "1st", Sunny just ahead of the rival Marlow
+    // (its cyan disc under Sunny's on the progress bar), "TIME 00:42:32"
+    // counting down under "TO BEAT 00:52:00".
     EXPECT_TRUE(MatchesGolden(700, "timetrial-qualifying"));
-    // The results: only Sunny (00:47.20) and Marlow race; "Qualified!",
-    // "Your time 00:47.20", "Time to beat 00:52.00".
-    EXPECT_TRUE(MatchesGolden(1660, "timetrial-qualified"));
+    // The results: only Sunny (00:47.16) and Marlow (00:47.20) race, and
+    // they crossed the line together, so the view behind is washed red by
+    // Sunny's damage flash from their knock; "Qualified!", "Your time
+    // 00:47.16", "Time to beat 00:52.00".
+    EXPECT_TRUE(MatchesGolden(1650, "timetrial-qualified"));
     // The carousel again: Sunny's line now "Qualified: lap after lap alone,
     // against the ghost of your best lap", in gold.
-    EXPECT_TRUE(MatchesGolden(1900, "timetrial-carousel-qualified"));
+    EXPECT_TRUE(MatchesGolden(1890, "timetrial-carousel-qualified"));
     // The second free lap ("LAP 2", best and last 00:47.20), player 1 at 13
     // after holding the handbrake: the ghost, a second Sunny kart, drives
     // ahead on the left of the road; nothing else races.
-    EXPECT_TRUE(MatchesGolden(3470, "timetrial-ghost"));
+    EXPECT_TRUE(MatchesGolden(3460, "timetrial-ghost"));
     // Five frames on, an odd number: the same stretch of road, the ghost not
     // drawn on this frame.
-    EXPECT_TRUE(MatchesGolden(3475, "timetrial-ghost-flicker"));
+    EXPECT_TRUE(MatchesGolden(3465, "timetrial-ghost-flicker"));
 }
 
 // Two people on one keyboard race Meadow on a split screen for twenty
@@ -237,8 +240,8 @@ TEST_F(SessionTest, TwoPlayersRaceOnASplitScreen) {
     ASSERT_EQ(Play("two-players", 1200), 0) << Output();
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
     EXPECT_LT(FramesShown(), 1100u) << "the game did not end by itself";
-    // Player 1's view above, 1st at 47; player 2's below, 4th at 8 on a
-    // speed-up pad among the computer karts, a shot flashing on the one
+    // Player 1's view above, 1st at 47; player 2's below, 2nd at 23 behind
+    // a speed-up pad among the computer karts, shots flashing on the ones
     // ahead of it; each view with its own HUD and minimap.
     EXPECT_TRUE(MatchesGolden(700, "two-players-racing"));
 }
