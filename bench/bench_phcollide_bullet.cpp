@@ -2,12 +2,14 @@
 // placements, masses, gravity, friction, restitution, time step and number
 // of steps) simulated by our world, set up as the engine sets it up, and by
 // Bullet's discrete dynamics world. The two run in turn, several times; each
-// scene prints both medians, their ratio, and what each world ended with:
-// bodies still in the world, bodies at rest (slower than 5 cm/s), bodies
-// asleep, boxes still stacked, how far the slope boxes went, karts still on
-// the track. A body of ours that rests awake keeps the last frame's gravity
-// in its velocity (0.2 m/s) until the next contact takes it away, so for us
-// asleep is the count that says at rest.
+// scene prints both medians, their ratio, what each world ended with (bodies
+// still in the world, at rest, asleep, boxes still stacked, how far the slope
+// boxes went, karts still on the track) and whether the two ended in the same
+// physical state. A body is at rest when it moved and turned no more over the
+// last half second than one going 5 cm/s: its velocity alone cannot say so,
+// since ours ends a step with that step's gravity in it (0.2 m/s) until the
+// next step's contacts take it away, where Bullet's ends with its contacts
+// solved.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
@@ -84,6 +86,24 @@ Vector4 kartStart(int i, f32 (*height)(f32, f32)) {
 // Bullet multiplies both. The ground has friction 1 in both.
 constexpr f32 kRestitution = 0.2f;
 
+// Where a moving body stands, and whether it is awake.
+struct Pose {
+    Vector4 position;
+    Quaternion rotation;
+    bool awake = true;
+};
+
+// At rest is judged over this last stretch of a run: half a second.
+constexpr int kSettleSteps = 25;
+// At rest: no point of the body (within its largest half extent of the
+// centre) went faster on average than this over the stretch.
+constexpr f32 kRestSpeed = 0.05f;
+// The same physical state: as many bodies at rest within this share of the
+// bodies (and one body), slope boxes gone as far within this share (and
+// 2 cm).
+constexpr f32 kRestShare = 0.05f;
+constexpr f32 kSlideShare = 0.1f;
+
 // What a world ended with.
 struct EndState {
     int inWorld = 0;
@@ -116,12 +136,23 @@ struct EndState {
     }
 };
 
-void judge(const SceneSpec& scene, size_t i, const Vector4& p, const Vector4& v, bool awake, EndState& end) {
+// The angle between two orientations.
+f32 turnBetween(const Quaternion& a, const Quaternion& b) {
+    const f32 d = std::fabs(a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z);
+    return 2.0f * std::acos(std::fmin(d, 1.0f));
+}
+
+// Body i's end from its pose at the start of the settling stretch and at the
+// end of the run.
+void judge(const SceneSpec& scene, size_t i, const Pose& before, const Pose& after, EndState& end) {
     const BodySpec& b = scene.bodies[i];
-    if (!awake) ++end.asleep;
+    const Vector4& p = after.position;
+    if (!after.awake) ++end.asleep;
     if (std::isfinite(p.y) && p.y > -1.0f && std::fabs(p.x) < scene.bound && std::fabs(p.z) < scene.bound)
         ++end.inWorld;
-    if (length(v) < 0.05f) ++end.atRest;
+    const f32 reach = std::fmax(b.half.x, std::fmax(b.half.y, b.half.z));
+    const f32 travel = length(p - before.position) + reach * turnBetween(before.rotation, after.rotation);
+    if (travel < kRestSpeed * static_cast<f32>(kSettleSteps) * WorldScene::kFrame) ++end.atRest;
     const Vector4 moved = p - b.position;
     // Stacked: less than 5 cm sideways, and down no more than the stack's
     // gaps and 2 cm per box below.
@@ -191,19 +222,21 @@ public:
     OurWorld(const OurWorld&) = delete;
     OurWorld& operator=(const OurWorld&) = delete;
     void step() { m_world.frame(); }
-    EndState end() const {
-        EndState e;
-        for (size_t i = 0; i < m_moving.size(); ++i) judge(m_scene, i, m_moving[i]->position, m_moving[i]->linearVelocity, m_moving[i]->isActive(), e);
+    std::vector<Pose> poses() const {
+        std::vector<Pose> out;
+        for (const RigidBody* body : m_moving) out.push_back({body->position, body->rotation, body->isActive()});
         if (std::getenv("ORX_SIDE_SUM")) {
             double sum = 0;
             for (size_t i = 0; i < m_moving.size(); ++i) sum += m_moving[i]->position.x * 1.1 + m_moving[i]->position.y * 1.3 + m_moving[i]->position.z * 1.7;
             std::printf("position sum %.9g\n", sum);
         }
+        return out;
+    }
+    void judgeKarts(EndState& e) const {
         for (const VehicleInstance* kart : m_karts) {
             const Vector4 up = kart->chassisBody->rotation.rotate(Vector4(0, 1, 0));
             judgeKart(m_scene, kart->chassisBody->position, up, e);
         }
-        return e;
     }
 
 private:
@@ -269,20 +302,22 @@ public:
         }
         m_world.stepSimulation(WorldScene::kFrame, 1, WorldScene::kFrame);
     }
-    EndState end() const {
-        EndState e;
-        for (size_t i = 0; i < m_moving.size(); ++i) {
-            const btVector3 p = m_moving[i]->getCenterOfMassPosition();
-            const btVector3 v = m_moving[i]->getLinearVelocity();
-            judge(m_scene, i, Vector4(p.x(), p.y(), p.z()), Vector4(v.x(), v.y(), v.z()), m_moving[i]->isActive(), e);
+    std::vector<Pose> poses() const {
+        std::vector<Pose> out;
+        for (const btRigidBody* body : m_moving) {
+            const btVector3 p = body->getCenterOfMassPosition();
+            const btQuaternion q = body->getOrientation();
+            out.push_back({Vector4(p.x(), p.y(), p.z()), Quaternion(q.w(), q.x(), q.y(), q.z()), body->isActive()});
         }
+        return out;
+    }
+    void judgeKarts(EndState& e) const {
         for (const auto& kart : m_karts) {
             const btTransform& t = kart->getRigidBody()->getCenterOfMassTransform();
             const btVector3 up = t.getBasis().getColumn(1);
             judgeKart(m_scene, Vector4(t.getOrigin().x(), t.getOrigin().y(), t.getOrigin().z()),
                       Vector4(up.x(), up.y(), up.z()), e);
         }
-        return e;
     }
 
 private:
@@ -335,14 +370,45 @@ private:
     std::vector<std::unique_ptr<btRaycastVehicle>> m_karts;
 };
 
+// Whether two ends are the same physical state; what differs, when not.
+std::string differences(const SceneSpec& scene, const EndState& a, const EndState& b) {
+    std::string out;
+    char line[120];
+    auto differ = [&](const char* what, int x, int y, int slack) {
+        if (std::abs(x - y) <= slack) return;
+        std::snprintf(line, sizeof line, "%s%s %d against %d", out.empty() ? "" : ", ", what, x, y);
+        out += line;
+    };
+    differ("in world", a.inWorld, b.inWorld, 0);
+    const int restSlack = std::max(1, static_cast<int>(kRestShare * static_cast<f32>(scene.bodies.size())));
+    differ("at rest", a.atRest, b.atRest, restSlack);
+    differ("stacked", a.stacked, b.stacked, 0);
+    differ("karts on the track", a.kartsOnTrack, b.kartsOnTrack, 0);
+    for (size_t i = 0; i < a.slid.size() && i < b.slid.size(); ++i) {
+        if (std::fabs(a.slid[i] - b.slid[i]) <= std::fmax(0.02f, kSlideShare * b.slid[i])) continue;
+        std::snprintf(line, sizeof line, "%sslid %.2f m against %.2f m", out.empty() ? "" : ", ", a.slid[i], b.slid[i]);
+        out += line;
+    }
+    return out;
+}
+
 // Milliseconds per step of one run, and the world's end.
 template <class World>
 double run(const SceneSpec& scene, EndState& end) {
     auto world = std::make_unique<World>(scene);
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < scene.steps; ++i) world->step();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    end = world->end();
+    std::vector<Pose> before;
+    double ms = 0.0;
+    for (int i = 0; i < scene.steps; ++i) {
+        // The poses are taken outside the timing.
+        if (i == scene.steps - kSettleSteps) before = world->poses();
+        const auto start = std::chrono::steady_clock::now();
+        world->step();
+        ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    const std::vector<Pose> after = world->poses();
+    end = EndState();
+    for (size_t i = 0; i < after.size(); ++i) judge(scene, i, before[i], after[i], end);
+    world->judgeKarts(end);
     return ms / scene.steps;
 }
 
@@ -374,6 +440,9 @@ void sideBySide(benchmark::State& state, const SceneSpec& scene) {
     std::printf("%-10s orx %.3f ms/step, bullet %.3f ms/step, ratio %.2f\n", scene.name.c_str(), o, b, o / b);
     std::printf("%-10s orx:    %s\n", "", ourEnd.text(scene).c_str());
     std::printf("%-10s bullet: %s\n", "", bulletEnd.text(scene).c_str());
+    const std::string differ = differences(scene, ourEnd, bulletEnd);
+    std::printf("%-10s same end state (at rest within %.0f %% of the bodies, slid within %.0f %%): %s\n", "",
+                100.0f * kRestShare, 100.0f * kSlideShare, differ.empty() ? "yes" : ("NO: " + differ).c_str());
 }
 
 // 50 tumbling boxes dropped in 5 columns.
