@@ -470,7 +470,10 @@ SceneSpec largeScene(const char* name, int steps, f32 bound) {
     return s;
 }
 
-// 1,000 spheres and boxes dropped into a walled arena 20 m across.
+// 1,000 spheres and boxes dropped into a walled arena 20 m across, in ten
+// layers. Each layer is shifted 10 cm against the one below: spheres dropped
+// exactly on one another stand as a column balanced on a point, which falls
+// when rounding says, in one world at once and in the other seconds later.
 SceneSpec arena() {
     SceneSpec s = largeScene("arena", 400, 10.0f);
     for (int side = 0; side < 4; ++side) {
@@ -486,8 +489,11 @@ SceneSpec arena() {
         BodySpec b;
         b.sphere = i % 2 == 0;
         b.half = b.sphere ? Vector4(0.3f, 0, 0) : Vector4(0.3f, 0.25f, 0.35f);
-        b.position = Vector4(1.6f * static_cast<f32>(i % 10) - 7.2f, 1.0f + 1.0f * static_cast<f32>(i / 100),
-                             1.6f * static_cast<f32>((i / 10) % 10) - 7.2f);
+        const int layer = i / 100;
+        const f32 shift = 0.1f * static_cast<f32>(layer % 3 - 1);
+        const f32 shiftZ = 0.1f * static_cast<f32>(layer / 3 % 3 - 1);
+        b.position = Vector4(1.6f * static_cast<f32>(i % 10) - 7.2f + shift, 1.0f + 1.0f * static_cast<f32>(layer),
+                             1.6f * static_cast<f32>((i / 10) % 10) - 7.2f + shiftZ);
         b.rotation = pileBox(i).rotation;
         s.bodies.push_back(b);
     }
