@@ -5,7 +5,8 @@
 // scene prints both medians, their ratio, what each world ended with (bodies
 // still in the world, at rest, asleep, boxes still stacked, how far the slope
 // boxes went, karts still on the track) and whether the two ended in the same
-// physical state. A body is at rest when it moved and turned no more over the
+// physical state, and for the slope whether each slid as friction says. A
+// body is at rest when it moved and turned no more over the
 // last half second than one going 5 cm/s: its velocity alone cannot say so,
 // since ours ends a step with that step's gravity in it (0.2 m/s) until the
 // next step's contacts take it away, where Bullet's ends with its contacts
@@ -99,9 +100,10 @@ constexpr int kSettleSteps = 25;
 // centre) went faster on average than this over the stretch.
 constexpr f32 kRestSpeed = 0.05f;
 // The same physical state: as many bodies at rest within this share of the
-// bodies (and one body), slope boxes gone as far within this share (and
-// 2 cm).
+// bodies (and one body).
 constexpr f32 kRestShare = 0.05f;
+// A slope box slides as friction says within this share of the closed form
+// (and 3 cm).
 constexpr f32 kSlideShare = 0.1f;
 
 // What a world ended with.
@@ -384,9 +386,26 @@ std::string differences(const SceneSpec& scene, const EndState& a, const EndStat
     differ("at rest", a.atRest, b.atRest, restSlack);
     differ("stacked", a.stacked, b.stacked, 0);
     differ("karts on the track", a.kartsOnTrack, b.kartsOnTrack, 0);
-    for (size_t i = 0; i < a.slid.size() && i < b.slid.size(); ++i) {
-        if (std::fabs(a.slid[i] - b.slid[i]) <= std::fmax(0.02f, kSlideShare * b.slid[i])) continue;
-        std::snprintf(line, sizeof line, "%sslid %.2f m against %.2f m", out.empty() ? "" : ", ", a.slid[i], b.slid[i]);
+    return out;
+}
+
+// How far slope box i slides in the scene's time: 0.5 g (sin a - mu cos a)
+// t^2, none where friction holds it.
+f32 closedFormSlide(const SceneSpec& scene, size_t i) {
+    const f32 t = static_cast<f32>(scene.steps) * WorldScene::kFrame;
+    const f32 a = scene.slopeAngle;
+    const f32 pull = std::sin(a) - scene.bodies[i].friction * std::cos(a);
+    return pull > 0.0f ? 0.5f * 9.81f * pull * t * t : 0.0f;
+}
+
+// The slides that are off the closed form; empty when all are within.
+std::string offClosedForm(const SceneSpec& scene, const EndState& end) {
+    std::string out;
+    char line[80];
+    for (size_t i = 0; i < end.slid.size(); ++i) {
+        const f32 wanted = closedFormSlide(scene, i);
+        if (std::fabs(end.slid[i] - wanted) <= std::fmax(0.03f, kSlideShare * wanted)) continue;
+        std::snprintf(line, sizeof line, "%s%.2f m against %.2f m", out.empty() ? "" : ", ", end.slid[i], wanted);
         out += line;
     }
     return out;
@@ -441,8 +460,13 @@ void sideBySide(benchmark::State& state, const SceneSpec& scene) {
     std::printf("%-10s orx:    %s\n", "", ourEnd.text(scene).c_str());
     std::printf("%-10s bullet: %s\n", "", bulletEnd.text(scene).c_str());
     const std::string differ = differences(scene, ourEnd, bulletEnd);
-    std::printf("%-10s same end state (at rest within %.0f %% of the bodies, slid within %.0f %%): %s\n", "",
-                100.0f * kRestShare, 100.0f * kSlideShare, differ.empty() ? "yes" : ("NO: " + differ).c_str());
+    std::printf("%-10s same end state (at rest within %.0f %% of the bodies): %s\n", "", 100.0f * kRestShare,
+                differ.empty() ? "yes" : ("NO: " + differ).c_str());
+    if (scene.slopeAngle == 0.0f) return;
+    const std::string ourSlides = offClosedForm(scene, ourEnd), bulletSlides = offClosedForm(scene, bulletEnd);
+    std::printf("%-10s slid as the closed form within %.0f %%: orx %s, bullet %s\n", "", 100.0f * kSlideShare,
+                ourSlides.empty() ? "yes" : ("NO: " + ourSlides).c_str(),
+                bulletSlides.empty() ? "yes" : ("NO: " + bulletSlides).c_str());
 }
 
 // 50 tumbling boxes dropped in 5 columns.
