@@ -112,6 +112,11 @@ struct EndState {
     int atRest = 0;
     // Taken out of the simulation until something wakes them.
     int asleep = 0;
+    // The fewest and the most asleep after any step of the settling stretch:
+    // a heap that fell asleep body by body wakes whole when a body comes at
+    // it faster than the waking speed, so one moment says little.
+    int fewestAsleep = 0;
+    int mostAsleep = 0;
     int stacked = 0;
     std::vector<f32> slid;
     // Karts still on the track, wheels down.
@@ -119,8 +124,9 @@ struct EndState {
 
     std::string text(const SceneSpec& scene) const {
         char line[160];
-        std::snprintf(line, sizeof line, "in world %d/%zu, at rest %d, asleep %d", inWorld, scene.bodies.size(), atRest,
-                      asleep);
+        std::snprintf(line, sizeof line, "in world %d/%zu, at rest %d, asleep %d (%d to %d over the last %.1f s)", inWorld,
+                      scene.bodies.size(), atRest, asleep, fewestAsleep, mostAsleep,
+                      static_cast<f32>(kSettleSteps) * WorldScene::kFrame);
         std::string s = line;
         if (scene.stacked) {
             std::snprintf(line, sizeof line, ", stacked %d/%d", stacked, scene.stacked);
@@ -417,15 +423,22 @@ double run(const SceneSpec& scene, EndState& end) {
     auto world = std::make_unique<World>(scene);
     std::vector<Pose> before;
     double ms = 0.0;
+    end = EndState();
+    end.fewestAsleep = static_cast<int>(scene.bodies.size());
     for (int i = 0; i < scene.steps; ++i) {
         // The poses are taken outside the timing.
+        const bool settling = i >= scene.steps - kSettleSteps;
         if (i == scene.steps - kSettleSteps) before = world->poses();
         const auto start = std::chrono::steady_clock::now();
         world->step();
         ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (!settling) continue;
+        int asleep = 0;
+        for (const Pose& pose : world->poses()) asleep += pose.awake ? 0 : 1;
+        end.fewestAsleep = std::min(end.fewestAsleep, asleep);
+        end.mostAsleep = std::max(end.mostAsleep, asleep);
     }
     const std::vector<Pose> after = world->poses();
-    end = EndState();
     for (size_t i = 0; i < after.size(); ++i) judge(scene, i, before[i], after[i], end);
     world->judgeKarts(end);
     return ms / scene.steps;
