@@ -6,11 +6,10 @@
 // still in the world, at rest, asleep, boxes still stacked, how far the slope
 // boxes went, karts still on the track) and whether the two ended in the same
 // physical state, and for the slope whether each slid as friction says. A
-// body is at rest when it moved and turned no more over the
-// last half second than one going 5 cm/s: its velocity alone cannot say so,
-// since ours ends a step with that step's gravity in it (0.2 m/s) until the
-// next step's contacts take it away, where Bullet's ends with its contacts
-// solved.
+// body is at rest when it moved and turned no more over the last half second
+// than one going 5 cm/s: its velocity alone cannot say so, since ours ends a
+// step with that step's gravity in it (0.2 m/s) until the next step's
+// contacts take it away, where Bullet's ends with its contacts solved.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
@@ -23,6 +22,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "phcollide/trianglefixtures.h"
@@ -233,12 +233,15 @@ public:
     std::vector<Pose> poses() const {
         std::vector<Pose> out;
         for (const RigidBody* body : m_moving) out.push_back({body->position, body->rotation, body->isActive()});
-        if (std::getenv("ORX_SIDE_SUM")) {
-            double sum = 0;
-            for (size_t i = 0; i < m_moving.size(); ++i) sum += m_moving[i]->position.x * 1.1 + m_moving[i]->position.y * 1.3 + m_moving[i]->position.z * 1.7;
-            std::printf("position sum %.9g\n", sum);
-        }
         return out;
+    }
+    // With ORX_SIDE_SUM, a sum of the end positions: whether a change moved
+    // any body.
+    void printPositionSum() const {
+        if (!std::getenv("ORX_SIDE_SUM")) return;
+        double sum = 0;
+        for (const RigidBody* body : m_moving) sum += body->position.x * 1.1 + body->position.y * 1.3 + body->position.z * 1.7;
+        std::printf("position sum %.9g\n", sum);
     }
     void judgeKarts(EndState& e) const {
         for (const VehicleInstance* kart : m_karts) {
@@ -439,6 +442,7 @@ double run(const SceneSpec& scene, EndState& end) {
         end.mostAsleep = std::max(end.mostAsleep, asleep);
     }
     const std::vector<Pose> after = world->poses();
+    if constexpr (std::is_same_v<World, OurWorld>) world->printPositionSum();
     for (size_t i = 0; i < after.size(); ++i) judge(scene, i, before[i], after[i], end);
     world->judgeKarts(end);
     return ms / scene.steps;
