@@ -1,10 +1,5 @@
 #include "phcollide/collisionbody.h"
 
-void CollisionBody::getPointVelocity(Vector4& out, const Vector4& point) const {
-    const Vector4 v = linearVelocity + cross(angularVelocity, point - position);
-    out.set(v.x, v.y, v.z);
-}
-
 void CollisionBody::getPointResponseMatrix(Matrix3& out, const Vector4& point) const {
     Matrix3 rx, tmp, product;
     rx.setCrossProduct(point - position);

@@ -32,7 +32,12 @@ public:
     bool isActive() const { return (flags & FLAG_ACTIVE) != 0; }
     bool isPinned() const { return (flags & FLAG_PINNED) != 0; }
 
-    void getPointVelocity(Vector4& out, const Vector4& point) const;
+    // Inline: the contact resolvers ask for it for every contact, many
+    // times a step.
+    void getPointVelocity(Vector4& out, const Vector4& point) const {
+        const Vector4 v = linearVelocity + cross(angularVelocity, point - position);
+        out.set(v.x, v.y, v.z);
+    }
     void getPointResponseMatrix(Matrix3& out, const Vector4& point) const;
 
     u32 flags = FLAG_ACTIVE;
