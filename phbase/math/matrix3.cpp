@@ -11,16 +11,6 @@ void Matrix3::setFromQuaternion(const Quaternion& q) {
     col[2].set(q.x * z2 + q.w * y2, q.y * z2 - q.w * x2, 1.0f - (q.x * x2 + q.y * y2));
 }
 
-Matrix3& Matrix3::mul(Matrix3& out, const Matrix3& rhs) const {
-    const Vector4 c0 = transform(rhs.col[0]);
-    const Vector4 c1 = transform(rhs.col[1]);
-    const Vector4 c2 = transform(rhs.col[2]);
-    out.col[0].set(c0.x, c0.y, c0.z);
-    out.col[1].set(c1.x, c1.y, c1.z);
-    out.col[2].set(c2.x, c2.y, c2.z);
-    return out;
-}
-
 f32 Matrix3::determinant() const { return dot(col[0], cross(col[1], col[2])); }
 
 Matrix3& Matrix3::getInverse(Matrix3& out) const {

@@ -36,8 +36,17 @@ struct Matrix3 {
         col[2].set(v.y, -v.x, 0.0f);
     }
 
-    // out = this x rhs; out may be this or rhs.
-    Matrix3& mul(Matrix3& out, const Matrix3& rhs) const;
+    // out = this x rhs; out may be this or rhs. Inline: the contact
+    // resolvers and the collision filters multiply many a step.
+    Matrix3& mul(Matrix3& out, const Matrix3& rhs) const {
+        const Vector4 c0 = transform(rhs.col[0]);
+        const Vector4 c1 = transform(rhs.col[1]);
+        const Vector4 c2 = transform(rhs.col[2]);
+        out.col[0].set(c0.x, c0.y, c0.z);
+        out.col[1].set(c1.x, c1.y, c1.z);
+        out.col[2].set(c2.x, c2.y, c2.z);
+        return out;
+    }
     // Cofactors over the determinant; a singular matrix gives non-finite
     // elements.
     Matrix3& getInverse(Matrix3& out) const;
