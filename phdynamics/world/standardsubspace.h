@@ -19,5 +19,7 @@ public:
     SplitReal simulate(SplitReal target) override;
 
     void recoverInterpenetrations();
-    void recoverPair(const CollidablePair& pair);
+    // seenPenetrating: the pair was found penetrating where both bodies
+    // stand, so that is not measured again.
+    void recoverPair(const CollidablePair& pair, bool seenPenetrating);
 };

@@ -2,6 +2,8 @@
 // the substep by bisection until they only touch.
 #include <cmath>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "phcollide/primitive.h"
 #include "phdynamics/world/collisiondetectorholder.h"
@@ -69,6 +71,14 @@ void returnUnusedGravity(CollisionBody* collisionBody, const Vector4& gravity) {
         body->linearVelocity -= gravity * ((1.0f - t) * body->lastStepLength);
 }
 
+// The transform versions of the pair's two bodies (0 for a missing one).
+std::pair<u32, u32> versionsOf(const CollidablePair& pair) {
+    auto version = [](const Primitive* collidable) {
+        return collidable && collidable->body ? collidable->body->transformVersion : 0u;
+    };
+    return {version(pair.first), version(pair.second)};
+}
+
 void clearAll(CollidablePairList& penetrations, ContactListVector& contacts, CollidablePairList& phantoms) {
     penetrations.clear();
     contacts.clear();
@@ -118,9 +128,9 @@ bool bisect(PairProbe& probe, f32 t, f32 half, bool& penetrating, MoveTo moveTo)
 
 // The later of two bodies moves back alone. True when that ended the
 // penetration; false when both bodies must move.
-bool moveLaterBody(PairProbe& probe, RigidBody* later, f32 ta, f32 tb) {
+bool moveLaterBody(PairProbe& probe, RigidBody* later, f32 ta, f32 tb, bool seenPenetrating) {
     f32 earlier = std::fmin(ta, tb);
-    if (!probe.penetrating()) return true;
+    if (!seenPenetrating && !probe.penetrating()) return true;
     place(later, earlier);
     bool penetrating = probe.penetrating();
     if (penetrating) return false;
@@ -147,14 +157,14 @@ bool moveBothBodies(PairProbe& probe, RigidBody* a, RigidBody* b) {
 
 }  // namespace
 
-void StandardSubspace::recoverPair(const CollidablePair& pair) {
+void StandardSubspace::recoverPair(const CollidablePair& pair, bool seenPenetrating) {
     RigidBody* a = bodyOf(pair.first);
     RigidBody* b = bodyOf(pair.second);
     if (!a || !b) return;
     f32 ta = timeOf(a);
     f32 tb = timeOf(b);
     PairProbe probe(m_detectorHolder, a, b, getCollisionTolerance());
-    if (ta != tb && moveLaterBody(probe, ta > tb ? a : b, ta, tb)) return;
+    if (ta != tb && moveLaterBody(probe, ta > tb ? a : b, ta, tb, seenPenetrating)) return;
     if (moveBothBodies(probe, a, b)) return;
     m_detectorHolder->getDetector()->toleratePair(pair.first, pair.second);
     place(a, ta);
@@ -171,6 +181,7 @@ void StandardSubspace::recoverInterpenetrations() {
     CollidablePairList penetrations;
     ContactListVector contacts;
     CollidablePairList phantoms;
+    std::vector<std::pair<u32, u32>> versions;
 
     // Each pass queries the bodies it moved; the last query takes the pairs
     // that did not move since from the passes' queries.
@@ -185,7 +196,14 @@ void StandardSubspace::recoverInterpenetrations() {
             break;
         }
         ++passes;
-        for (i32 i = 0; i < pending.getSize(); ++i) recoverPair(CollidablePair(pending[i]));
+        // Where the pairs were found penetrating: a pair whose bodies the
+        // pairs before it left where they were is not measured again.
+        versions.clear();
+        for (const CollidablePair& pair : pending) versions.push_back(versionsOf(pair));
+        for (i32 i = 0; i < pending.getSize(); ++i) {
+            const CollidablePair pair(pending[i]);
+            recoverPair(pair, versionsOf(pair) == versions[static_cast<size_t>(i)]);
+        }
         clearAll(penetrations, contacts, phantoms);
         m_detectorHolder->query(moving.bodies(), penetrations, contacts, phantoms);
         pending.clear();
