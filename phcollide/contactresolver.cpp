@@ -126,7 +126,9 @@ void ImpulseResolver::resolve(ContactListVector& records) {
     if (records.empty()) return;
     m_impulses.assign(records.size(), Vector4());
     m_partingSpeeds.resize(records.size());
+    m_frictions.resize(records.size());
     for (size_t i = 0; i < records.size(); ++i) {
+        m_frictions[i] = frictionOf(records[i].point);
         Vector4 v;
         const f32 vn = getRelativeNormalVelocity(records[i], v);
         const ContactPoint& c = records[i].point;
@@ -151,10 +153,11 @@ void ImpulseResolver::resolve(ContactListVector& records) {
         // Find the next approaching contact, starting at the cursor.
         ContactList* approaching = nullptr;
         for (i32 examined = 0; examined < s.count && !approaching; ++examined) {
-            ContactList& record = records[s.cursor];
+            const size_t i = static_cast<size_t>(s.cursor);
+            ContactList& record = records[i];
             s.relativeNormalVelocity = getRelativeNormalVelocity(record, s.relativeVelocity);
             s.cursor = (s.cursor + 1) % s.count;
-            if (heldLater(record, s.relativeNormalVelocity, applied)) continue;
+            if (heldLater(i, s.relativeNormalVelocity, applied)) continue;
             if (approaches(record, s.relativeNormalVelocity)) approaching = &record;
         }
         if (!approaching) break;
@@ -164,8 +167,6 @@ void ImpulseResolver::resolve(ContactListVector& records) {
         applyImpulse(impulse, *approaching);
         if (isFinite(impulse)) m_impulses[static_cast<size_t>(approaching - records.data())] += impulse;
     }
-    m_responseKnown.assign(records.size(), 0);
-    m_responses.resize(records.size());
     holdContacts(records, true);
     // The push holds the bodies apart as an impulse would: it counts
     // towards the friction the contact can give.
@@ -174,8 +175,8 @@ void ImpulseResolver::resolve(ContactListVector& records) {
     holdContacts(records, false);
 }
 
-bool ImpulseResolver::heldLater(const ContactList& record, f32 normalVelocity, i32 applied) const {
-    return applied >= m_state.budget && normalVelocity > -kImpactSpeed && frictionOf(record.point) > 0.0f;
+bool ImpulseResolver::heldLater(size_t i, f32 normalVelocity, i32 applied) const {
+    return applied >= m_state.budget && normalVelocity > -kImpactSpeed && m_frictions[i] > 0.0f;
 }
 
 bool ImpulseResolver::approaches(const ContactList& record, f32 normalVelocity) const {
@@ -185,20 +186,6 @@ bool ImpulseResolver::approaches(const ContactList& record, f32 normalVelocity) 
     // the air as far as the detector's tolerance, where it came to a stop.
     const f32 gap = record.point.distance;
     return !(gap > 0.0f) || gap + normalVelocity * m_stepLength < 0.0f;
-}
-
-const Matrix3& ImpulseResolver::slideResponse(size_t i, const ContactList& record) {
-    Matrix3& k = m_responses[i];
-    if (m_responseKnown[i]) return k;
-    m_responseKnown[i] = 1;
-    k.setZero();
-    for (const CollisionBody* body : {firstBody(record), secondBody(record)}) {
-        if (!takesImpulses(body)) continue;
-        Matrix3 r;
-        body->getPointResponseMatrix(r, record.point.position);
-        for (int col = 0; col < 3; ++col) k.col[col] += r.col[col];
-    }
-    return k;
 }
 
 void ImpulseResolver::holdContacts(ContactListVector& records, bool normals) {
@@ -217,7 +204,7 @@ void ImpulseResolver::holdContacts(ContactListVector& records, bool normals) {
             // impulse they took still slows their slide after the push:
             // without it karts that touched slid on along each other and
             // knocked again, a third more often in a race.
-            const f32 mu = frictionOf(record.point);
+            const f32 mu = m_frictions[i];
             if (!(mu > 0.0f)) continue;
             const bool impact = m_partingSpeeds[i] < 0.0f;
             if (impact && (normals || !takesImpulses(firstBody(record)) || !takesImpulses(secondBody(record))))
@@ -225,7 +212,7 @@ void ImpulseResolver::holdContacts(ContactListVector& records, bool normals) {
             f32 normalImpulse = dot(taken, n);
             Vector4 v;
             f32 vn = getRelativeNormalVelocity(record, v);
-            const Matrix3& k = slideResponse(i, record);
+            const Matrix3& k = m_responses[i];
             if (normals) {
                 // Parting at the hold speed at least, and no faster than its
                 // restitution (or the hold speed) lets it; within that a

@@ -99,6 +99,11 @@ protected:
     virtual f32 frictionOf(const ContactPoint&) const { return 0.0f; }
 
     ImpulseIterationState m_state;
+    // The point response of each record's movable bodies at its contact, as
+    // the sum from zero of each body's (zero for none): the holding needs it
+    // of every contact with friction, so a resolver with friction works it
+    // out with the rest of its contact data before the impulses begin.
+    std::vector<Matrix3> m_responses;
 
 private:
     // Whether the record approaches fast enough to close its gap within the
@@ -109,8 +114,8 @@ private:
     // the impulses: in a heap the impulses, given one contact at a time,
     // never stopped every such contact, and took four impulses per contact
     // every step, most of the world's time, for what the holding does
-    // anyway.
-    bool heldLater(const ContactList& record, f32 normalVelocity, i32 applied) const;
+    // anyway. i is the record's position in the group.
+    bool heldLater(size_t i, f32 normalVelocity, i32 applied) const;
     // Friction for contacts that took an impulse and still slide, up to
     // their friction times that impulse (contacts without friction, and
     // impacts against a fixed body, are left as the impulses left them; an
@@ -130,17 +135,14 @@ private:
     // with friction 0.5 slid 12 % beyond the distance friction allows),
     // and a resting box rocked without end.
     void holdContacts(ContactListVector& records, bool normals);
-    // The point response of record i's movable bodies at its contact, worked
-    // out once per resolve: positions and inertias do not change within it.
-    const Matrix3& slideResponse(size_t i, const ContactList& record);
 
     // The impulse each record took in this resolve.
     std::vector<Vector4> m_impulses;
     // The speed each record may part at: its restitution of the speed it
     // approached at when the resolve began; negative for an impact.
     std::vector<f32> m_partingSpeeds;
-    std::vector<Matrix3> m_responses;
-    std::vector<u8> m_responseKnown;
+    // Each record's friction coefficient.
+    std::vector<f32> m_frictions;
 };
 
 // World option 1: restitution along the normal, no friction.
@@ -188,7 +190,8 @@ protected:
     f32 frictionOf(const ContactPoint& point) const override;
 
 private:
-    static void prepareContact(const ContactList& record, ContactFrameData& data);
+    // The contact's frame data, and its point response in world coordinates.
+    static void prepareContact(const ContactList& record, ContactFrameData& data, Matrix3& response);
 
     // Below this tangential speed sliding has stopped.
     f32 m_stickThreshold = 0.1f;

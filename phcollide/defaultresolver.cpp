@@ -103,7 +103,7 @@ Vector4 normalisedOrKept(const Vector4& v) {
 
 }  // namespace
 
-void DefaultResolver::prepareContact(const ContactList& record, ContactFrameData& data) {
+void DefaultResolver::prepareContact(const ContactList& record, ContactFrameData& data, Matrix3& response) {
     const Vector4& n = record.point.normal;
     // Any tangent will do; the axis used keeps away from the normal.
     const Vector4 t1 = normalisedOrKept(std::fabs(n.x) < 0.57f ? Vector4(0.0f, n.z, -n.y) : Vector4(-n.z, 0.0f, n.x));
@@ -117,20 +117,25 @@ void DefaultResolver::prepareContact(const ContactList& record, ContactFrameData
     Matrix3 mt = m;
     mt.transpose();
     data.k.setZero();
+    response.setZero();
     for (const CollisionBody* body : {record.first->body, record.second->body}) {
         if (!takesImpulses(body)) continue;
         Matrix3 r, mr, mrmt;
         body->getPointResponseMatrix(r, record.point.position);
         m.mul(mr, r);
         mr.mul(mrmt, mt);
-        for (int c = 0; c < 3; ++c) data.k.col[c] += mrmt.col[c];
+        for (int c = 0; c < 3; ++c) {
+            data.k.col[c] += mrmt.col[c];
+            response.col[c] += r.col[c];
+        }
     }
     data.k.getInverse(data.kInverse);
 }
 
 void DefaultResolver::resolve(ContactListVector& records) {
     m_frames.resize(records.size());
-    for (size_t i = 0; i < records.size(); ++i) prepareContact(records[i], m_frames[i]);
+    m_responses.resize(records.size());
+    for (size_t i = 0; i < records.size(); ++i) prepareContact(records[i], m_frames[i], m_responses[i]);
     ImpulseResolver::resolve(records);
 }
 

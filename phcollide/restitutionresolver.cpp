@@ -56,12 +56,17 @@ Vector4 RestitutionResolver::computeImpulse(const ContactList& record, const Imp
 
 void CachedRestitutionResolver::resolve(ContactListVector& records) {
     m_inverseResponses.resize(records.size());
+    m_responses.resize(records.size());
     for (size_t i = 0; i < records.size(); ++i) {
         const ContactList& record = records[i];
         const Matrix3 ka = pointResponse(record.first->body, record.point.position);
         const Matrix3 kb = pointResponse(record.second->body, record.point.position);
         Matrix3& k = m_inverseResponses[i];
         for (int col = 0; col < 3; ++col) k.col[col] = ka.col[col] + kb.col[col];
+        // Summed from zero, a zero of either sign comes out positive: the
+        // same sum, to the bit, as adding each movable body's response to
+        // zero in turn.
+        for (int col = 0; col < 3; ++col) m_responses[i].col[col] = Vector4() + k.col[col];
         k.invert();
     }
     RestitutionResolver::resolve(records);
