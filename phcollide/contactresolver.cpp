@@ -35,6 +35,12 @@ void pushBody(CollisionBody* body, const Vector4& j, const Vector4& point) {
     body->angularVelocity += body->inverseInertiaWorld.transform(cross(point - body->position, j));
 }
 
+// +j to the first body, -j to the second, at the contact; j is finite.
+void pushPair(const Vector4& j, const ContactList& record) {
+    pushBody(firstBody(record), j, record.point.position);
+    pushBody(secondBody(record), -j, record.point.position);
+}
+
 }  // namespace
 
 bool ContactResolver::takesImpulses(const CollisionBody* body) {
@@ -53,9 +59,7 @@ void ContactResolver::resolveContacts(ContactListVector& records, f32 tolerance)
 }
 
 void ContactResolver::applyImpulse(const Vector4& impulse, const ContactList& record) {
-    if (!isFinite(impulse)) return;
-    pushBody(firstBody(record), impulse, record.point.position);
-    pushBody(secondBody(record), -impulse, record.point.position);
+    if (isFinite(impulse)) pushPair(impulse, record);
 }
 
 void ReflectingResolver::resolve(ContactListVector& records) {
@@ -225,7 +229,7 @@ void ImpulseResolver::holdContacts(ContactListVector& records, bool normals) {
                     const f32 next = std::fmax(0.0f, normalImpulse + (goal - vn) / denominator);
                     const Vector4 j = n * (next - normalImpulse);
                     if (isFinite(j)) {
-                        applyImpulse(j, record);
+                        pushPair(j, record);
                         taken += j;
                         normalImpulse = next;
                         vn = getRelativeNormalVelocity(record, v);
@@ -249,7 +253,7 @@ void ImpulseResolver::holdContacts(ContactListVector& records, bool normals) {
             if (wantedLength > cap) wanted = wanted * (cap / wantedLength);
             const Vector4 extra = wanted - tangential;
             if (!isFinite(extra)) continue;
-            applyImpulse(extra, record);
+            pushPair(extra, record);
             taken += extra;
         }
     }
