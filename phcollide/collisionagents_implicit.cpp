@@ -14,21 +14,17 @@ namespace {
 
 // Whether centre lies farther than reach from the convex geometry's
 // oriented box, which holds the whole geometry: the distance to the
-// geometry is farther still. The box's frame is the geometry's own frame
-// placed by the box's rotation and centre; a thousandth of reach covers
-// the rounding.
+// geometry is farther still. A thousandth of reach covers the rounding.
 bool fartherThanFromBox(const Vector4& centre, f32 reach, GeometryPrimitive& geometry) {
     if (!geometry.obb) return false;
     geometry.updateWorldTransform();
     Vector4 local;
-    geometry.inverseWorldTransform.transformPoint(local, centre);
-    const Transform& box = geometry.obb->transform;
-    const Vector4 offset = local - box.getTranslation();
+    geometry.getWorldToObb().transformPoint(local, centre);
+    const f32 offset[3] = {local.x, local.y, local.z};
     const f32 half[3] = {geometry.obb->halfExtents.x, geometry.obb->halfExtents.y, geometry.obb->halfExtents.z};
     f32 outsideSquared = 0.0f;
     for (int k = 0; k < 3; ++k) {
-        const Vector4 axis(box.rotationAt(0, k), box.rotationAt(1, k), box.rotationAt(2, k));
-        const f32 outside = std::fabs(dot(offset, axis)) - half[k];
+        const f32 outside = std::fabs(offset[k]) - half[k];
         if (outside > 0.0f) outsideSquared += outside * outside;
     }
     const f32 farther = reach * 1.001f;

@@ -107,22 +107,20 @@ f32 outsideConvex(const std::vector<PolygonDirections::Plane>& planes, const Vec
     return outside;
 }
 
-// The vertices of one convex shape that touch the other (lie within the
-// tolerance of it, or inside it) become records of the pair out[first],
-// each measured along the pair's normal. Both world placements are fresh.
-void addTouchingVertices(GeometryPrimitive& shape, GeometryPrimitive& other, bool shapeIsFirst, size_t first,
-                         ContactListVector& out, f32 tolerance) {
-    const phTriangleStore& geometry = *other.geometry;
-    if (geometry.getVertexCount() == 0) return;
-    const std::vector<PolygonDirections::Plane>& planes = PolygonDirections::of(geometry).planes;
-    const Vector4 toShape = shapeIsFirst ? out[first].point.normal : -out[first].point.normal;
-    size_t hint = planes.size();
+// The vertices of shape that touch the other (lie within the tolerance of
+// it, or inside it) become records of the pair out[first], each measured
+// along toShape, the normal from the other towards shape. outside(local)
+// answers how far a point in the other's frame lies outside it. Both world
+// placements are fresh.
+template <class Outside>
+void addTouchingVertices(GeometryPrimitive& shape, Primitive& other, const Vector4& toShape, bool shapeIsFirst,
+                         size_t first, ContactListVector& out, f32 tolerance, Outside outside) {
     for (u32 i = 0; i < shape.geometry->getVertexCount(); ++i) {
         const Vector4& vertex = shape.geometry->getVertex(i);
         Vector4 p, local;
         shape.worldTransform.transformPoint(p, vertex);
         other.inverseWorldTransform.transformPoint(local, p);
-        const f32 d = outsideConvex(planes, local, tolerance, hint);
+        const f32 d = outside(local);
         if (!(d < tolerance)) continue;
         const Vector4 position = p - toShape * (0.5f * d);
         if (nearRecord(out, first, position, tolerance)) continue;
@@ -130,6 +128,18 @@ void addTouchingVertices(GeometryPrimitive& shape, GeometryPrimitive& other, boo
         other.inverseWorldTransform.transformPoint(onOther, p - toShape * d);
         addRecord(out, out[first], position, d, shapeIsFirst ? vertex : onOther, shapeIsFirst ? onOther : vertex);
     }
+}
+
+// The touching vertices of one convex shape against another.
+void addTouchingVertices(GeometryPrimitive& shape, GeometryPrimitive& other, bool shapeIsFirst, size_t first,
+                         ContactListVector& out, f32 tolerance) {
+    const phTriangleStore& geometry = *other.geometry;
+    if (geometry.getVertexCount() == 0) return;
+    const std::vector<PolygonDirections::Plane>& planes = PolygonDirections::of(geometry).planes;
+    const Vector4 toShape = shapeIsFirst ? out[first].point.normal : -out[first].point.normal;
+    size_t hint = planes.size();
+    addTouchingVertices(shape, other, toShape, shapeIsFirst, first, out, tolerance,
+                        [&](const Vector4& local) { return outsideConvex(planes, local, tolerance, hint); });
 }
 
 }  // namespace
@@ -177,19 +187,8 @@ void ContactManifold::updatePlaneConvex(const PolygonHandle& handle, PlanePrimit
     if (out.empty()) return;
     const size_t record = out.size() - 1;
     refreshPlane(*handle.primitive, plane, stored, out, tolerance);
-    GeometryPrimitive& shape = *handle.primitive;
     Vector4 n;
     plane.worldTransform.rotateVector(n, plane.normal);
-    for (u32 i = 0; i < shape.geometry->getVertexCount(); ++i) {
-        Vector4 p, local;
-        shape.worldTransform.transformPoint(p, shape.geometry->getVertex(i));
-        plane.inverseWorldTransform.transformPoint(local, p);
-        const f32 d = dot(plane.normal, local) - plane.distance;
-        if (!(d < tolerance)) continue;
-        const Vector4 position = p - n * (0.5f * d);
-        if (nearRecord(out, record, position, tolerance)) continue;
-        Vector4 onPlane;
-        plane.inverseWorldTransform.transformPoint(onPlane, p - n * d);
-        addRecord(out, out[record], position, d, shape.geometry->getVertex(i), onPlane);
-    }
+    addTouchingVertices(*handle.primitive, plane, n, true, record, out, tolerance,
+                        [&plane](const Vector4& local) { return dot(plane.normal, local) - plane.distance; });
 }

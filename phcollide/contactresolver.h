@@ -128,12 +128,12 @@ private:
     // With normals, each such contact that took an impulse (or closes its
     // gap within the step) is first brought to neither approach nor part
     // faster than its restitution, by adding to or taking back from the
-    // impulse it took, never below none. The impulses, given one contact at a time,
-    // leave a body turning on its last contact: the face of a box landing
-    // flat or sliding tipped on one corner after another, its friction
-    // turned it over rather than slowing it (a box on a 30 degree slope
-    // with friction 0.5 slid 12 % beyond the distance friction allows),
-    // and a resting box rocked without end.
+    // impulse it took, never below none. The impulses, given one contact at
+    // a time, leave a body turning on its last contact: the face of a box
+    // landing flat or sliding tipped on one corner after another, its
+    // friction turned it over rather than slowing it (a box on a 30 degree
+    // slope with friction 0.5 slid 12 % beyond the distance friction
+    // allows), and a resting box rocked without end.
     void holdContacts(ContactListVector& records, bool normals);
 
     // The impulse each record took in this resolve.

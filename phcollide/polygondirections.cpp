@@ -41,19 +41,19 @@ struct Entry {
         set.faces.clear();
         set.edges.clear();
         set.planes.clear();
-        const size_t count = vertices.size();
-        if (count == 0) return;
+        if (vertices.empty()) return;
+        // Zero for a triangle naming a corner the geometry lacks.
         std::vector<Vector4> triangleNormals(triangles.size());
         for (size_t t = 0; t < triangles.size(); ++t) {
             const IndexTriangle& tri = triangles[t];
-            if (tri.indices[0] >= count || tri.indices[1] >= count || tri.indices[2] >= count) continue;
+            if (!namesCorners(tri)) continue;
             const Vector4& p0 = vertices[tri.indices[0]];
             triangleNormals[t] = normalisedOrZero(cross(vertices[tri.indices[1]] - p0, vertices[tri.indices[2]] - p0));
         }
         std::vector<Vector4> normals, edges;
         for (size_t t = 0; t < triangles.size(); ++t) {
             const IndexTriangle& tri = triangles[t];
-            if (tri.indices[0] >= count || tri.indices[1] >= count || tri.indices[2] >= count) continue;
+            if (!namesCorners(tri)) continue;
             if (addDirection(normals, triangleNormals[t])) set.faces.push_back(tri);
             for (int k = 0; k < 3; ++k) {
                 const PolygonDirections::Edge edge{tri.indices[k], tri.indices[(k + 1) % 3]};
@@ -62,22 +62,22 @@ struct Entry {
                     set.edges.push_back(edge);
             }
         }
-        findPlanes();
+        findPlanes(triangleNormals);
     }
-    void findPlanes() {
+    bool namesCorners(const IndexTriangle& tri) const {
+        return tri.indices[0] < vertices.size() && tri.indices[1] < vertices.size() && tri.indices[2] < vertices.size();
+    }
+    // Each triangle's normal, turned away from the mean of the corners;
+    // degenerate triangles (no unit normal) give no plane.
+    void findPlanes(const std::vector<Vector4>& triangleNormals) {
         Vector4 centre;
         for (const Vector4& v : vertices) centre += v;
         centre = centre * (1.0f / static_cast<f32>(vertices.size()));
-        for (const IndexTriangle& tri : triangles) {
-            if (tri.indices[0] >= vertices.size() || tri.indices[1] >= vertices.size() ||
-                tri.indices[2] >= vertices.size())
-                continue;
-            const Vector4& a = vertices[tri.indices[0]];
-            Vector4 n = cross(vertices[tri.indices[1]] - a, vertices[tri.indices[2]] - a);
-            const f32 l = length(n);
-            if (!(l > 0.0f)) continue;
-            n = n * (dot(n, centre - a) > 0.0f ? -1.0f / l : 1.0f / l);
-            set.planes.push_back({n, a});
+        for (size_t t = 0; t < triangles.size(); ++t) {
+            const Vector4& n = triangleNormals[t];
+            if (!(lengthSquared(n) > 0.5f)) continue;
+            const Vector4& a = vertices[triangles[t].indices[0]];
+            set.planes.push_back({dot(n, centre - a) > 0.0f ? -n : n, a});
         }
     }
     // Whether the edge of triangle t lies inside a face: the neighbour
