@@ -342,10 +342,3 @@ void Player_SetState(PlayerRecord* r, u32 state) {
 }
 u32 Player_GetPreviousState(const PlayerRecord* r) { return r->previousState; }
 u32 Player_GetFlag(const PlayerRecord* r, u32 bit) { return (r->flags >> bit) & 1; }
-void Player_SetFlag(PlayerRecord* r, u32 bit, u32 on) {
-    if (on) {
-        r->flags |= 1u << bit;
-    } else {
-        r->flags &= ~(1u << bit);
-    }
-}

@@ -160,4 +160,3 @@ u32 Player_GetState(const PlayerRecord* r);
 void Player_SetState(PlayerRecord* r, u32 state);
 u32 Player_GetPreviousState(const PlayerRecord* r);
 u32 Player_GetFlag(const PlayerRecord* r, u32 bit);
-void Player_SetFlag(PlayerRecord* r, u32 bit, u32 on);
