@@ -1,5 +1,8 @@
 #include "phcollide/support.h"
 
+#include <bit>
+
+#include "phbase/math/lanes.h"
 #include "phcollide/geometryprimitive.h"
 #include "phcollide/sphereprimitive.h"
 #include "phcollide/trianglestore.h"
@@ -60,6 +63,82 @@ u32 climb(const VertexConnectivity& connectivity, u32 current, u32 count, Projec
 // meets each vertex several times, as a neighbour of each vertex it passes.
 constexpr u32 kProjectedAtOnce = 16;
 
+Lanes load(const Vector4& v) { return loadLanes(&v.x); }
+
+// The greater of each pair of lanes; b where they are unordered.
+Lanes greater(Lanes a, Lanes b) { return a > b ? a : b; }
+
+// The projections of the count (1 to kProjectedAtOnce) vertices along d,
+// four to a block; the lanes past count project vertex 0 again.
+struct Projections {
+    union {
+        Lanes blocks[kProjectedAtOnce / 4];
+        f32 of[kProjectedAtOnce];
+    };
+    u32 blockCount;
+
+    Projections(const Vector4* vertices, u32 count, Lanes d) : blockCount((count + 3) / 4) {
+        const Lanes dx = splatLane<0>(d), dy = splatLane<1>(d), dz = splatLane<2>(d);
+        for (u32 b = 0; b < blockCount; ++b) {
+            const u32 i = 4 * b;
+            const Lanes v0 = load(vertices[i]);
+            const Lanes v1 = load(vertices[i + 1 < count ? i + 1 : 0]);
+            const Lanes v2 = load(vertices[i + 2 < count ? i + 2 : 0]);
+            const Lanes v3 = load(vertices[i + 3 < count ? i + 3 : 0]);
+            // The four vertices' x, y and z, each gathered into one vector.
+            const Lanes xy01 = __builtin_shufflevector(v0, v1, 0, 4, 1, 5);
+            const Lanes xy23 = __builtin_shufflevector(v2, v3, 0, 4, 1, 5);
+            const Lanes zw01 = __builtin_shufflevector(v0, v1, 2, 6, 3, 7);
+            const Lanes zw23 = __builtin_shufflevector(v2, v3, 2, 6, 3, 7);
+            const Lanes x = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5);
+            const Lanes y = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
+            const Lanes z = __builtin_shufflevector(zw01, zw23, 0, 1, 4, 5);
+            blocks[b] = x * dx + y * dy + z * dz;
+        }
+    }
+};
+
+// The vertex whose projection is greater than every other's: the first of
+// the greatest, when no other projection equals it or is unordered with it;
+// -1 otherwise, for the climb's path to decide among equals. Scans in index
+// order, as the climb's comparisons go.
+i32 scanLoneFarthest(const f32* projections, u32 count) {
+    u32 highest = 0;
+    f32 best = projections[0];
+    bool alone = true;
+    for (u32 i = 1; i < count; ++i) {
+        const f32 p = projections[i];
+        if (p > best) {
+            highest = i;
+            best = p;
+            alone = true;
+        } else if (!(p < best)) {
+            alone = false;
+        }
+    }
+    return alone ? static_cast<i32>(highest) : -1;
+}
+
+// scanLoneFarthest by blocks: where every projection is a number, the lone
+// farthest vertex is the only one whose projection equals the greatest.
+i32 loneFarthest(const Projections& projections, u32 count) {
+    Lanes greatest = projections.blocks[0];
+    LaneMask unordered = greatest != greatest;
+    for (u32 b = 1; b < projections.blockCount; ++b) {
+        const Lanes block = projections.blocks[b];
+        greatest = greater(greatest, block);
+        unordered |= block != block;
+    }
+    if (laneBits(unordered) != 0) return scanLoneFarthest(projections.of, count);
+    greatest = greater(greatest, __builtin_shufflevector(greatest, greatest, 2, 3, 0, 1));
+    greatest = greater(greatest, __builtin_shufflevector(greatest, greatest, 1, 0, 3, 2));
+    u32 equal = 0;
+    for (u32 b = 0; b < projections.blockCount; ++b) equal |= laneBits(projections.blocks[b] == greatest) << (4 * b);
+    equal &= (1u << count) - 1u;
+    const bool single = equal != 0 && (equal & (equal - 1)) == 0;
+    return single ? std::countr_zero(equal) : -1;
+}
+
 }  // namespace
 
 const Vector4* Support::hillClimb(PolygonHandle& handle, const Vector4& worldDirection) {
@@ -69,31 +148,20 @@ const Vector4* Support::hillClimb(PolygonHandle& handle, const Vector4& worldDir
     if (!connectivity || connectivity->getVertexCount() != count || handle.currentVertex < 0 ||
         static_cast<u32>(handle.currentVertex) >= count)
         return scan(handle, worldDirection);
-    const Vector4 d = toPrimitiveFrame(*handle.primitive, worldDirection);
     const Vector4* vertices = geometry.getVertices();
     u32 current = static_cast<u32>(handle.currentVertex);
     if (count <= kProjectedAtOnce) {
-        f32 projections[kProjectedAtOnce];
-        for (u32 i = 0; i < count; ++i) projections[i] = dot(vertices[i], d);
-        u32 highest = 0;
-        f32 best = projections[0];
-        bool alone = true;
-        for (u32 i = 1; i < count; ++i) {
-            const f32 p = projections[i];
-            if (p > best) {
-                highest = i;
-                best = p;
-                alone = true;
-            } else if (!(p < best)) {
-                alone = false;
-            }
-        }
+        // The direction in the primitive's frame, as toPrimitiveFrame has it.
+        const Lanes d = rotateLanes(handle.primitive->inverseWorldTransform.rotation, load(worldDirection));
+        const Projections projections(vertices, count, d);
+        const i32 lone = loneFarthest(projections, count);
         // A vertex that projects farther than every other is where the climb
         // ends; among equals (or where a projection is not a number), the
         // climb's path decides.
-        current = alone ? highest
-                        : climb(*connectivity, current, count, [&projections](u32 i) { return projections[i]; });
+        current = lone >= 0 ? static_cast<u32>(lone)
+                            : climb(*connectivity, current, count, [&projections](u32 i) { return projections.of[i]; });
     } else {
+        const Vector4 d = toPrimitiveFrame(*handle.primitive, worldDirection);
         current = climb(*connectivity, current, count, [vertices, &d](u32 i) { return dot(vertices[i], d); });
     }
     handle.currentVertex = static_cast<i32>(current);

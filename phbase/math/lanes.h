@@ -1,0 +1,49 @@
+#pragma once
+// Four floats side by side, worked on at once. A lane adds and multiplies as
+// the scalar code does, one rounding per operation and nothing fused, so a
+// lane that repeats a scalar expression in the same order holds the same bits.
+#include <cstring>
+
+#include "base/types.h"
+
+typedef f32 Lanes __attribute__((vector_size(16)));
+// A comparison's answer per lane: all ones where it holds, zero elsewhere.
+typedef i32 LaneMask __attribute__((vector_size(16)));
+
+// The four floats from p on.
+inline Lanes loadLanes(const f32* p) {
+    Lanes lanes;
+    std::memcpy(&lanes, p, sizeof lanes);
+    return lanes;
+}
+
+inline Lanes splat(f32 s) { return Lanes{s, s, s, s}; }
+
+// Lane i of v in every lane.
+template <int i>
+Lanes splatLane(Lanes v) {
+    return __builtin_shufflevector(v, v, i, i, i, i);
+}
+
+// Each lane without its sign bit, as std::fabs.
+inline Lanes absolute(Lanes v) {
+    const LaneMask magnitude{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+    return reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(v) & magnitude);
+}
+
+// Bit i set where lane i of the mask holds.
+inline u32 laneBits(LaneMask mask) {
+#if defined(__SSE2__)
+    return static_cast<u32>(__builtin_ia32_movmskps(reinterpret_cast<Lanes>(mask)));
+#else
+    return (mask[0] & 1u) | (mask[1] & 2u) | (mask[2] & 4u) | (mask[3] & 8u);
+#endif
+}
+
+// The 3x3 matrix kept column by column at m (as a Transform's rotation)
+// times the first three lanes of v, each lane adding its row's products in
+// Transform::rotateVector's order. Reads one float past the matrix, into a
+// fourth lane that is not used.
+inline Lanes rotateLanes(const f32* m, Lanes v) {
+    return loadLanes(m) * splatLane<0>(v) + loadLanes(m + 3) * splatLane<1>(v) + loadLanes(m + 6) * splatLane<2>(v);
+}
