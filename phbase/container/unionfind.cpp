@@ -33,7 +33,23 @@ void UnionFind::build(const PhysicsArray<Edge>& edges, i32 nodeCount) {
     m_edgeRoot.reserve(static_cast<u32>(edges.getSize()));
     for (const Edge& edge : edges) m_edgeRoot.pushBack(unite(edge.a, edge.b));
     finalise();
+    linkGroups();
     m_cursor = 0;
+}
+
+void UnionFind::linkGroups() {
+    m_nextInGroup.clear();
+    m_nextInGroup.reserve(static_cast<u32>(m_edgeRoot.getSize()));
+    m_lastOfRoot.clear();
+    m_lastOfRoot.reserve(static_cast<u32>(m_parent.getSize()));
+    for (i32 i = 0; i < m_parent.getSize(); ++i) m_lastOfRoot.pushBack(-1);
+    for (i32 j = 0; j < m_edgeRoot.getSize(); ++j) {
+        m_nextInGroup.pushBack(-1);
+        const i32 root = m_edgeRoot[j];
+        if (root < 0) continue;
+        if (m_lastOfRoot[root] >= 0) m_nextInGroup[m_lastOfRoot[root]] = j;
+        m_lastOfRoot[root] = j;
+    }
 }
 
 void UnionFind::finalise() {
@@ -46,16 +62,11 @@ void UnionFind::finalise() {
 bool UnionFind::nextGroup(PhysicsArray<i32>& out) {
     while (m_cursor < m_edgeRoot.getSize() && m_edgeRoot[m_cursor] == -1) ++m_cursor;
     if (m_cursor >= m_edgeRoot.getSize()) return false;
-    i32 first = m_cursor;
-    i32 root = m_edgeRoot[first];
     out.clear();
-    out.pushBack(first);
-    m_edgeRoot[first] = -1;
-    m_cursor = first + 1;
-    for (i32 j = m_cursor; j < m_edgeRoot.getSize(); ++j) {
-        if (m_edgeRoot[j] != root) continue;
+    for (i32 j = m_cursor; j >= 0; j = m_nextInGroup[j]) {
         out.pushBack(j);
         m_edgeRoot[j] = -1;
     }
+    ++m_cursor;
     return true;
 }

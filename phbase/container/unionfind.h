@@ -31,7 +31,15 @@ public:
 
 private:
     PhysicsArray<i32> m_parent;
+    // Links each edge to the next edge of its set, -1 after the last: a
+    // group is read along its links, not by a search of every later edge.
+    void linkGroups();
+
     // Per edge, the root of its set, or -1 once handed out.
     PhysicsArray<i32> m_edgeRoot;
+    // Per edge, the next edge of its set, or -1.
+    PhysicsArray<i32> m_nextInGroup;
+    // Per node, the last edge linked so far whose set it is the root of.
+    PhysicsArray<i32> m_lastOfRoot;
     i32 m_cursor = 0;
 };
