@@ -3,13 +3,13 @@
 // to a slot. A lookup of a new key at a full cache reuses the slot of the
 // least recently stamped entry.
 #include <algorithm>
-#include <map>
 #include <vector>
 
 #include "base/types.h"
 #include "phbase/math/vector4.h"
 #include "phbase/object/physicsroot.h"
 #include "phcollide/contactpoint.h"
+#include "phcollide/pairkeyindex.h"
 #include "phcollide/simplexsolver.h"
 
 // A slot of the convex pairs: the simplex of the last measurement and the
@@ -48,10 +48,10 @@ public:
     // whether the key was already present; a new key's slot keeps whatever
     // its last pair left in it, for the caller to set up.
     Slot& lookup(i64 key, bool& found) {
-        auto it = m_keys.find(key);
-        if (it != m_keys.end()) {
+        const i32 kept = m_keys.find(key);
+        if (kept >= 0) {
             found = true;
-            return stamp(it->second);
+            return stamp(kept);
         }
         found = false;
         i32 index;
@@ -66,7 +66,7 @@ public:
             index = m_oldest;
             m_keys.erase(m_links[index].key);
         }
-        m_keys.emplace(key, index);
+        m_keys.insert(key, index);
         m_links[index].key = key;
         return stamp(index);
     }
@@ -77,6 +77,9 @@ public:
     u32 getSlotCount() const { return static_cast<u32>(m_slots.size()); }
 
 private:
+    // Live entries at most.
+    static constexpr u32 kCapacity = 128;
+
     // The live slots in the order they were last stamped, the oldest first:
     // a full cache finds the least recently stamped one without a search.
     // Slots name each other by index, so growing the store never leaves
@@ -113,12 +116,10 @@ private:
     std::vector<Slot> m_slots;
     std::vector<Link> m_links;
     std::vector<i32> m_free;
-    std::map<i64, i32> m_keys;
+    PairKeyIndex<kCapacity> m_keys;
     i32 m_oldest = -1;
     i32 m_newest = -1;
     u32 m_entryCount = 0;
-    // Live entries at most.
-    static constexpr u32 kCapacity = 128;
     u32 m_timeStamp = 0;
 };
 
