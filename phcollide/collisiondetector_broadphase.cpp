@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "phbase/math/lanes.h"
 #include "phcollide/collisionbody.h"
 #include "phcollide/collisiondetector.h"
 #include "phcollide/geometryprimitive.h"
@@ -21,13 +22,13 @@ bool lowerStart(const SweepInterval& a, const SweepInterval& b) {
 
 void sortIntervals(SweepIntervalList& intervals) { std::sort(intervals.begin(), intervals.end(), lowerStart); }
 
-// Touching boxes overlap. The axes are tried from z down to x: the boxes
-// tried here come from the sweep along x, so it is the other two that part
-// most of them.
+// Touching boxes overlap. The three axes are compared at once, without a
+// branch per axis: most boxes tried here are parted by one of them, which
+// one the sweep cannot foresee.
 bool boxesOverlap(const Aabb& a, const Aabb& b) {
-    for (int k = 2; k >= 0; --k)
-        if (!(a.min[k] <= b.max[k] && a.max[k] >= b.min[k])) return false;
-    return true;
+    const LaneMask overlap =
+        (loadLanes(&a.min.x) <= loadLanes(&b.max.x)) & (loadLanes(&a.max.x) >= loadLanes(&b.min.x));
+    return (laneBits(overlap) & 7u) == 7u;
 }
 
 // Whether the oriented boxes of two convex geometries are apart.
