@@ -116,7 +116,7 @@ private:
     std::vector<Slot> m_slots;
     std::vector<Link> m_links;
     std::vector<i32> m_free;
-    PairKeyIndex<kCapacity> m_keys;
+    PairKeyIndex m_keys{kCapacity};
     i32 m_oldest = -1;
     i32 m_newest = -1;
     u32 m_entryCount = 0;

@@ -1,16 +1,18 @@
 #pragma once
-// A map from pair keys to slot indices of a bounded pair cache: open
-// addressing over a fixed table twice the size of the most keys it holds,
-// so that a lookup reads a slot or two of one array rather than walking
-// a tree of nodes spread over the heap.
-#include <array>
+// A map from pair keys to indices (of slots or entries kept elsewhere): open
+// addressing over a table kept at least twice the size of the keys it holds,
+// so that a lookup reads a slot or two of one array rather than walking nodes
+// spread over the heap, and keys come and go without allocating.
 #include <bit>
+#include <vector>
 
 #include "base/types.h"
 
-template <u32 kMostKeys>
 class PairKeyIndex {
 public:
+    // A table for up to expectedKeys keys before it first grows.
+    explicit PairKeyIndex(u32 expectedKeys) : m_entries(std::bit_ceil(2 * (expectedKeys > 0 ? expectedKeys : 1))) {}
+
     // The index kept for key, or -1.
     i32 find(i64 key) const {
         for (u32 at = home(key);; at = next(at)) {
@@ -20,9 +22,9 @@ public:
     }
     // Keeps index (not negative) for key, which must not be held yet.
     void insert(i64 key, i32 index) {
-        u32 at = home(key);
-        while (m_entries[at].index >= 0) at = next(at);
-        m_entries[at] = {key, index};
+        if (2 * (m_count + 1) > m_entries.size()) grow();
+        place(key, index);
+        ++m_count;
     }
     // Forgets key, if held. The entries after it in its run move up, so that
     // every key stays reachable from its home without markers of removal.
@@ -40,13 +42,16 @@ public:
             hole = at;
         }
         m_entries[hole].index = -1;
+        --m_count;
+    }
+    // Forgets every key; the table keeps its size.
+    void clear() {
+        if (m_count == 0) return;
+        for (Entry& entry : m_entries) entry.index = -1;
+        m_count = 0;
     }
 
 private:
-    static constexpr u32 kSize = 2 * std::bit_ceil(kMostKeys);
-    static constexpr u32 kMask = kSize - 1;
-    static constexpr int kBits = std::countr_zero(kSize);
-
     struct Entry {
         i64 key = 0;
         i32 index = -1;
@@ -54,8 +59,24 @@ private:
 
     // A key's first place: its bits mixed, so that keys that differ only in
     // their low or high half spread over the table.
-    static u32 home(i64 key) { return static_cast<u32>((static_cast<u64>(key) * 0x9E3779B97F4A7C15ull) >> (64 - kBits)); }
-    static u32 next(u32 at) { return (at + 1) & kMask; }
+    u32 home(i64 key) const {
+        const int bits = std::countr_zero(static_cast<u32>(m_entries.size()));
+        return static_cast<u32>((static_cast<u64>(key) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+    }
+    u32 next(u32 at) const { return (at + 1) & (static_cast<u32>(m_entries.size()) - 1); }
+    void place(i64 key, i32 index) {
+        u32 at = home(key);
+        while (m_entries[at].index >= 0) at = next(at);
+        m_entries[at] = {key, index};
+    }
+    // Doubles the table and places every key again.
+    void grow() {
+        std::vector<Entry> old(2 * m_entries.size());
+        old.swap(m_entries);
+        for (const Entry& entry : old)
+            if (entry.index >= 0) place(entry.key, entry.index);
+    }
 
-    std::array<Entry, kSize> m_entries;
+    std::vector<Entry> m_entries;
+    u32 m_count = 0;
 };

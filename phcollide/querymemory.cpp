@@ -16,6 +16,7 @@ bool versionOf(const Primitive* collidable, u32& version) {
 
 void QueryMemory::clear() {
     m_entries.clear();
+    m_index.clear();
     m_records.clear();
     m_penetrations.clear();
     m_phantoms.clear();
@@ -24,9 +25,9 @@ void QueryMemory::clear() {
 const QueryMemory::Found* QueryMemory::find(const CollidablePair& pair, bool tolerated) const {
     u32 first, second;
     if (!versionOf(pair.first, first) || !versionOf(pair.second, second)) return nullptr;
-    const auto it = m_entries.find(pair.key());
-    if (it == m_entries.end()) return nullptr;
-    const Entry& entry = it->second;
+    const i32 kept = m_index.find(pair.key());
+    if (kept < 0) return nullptr;
+    const Entry& entry = m_entries[static_cast<size_t>(kept)];
     if (entry.versionFirst != first || entry.versionSecond != second || entry.tolerated != tolerated) return nullptr;
     return &entry.found;
 }
@@ -42,7 +43,14 @@ void QueryMemory::keep(const CollidablePair& pair, bool tolerated, const Contact
     m_records.insert(m_records.end(), contacts.begin() + static_cast<std::ptrdiff_t>(firstRecord), contacts.end());
     for (i32 i = firstPenetration; i < penetrations.getSize(); ++i) m_penetrations.pushBack(penetrations[i]);
     for (i32 i = firstPhantom; i < phantoms.getSize(); ++i) m_phantoms.pushBack(phantoms[i]);
-    m_entries[pair.key()] = entry;
+    const i64 key = pair.key();
+    const i32 kept = m_index.find(key);
+    if (kept >= 0) {
+        m_entries[static_cast<size_t>(kept)] = entry;
+        return;
+    }
+    m_index.insert(key, static_cast<i32>(m_entries.size()));
+    m_entries.push_back(entry);
 }
 
 void QueryMemory::replay(const Found& found, ContactListVector& contacts, PairList& penetrations,

@@ -3,11 +3,12 @@
 // neither collidable's body moves: the interpenetration recovery queries the
 // bodies it moved after every pass and once more at its end, and most pairs
 // of that last query stand where an earlier one measured them.
-#include <unordered_map>
+#include <vector>
 
 #include "base/types.h"
 #include "phbase/container/physicsarray.h"
 #include "phcollide/contactlist.h"
+#include "phcollide/pairkeyindex.h"
 
 class QueryMemory {
 public:
@@ -23,7 +24,7 @@ public:
     // Forgets every pair.
     void clear();
     // What the pair found when both bodies last stood where they stand, its
-    // toleration as it is; null otherwise.
+    // toleration as it is; null otherwise. Valid until the next keep.
     const Found* find(const CollidablePair& pair, bool tolerated) const;
     // Keeps the lists' entries from the given starts on as what the pair
     // found.
@@ -40,7 +41,9 @@ private:
         bool tolerated;
         Found found;
     };
-    std::unordered_map<i64, Entry> m_entries;
+    // Each kept pair's entry, found by its key through the index.
+    std::vector<Entry> m_entries;
+    PairKeyIndex m_index{64};
     ContactListVector m_records;
     PairList m_penetrations;
     PairList m_phantoms;
