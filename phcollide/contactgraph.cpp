@@ -1,7 +1,6 @@
 #include "phcollide/contactgraph.h"
 
-#include <algorithm>
-#include <functional>
+#include <cstdint>
 
 #include "phcollide/collisionbody.h"
 #include "phcollide/primitive.h"
@@ -15,15 +14,8 @@ bool isMovable(const CollisionBody* body) { return body && body->isActive() && !
 
 }  // namespace
 
-ContactGraph::ContactGraph(const ContactListVector& records) : m_records(records) {
-    for (const ContactList& record : records) {
-        m_bodies.pushBack(bodyOf(record.first));
-        m_bodies.pushBack(bodyOf(record.second));
-    }
-    std::sort(m_bodies.begin(), m_bodies.end(), std::less<CollisionBody*>());
-    i32 distinct = static_cast<i32>(std::unique(m_bodies.begin(), m_bodies.end()) - m_bodies.begin());
-    while (m_bodies.getSize() > distinct) m_bodies.popBack();
-
+ContactGraph::ContactGraph(const ContactListVector& records)
+    : m_records(records), m_nodes(static_cast<u32>(2 * records.size())) {
     // A contact with an immovable body links nothing: it stays with the
     // movable one alone.
     PhysicsArray<UnionFind::Edge> edges;
@@ -40,12 +32,17 @@ ContactGraph::ContactGraph(const ContactListVector& records) : m_records(records
         else
             edges.pushBack({nb, nb});
     }
-    m_unionFind.build(edges, m_bodies.getSize());
+    m_unionFind.build(edges, m_nodeCount);
 }
 
-i32 ContactGraph::nodeOf(const CollisionBody* body) const {
-    CollisionBody* const* found = std::lower_bound(m_bodies.begin(), m_bodies.end(), body, std::less<const CollisionBody*>());
-    return static_cast<i32>(found - m_bodies.begin());
+i32 ContactGraph::nodeOf(const CollisionBody* body) {
+    const i64 key = static_cast<i64>(reinterpret_cast<intptr_t>(body));
+    i32 node = m_nodes.find(key);
+    if (node < 0) {
+        node = m_nodeCount++;
+        m_nodes.insert(key, node);
+    }
+    return node;
 }
 
 bool ContactGraph::reorderRecords(ContactListVector& target) {

@@ -5,6 +5,7 @@
 #include "phbase/container/unionfind.h"
 #include "phbase/object/physicsroot.h"
 #include "phcollide/contactlist.h"
+#include "phcollide/keyindex.h"
 
 class CollisionBody;
 
@@ -18,14 +19,17 @@ public:
     // is, once every island was handed out.
     bool reorderRecords(ContactListVector& target);
 
-    i32 getNodeCount() const { return m_bodies.getSize(); }
+    i32 getNodeCount() const { return m_nodeCount; }
 
 private:
-    i32 nodeOf(const CollisionBody* body) const;
+    // The body's node, a new one for a body not met before. The islands do
+    // not depend on how the nodes are numbered.
+    i32 nodeOf(const CollisionBody* body);
 
     const ContactListVector& m_records;
-    // The distinct bodies of the records, sorted; a body's node is its index.
-    PhysicsArray<CollisionBody*> m_bodies;
+    // Each distinct body of the records (null included) by its address.
+    KeyIndex m_nodes;
+    i32 m_nodeCount = 0;
     UnionFind m_unionFind;
     PhysicsArray<i32> m_group;
 };

@@ -9,7 +9,7 @@
 #include "phbase/math/vector4.h"
 #include "phbase/object/physicsroot.h"
 #include "phcollide/contactpoint.h"
-#include "phcollide/pairkeyindex.h"
+#include "phcollide/keyindex.h"
 #include "phcollide/simplexsolver.h"
 
 // A slot of the convex pairs: the simplex of the last measurement and the
@@ -116,7 +116,7 @@ private:
     std::vector<Slot> m_slots;
     std::vector<Link> m_links;
     std::vector<i32> m_free;
-    PairKeyIndex m_keys{kCapacity};
+    KeyIndex m_keys{kCapacity};
     i32 m_oldest = -1;
     i32 m_newest = -1;
     u32 m_entryCount = 0;

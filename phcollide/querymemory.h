@@ -8,7 +8,7 @@
 #include "base/types.h"
 #include "phbase/container/physicsarray.h"
 #include "phcollide/contactlist.h"
-#include "phcollide/pairkeyindex.h"
+#include "phcollide/keyindex.h"
 
 class QueryMemory {
 public:
@@ -43,7 +43,7 @@ private:
     };
     // Each kept pair's entry, found by its key through the index.
     std::vector<Entry> m_entries;
-    PairKeyIndex m_index{64};
+    KeyIndex m_index{64};
     ContactListVector m_records;
     PairList m_penetrations;
     PairList m_phantoms;

@@ -1,17 +1,18 @@
 #pragma once
-// A map from pair keys to indices (of slots or entries kept elsewhere): open
-// addressing over a table kept at least twice the size of the keys it holds,
-// so that a lookup reads a slot or two of one array rather than walking nodes
-// spread over the heap, and keys come and go without allocating.
+// A map from 64-bit keys (pair keys, addresses) to indices of slots or
+// entries kept elsewhere: open addressing over a table kept at least twice
+// the size of the keys it holds, so that a lookup reads a slot or two of one
+// array rather than walking nodes spread over the heap, and keys come and go
+// without allocating.
 #include <bit>
 #include <vector>
 
 #include "base/types.h"
 
-class PairKeyIndex {
+class KeyIndex {
 public:
     // A table for up to expectedKeys keys before it first grows.
-    explicit PairKeyIndex(u32 expectedKeys) : m_entries(std::bit_ceil(2 * (expectedKeys > 0 ? expectedKeys : 1))) {}
+    explicit KeyIndex(u32 expectedKeys) : m_entries(std::bit_ceil(2 * (expectedKeys > 0 ? expectedKeys : 1))) {}
 
     // The index kept for key, or -1.
     i32 find(i64 key) const {
@@ -58,7 +59,8 @@ private:
     };
 
     // A key's first place: its bits mixed, so that keys that differ only in
-    // their low or high half spread over the table.
+    // their low or high half (or in the high bits of an address) spread over
+    // the table.
     u32 home(i64 key) const {
         const int bits = std::countr_zero(static_cast<u32>(m_entries.size()));
         return static_cast<u32>((static_cast<u64>(key) * 0x9E3779B97F4A7C15ull) >> (64 - bits));

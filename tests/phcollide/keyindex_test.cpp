@@ -1,4 +1,4 @@
-// The pair key index: it answers as an ordinary map does through any run of
+// The key index: it answers as an ordinary map does through any run of
 // inserts and removals, however the keys crowd one part of the table, and
 // through its growth and clearing.
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include <map>
 #include <random>
 
-#include "phcollide/pairkeyindex.h"
+#include "phcollide/keyindex.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ i64 pairKey(u32 first, u32 second) { return static_cast<i64>((static_cast<u64>(f
 // an index made for expectedKeys, and checks every key of the pool after
 // each step against a map.
 void checkAgainstMap(const std::vector<i64>& pool, u32 expectedKeys, u32 seed) {
-    PairKeyIndex index(expectedKeys);
+    KeyIndex index(expectedKeys);
     std::map<i64, i32> expected;
     std::mt19937 random(seed);
     for (int step = 0; step < 2000; ++step) {
@@ -39,7 +39,7 @@ void checkAgainstMap(const std::vector<i64>& pool, u32 expectedKeys, u32 seed) {
     }
 }
 
-TEST(PairKeyIndex, AnswersAsAMapThroughInsertsAndRemovals) {
+TEST(KeyIndex, AnswersAsAMapThroughInsertsAndRemovals) {
     struct Case {
         const char* name;
         std::vector<i64> pool;
@@ -58,16 +58,16 @@ TEST(PairKeyIndex, AnswersAsAMapThroughInsertsAndRemovals) {
     }
 }
 
-TEST(PairKeyIndex, ARemovalOfAKeyNotHeldChangesNothing) {
-    PairKeyIndex index(kMostKeys);
+TEST(KeyIndex, ARemovalOfAKeyNotHeldChangesNothing) {
+    KeyIndex index(kMostKeys);
     index.insert(pairKey(1, 2), 7);
     index.erase(pairKey(2, 1));
     EXPECT_EQ(index.find(pairKey(1, 2)), 7);
     EXPECT_EQ(index.find(pairKey(2, 1)), -1);
 }
 
-TEST(PairKeyIndex, AClearedIndexHoldsNothingAndTakesKeysAgain) {
-    PairKeyIndex index(2);
+TEST(KeyIndex, AClearedIndexHoldsNothingAndTakesKeysAgain) {
+    KeyIndex index(2);
     for (u32 a = 1; a <= 20; ++a) index.insert(pairKey(a, a + 1), static_cast<i32>(a));
     index.clear();
     for (u32 a = 1; a <= 20; ++a) EXPECT_EQ(index.find(pairKey(a, a + 1)), -1);
