@@ -215,16 +215,18 @@ void ImpulseResolver::holdContacts(ContactListVector& records, bool normals) {
                 continue;
             f32 normalImpulse = dot(taken, n);
             Vector4 v;
-            f32 vn = getRelativeNormalVelocity(record, v);
+            f32 vn = 0.0f;
             const Matrix3& k = m_responses[i];
             if (normals) {
+                vn = getRelativeNormalVelocity(record, v);
                 // Parting at the hold speed at least, and no faster than its
                 // restitution (or the hold speed) lets it; within that a
                 // contact is left as it is.
                 const f32 fastest = std::fmax(m_partingSpeeds[i], kHoldSpeed);
                 const f32 goal = std::fmin(std::fmax(vn, kHoldSpeed), fastest);
-                const f32 denominator = dot(n, k.transform(n));
-                if (goal != vn && (normalImpulse > 0.0f || approaches(record, vn)) && denominator > 0.0f) {
+                const bool acts = goal != vn && (normalImpulse > 0.0f || approaches(record, vn));
+                const f32 denominator = acts ? dot(n, k.transform(n)) : 0.0f;
+                if (acts && denominator > 0.0f) {
                     // A contact gives back no more than it took: it never pulls.
                     const f32 next = std::fmax(0.0f, normalImpulse + (goal - vn) / denominator);
                     const Vector4 j = n * (next - normalImpulse);
@@ -238,6 +240,8 @@ void ImpulseResolver::holdContacts(ContactListVector& records, bool normals) {
             }
             const Vector4 tangential = taken - n * normalImpulse;
             if (!(normalImpulse > 0.0f) && lengthSquared(tangential) == 0.0f) continue;
+            // The friction pass needs the velocity only for a contact it acts on.
+            if (!normals) vn = getRelativeNormalVelocity(record, v);
             // The impulse along the slide that stops it, kept within the
             // friction cone of the impulse taken so far.
             Vector4 wanted = tangential;
