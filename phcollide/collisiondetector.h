@@ -11,6 +11,7 @@
 #include "phbase/object/physicsobject.h"
 #include "phcollide/aabb.h"
 #include "phcollide/contactlist.h"
+#include "phcollide/keyindex.h"
 #include "phcollide/paircache.h"
 #include "phcollide/pairset.h"
 #include "phcollide/querymemory.h"
@@ -194,10 +195,10 @@ private:
     SweepIntervalList m_fixedIntervals;
     CollidablePairList m_bodyPairs;
     CollidableList m_queryCollidables;
-    // The subset sweep's intervals and its collidables, sorted to look them
-    // up.
+    // The subset sweep's intervals, and its collidables by address to look
+    // them up.
     SweepIntervalList m_subsetIntervals;
-    std::vector<const Primitive*> m_subsetMembers;
+    KeyIndex m_subsetMembers{64};
     // Convex slots (stamped once per narrowphase pass) and contact slots.
     ConvexPairCache m_convexCache;
     ContactPairCache m_contactCache;
