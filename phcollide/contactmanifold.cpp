@@ -1,5 +1,6 @@
 #include "phcollide/contactmanifold.h"
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 
@@ -84,27 +85,43 @@ void addRecord(ContactListVector& out, const ContactList& from, const Vector4& p
 }
 
 // How far a point lies outside the convex geometry of planes: the largest
-// distance above them, negative inside. Only an answer below the tolerance
-// matters, so the search stops at the first plane the point is that far
-// above, and starts at the plane (hint) that parted the last point: the
-// vertices of a shape that do not touch mostly lie above the same face.
-f32 outsideConvex(const std::vector<PolygonDirections::Plane>& planes, const Vector4& point, f32 tolerance,
-                  size_t& hint) {
-    auto above = [&](size_t i) { return dot(planes[i].normal, point - planes[i].point); };
-    if (hint < planes.size()) {
-        const f32 first = above(hint);
-        if (!(first < tolerance)) return first;
-    }
+// distance above them (the first of equal ones), negative inside, -FLT_MAX
+// without planes. Only an answer below the tolerance matters: at or above
+// it, the answer is some value not below it.
+f32 scanOutside(const std::vector<PolygonDirections::Plane>& planes, const Vector4& point, f32 tolerance) {
     f32 outside = -FLT_MAX;
-    for (size_t i = 0; i < planes.size(); ++i) {
-        const f32 distance = above(i);
+    for (const PolygonDirections::Plane& plane : planes) {
+        const f32 distance = dot(plane.normal, point - plane.point);
         if (distance > outside) outside = distance;
-        if (!(outside < tolerance)) {
-            hint = i;
-            break;
-        }
+        if (!(outside < tolerance)) break;
     }
     return outside;
+}
+
+// scanOutside four planes at a time: each lane works out its distance as
+// dot() does. The greatest distance is the scan's, to the bit, but for its
+// sign where it is a zero: there the scan decides. The search starts with
+// the plane (hint) that parted the last point: the vertices of a shape that
+// does not touch mostly lie above the same face.
+f32 outsideConvex(const PolygonDirections::Set& set, const Vector4& point, f32 tolerance, size_t& hint) {
+    if (hint < set.planes.size()) {
+        const f32 first = dot(set.planes[hint].normal, point - set.planes[hint].point);
+        if (!(first < tolerance)) return first;
+    }
+    const Lanes x = splat(point.x), y = splat(point.y), z = splat(point.z);
+    Lanes greatest = splat(-FLT_MAX);
+    for (size_t b = 0; b < set.planeBlocks.size(); ++b) {
+        const PolygonDirections::PlaneBlock& block = set.planeBlocks[b];
+        const Lanes distance =
+            block.normalX * (x - block.pointX) + block.normalY * (y - block.pointY) + block.normalZ * (z - block.pointZ);
+        if (const u32 beyond = laneBits(distance >= splat(tolerance))) {
+            hint = 4 * b + static_cast<size_t>(std::countr_zero(beyond));
+            return tolerance;
+        }
+        greatest = greater(distance, greatest);  // a distance that is not a number is passed over
+    }
+    const f32 outside = greatestLane(greatest)[0];
+    return outside == 0.0f ? scanOutside(set.planes, point, tolerance) : outside;
 }
 
 // The vertices of shape that touch the other (lie within the tolerance of
@@ -135,11 +152,11 @@ void addTouchingVertices(GeometryPrimitive& shape, GeometryPrimitive& other, boo
                          ContactListVector& out, f32 tolerance) {
     const phTriangleStore& geometry = *other.geometry;
     if (geometry.getVertexCount() == 0) return;
-    const std::vector<PolygonDirections::Plane>& planes = PolygonDirections::of(geometry).planes;
+    const PolygonDirections::Set& set = PolygonDirections::of(geometry);
     const Vector4 toShape = shapeIsFirst ? out[first].point.normal : -out[first].point.normal;
-    size_t hint = planes.size();
+    size_t hint = set.planes.size();
     addTouchingVertices(shape, other, toShape, shapeIsFirst, first, out, tolerance,
-                        [&](const Vector4& local) { return outsideConvex(planes, local, tolerance, hint); });
+                        [&](const Vector4& local) { return outsideConvex(set, local, tolerance, hint); });
 }
 
 }  // namespace

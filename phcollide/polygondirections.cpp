@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 
 #include "phcollide/contactfill.h"
@@ -41,6 +42,7 @@ struct Entry {
         set.faces.clear();
         set.edges.clear();
         set.planes.clear();
+        set.planeBlocks.clear();
         if (vertices.empty()) return;
         // Zero for a triangle naming a corner the geometry lacks.
         std::vector<Vector4> triangleNormals(triangles.size());
@@ -78,6 +80,24 @@ struct Entry {
             if (!(lengthSquared(n) > 0.5f)) continue;
             const Vector4& a = vertices[triangles[t].indices[0]];
             set.planes.push_back({dot(n, centre - a) > 0.0f ? -n : n, a});
+        }
+        blockPlanes();
+    }
+    void blockPlanes() {
+        const f32 none = std::numeric_limits<f32>::quiet_NaN();
+        for (size_t first = 0; first < set.planes.size(); first += 4) {
+            PolygonDirections::PlaneBlock block;
+            for (int lane = 0; lane < 4; ++lane) {
+                const bool real = first + lane < set.planes.size();
+                const PolygonDirections::Plane& plane = set.planes[real ? first + lane : first];
+                block.normalX[lane] = real ? plane.normal.x : none;
+                block.normalY[lane] = real ? plane.normal.y : none;
+                block.normalZ[lane] = real ? plane.normal.z : none;
+                block.pointX[lane] = plane.point.x;
+                block.pointY[lane] = plane.point.y;
+                block.pointZ[lane] = plane.point.z;
+            }
+            set.planeBlocks.push_back(block);
         }
     }
     // Whether the edge of triangle t lies inside a face: the neighbour

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/types.h"
+#include "phbase/math/lanes.h"
 #include "phcollide/trianglestore.h"
 
 namespace PolygonDirections {
@@ -23,6 +24,14 @@ struct Plane {
     Vector4 point;
 };
 
+// Four planes side by side: each coordinate of their normals and points in
+// one vector. The lanes past the last plane have normals that are not a
+// number, so that no point is above them.
+struct PlaneBlock {
+    Lanes normalX, normalY, normalZ;
+    Lanes pointX, pointY, pointZ;
+};
+
 struct Set {
     // The first triangle of each face direction, in triangle order.
     std::vector<IndexTriangle> faces;
@@ -32,6 +41,8 @@ struct Set {
     std::vector<Edge> edges;
     // Each triangle's plane, in triangle order; degenerate triangles have none.
     std::vector<Plane> planes;
+    // The same planes, four to a block.
+    std::vector<PlaneBlock> planeBlocks;
 };
 
 // The set of geometry; found again when the geometry's corners or

@@ -65,9 +65,6 @@ constexpr u32 kProjectedAtOnce = 16;
 
 Lanes load(const Vector4& v) { return loadLanes(&v.x); }
 
-// The greater of each pair of lanes; b where they are unordered.
-Lanes greater(Lanes a, Lanes b) { return a > b ? a : b; }
-
 // The projections of the count (1 to kProjectedAtOnce) vertices along d,
 // four to a block; the lanes past count project vertex 0 again.
 struct Projections {
@@ -130,8 +127,7 @@ i32 loneFarthest(const Projections& projections, u32 count) {
         unordered |= block != block;
     }
     if (laneBits(unordered) != 0) return scanLoneFarthest(projections.of, count);
-    greatest = greater(greatest, __builtin_shufflevector(greatest, greatest, 2, 3, 0, 1));
-    greatest = greater(greatest, __builtin_shufflevector(greatest, greatest, 1, 0, 3, 2));
+    greatest = greatestLane(greatest);
     u32 equal = 0;
     for (u32 b = 0; b < projections.blockCount; ++b) equal |= laneBits(projections.blocks[b] == greatest) << (4 * b);
     equal &= (1u << count) - 1u;

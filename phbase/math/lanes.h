@@ -31,6 +31,15 @@ inline Lanes absolute(Lanes v) {
     return reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(v) & magnitude);
 }
 
+// The greater of each pair of lanes; b where they are equal or unordered.
+inline Lanes greater(Lanes a, Lanes b) { return a > b ? a : b; }
+
+// The greatest of the four lanes (all numbers), in every lane.
+inline Lanes greatestLane(Lanes v) {
+    v = greater(v, __builtin_shufflevector(v, v, 2, 3, 0, 1));
+    return greater(v, __builtin_shufflevector(v, v, 1, 0, 3, 2));
+}
+
 // Bit i set where lane i of the mask holds.
 inline u32 laneBits(LaneMask mask) {
 #if defined(__SSE2__)
