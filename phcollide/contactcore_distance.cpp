@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "phbase/math/transformlanes.h"
 #include "phcollide/contactcore.h"
 #include "phcollide/contactfill.h"
 #include "phcollide/geometryprimitive.h"
@@ -18,20 +19,18 @@ using ContactFill::isFinite;
 constexpr f32 kSeparationSlack = 1e-3f;
 
 // A convex polygon primitive: support points are its vertices, in its frame.
+// Its world placement must be fresh when the side is made.
 struct PolygonSide {
     PolygonHandle& handle;
     bool climb;
+    TransformLanes world{handle.primitive->worldTransform};
 
     bool isEmpty() const { return handle.primitive->geometry->getVertexCount() == 0; }
     Vector4 centre() const { return handle.primitive->worldTransform.getTranslation(); }
     const Vector4* support(const Vector4& d, const SimplexCache&, i32) {
         return climb ? Support::hillClimb(handle, d) : Support::scan(handle, d);
     }
-    Vector4 toWorld(const Vector4& p) const {
-        Vector4 out;
-        handle.primitive->worldTransform.transformPoint(out, p);
-        return out;
-    }
+    Vector4 toWorld(const Vector4& p) const { return world.place(p); }
 };
 
 // A world triangle.

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "phbase/math/transformlanes.h"
 #include "phcollide/geometryprimitive.h"
 #include "phcollide/planeprimitive.h"
 #include "phcollide/polygondirections.h"
@@ -132,12 +133,13 @@ f32 outsideConvex(const PolygonDirections::Set& set, const Vector4& point, f32 t
 template <class Outside>
 void addTouchingVertices(GeometryPrimitive& shape, Primitive& other, const Vector4& toShape, bool shapeIsFirst,
                          size_t first, ContactListVector& out, f32 tolerance, Outside outside) {
+    const TransformLanes toWorld(shape.worldTransform);
+    const TransformLanes toOther(other.inverseWorldTransform);
     for (u32 i = 0; i < shape.geometry->getVertexCount(); ++i) {
         const Vector4& vertex = shape.geometry->getVertex(i);
-        Vector4 p, local;
-        shape.worldTransform.transformPoint(p, vertex);
-        other.inverseWorldTransform.transformPoint(local, p);
-        const f32 d = outside(local);
+        const Lanes world = toWorld.place(lanesOf(vertex));
+        const Vector4 p = vectorOf(world);
+        const f32 d = outside(vectorOf(toOther.place(world)));
         if (!(d < tolerance)) continue;
         const Vector4 position = p - toShape * (0.5f * d);
         if (nearRecord(out, first, position, tolerance)) continue;

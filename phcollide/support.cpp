@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "phbase/math/lanes.h"
+#include "phbase/math/transformlanes.h"
 #include "phcollide/geometryprimitive.h"
 #include "phcollide/sphereprimitive.h"
 #include "phcollide/trianglestore.h"
@@ -63,8 +63,6 @@ u32 climb(const VertexConnectivity& connectivity, u32 current, u32 count, Projec
 // meets each vertex several times, as a neighbour of each vertex it passes.
 constexpr u32 kProjectedAtOnce = 16;
 
-Lanes load(const Vector4& v) { return loadLanes(&v.x); }
-
 // The projections of the count (1 to kProjectedAtOnce) vertices along d,
 // four to a block; the lanes past count project vertex 0 again.
 struct Projections {
@@ -78,10 +76,10 @@ struct Projections {
         const Lanes dx = splatLane<0>(d), dy = splatLane<1>(d), dz = splatLane<2>(d);
         for (u32 b = 0; b < blockCount; ++b) {
             const u32 i = 4 * b;
-            const Lanes v0 = load(vertices[i]);
-            const Lanes v1 = load(vertices[i + 1 < count ? i + 1 : 0]);
-            const Lanes v2 = load(vertices[i + 2 < count ? i + 2 : 0]);
-            const Lanes v3 = load(vertices[i + 3 < count ? i + 3 : 0]);
+            const Lanes v0 = lanesOf(vertices[i]);
+            const Lanes v1 = lanesOf(vertices[i + 1 < count ? i + 1 : 0]);
+            const Lanes v2 = lanesOf(vertices[i + 2 < count ? i + 2 : 0]);
+            const Lanes v3 = lanesOf(vertices[i + 3 < count ? i + 3 : 0]);
             // The four vertices' x, y and z, each gathered into one vector.
             const Lanes xy01 = __builtin_shufflevector(v0, v1, 0, 4, 1, 5);
             const Lanes xy23 = __builtin_shufflevector(v2, v3, 0, 4, 1, 5);
@@ -148,7 +146,7 @@ const Vector4* Support::hillClimb(PolygonHandle& handle, const Vector4& worldDir
     u32 current = static_cast<u32>(handle.currentVertex);
     if (count <= kProjectedAtOnce) {
         // The direction in the primitive's frame, as toPrimitiveFrame has it.
-        const Lanes d = rotateLanes(handle.primitive->inverseWorldTransform.rotation, load(worldDirection));
+        const Lanes d = TransformLanes(handle.primitive->inverseWorldTransform).rotate(lanesOf(worldDirection));
         const Projections projections(vertices, count, d);
         const i32 lone = loneFarthest(projections, count);
         // A vertex that projects farther than every other is where the climb

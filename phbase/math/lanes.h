@@ -48,11 +48,3 @@ inline u32 laneBits(LaneMask mask) {
     return (mask[0] & 1u) | (mask[1] & 2u) | (mask[2] & 4u) | (mask[3] & 8u);
 #endif
 }
-
-// The 3x3 matrix kept column by column at m (as a Transform's rotation)
-// times the first three lanes of v, each lane adding its row's products in
-// Transform::rotateVector's order. Reads one float past the matrix, into a
-// fourth lane that is not used.
-inline Lanes rotateLanes(const f32* m, Lanes v) {
-    return loadLanes(m) * splatLane<0>(v) + loadLanes(m + 3) * splatLane<1>(v) + loadLanes(m + 6) * splatLane<2>(v);
-}

@@ -1,0 +1,47 @@
+#pragma once
+// A transform held in vectors, for placing many points with it, and the
+// moves between a Vector4 and four lanes.
+#include "phbase/math/lanes.h"
+#include "phbase/math/transform.h"
+#include "phbase/math/vector4.h"
+
+// All four words of v.
+inline Lanes lanesOf(const Vector4& v) { return loadLanes(&v.x); }
+
+// The first three lanes as a vector whose fourth word is 0, as the vector
+// operations leave it.
+inline Vector4 vectorOf(Lanes lanes) {
+    const LaneMask xyz{-1, -1, -1, 0};
+    lanes = reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(lanes) & xyz);
+    Vector4 v;
+    std::memcpy(static_cast<void*>(&v), &lanes, sizeof v);
+    return v;
+}
+
+// The rotation's columns and the translation, one vector each (the fourth
+// lanes are not used). Each lane adds its row's products in
+// Transform::rotateVector's order, without fusing, so a point comes out with
+// the bits Transform::transformPoint gives.
+class TransformLanes {
+public:
+    // A transform is twelve floats, three columns then the translation: each
+    // load takes four of them.
+    static_assert(sizeof(Transform) == 12 * sizeof(f32));
+
+    explicit TransformLanes(const Transform& t)
+        : m_c0(loadLanes(t.rotation)),
+          m_c1(loadLanes(t.rotation + 3)),
+          m_c2(loadLanes(t.rotation + 6)),
+          m_t(__builtin_shufflevector(loadLanes(t.rotation + 8), m_c0, 1, 2, 3, 4)) {}
+
+    // R v, of v's first three lanes.
+    Lanes rotate(Lanes v) const {
+        return m_c0 * splatLane<0>(v) + m_c1 * splatLane<1>(v) + m_c2 * splatLane<2>(v);
+    }
+    // R p + t.
+    Lanes place(Lanes p) const { return rotate(p) + m_t; }
+    Vector4 place(const Vector4& p) const { return vectorOf(place(lanesOf(p))); }
+
+private:
+    Lanes m_c0, m_c1, m_c2, m_t;
+};
