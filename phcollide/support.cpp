@@ -66,6 +66,10 @@ constexpr u32 kProjectedAtOnce = 16;
 // The projections of the count (1 to kProjectedAtOnce) vertices along d,
 // four to a block; the lanes past count project vertex 0 again.
 struct Projections {
+    // The blocks, and the same floats one by one for the climb. A union
+    // (GCC and Clang define reading the member not last written): copied
+    // out with memcpy, the blocks no longer stayed in registers and the
+    // search took a third more instructions.
     union {
         Lanes blocks[kProjectedAtOnce / 4];
         f32 of[kProjectedAtOnce];
