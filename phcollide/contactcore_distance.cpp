@@ -30,7 +30,7 @@ struct PolygonSide {
     const Vector4* support(const Vector4& d, const SimplexCache&, i32) {
         return climb ? Support::hillClimb(handle, d) : Support::scan(handle, d);
     }
-    Vector4 toWorld(const Vector4& p) const { return world.place(p); }
+    Lanes toWorld(const Vector4& p) const { return world.place(lanesOf(p)); }
 };
 
 // A world triangle.
@@ -40,7 +40,7 @@ struct TriangleSide {
     bool isEmpty() const { return false; }
     Vector4 centre() const { return Support::triangleCentroid(corners); }
     const Vector4* support(const Vector4& d, const SimplexCache&, i32) { return Support::triangle(corners, d); }
-    Vector4 toWorld(const Vector4& p) const { return p; }
+    Lanes toWorld(const Vector4& p) const { return lanesOf(p); }
 };
 
 // A fixed world point.
@@ -50,7 +50,7 @@ struct PointSide {
     bool isEmpty() const { return false; }
     Vector4 centre() const { return *point; }
     const Vector4* support(const Vector4&, const SimplexCache&, i32) { return point; }
-    Vector4 toWorld(const Vector4& p) const { return p; }
+    Lanes toWorld(const Vector4& p) const { return lanesOf(p); }
 };
 
 // A shape with its own world support function.
@@ -63,7 +63,7 @@ struct ImplicitSide {
     const Vector4* support(const Vector4& d, const SimplexCache& simplex, i32 inUse) {
         return Support::implicit(handle, d, simplex, sideA, inUse);
     }
-    Vector4 toWorld(const Vector4& p) const { return p; }
+    Lanes toWorld(const Vector4& p) const { return lanesOf(p); }
 };
 
 // How the iteration measures progress: on |v|^2 for polygon shapes, on |v|
@@ -71,6 +71,20 @@ struct ImplicitSide {
 struct IterationRule {
     bool onLength;
 };
+
+// The sum of points[i] * weights[i] from i = 0 on, each lane as the scalar
+// sum goes.
+Vector4 weightedSum(const Vector4* points, const f32* weights, i32 count) {
+    Lanes sum = splat(0.0f);
+    for (i32 i = 0; i < count; ++i) sum += lanesOf(points[i]) * splat(weights[i]);
+    return vectorOf(sum);
+}
+
+// The point of the difference of the shapes that a pair of support points gives.
+template <class SideA, class SideB>
+Vector4 difference(const SideA& a, const SideB& b, const Vector4& supportA, const Vector4& supportB) {
+    return vectorOf(a.toWorld(supportA) - b.toWorld(supportB));
+}
 
 template <class SideA, class SideB>
 f32 distanceIteration(SideA& a, SideB& b, ContactPoint& out, SimplexCache& simplex, IterationRule rule) {
@@ -83,7 +97,7 @@ f32 distanceIteration(SideA& a, SideB& b, ContactPoint& out, SimplexCache& simpl
         simplex.size = 1;
     }
     Vector4 points[SimplexCache::MAX_SIZE];
-    for (i32 i = 0; i < simplex.size; ++i) points[i] = a.toWorld(*simplex.supportA[i]) - b.toWorld(*simplex.supportB[i]);
+    for (i32 i = 0; i < simplex.size; ++i) points[i] = difference(a, b, *simplex.supportA[i], *simplex.supportB[i]);
 
     const f32 overlap = rule.onLength ? 1e-5f : 1e-10f;
     f32 weights[SimplexCache::MAX_SIZE] = {};
@@ -93,8 +107,7 @@ f32 distanceIteration(SideA& a, SideB& b, ContactPoint& out, SimplexCache& simpl
     for (int iteration = 0; iteration < ContactCore::MAX_ITERATIONS; ++iteration) {
         if (!SimplexSolver::solve(points, simplex, weights)) return ContactCore::OVERLAP;
         kept = simplex.size;
-        v = kZeroVector;
-        for (i32 i = 0; i < kept; ++i) v += points[i] * weights[i];
+        v = weightedSum(points, weights, kept);
         const f32 cur = rule.onLength ? length(v) : lengthSquared(v);
         if (!(cur < prev)) break;
         prev = cur;
@@ -102,7 +115,7 @@ f32 distanceIteration(SideA& a, SideB& b, ContactPoint& out, SimplexCache& simpl
         if (kept == SimplexCache::MAX_SIZE) break;
         const Vector4* supportA = a.support(-v, simplex, kept);
         const Vector4* supportB = b.support(v, simplex, kept);
-        const Vector4 w = a.toWorld(*supportA) - b.toWorld(*supportB);
+        const Vector4 w = difference(a, b, *supportA, *supportB);
         bool repeats = false;
         for (i32 i = 0; i < kept && rule.onLength; ++i) repeats = repeats || lengthSquared(w - points[i]) < 1e-6f;
         if (repeats) break;
@@ -127,9 +140,9 @@ f32 distanceIteration(SideA& a, SideB& b, ContactPoint& out, SimplexCache& simpl
     // tiny distance and a normal that points sideways or turned round (a box
     // resting on another got one now and then, was pushed sideways and slid
     // off the stack). Such shapes touch: they are reported as overlapping.
-    const Vector4 w = a.toWorld(*a.support(-v, simplex, kept)) - b.toWorld(*b.support(v, simplex, kept));
+    const Vector4 w = difference(a, b, *a.support(-v, simplex, kept), *b.support(v, simplex, kept));
     if (dot(normal, w) < -kSeparationSlack) return ContactCore::OVERLAP;
-    const Vector4 position = a.toWorld(pointA) - normal * (0.5f * distance);
+    const Vector4 position = vectorOf(a.toWorld(pointA)) - normal * (0.5f * distance);
     if (!std::isfinite(distance) || !isFinite(normal) || !isFinite(position) || !isFinite(pointA) || !isFinite(pointB))
         return ContactCore::NOT_MEASURED;
     return ContactFill::write(out, normal, position, pointA, pointB, distance);
