@@ -22,14 +22,12 @@ constexpr f32 kSeparationSlack = 1e-3f;
 // Its world placement must be fresh when the side is made.
 struct PolygonSide {
     PolygonHandle& handle;
-    bool climb;
     TransformLanes world{handle.primitive->worldTransform};
+    Support::PolygonFrame frame{handle};
 
     bool isEmpty() const { return handle.primitive->geometry->getVertexCount() == 0; }
     Vector4 centre() const { return handle.primitive->worldTransform.getTranslation(); }
-    const Vector4* support(const Vector4& d, const SimplexCache&, i32) {
-        return climb ? Support::hillClimb(handle, d) : Support::scan(handle, d);
-    }
+    const Vector4* support(const Vector4& d, const SimplexCache&, i32) { return Support::hillClimb(handle, frame, d); }
     Lanes toWorld(const Vector4& p) const { return world.place(lanesOf(p)); }
 };
 
@@ -183,8 +181,8 @@ f32 planePolygon(PolygonHandle& handle, PlanePrimitive& plane, ContactPoint& out
 f32 ContactCore::convexConvex(PolygonHandle& a, PolygonHandle& b, ContactPoint& out, SimplexCache& simplex) {
     a.primitive->updateWorldTransform();
     b.primitive->updateWorldTransform();
-    PolygonSide sideA{a, true};
-    PolygonSide sideB{b, true};
+    PolygonSide sideA{a};
+    PolygonSide sideB{b};
     return distanceIteration(sideA, sideB, out, simplex, POLYGON_RULE);
 }
 
@@ -198,7 +196,7 @@ f32 ContactCore::implicitImplicit(ImplicitHandle& a, ImplicitHandle& b, ContactP
 
 f32 ContactCore::convexTriangle(PolygonHandle& a, const Vector4 triangle[3], ContactPoint& out, SimplexCache& simplex) {
     a.primitive->updateWorldTransform();
-    PolygonSide sideA{a, true};
+    PolygonSide sideA{a};
     TriangleSide sideB{triangle};
     return distanceIteration(sideA, sideB, out, simplex, POLYGON_RULE);
 }
@@ -206,7 +204,7 @@ f32 ContactCore::convexTriangle(PolygonHandle& a, const Vector4 triangle[3], Con
 f32 ContactCore::pointConvex(const Vector4& point, PolygonHandle& b, ContactPoint& out, SimplexCache& simplex) {
     b.primitive->updateWorldTransform();
     PointSide sideA{&point};
-    PolygonSide sideB{b, true};
+    PolygonSide sideB{b};
     return distanceIteration(sideA, sideB, out, simplex, POLYGON_RULE);
 }
 

@@ -59,41 +59,25 @@ u32 climb(const VertexConnectivity& connectivity, u32 current, u32 count, Projec
     return current;
 }
 
-// A geometry this small has all its projections made at once: the climb
-// meets each vertex several times, as a neighbour of each vertex it passes.
-constexpr u32 kProjectedAtOnce = 16;
-
-// The projections of the count (1 to kProjectedAtOnce) vertices along d,
-// four to a block; the lanes past count project vertex 0 again.
+// The projections of a small geometry's vertices along d (in its frame),
+// four to a block as the frame holds them.
 struct Projections {
     // The blocks, and the same floats one by one for the climb. A union
     // (GCC and Clang define reading the member not last written): copied
     // out with memcpy, the blocks no longer stayed in registers and the
     // search took a third more instructions.
     union {
-        Lanes blocks[kProjectedAtOnce / 4];
-        f32 of[kProjectedAtOnce];
+        Lanes blocks[Support::PROJECTED_AT_ONCE / 4];
+        f32 of[Support::PROJECTED_AT_ONCE];
     };
     u32 blockCount;
 
-    Projections(const Vector4* vertices, u32 count, Lanes d) : blockCount((count + 3) / 4) {
+    Projections(const Support::PolygonFrame& frame, Lanes d) : blockCount(frame.blockCount) {
         const Lanes dx = splatLane<0>(d), dy = splatLane<1>(d), dz = splatLane<2>(d);
-        for (u32 b = 0; b < blockCount; ++b) {
-            const u32 i = 4 * b;
-            const Lanes v0 = lanesOf(vertices[i]);
-            const Lanes v1 = lanesOf(vertices[i + 1 < count ? i + 1 : 0]);
-            const Lanes v2 = lanesOf(vertices[i + 2 < count ? i + 2 : 0]);
-            const Lanes v3 = lanesOf(vertices[i + 3 < count ? i + 3 : 0]);
-            // The four vertices' x, y and z, each gathered into one vector.
-            const Lanes xy01 = __builtin_shufflevector(v0, v1, 0, 4, 1, 5);
-            const Lanes xy23 = __builtin_shufflevector(v2, v3, 0, 4, 1, 5);
-            const Lanes zw01 = __builtin_shufflevector(v0, v1, 2, 6, 3, 7);
-            const Lanes zw23 = __builtin_shufflevector(v2, v3, 2, 6, 3, 7);
-            const Lanes x = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5);
-            const Lanes y = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
-            const Lanes z = __builtin_shufflevector(zw01, zw23, 0, 1, 4, 5);
-            blocks[b] = x * dx + y * dy + z * dz;
-        }
+        // The frame has at least one block (the caller checks).
+        u32 b = 0;
+        do blocks[b] = frame.x[b] * dx + frame.y[b] * dy + frame.z[b] * dz;
+        while (++b < blockCount);
     }
 };
 
@@ -139,7 +123,35 @@ i32 loneFarthest(const Projections& projections, u32 count) {
 
 }  // namespace
 
+Support::PolygonFrame::PolygonFrame(const PolygonHandle& handle)
+    : toPrimitive(handle.primitive->inverseWorldTransform) {
+    const phTriangleStore& geometry = *handle.primitive->geometry;
+    const u32 count = geometry.getVertexCount();
+    if (count == 0 || count > PROJECTED_AT_ONCE) return;
+    const Vector4* vertices = geometry.getVertices();
+    blockCount = (count + 3) / 4;
+    for (u32 b = 0; b < blockCount; ++b) {
+        const u32 i = 4 * b;
+        const Lanes v0 = lanesOf(vertices[i]);
+        const Lanes v1 = lanesOf(vertices[i + 1 < count ? i + 1 : 0]);
+        const Lanes v2 = lanesOf(vertices[i + 2 < count ? i + 2 : 0]);
+        const Lanes v3 = lanesOf(vertices[i + 3 < count ? i + 3 : 0]);
+        // The four vertices' x, y and z, each gathered into one vector.
+        const Lanes xy01 = __builtin_shufflevector(v0, v1, 0, 4, 1, 5);
+        const Lanes xy23 = __builtin_shufflevector(v2, v3, 0, 4, 1, 5);
+        const Lanes zw01 = __builtin_shufflevector(v0, v1, 2, 6, 3, 7);
+        const Lanes zw23 = __builtin_shufflevector(v2, v3, 2, 6, 3, 7);
+        x[b] = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5);
+        y[b] = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
+        z[b] = __builtin_shufflevector(zw01, zw23, 0, 1, 4, 5);
+    }
+}
+
 const Vector4* Support::hillClimb(PolygonHandle& handle, const Vector4& worldDirection) {
+    return hillClimb(handle, PolygonFrame(handle), worldDirection);
+}
+
+const Vector4* Support::hillClimb(PolygonHandle& handle, const PolygonFrame& frame, const Vector4& worldDirection) {
     const phTriangleStore& geometry = *handle.primitive->geometry;
     const VertexConnectivity* connectivity = handle.primitive->connectivity;
     const u32 count = geometry.getVertexCount();
@@ -148,10 +160,9 @@ const Vector4* Support::hillClimb(PolygonHandle& handle, const Vector4& worldDir
         return scan(handle, worldDirection);
     const Vector4* vertices = geometry.getVertices();
     u32 current = static_cast<u32>(handle.currentVertex);
-    if (count <= kProjectedAtOnce) {
+    if (frame.blockCount != 0) {
         // The direction in the primitive's frame, as toPrimitiveFrame has it.
-        const Lanes d = TransformLanes(handle.primitive->inverseWorldTransform).rotate(lanesOf(worldDirection));
-        const Projections projections(vertices, count, d);
+        const Projections projections(frame, frame.toPrimitive.rotate(lanesOf(worldDirection)));
         const i32 lone = loneFarthest(projections, count);
         // A vertex that projects farther than every other is where the climb
         // ends; among equals (or where a projection is not a number), the

@@ -3,6 +3,7 @@
 // Each returns a pointer to a point that stays valid for the measurement, so
 // that the simplex can keep pairs of support points by identity.
 #include "base/types.h"
+#include "phbase/math/transformlanes.h"
 #include "phbase/math/vector4.h"
 #include "phcollide/simplexsolver.h"
 
@@ -25,10 +26,28 @@ struct ImplicitHandle {
 
 namespace Support {
 
+// A geometry this small has all its projections made at once: the climb
+// meets each vertex several times, as a neighbour of each vertex it passes.
+inline constexpr u32 PROJECTED_AT_ONCE = 16;
+
+// What the searches of one measurement share: the primitive's inverse world
+// rotation and, for a geometry of at most PROJECTED_AT_ONCE vertices, their
+// x, y and z four vertices to a vector (the lanes past the last vertex hold
+// vertex 0 again). Made from a fresh world placement.
+struct PolygonFrame {
+    explicit PolygonFrame(const PolygonHandle& handle);
+
+    TransformLanes toPrimitive;
+    u32 blockCount = 0;
+    Lanes x[PROJECTED_AT_ONCE / 4], y[PROJECTED_AT_ONCE / 4], z[PROJECTED_AT_ONCE / 4];
+};
+
 // Climbs the geometry's connectivity from the handle's vertex while a
 // neighbour projects strictly farther; falls back to scan without
 // connectivity. The vertex is in the geometry's frame.
 const Vector4* hillClimb(PolygonHandle& handle, const Vector4& worldDirection);
+// The same with the frame of the handle's primitive made beforehand.
+const Vector4* hillClimb(PolygonHandle& handle, const PolygonFrame& frame, const Vector4& worldDirection);
 // Every vertex, from the last to the first; ties keep the higher index. Null
 // for a geometry without vertices.
 const Vector4* scan(PolygonHandle& handle, const Vector4& worldDirection);
