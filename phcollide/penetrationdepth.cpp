@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "phbase/math/lanes.h"
 #include "phcollide/contactfill.h"
 #include "phcollide/geometryprimitive.h"
 #include "phcollide/planeprimitive.h"
@@ -28,7 +29,14 @@ constexpr f32 kSameDirectionSpread = 0.0142f;
 // them (a sphere is one point), its face normals and its edge directions,
 // each direction once; and a ball inside it.
 struct ConvexSide {
+    // The points' x, y and z, four points to a block; the lanes past the
+    // last point hold point 0 again.
+    struct PointBlock {
+        Lanes x, y, z;
+    };
+
     std::vector<Vector4> points;
+    std::vector<PointBlock> blocks;
     f32 radius = 0.0f;
     std::vector<Vector4> normals;
     std::vector<Vector4> edges;
@@ -42,11 +50,42 @@ struct ConvexSide {
     // measure.
     void clear() {
         points.clear();
+        blocks.clear();
         radius = 0.0f;
         normals.clear();
         edges.clear();
     }
+    // Made once the points are in place.
+    void makeBlocks() {
+        const size_t count = points.size();
+        for (size_t i = 0; i < count; i += 4) {
+            const Vector4& p0 = points[i];
+            const Vector4& p1 = points[i + 1 < count ? i + 1 : 0];
+            const Vector4& p2 = points[i + 2 < count ? i + 2 : 0];
+            const Vector4& p3 = points[i + 3 < count ? i + 3 : 0];
+            blocks.push_back({Lanes{p0.x, p1.x, p2.x, p3.x}, Lanes{p0.y, p1.y, p2.y, p3.y}, Lanes{p0.z, p1.z, p2.z, p3.z}});
+        }
+    }
     void interval(const Vector4& axis, f32& low, f32& high) const {
+        // Four projections at a time, each lane as dot() makes it. A
+        // projection that is not a number is passed over, as in scanInterval.
+        const Lanes ax = splat(axis.x), ay = splat(axis.y), az = splat(axis.z);
+        Lanes lows = splat(FLT_MAX), highs = splat(-FLT_MAX);
+        for (const PointBlock& block : blocks) {
+            const Lanes s = block.x * ax + block.y * ay + block.z * az;
+            lows = s < lows ? s : lows;
+            highs = s > highs ? s : highs;
+        }
+        low = -greatestLane(-lows)[0];
+        high = greatestLane(highs)[0];
+        // Equal numbers have the same bits but for a zero's sign, which the
+        // lanes would not choose as the scan does.
+        if (low == 0.0f || high == 0.0f) scanInterval(axis, low, high);
+        low -= radius;
+        high += radius;
+    }
+    // The least and greatest projection, the first of equal ones.
+    void scanInterval(const Vector4& axis, f32& low, f32& high) const {
         low = FLT_MAX;
         high = -FLT_MAX;
         for (const Vector4& p : points) {
@@ -54,8 +93,6 @@ struct ConvexSide {
             low = s < low ? s : low;
             high = s > high ? s : high;
         }
-        low -= radius;
-        high += radius;
     }
     // The ball of a closed convex surface: each face normal, either way
     // round, stands for a face within kSameDirectionSpread of it, and the
@@ -101,6 +138,7 @@ bool convexSide(Primitive* primitive, ConvexSide& side) {
     if (primitive->typeCode == COLLIDABLE_CXIMPLICIT) {
         side.points.push_back(primitive->worldTransform.getTranslation());
         side.radius = static_cast<SpherePrimitive*>(primitive)->radius;
+        side.makeBlocks();
         side.findBall();
         return true;
     }
@@ -118,6 +156,7 @@ bool convexSide(Primitive* primitive, ConvexSide& side) {
     }
     for (const PolygonDirections::Edge& edge : directions.edges)
         side.edges.push_back(normalisedOrZero(side.points[edge.to] - side.points[edge.from]));
+    side.makeBlocks();
     side.findBall();
     return true;
 }
