@@ -124,10 +124,11 @@ i32 loneFarthest(const Projections& projections, u32 count) {
 }  // namespace
 
 Support::PolygonFrame::PolygonFrame(const PolygonHandle& handle)
-    : toPrimitive(handle.primitive->inverseWorldTransform) {
+    : toPrimitive(handle.primitive->inverseWorldTransform), count(handle.primitive->geometry->getVertexCount()) {
     const phTriangleStore& geometry = *handle.primitive->geometry;
-    const u32 count = geometry.getVertexCount();
-    if (count == 0 || count > PROJECTED_AT_ONCE) return;
+    const VertexConnectivity* connectivity = handle.primitive->connectivity;
+    climbs = connectivity && connectivity->getVertexCount() == count;
+    if (!climbs || count == 0 || count > PROJECTED_AT_ONCE) return;
     const Vector4* vertices = geometry.getVertices();
     blockCount = (count + 3) / 4;
     for (u32 b = 0; b < blockCount; ++b) {
@@ -152,12 +153,11 @@ const Vector4* Support::hillClimb(PolygonHandle& handle, const Vector4& worldDir
 }
 
 const Vector4* Support::hillClimb(PolygonHandle& handle, const PolygonFrame& frame, const Vector4& worldDirection) {
+    const u32 count = frame.count;
+    if (!frame.climbs || handle.currentVertex < 0 || static_cast<u32>(handle.currentVertex) >= count)
+        return scan(handle, worldDirection);
     const phTriangleStore& geometry = *handle.primitive->geometry;
     const VertexConnectivity* connectivity = handle.primitive->connectivity;
-    const u32 count = geometry.getVertexCount();
-    if (!connectivity || connectivity->getVertexCount() != count || handle.currentVertex < 0 ||
-        static_cast<u32>(handle.currentVertex) >= count)
-        return scan(handle, worldDirection);
     const Vector4* vertices = geometry.getVertices();
     u32 current = static_cast<u32>(handle.currentVertex);
     if (frame.blockCount != 0) {

@@ -31,13 +31,16 @@ namespace Support {
 inline constexpr u32 PROJECTED_AT_ONCE = 16;
 
 // What the searches of one measurement share: the primitive's inverse world
-// rotation and, for a geometry of at most PROJECTED_AT_ONCE vertices, their
-// x, y and z four vertices to a vector (the lanes past the last vertex hold
-// vertex 0 again). Made from a fresh world placement.
+// rotation, whether its connectivity fits its geometry and, for a climbable
+// geometry of at most PROJECTED_AT_ONCE vertices, their x, y and z four
+// vertices to a vector (the lanes past the last vertex hold vertex 0 again).
+// Made from a fresh world placement.
 struct PolygonFrame {
     explicit PolygonFrame(const PolygonHandle& handle);
 
     TransformLanes toPrimitive;
+    u32 count;
+    bool climbs;
     u32 blockCount = 0;
     Lanes x[PROJECTED_AT_ONCE / 4], y[PROJECTED_AT_ONCE / 4], z[PROJECTED_AT_ONCE / 4];
 };
