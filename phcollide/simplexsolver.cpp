@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "phbase/math/transformlanes.h"
+
 namespace {
 
 constexpr int SUBSETS = 1 << SimplexCache::MAX_SIZE;
@@ -16,14 +18,35 @@ struct Determinants {
 // The routines below take the number of points n as a template argument, so
 // that each size gets its loops unrolled.
 
+// dots[i][j] = dot(y[i], y[j]) for i <= j < n, a row at a time: each lane
+// multiplies and adds in dot()'s order. All four points are read (the
+// simplex always has room for four); the other lanes are not used.
+template <int n>
+void dotProducts(const Vector4* y, Lanes dots[SimplexCache::MAX_SIZE]) {
+    const Lanes p0 = lanesOf(y[0]), p1 = lanesOf(y[1]), p2 = lanesOf(y[2]), p3 = lanesOf(y[3]);
+    const Lanes xy01 = __builtin_shufflevector(p0, p1, 0, 4, 1, 5);
+    const Lanes xy23 = __builtin_shufflevector(p2, p3, 0, 4, 1, 5);
+    const Lanes zw01 = __builtin_shufflevector(p0, p1, 2, 6, 3, 7);
+    const Lanes zw23 = __builtin_shufflevector(p2, p3, 2, 6, 3, 7);
+    const Lanes x = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5);
+    const Lanes yy = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
+    const Lanes z = __builtin_shufflevector(zw01, zw23, 0, 1, 4, 5);
+    for (int i = 0; i < n; ++i) {
+        const Lanes p = lanesOf(y[i]);
+        dots[i] = splatLane<0>(p) * x + splatLane<1>(p) * yy + splatLane<2>(p) * z;
+    }
+}
+
+// dot(y[i], y[j]) with the lower index first, as the table holds it.
+inline f32 dotOf(const Lanes dots[SimplexCache::MAX_SIZE], int i, int j) { return i <= j ? dots[i][j] : dots[j][i]; }
+
 // Fills every subset of the first n points, smaller masks first: each subset
 // X + j is built from X, which is a smaller number.
 // The loops are unrolled whole, so that the mask tests fold away.
 template <int n>
 void computeDeterminants(const Vector4* y, Determinants& d) {
-    f32 dots[SimplexCache::MAX_SIZE][SimplexCache::MAX_SIZE];
-    for (int i = 0; i < n; ++i)
-        for (int j = i; j < n; ++j) dots[i][j] = dots[j][i] = dot(y[i], y[j]);
+    Lanes dots[SimplexCache::MAX_SIZE];
+    dotProducts<n>(y, dots);
 #pragma GCC unroll 16
     for (int mask = 1; mask < (1 << n); ++mask) {
         if ((mask & (mask - 1)) == 0) {  // a single point
@@ -38,7 +61,7 @@ void computeDeterminants(const Vector4* y, Determinants& d) {
             f32 sum = 0.0f;
 #pragma GCC unroll 4
             for (int i = 0; i < n; ++i)
-                if (rest & (1 << i)) sum += d.delta[rest][i] * (dots[i][k] - dots[i][j]);
+                if (rest & (1 << i)) sum += d.delta[rest][i] * (dotOf(dots, i, k) - dotOf(dots, i, j));
             d.delta[mask][j] = sum;
         }
     }
