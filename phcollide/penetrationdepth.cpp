@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "phbase/math/lanes.h"
+#include "phbase/math/transformlanes.h"
 #include "phcollide/contactfill.h"
 #include "phcollide/geometryprimitive.h"
 #include "phcollide/planeprimitive.h"
@@ -148,7 +148,8 @@ bool convexSide(Primitive* primitive, ConvexSide& side) {
     const u32 count = store->getVertexCount();
     if (count == 0) return false;
     side.points.resize(count);
-    for (u32 i = 0; i < count; ++i) geometry->worldTransform.transformPoint(side.points[i], store->getVertex(i));
+    const TransformLanes world(geometry->worldTransform);
+    for (u32 i = 0; i < count; ++i) side.points[i] = world.place(store->getVertex(i));
     const PolygonDirections::Set& directions = PolygonDirections::of(*store);
     for (const IndexTriangle& tri : directions.faces) {
         const Vector4& p0 = side.points[tri.indices[0]];
