@@ -85,6 +85,7 @@ void CollisionDetector::removeCollidable(Primitive* x) {
         while (m_wokenBodies.remove(body)) {}
     }
     std::erase_if(m_contactRecords, [x](const ContactList& r) { return r.first == x || r.second == x; });
+    m_recordsByBodyValid = false;
     // The pair was seen overlapping: the next phantom report ends it, with the
     // removed side null.
     for (CollidablePair& pair : m_previousPhantomPairs) {
@@ -113,6 +114,7 @@ void CollisionDetector::disableGroupCollisions(int a, int b) {
 void CollisionDetector::clearPairs() {
     m_penetratingPairs.clear();
     m_contactRecords.clear();
+    m_recordsByBodyValid = false;
     m_phantomPairs.clear();
 }
 

@@ -119,7 +119,11 @@ public:
 
     CollidablePairList& getPenetrations() { return m_penetratingPairs; }
     const CollidablePairList& getPenetrations() const { return m_penetratingPairs; }
-    ContactListVector& getContactRecords() { return m_contactRecords; }
+    // The caller may change the records: their index by body is built anew.
+    ContactListVector& getContactRecords() {
+        m_recordsByBodyValid = false;
+        return m_contactRecords;
+    }
     CollidablePairList& getPhantomPairs() { return m_phantomPairs; }
     const CollidablePairList& getToleratedPairs() const { return m_toleratedPairs; }
     const CollidablePairList& getBroadphasePairs() const { return m_broadphasePairs; }
@@ -147,6 +151,8 @@ private:
     void dispatchMarkingPenetrations(CollidablePairList& penetrations, CollidablePairList& phantoms,
                                      ContactListVector& contacts, QueryMemory* memory);
     void wakeBody(CollisionBody* body);
+    // Fills m_recordsByBody from the records as they are.
+    void indexRecordsByBody();
 
     // Broadphase (collisiondetector_broadphase.cpp).
     void rebuildFixedIntervals();
@@ -185,6 +191,16 @@ private:
     CollidablePairList m_inactivePhantomPairs;
     CollidablePairList m_penetratingPairs;
     ContactListVector m_contactRecords;
+    // Each record's position under each of its bodies, ordered by body, then
+    // position: built for the first body that falls asleep after the records
+    // changed, so that the bodies falling asleep one after another in a step
+    // each read their own records rather than every record.
+    struct BodyRecord {
+        const CollisionBody* body;
+        u32 record;
+    };
+    std::vector<BodyRecord> m_recordsByBody;
+    bool m_recordsByBodyValid = false;
     // Mask g-1: the groups group g collides with (bit h-1 for group h).
     u32 m_groupMasks[32] = {};
     bool m_fixedIntervalsValid = false;

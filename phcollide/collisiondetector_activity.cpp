@@ -1,5 +1,8 @@
 // Sleeping and waking: contact pairs of deactivated bodies are kept so that
 // a body woken by a contact wakes the sleeping neighbours it rests on.
+#include <algorithm>
+#include <functional>
+
 #include "phcollide/collisiondetector.h"
 #include "phcollide/collisionbody.h"
 #include "phcollide/primitive.h"
@@ -31,16 +34,34 @@ bool disturbs(const ContactList& record, const CollisionBody* awake) {
 
 }  // namespace
 
+void CollisionDetector::indexRecordsByBody() {
+    m_recordsByBody.clear();
+    for (u32 i = 0; i < m_contactRecords.size(); ++i) {
+        const CollisionBody* first = m_contactRecords[i].first->body;
+        const CollisionBody* second = m_contactRecords[i].second->body;
+        m_recordsByBody.push_back({first, i});
+        if (second != first) m_recordsByBody.push_back({second, i});
+    }
+    std::sort(m_recordsByBody.begin(), m_recordsByBody.end(), [](const BodyRecord& x, const BodyRecord& y) {
+        return x.body != y.body ? std::less<>()(x.body, y.body) : x.record < y.record;
+    });
+    m_recordsByBodyValid = true;
+}
+
 void CollisionDetector::onBodyDeactivated(CollisionBody* body) {
     if (!m_deactivatedBodies.contains(body)) m_deactivatedBodies.pushBack(body);
+    if (!m_recordsByBodyValid) indexRecordsByBody();
     m_sleepingScratch.clear();
     CollidablePair last{nullptr, nullptr};
-    // The body's own records first: a world holds far more records than
-    // one body has.
-    for (const ContactList& record : m_contactRecords) {
+    // The body's own records, in their order among the records.
+    auto byBody = [](const BodyRecord& x, const BodyRecord& y) { return std::less<>()(x.body, y.body); };
+    const auto [from, to] =
+        std::equal_range(m_recordsByBody.begin(), m_recordsByBody.end(), BodyRecord{body, 0}, byBody);
+    for (auto at = from; at != to; ++at) {
+        const ContactList& record = m_contactRecords[at->record];
         const CollisionBody* first = record.first->body;
         const CollisionBody* second = record.second->body;
-        if (first == body ? second->isActive() : second != body || first->isActive()) continue;
+        if (first == body ? second->isActive() : first->isActive()) continue;
         const CollidablePair pair{record.first, record.second};
         if (last.matches(pair)) continue;
         bool seen = false;

@@ -46,6 +46,7 @@ void CollisionDetector::detect(bool stopAtFirstPenetration) {
     static Monitor* s_narrowphase = nullptr;
     TimerScope timer("Narrowphase", &s_narrowphase);
     beginNarrowphase();
+    m_recordsByBodyValid = false;
     narrowphase(m_penetratingPairs, m_contactRecords, m_phantomPairs, stopAtFirstPenetration);
     // Bodies woken by the contacts bring the pairs of their sleeping
     // neighbours, measured in a second pass.

@@ -234,6 +234,29 @@ TEST_F(DetectorTest, ContactsWakeSleepingNeighboursInAChain) {
     EXPECT_EQ(detector->getContactRecords().size(), 3u) << "visitor-a, then a-b and b-c woken";
 }
 
+TEST_F(DetectorTest, BodiesFallingAsleepKeepThePairsOfTheRecordsAsTheyAreThen) {
+    // a rests on b, b on c. The records are taken away between a falling
+    // asleep and b and c: b and c then keep no pair, and waking a leaves
+    // them asleep.
+    RigidBody* a = add(Vector4(0, 0, 0), 1.0f);
+    RigidBody* b = add(Vector4(0, 2.05f, 0), 1.0f);
+    RigidBody* c = add(Vector4(0, 4.1f, 0), 1.0f);
+    detector->clearPairs();
+    detector->detect(false);
+    ASSERT_EQ(detector->getContactRecords().size(), 2u);
+    a->setActive(false, false);
+    detector->onBodyDeactivated(a);
+    detector->getContactRecords().clear();
+    for (RigidBody* body : {b, c}) {
+        body->setActive(false, false);
+        detector->onBodyDeactivated(body);
+    }
+    a->setActive(true, false);
+    detector->onBodyActivated(a);
+    EXPECT_FALSE(b->isActive());
+    EXPECT_FALSE(c->isActive());
+}
+
 TEST_F(DetectorTest, CollideBodiesAndQuery) {
     RigidBody* a = add(Vector4(0, 0, 0), 1.0f);
     RigidBody* b = add(Vector4(1.5f, 0, 0), 1.0f);
