@@ -208,15 +208,28 @@ TEST_F(DetectorTest, ContactAndPenetrationEvents) {
     EXPECT_EQ(detector->getPenetrations().getSize(), 1) << "the penetrating pairs stay";
 }
 
-TEST_F(DetectorTest, ContactsWakeSleepingNeighboursInAChain) {
-    // a rests on b, b on c; all asleep. A body that comes at a at 1 m/s
-    // wakes the chain, and the woken pairs are measured in the same pass.
-    RigidBody* a = add(Vector4(0, 0, 0), 1.0f);
-    RigidBody* b = add(Vector4(0, 2.05f, 0), 1.0f);
-    RigidBody* c = add(Vector4(0, 4.1f, 0), 1.0f);
-    detector->clearPairs();
-    detector->detect(false);
-    ASSERT_EQ(detector->getContactRecords().size(), 2u);
+// Three unit spheres in a row, each within the tolerance of the next, and
+// their two contact records: a rests on b, b on c.
+class ChainTest : public DetectorTest {
+protected:
+    void SetUp() override {
+        DetectorTest::SetUp();
+        a = add(Vector4(0, 0, 0), 1.0f);
+        b = add(Vector4(0, 2.05f, 0), 1.0f);
+        c = add(Vector4(0, 4.1f, 0), 1.0f);
+        detector->clearPairs();
+        detector->detect(false);
+        ASSERT_EQ(detector->getContactRecords().size(), 2u);
+    }
+
+    RigidBody* a = nullptr;
+    RigidBody* b = nullptr;
+    RigidBody* c = nullptr;
+};
+
+TEST_F(ChainTest, ContactsWakeSleepingNeighboursInAChain) {
+    // All asleep. A body that comes at a at 1 m/s wakes the chain, and the
+    // woken pairs are measured in the same pass.
     for (RigidBody* body : {a, b, c}) {
         body->setActive(false, false);
         detector->onBodyDeactivated(body);
@@ -234,16 +247,9 @@ TEST_F(DetectorTest, ContactsWakeSleepingNeighboursInAChain) {
     EXPECT_EQ(detector->getContactRecords().size(), 3u) << "visitor-a, then a-b and b-c woken";
 }
 
-TEST_F(DetectorTest, BodiesFallingAsleepKeepThePairsOfTheRecordsAsTheyAreThen) {
-    // a rests on b, b on c. The records are taken away between a falling
-    // asleep and b and c: b and c then keep no pair, and waking a leaves
-    // them asleep.
-    RigidBody* a = add(Vector4(0, 0, 0), 1.0f);
-    RigidBody* b = add(Vector4(0, 2.05f, 0), 1.0f);
-    RigidBody* c = add(Vector4(0, 4.1f, 0), 1.0f);
-    detector->clearPairs();
-    detector->detect(false);
-    ASSERT_EQ(detector->getContactRecords().size(), 2u);
+TEST_F(ChainTest, BodiesFallingAsleepKeepThePairsOfTheRecordsAsTheyAreThen) {
+    // The records are taken away between a falling asleep and b and c: b
+    // and c then keep no pair, and waking a leaves them asleep.
     a->setActive(false, false);
     detector->onBodyDeactivated(a);
     detector->getContactRecords().clear();
