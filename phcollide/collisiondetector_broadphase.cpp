@@ -2,7 +2,6 @@
 // and sorted; the active intervals are swept against all three lists.
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 
 #include "phbase/math/lanes.h"
 #include "phcollide/collisionbody.h"
@@ -44,8 +43,6 @@ bool orientedBoxesApart(Primitive* a, Primitive* b, f32 tolerance) {
     t.mul(t, gb->obb->transform);
     return ObbOverlap::disjointRelative(t, ga->obb->halfExtents, gb->obb->halfExtents, tolerance);
 }
-
-i64 addressKey(const Primitive* collidable) { return static_cast<i64>(reinterpret_cast<intptr_t>(collidable)); }
 
 // Skips the entries that end before lo; they end before every later
 // interval too.
@@ -114,7 +111,7 @@ void CollisionDetector::subsetSweep(const CollidableList& subset) {
     buildIntervals(intervals, subset);
     m_subsetMembers.clear();
     for (const Primitive* member : subset)
-        if (m_subsetMembers.find(addressKey(member)) < 0) m_subsetMembers.insert(addressKey(member), 0);
+        if (m_subsetMembers.find(KeyIndex::keyOf(member)) < 0) m_subsetMembers.insert(KeyIndex::keyOf(member), 0);
     sortIntervals(intervals);
     refreshInactiveIntervals();
     // The active intervals stay where the last sweep found them, but their
@@ -130,7 +127,7 @@ void CollisionDetector::subsetSweep(const CollidableList& subset) {
         active = skipEnded(m_activeIntervals, active, s.lo);
         for (size_t k = active; k < m_activeIntervals.size() && s.hi >= m_activeIntervals[k].lo; ++k)
             if (boxesOverlap(s.box, m_activeIntervals[k].box) &&
-                m_subsetMembers.find(addressKey(m_activeIntervals[k].collidable)) < 0)
+                m_subsetMembers.find(KeyIndex::keyOf(m_activeIntervals[k].collidable)) < 0)
                 addPair(s.collidable, m_activeIntervals[k].collidable);
         sweepResting(s, inactive, fixed);
     }

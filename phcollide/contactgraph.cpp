@@ -1,7 +1,5 @@
 #include "phcollide/contactgraph.h"
 
-#include <cstdint>
-
 #include "phcollide/collisionbody.h"
 #include "phcollide/primitive.h"
 
@@ -36,7 +34,7 @@ ContactGraph::ContactGraph(const ContactListVector& records)
 }
 
 i32 ContactGraph::nodeOf(const CollisionBody* body) {
-    const i64 key = static_cast<i64>(reinterpret_cast<intptr_t>(body));
+    const i64 key = KeyIndex::keyOf(body);
     i32 node = m_nodes.find(key);
     if (node < 0) {
         node = m_nodeCount++;

@@ -5,12 +5,16 @@
 // array rather than walking nodes spread over the heap, and keys come and go
 // without allocating.
 #include <bit>
+#include <cstdint>
 #include <vector>
 
 #include "base/types.h"
 
 class KeyIndex {
 public:
+    // The key of an address.
+    static i64 keyOf(const void* address) { return static_cast<i64>(reinterpret_cast<std::intptr_t>(address)); }
+
     // A table for up to expectedKeys keys before it first grows.
     explicit KeyIndex(u32 expectedKeys) : m_entries(std::bit_ceil(2 * (expectedKeys > 0 ? expectedKeys : 1))) {}
 

@@ -29,13 +29,8 @@ constexpr f32 kSameDirectionSpread = 0.0142f;
 // them (a sphere is one point), its face normals and its edge directions,
 // each direction once; and a ball inside it.
 struct ConvexSide {
-    // The points' x, y and z, four points to a block; the lanes past the
-    // last point hold point 0 again.
-    struct PointBlock {
-        Lanes x, y, z;
-    };
-
     std::vector<Vector4> points;
+    // The points four to a block.
     std::vector<PointBlock> blocks;
     f32 radius = 0.0f;
     std::vector<Vector4> normals;
@@ -57,14 +52,7 @@ struct ConvexSide {
     }
     // Made once the points are in place.
     void makeBlocks() {
-        const size_t count = points.size();
-        for (size_t i = 0; i < count; i += 4) {
-            const Vector4& p0 = points[i];
-            const Vector4& p1 = points[i + 1 < count ? i + 1 : 0];
-            const Vector4& p2 = points[i + 2 < count ? i + 2 : 0];
-            const Vector4& p3 = points[i + 3 < count ? i + 3 : 0];
-            blocks.push_back({Lanes{p0.x, p1.x, p2.x, p3.x}, Lanes{p0.y, p1.y, p2.y, p3.y}, Lanes{p0.z, p1.z, p2.z, p3.z}});
-        }
+        for (size_t i = 0; i < points.size(); i += 4) blocks.push_back(pointBlock(points.data(), points.size(), i));
     }
     void interval(const Vector4& axis, f32& low, f32& high) const {
         // Four projections at a time, each lane as dot() makes it. A

@@ -23,17 +23,10 @@ struct Determinants {
 // simplex always has room for four); the other lanes are not used.
 template <int n>
 void dotProducts(const Vector4* y, Lanes dots[SimplexCache::MAX_SIZE]) {
-    const Lanes p0 = lanesOf(y[0]), p1 = lanesOf(y[1]), p2 = lanesOf(y[2]), p3 = lanesOf(y[3]);
-    const Lanes xy01 = __builtin_shufflevector(p0, p1, 0, 4, 1, 5);
-    const Lanes xy23 = __builtin_shufflevector(p2, p3, 0, 4, 1, 5);
-    const Lanes zw01 = __builtin_shufflevector(p0, p1, 2, 6, 3, 7);
-    const Lanes zw23 = __builtin_shufflevector(p2, p3, 2, 6, 3, 7);
-    const Lanes x = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5);
-    const Lanes yy = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
-    const Lanes z = __builtin_shufflevector(zw01, zw23, 0, 1, 4, 5);
+    const PointBlock all = pointBlock(y, SimplexCache::MAX_SIZE, 0);
     for (int i = 0; i < n; ++i) {
         const Lanes p = lanesOf(y[i]);
-        dots[i] = splatLane<0>(p) * x + splatLane<1>(p) * yy + splatLane<2>(p) * z;
+        dots[i] = splatLane<0>(p) * all.x + splatLane<1>(p) * all.y + splatLane<2>(p) * all.z;
     }
 }
 

@@ -76,7 +76,7 @@ struct Projections {
         const Lanes dx = splatLane<0>(d), dy = splatLane<1>(d), dz = splatLane<2>(d);
         // The frame has at least one block (the caller checks).
         u32 b = 0;
-        do blocks[b] = frame.x[b] * dx + frame.y[b] * dy + frame.z[b] * dz;
+        do blocks[b] = frame.blocks[b].x * dx + frame.blocks[b].y * dy + frame.blocks[b].z * dz;
         while (++b < blockCount);
     }
 };
@@ -131,21 +131,7 @@ Support::PolygonFrame::PolygonFrame(const PolygonHandle& handle)
     if (!climbs || count == 0 || count > PROJECTED_AT_ONCE) return;
     const Vector4* vertices = geometry.getVertices();
     blockCount = (count + 3) / 4;
-    for (u32 b = 0; b < blockCount; ++b) {
-        const u32 i = 4 * b;
-        const Lanes v0 = lanesOf(vertices[i]);
-        const Lanes v1 = lanesOf(vertices[i + 1 < count ? i + 1 : 0]);
-        const Lanes v2 = lanesOf(vertices[i + 2 < count ? i + 2 : 0]);
-        const Lanes v3 = lanesOf(vertices[i + 3 < count ? i + 3 : 0]);
-        // The four vertices' x, y and z, each gathered into one vector.
-        const Lanes xy01 = __builtin_shufflevector(v0, v1, 0, 4, 1, 5);
-        const Lanes xy23 = __builtin_shufflevector(v2, v3, 0, 4, 1, 5);
-        const Lanes zw01 = __builtin_shufflevector(v0, v1, 2, 6, 3, 7);
-        const Lanes zw23 = __builtin_shufflevector(v2, v3, 2, 6, 3, 7);
-        x[b] = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5);
-        y[b] = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
-        z[b] = __builtin_shufflevector(zw01, zw23, 0, 1, 4, 5);
-    }
+    for (u32 b = 0; b < blockCount; ++b) blocks[b] = pointBlock(vertices, count, 4 * b);
 }
 
 const Vector4* Support::hillClimb(PolygonHandle& handle, const Vector4& worldDirection) {

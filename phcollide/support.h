@@ -32,8 +32,7 @@ inline constexpr u32 PROJECTED_AT_ONCE = 16;
 
 // What the searches of one measurement share: the primitive's inverse world
 // rotation, whether its connectivity fits its geometry and, for a climbable
-// geometry of at most PROJECTED_AT_ONCE vertices, their x, y and z four
-// vertices to a vector (the lanes past the last vertex hold vertex 0 again).
+// geometry of at most PROJECTED_AT_ONCE vertices, their blocks of four.
 // Made from a fresh world placement.
 struct PolygonFrame {
     explicit PolygonFrame(const PolygonHandle& handle);
@@ -42,7 +41,7 @@ struct PolygonFrame {
     u32 count;
     bool climbs;
     u32 blockCount = 0;
-    Lanes x[PROJECTED_AT_ONCE / 4], y[PROJECTED_AT_ONCE / 4], z[PROJECTED_AT_ONCE / 4];
+    PointBlock blocks[PROJECTED_AT_ONCE / 4];
 };
 
 // Climbs the geometry's connectivity from the handle's vertex while a

@@ -30,11 +30,11 @@ public:
     i32 getParent(i32 node) const { return m_parent[node]; }
 
 private:
-    PhysicsArray<i32> m_parent;
     // Links each edge to the next edge of its set, -1 after the last: a
     // group is read along its links, not by a search of every later edge.
     void linkGroups();
 
+    PhysicsArray<i32> m_parent;
     // Per edge, the root of its set, or -1 once handed out.
     PhysicsArray<i32> m_edgeRoot;
     // Per edge, the next edge of its set, or -1.

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "phbase/math/lanes.h"
+#include "phbase/math/transformlanes.h"
 
 #include "phbase/math/quaternion.h"
 
@@ -20,23 +20,16 @@ void Transform::getRotation(Matrix3& out) const {
 }
 
 Transform& Transform::mul(Transform& out, const Transform& rhs) const {
-    // A transform is twelve floats: three columns of the rotation, then the
-    // translation. Each load below takes four of them.
-    static_assert(sizeof(Transform) == 12 * sizeof(f32));
-    // The columns of R, each with a fourth lane that is not used.
-    const Lanes c0 = loadLanes(rotation);
-    const Lanes c1 = loadLanes(rotation + 3);
-    const Lanes c2 = loadLanes(rotation + 6);
-    auto rotate = [&](Lanes x, Lanes y, Lanes z) { return c0 * x + c1 * y + c2 * z; };
-    // rhs's floats, four at a time.
+    const TransformLanes own(*this);
+    // rhs's twelve floats (three columns, then the translation), four at a
+    // time, and each column and the translation taken out of them.
     const Lanes f0 = loadLanes(rhs.rotation);
     const Lanes f1 = loadLanes(rhs.rotation + 4);
     const Lanes f2 = loadLanes(rhs.rotation + 8);
-    const Lanes a = rotate(splatLane<0>(f0), splatLane<1>(f0), splatLane<2>(f0));
-    const Lanes b = rotate(splatLane<3>(f0), splatLane<0>(f1), splatLane<1>(f1));
-    const Lanes c = rotate(splatLane<2>(f1), splatLane<3>(f1), splatLane<0>(f2));
-    const Lanes ownTranslation = __builtin_shufflevector(loadLanes(rotation + 8), c0, 1, 2, 3, 4);
-    const Lanes t = rotate(splatLane<1>(f2), splatLane<2>(f2), splatLane<3>(f2)) + ownTranslation;
+    const Lanes a = own.rotate(f0);
+    const Lanes b = own.rotate(__builtin_shufflevector(f0, f1, 3, 4, 5, 5));
+    const Lanes c = own.rotate(__builtin_shufflevector(f1, f2, 2, 3, 4, 4));
+    const Lanes t = own.place(__builtin_shufflevector(f2, f2, 1, 2, 3, 3));
     // The three columns and the translation, three floats each, packed back.
     const Lanes packed[3] = {__builtin_shufflevector(a, b, 0, 1, 2, 4), __builtin_shufflevector(b, c, 1, 2, 4, 5),
                              __builtin_shufflevector(c, t, 2, 4, 5, 6)};

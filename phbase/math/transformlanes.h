@@ -18,6 +18,27 @@ inline Vector4 vectorOf(Lanes lanes) {
     return v;
 }
 
+// The x, y and z of four points, one vector each.
+struct PointBlock {
+    Lanes x, y, z;
+};
+
+inline PointBlock transposed(Lanes p0, Lanes p1, Lanes p2, Lanes p3) {
+    const Lanes xy01 = __builtin_shufflevector(p0, p1, 0, 4, 1, 5);
+    const Lanes xy23 = __builtin_shufflevector(p2, p3, 0, 4, 1, 5);
+    const Lanes zw01 = __builtin_shufflevector(p0, p1, 2, 6, 3, 7);
+    const Lanes zw23 = __builtin_shufflevector(p2, p3, 2, 6, 3, 7);
+    return {__builtin_shufflevector(xy01, xy23, 0, 1, 4, 5), __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7),
+            __builtin_shufflevector(zw01, zw23, 0, 1, 4, 5)};
+}
+
+// The block of points[first] to points[first + 3]; the lanes past the last
+// of the count points hold points[0] again.
+inline PointBlock pointBlock(const Vector4* points, size_t count, size_t first) {
+    auto at = [&](size_t i) { return lanesOf(points[i < count ? i : 0]); };
+    return transposed(at(first), at(first + 1), at(first + 2), at(first + 3));
+}
+
 // The rotation's columns and the translation, one vector each (the fourth
 // lanes are not used). Each lane adds its row's products in
 // Transform::rotateVector's order, without fusing, so a point comes out with
