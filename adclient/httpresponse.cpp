@@ -145,7 +145,9 @@ bool Step(HttpResponse* r) {
     case ADC_PARSE_CHUNK_SIZE: {
         const u8* crlf = FindCrlf(data, unread);
         if (!crlf) {
-            if (unread > 64) r->state = ADC_PARSE_FAILED;  // no size line is this long
+            // No size line is this long: a line of 64 and its CR may still
+            // wait for the LF.
+            if (unread > 64 + 1) r->state = ADC_PARSE_FAILED;
             return false;
         }
         const u32 lineLength = static_cast<u32>(crlf - data);

@@ -143,6 +143,9 @@ TEST(HttpResponseTest, ResponsesParseTheSameWhateverTheSplit) {
          ADC_PARSE_FAILED, "hello"},
         {"chunk size line too long", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + std::string(70, '0') + "5\r\nhello",
          ADC_PARSE_FAILED, ""},
+        {"chunk size line of the longest length",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + std::string(63, '0') + "5\r\nhello\r\n0\r\n\r\n",
+         ADC_PARSE_COMPLETE, "hello"},
     };
     for (const Case& c : cases) {
         for (size_t split : {size_t(0), size_t(1), size_t(7)}) {
