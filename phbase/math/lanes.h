@@ -48,3 +48,13 @@ inline u32 laneBits(LaneMask mask) {
     return (mask[0] & 1u) | (mask[1] & 2u) | (mask[2] & 4u) | (mask[3] & 8u);
 #endif
 }
+
+// Lane k set where every lane of mask k holds.
+inline LaneMask allOfEach(LaneMask m0, LaneMask m1, LaneMask m2, LaneMask m3) {
+    // Lanes 0 and 2, then 1 and 3, of m0 and m1 side by side: their AND
+    // holds half of each mask's answer.
+    const LaneMask halves01 = __builtin_shufflevector(m0, m1, 0, 4, 1, 5) & __builtin_shufflevector(m0, m1, 2, 6, 3, 7);
+    const LaneMask halves23 = __builtin_shufflevector(m2, m3, 0, 4, 1, 5) & __builtin_shufflevector(m2, m3, 2, 6, 3, 7);
+    return __builtin_shufflevector(halves01, halves23, 0, 1, 4, 5) &
+           __builtin_shufflevector(halves01, halves23, 2, 3, 6, 7);
+}

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "phbase/math/lanes.h"
 #include "phbase/math/matrix3.h"
 #include "phbase/math/quaternion.h"
 #include "phbase/math/sqrttables.h"
@@ -313,6 +314,19 @@ TEST(PhysicsMath, SquareRootTables) {
         SCOPED_TRACE(c.index);
         EXPECT_EQ(root[c.index], std::bit_cast<u32>(std::sqrt(c.x)) & kSqrtTableMask);
         EXPECT_EQ(inv[c.index], std::bit_cast<u32>(1.0f / std::sqrt(c.x)) & kSqrtTableMask);
+    }
+}
+
+// Every pattern of four masks: lane k of the answer holds exactly where all
+// four lanes of mask k hold, whatever the other masks hold.
+TEST(PhysicsMath, AllOfEachAnswersForEachMaskAlone) {
+    auto mask = [](u32 bits) {
+        return LaneMask{bits & 1 ? -1 : 0, bits & 2 ? -1 : 0, bits & 4 ? -1 : 0, bits & 8 ? -1 : 0};
+    };
+    for (u32 patterns = 0; patterns < (1u << 16); ++patterns) {
+        const u32 bits[4] = {patterns & 15, (patterns >> 4) & 15, (patterns >> 8) & 15, patterns >> 12};
+        const LaneMask all = allOfEach(mask(bits[0]), mask(bits[1]), mask(bits[2]), mask(bits[3]));
+        for (int k = 0; k < 4; ++k) ASSERT_EQ(all[k], bits[k] == 15 ? -1 : 0) << patterns << " lane " << k;
     }
 }
 
