@@ -1,5 +1,6 @@
 #include "phcollide/penetrationdepth.h"
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -235,9 +236,19 @@ int deepPoints(const ConvexSide& side, const Vector4& normal, f32 level, Contact
         if (depth > 0.0f) add(p, depth);
         return count;
     }
-    for (const Vector4& p : side.points) {
-        const f32 depth = level - dot(p, normal);
-        if (depth > 0.0f) add(p, depth);
+    // Four depths at a time, each lane as level - dot(p, normal) makes it:
+    // the deep points of a block come from its compare mask, in index order.
+    const Lanes nx = splat(normal.x), ny = splat(normal.y), nz = splat(normal.z);
+    const size_t pointCount = side.points.size();
+    for (size_t b = 0; b < side.blocks.size(); ++b) {
+        const PointBlock& block = side.blocks[b];
+        const Lanes depths = splat(level) - (block.x * nx + block.y * ny + block.z * nz);
+        const size_t real = pointCount - 4 * b;  // the lanes past the last point are left out
+        u32 deep = laneBits(depths > splat(0.0f)) & (real < 4 ? (1u << real) - 1u : 15u);
+        for (; deep != 0; deep &= deep - 1) {
+            const int lane = std::countr_zero(deep);
+            add(side.points[4 * b + static_cast<size_t>(lane)], depths[lane]);
+        }
     }
     return count;
 }
