@@ -104,6 +104,17 @@ Lanes splitDeterminants(const Lanes pair[MAX_SIZE], const Lanes apart[MAX_SIZE],
     return (splat(0.0f) + ownP * factorP) + ownQ * (fromQ - toQ);
 }
 
+// Of three points, each one's determinant in the triangle, as a split's: lane
+// j from the other two.
+Lanes triangleDeterminants(const Lanes pair[MAX_SIZE], const Lanes apart[MAX_SIZE], const Lanes dots[MAX_SIZE]) {
+    const Lanes ownP = __builtin_shufflevector(pair[2], pair[1], 1, 0, 4, 4);
+    const Lanes factorP = __builtin_shufflevector(apart[1], apart[0], 0, 5, 6, 7);
+    const Lanes ownQ = __builtin_shufflevector(pair[1], pair[0], 2, 6, 5, 5);
+    const Lanes fromQ = __builtin_shufflevector(dots[2], dots[1], 1, 0, 4, 4);
+    const Lanes toQ = __builtin_shufflevector(dots[2], dots[1], 0, 1, 6, 6);
+    return (splat(0.0f) + ownP * factorP) + ownQ * (fromQ - toQ);
+}
+
 // Each point's determinant in all four, from the three-point ones: lane j
 // adds the terms of its other points p < q < s, from p.
 void wholeDeterminants(const Lanes apart[MAX_SIZE], const Lanes dots[MAX_SIZE], Determinants& d) {
@@ -133,15 +144,18 @@ void computeDeterminants(const Vector4* y, Determinants& d) {
         apart[i] = splat(dots[i][i]) - dots[i];
         pair[i] = splat(0.0f) + apart[i];  // 0 + 1 * apart
     }
-    if constexpr (n > 2) {
-        // Three points fill the lanes of the splits they need; the lanes
-        // that would use a fourth point read zeros.
-        for (int i = n; i < MAX_SIZE; ++i) dots[i] = apart[i] = pair[i] = splat(0.0f);
+    if constexpr (n == 3) {
+        // Each split holds one lane of the triangle, the lane of the point
+        // its pair without point 3 leaves out.
+        const Lanes triangle = triangleDeterminants(pair, apart, dots);
+        for (int s = 0; s < 3; ++s) d.of[Determinants::SPLIT + s] = triangle;
+    }
+    if constexpr (n == MAX_SIZE) {
         d.of[Determinants::SPLIT] = splitDeterminants<0>(pair, apart, dots);
         d.of[Determinants::SPLIT + 1] = splitDeterminants<1>(pair, apart, dots);
         d.of[Determinants::SPLIT + 2] = splitDeterminants<2>(pair, apart, dots);
+        wholeDeterminants(apart, dots, d);
     }
-    if constexpr (n == MAX_SIZE) wholeDeterminants(apart, dots, d);
 }
 
 // Point j's determinant in subset X in lane j, 1 in the lanes of the points
