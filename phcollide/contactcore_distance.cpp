@@ -9,6 +9,7 @@
 #include "phcollide/geometryprimitive.h"
 #include "phcollide/planeprimitive.h"
 #include "phcollide/sphereprimitive.h"
+#include "phcollide/supportclimb.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "phbase/math/transformlanes.h"
 #include "phcollide/geometryprimitive.h"
 #include "phcollide/sphereprimitive.h"
+#include "phcollide/supportclimb.h"
 #include "phcollide/trianglestore.h"
 #include "phcollide/vertexconnectivity.h"
 
@@ -59,68 +60,6 @@ u32 climb(const VertexConnectivity& connectivity, u32 current, u32 count, Projec
     return current;
 }
 
-// The projections of a small geometry's vertices along d (in its frame),
-// four to a block as the frame holds them.
-struct Projections {
-    // The blocks, and the same floats one by one for the climb. A union
-    // (GCC and Clang define reading the member not last written): copied
-    // out with memcpy, the blocks no longer stayed in registers and the
-    // search took a third more instructions.
-    union {
-        Lanes blocks[Support::PROJECTED_AT_ONCE / 4];
-        f32 of[Support::PROJECTED_AT_ONCE];
-    };
-    u32 blockCount;
-
-    Projections(const Support::PolygonFrame& frame, Lanes d) : blockCount(frame.blockCount) {
-        const Lanes dx = splatLane<0>(d), dy = splatLane<1>(d), dz = splatLane<2>(d);
-        // The frame has at least one block (the caller checks).
-        u32 b = 0;
-        do blocks[b] = frame.blocks[b].x * dx + frame.blocks[b].y * dy + frame.blocks[b].z * dz;
-        while (++b < blockCount);
-    }
-};
-
-// The vertex whose projection is greater than every other's: the first of
-// the greatest, when no other projection equals it or is unordered with it;
-// -1 otherwise, for the climb's path to decide among equals. Scans in index
-// order, as the climb's comparisons go.
-i32 scanLoneFarthest(const f32* projections, u32 count) {
-    u32 highest = 0;
-    f32 best = projections[0];
-    bool alone = true;
-    for (u32 i = 1; i < count; ++i) {
-        const f32 p = projections[i];
-        if (p > best) {
-            highest = i;
-            best = p;
-            alone = true;
-        } else if (!(p < best)) {
-            alone = false;
-        }
-    }
-    return alone ? static_cast<i32>(highest) : -1;
-}
-
-// scanLoneFarthest by blocks: where every projection is a number, the lone
-// farthest vertex is the only one whose projection equals the greatest.
-i32 loneFarthest(const Projections& projections, u32 count) {
-    Lanes greatest = projections.blocks[0];
-    LaneMask unordered = greatest != greatest;
-    for (u32 b = 1; b < projections.blockCount; ++b) {
-        const Lanes block = projections.blocks[b];
-        greatest = greater(greatest, block);
-        unordered |= block != block;
-    }
-    if (laneBits(unordered) != 0) return scanLoneFarthest(projections.of, count);
-    greatest = greatestLane(greatest);
-    u32 equal = 0;
-    for (u32 b = 0; b < projections.blockCount; ++b) equal |= laneBits(projections.blocks[b] == greatest) << (4 * b);
-    equal &= (1u << count) - 1u;
-    const bool single = equal != 0 && (equal & (equal - 1)) == 0;
-    return single ? std::countr_zero(equal) : -1;
-}
-
 }  // namespace
 
 Support::PolygonFrame::PolygonFrame(const PolygonHandle& handle)
@@ -138,29 +77,41 @@ const Vector4* Support::hillClimb(PolygonHandle& handle, const Vector4& worldDir
     return hillClimb(handle, PolygonFrame(handle), worldDirection);
 }
 
-const Vector4* Support::hillClimb(PolygonHandle& handle, const PolygonFrame& frame, const Vector4& worldDirection) {
+i32 Support::scanLoneFarthest(const f32* projections, u32 count) {
+    u32 highest = 0;
+    f32 best = projections[0];
+    bool alone = true;
+    for (u32 i = 1; i < count; ++i) {
+        const f32 p = projections[i];
+        if (p > best) {
+            highest = i;
+            best = p;
+            alone = true;
+        } else if (!(p < best)) {
+            alone = false;
+        }
+    }
+    return alone ? static_cast<i32>(highest) : -1;
+}
+
+const Vector4* Support::climbProjected(PolygonHandle& handle, const Projections& projections, u32 count) {
+    const u32 current = climb(*handle.primitive->connectivity, static_cast<u32>(handle.currentVertex), count,
+                              [&projections](u32 i) { return projections.of[i]; });
+    handle.currentVertex = static_cast<i32>(current);
+    return &handle.primitive->geometry->getVertex(current);
+}
+
+const Vector4* Support::climbUnprojected(PolygonHandle& handle, const PolygonFrame& frame,
+                                         const Vector4& worldDirection) {
     const u32 count = frame.count;
     if (!frame.climbs || handle.currentVertex < 0 || static_cast<u32>(handle.currentVertex) >= count)
         return scan(handle, worldDirection);
-    const phTriangleStore& geometry = *handle.primitive->geometry;
-    const VertexConnectivity* connectivity = handle.primitive->connectivity;
-    const Vector4* vertices = geometry.getVertices();
-    u32 current = static_cast<u32>(handle.currentVertex);
-    if (frame.blockCount != 0) {
-        // The direction in the primitive's frame, as toPrimitiveFrame has it.
-        const Projections projections(frame, frame.toPrimitive.rotate(lanesOf(worldDirection)));
-        const i32 lone = loneFarthest(projections, count);
-        // A vertex that projects farther than every other is where the climb
-        // ends; among equals (or where a projection is not a number), the
-        // climb's path decides.
-        current = lone >= 0 ? static_cast<u32>(lone)
-                            : climb(*connectivity, current, count, [&projections](u32 i) { return projections.of[i]; });
-    } else {
-        const Vector4 d = toPrimitiveFrame(*handle.primitive, worldDirection);
-        current = climb(*connectivity, current, count, [vertices, &d](u32 i) { return dot(vertices[i], d); });
-    }
+    const Vector4* vertices = handle.primitive->geometry->getVertices();
+    const Vector4 d = toPrimitiveFrame(*handle.primitive, worldDirection);
+    const u32 current = climb(*handle.primitive->connectivity, static_cast<u32>(handle.currentVertex), count,
+                              [vertices, &d](u32 i) { return dot(vertices[i], d); });
     handle.currentVertex = static_cast<i32>(current);
-    return &geometry.getVertex(current);
+    return &handle.primitive->geometry->getVertex(current);
 }
 
 const Vector4* Support::triangle(const Vector4 corners[3], const Vector4& direction) {

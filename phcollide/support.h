@@ -48,8 +48,7 @@ struct PolygonFrame {
 // neighbour projects strictly farther; falls back to scan without
 // connectivity. The vertex is in the geometry's frame.
 const Vector4* hillClimb(PolygonHandle& handle, const Vector4& worldDirection);
-// The same with the frame of the handle's primitive made beforehand.
-const Vector4* hillClimb(PolygonHandle& handle, const PolygonFrame& frame, const Vector4& worldDirection);
+// (With the frame of the handle's primitive made beforehand: supportclimb.h.)
 // Every vertex, from the last to the first; ties keep the higher index. Null
 // for a geometry without vertices.
 const Vector4* scan(PolygonHandle& handle, const Vector4& worldDirection);
