@@ -95,10 +95,8 @@ i32 Support::scanLoneFarthest(const f32* projections, u32 count) {
 }
 
 const Vector4* Support::climbProjected(PolygonHandle& handle, const Projections& projections, u32 count) {
-    const u32 current = climb(*handle.primitive->connectivity, static_cast<u32>(handle.currentVertex), count,
-                              [&projections](u32 i) { return projections.of[i]; });
-    handle.currentVertex = static_cast<i32>(current);
-    return &handle.primitive->geometry->getVertex(current);
+    return standAt(handle, climb(*handle.primitive->connectivity, static_cast<u32>(handle.currentVertex), count,
+                                 [&projections](u32 i) { return projections.of[i]; }));
 }
 
 const Vector4* Support::climbUnprojected(PolygonHandle& handle, const PolygonFrame& frame,
@@ -108,10 +106,8 @@ const Vector4* Support::climbUnprojected(PolygonHandle& handle, const PolygonFra
         return scan(handle, worldDirection);
     const Vector4* vertices = handle.primitive->geometry->getVertices();
     const Vector4 d = toPrimitiveFrame(*handle.primitive, worldDirection);
-    const u32 current = climb(*handle.primitive->connectivity, static_cast<u32>(handle.currentVertex), count,
-                              [vertices, &d](u32 i) { return dot(vertices[i], d); });
-    handle.currentVertex = static_cast<i32>(current);
-    return &handle.primitive->geometry->getVertex(current);
+    return standAt(handle, climb(*handle.primitive->connectivity, static_cast<u32>(handle.currentVertex), count,
+                                 [vertices, &d](u32 i) { return dot(vertices[i], d); }));
 }
 
 const Vector4* Support::triangle(const Vector4 corners[3], const Vector4& direction) {

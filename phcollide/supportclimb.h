@@ -58,6 +58,12 @@ inline i32 loneFarthest(const Projections& projections, u32 count) {
     return single ? std::countr_zero(equal) : -1;
 }
 
+// The handle's search now stands at vertex, which it answers.
+inline const Vector4* standAt(PolygonHandle& handle, u32 vertex) {
+    handle.currentVertex = static_cast<i32>(vertex);
+    return &handle.primitive->geometry->getVertex(vertex);
+}
+
 // The climb from the handle's vertex over the projections, for equals.
 const Vector4* climbProjected(PolygonHandle& handle, const Projections& projections, u32 count);
 // The search where the frame holds no projections or the handle's vertex
@@ -78,9 +84,7 @@ inline const Vector4* hillClimb(PolygonHandle& handle, const PolygonFrame& frame
     // A vertex that projects farther than every other is where the climb
     // ends; among equals (or where a projection is not a number), the
     // climb's path decides.
-    if (lone < 0) return climbProjected(handle, projections, count);
-    handle.currentVertex = lone;
-    return &handle.primitive->geometry->getVertex(static_cast<u32>(lone));
+    return lone >= 0 ? standAt(handle, static_cast<u32>(lone)) : climbProjected(handle, projections, count);
 }
 
 }  // namespace Support
