@@ -10,6 +10,7 @@
 #include "phbase/math/matrix3.h"
 #include "phbase/math/vector4.h"
 #include "phbase/object/physicsobject.h"
+#include "phcollide/contactbodies.h"
 #include "phcollide/contactlist.h"
 
 class CollisionBody;
@@ -40,11 +41,6 @@ public:
     // body would, and a velocity given to a body that is not moved would
     // throw it when it wakes.
     static bool takesImpulses(const CollisionBody* body);
-    // +impulse to the first body, -impulse to the second, at the contact
-    // position; bodies that take no impulses take nothing. An impulse that is not
-    // finite is not applied: one degenerate contact must not spoil the
-    // bodies' velocities for good.
-    static void applyImpulse(const Vector4& impulse, const ContactList& record);
 
 protected:
     f32 m_stepLength = FLT_MAX;
@@ -106,6 +102,8 @@ protected:
     std::vector<Matrix3> m_responses;
 
 private:
+    // getRelativeNormalVelocity of records[i], from its bodies in m_bodies.
+    f32 relativeNormalVelocity(const ContactListVector& records, size_t i, Vector4& out) const;
     // Whether the record approaches fast enough to close its gap within the
     // step.
     bool approaches(const ContactList& record, f32 normalVelocity) const;
@@ -135,7 +133,13 @@ private:
     // slope with friction 0.5 slid 12 % beyond the distance friction
     // allows), and a resting box rocked without end.
     void holdContacts(ContactListVector& records, bool normals);
+    // Whether the holding (with or without normals) works on record i.
+    bool isHeld(const ContactListVector& records, size_t i, bool normals) const;
+    // One sweep's holding of record i.
+    void holdContact(const ContactListVector& records, size_t i, bool normals);
 
+    // Each record's bodies.
+    std::vector<ContactBodies> m_bodies;
     // The impulse each record took in this resolve.
     std::vector<Vector4> m_impulses;
     // The speed each record may part at: its restitution of the speed it
@@ -143,6 +147,8 @@ private:
     std::vector<f32> m_partingSpeeds;
     // Each record's friction coefficient.
     std::vector<f32> m_frictions;
+    // The indices of the records the holding works on.
+    std::vector<size_t> m_held;
 };
 
 // World option 1: restitution along the normal, no friction.

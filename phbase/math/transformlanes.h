@@ -2,6 +2,7 @@
 // A transform held in vectors, for placing many points with it, and the
 // moves between a Vector4 and four lanes.
 #include "phbase/math/lanes.h"
+#include "phbase/math/matrix3.h"
 #include "phbase/math/transform.h"
 #include "phbase/math/vector4.h"
 
@@ -16,6 +17,13 @@ inline Vector4 vectorOf(Lanes lanes) {
     Vector4 v;
     std::memcpy(static_cast<void*>(&v), &lanes, sizeof v);
     return v;
+}
+
+// M v of v's first three lanes, the products added in Matrix3::transform's
+// order.
+inline Lanes transformLanes(const Matrix3& m, Lanes v) {
+    return lanesOf(m.col[0]) * splatLane<0>(v) + lanesOf(m.col[1]) * splatLane<1>(v) +
+           lanesOf(m.col[2]) * splatLane<2>(v);
 }
 
 // The x, y and z of four points, one vector each.
