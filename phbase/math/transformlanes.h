@@ -19,11 +19,14 @@ inline Vector4 vectorOf(Lanes lanes) {
     return v;
 }
 
-// M v of v's first three lanes, the products added in Matrix3::transform's
-// order.
+// M v of v's first three lanes, M given by its three columns, the products
+// added in Matrix3::transform's order.
+inline Lanes transformLanes(const Lanes* columns, Lanes v) {
+    return columns[0] * splatLane<0>(v) + columns[1] * splatLane<1>(v) + columns[2] * splatLane<2>(v);
+}
 inline Lanes transformLanes(const Matrix3& m, Lanes v) {
-    return lanesOf(m.col[0]) * splatLane<0>(v) + lanesOf(m.col[1]) * splatLane<1>(v) +
-           lanesOf(m.col[2]) * splatLane<2>(v);
+    const Lanes columns[3] = {lanesOf(m.col[0]), lanesOf(m.col[1]), lanesOf(m.col[2])};
+    return transformLanes(columns, v);
 }
 
 // The x, y and z of four points, one vector each.
