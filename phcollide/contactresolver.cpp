@@ -29,6 +29,17 @@ CollisionBody* secondBody(const ContactList& record) { return record.second->bod
 
 bool isFinite(const Vector4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+// The speed a contact approaching at normal velocity vn (negative: it
+// approaches) may part at: its restitution of the approach, picked by mask
+// selects. An impact keeps the impulses it is given (a negative parting
+// speed marks it): the holding is for bodies that rest or slide on their
+// contacts.
+f32 partingSpeed(const ContactPoint& c, f32 vn) {
+    const Lanes speed = splat(vn);
+    const Lanes restituted = speed < splat(0.0f) ? splat(-c.restitutionA * c.restitutionB * vn) : splat(0.0f);
+    return (speed < splat(-kImpactSpeed) ? splat(-1.0f) : restituted)[0];
+}
+
 // The part of an impulse across the normal n, given its part along n.
 Lanes across(Lanes impulse, Lanes n, f32 alongNormal) { return impulse - n * splat(alongNormal); }
 
@@ -119,20 +130,15 @@ f32 ImpulseResolver::applySeparationImpulse(const ContactList& record, f32 toler
 void ImpulseResolver::resolve(ContactListVector& records) {
     if (records.empty()) return;
     m_impulses.assign(records.size(), Vector4());
-    m_partingSpeeds.resize(records.size());
-    m_frictions.resize(records.size());
+    holdAtLeast(m_partingSpeeds, records.size());
+    holdAtLeast(m_frictions, records.size());
     m_bodies.clear();
     for (const ContactList& record : records) m_bodies.emplace_back(record);
     for (size_t i = 0; i < records.size(); ++i) {
         m_frictions[i] = frictionOf(records[i].point);
         Vector4 v;
         const f32 vn = relativeNormalVelocity(records, i, v);
-        const ContactPoint& c = records[i].point;
-        // An impact keeps the impulses it is given (a negative parting
-        // speed marks it): the holding is for bodies that rest or slide on
-        // their contacts.
-        if (vn < -kImpactSpeed) m_partingSpeeds[i] = -1.0f;
-        else m_partingSpeeds[i] = vn < 0.0f ? -c.restitutionA * c.restitutionB * vn : 0.0f;
+        m_partingSpeeds[i] = partingSpeed(records[i].point, vn);
     }
     ImpulseIterationState& s = m_state;
     s.cursor = 0;
@@ -167,12 +173,12 @@ void ImpulseResolver::resolve(ContactListVector& records) {
         m_bodies[i].push(impulse);
         m_impulses[i] += impulse;
     }
-    holdContacts(records, true);
+    holdContacts<true>(records);
     // The push holds the bodies apart as an impulse would: it counts
     // towards the friction the contact can give.
     for (size_t i = 0; i < records.size(); ++i)
         m_impulses[i] += records[i].point.normal * applySeparationImpulse(records[i], m_lastTolerance);
-    holdContacts(records, false);
+    holdContacts<false>(records);
 }
 
 inline bool ImpulseResolver::heldLater(size_t i, f32 normalVelocity, i32 applied) const {
@@ -188,11 +194,12 @@ inline bool ImpulseResolver::approaches(const ContactList& record, f32 normalVel
     return (normalVelocity < kApproachSpeed) & (!(gap > 0.0f) | (gap + normalVelocity * m_stepLength < 0.0f));
 }
 
-void ImpulseResolver::holdContacts(ContactListVector& records, bool normals) {
+template <bool normals>
+void ImpulseResolver::holdContacts(ContactListVector& records) {
     // The contacts held are the same in every sweep: they are listed once,
     // each index written and kept by moving the count on or not (no branch
     // on the contact's data).
-    m_held.resize(records.size());
+    holdAtLeast(m_held, records.size());
     size_t count = 0;
     for (size_t i = 0; i < records.size(); ++i) {
         m_held[count] = i;
@@ -201,7 +208,7 @@ void ImpulseResolver::holdContacts(ContactListVector& records, bool normals) {
     // A few sweeps let the contacts of one body share the holding.
     constexpr int kSweeps = 4;
     for (int sweep = 0; sweep < kSweeps; ++sweep)
-        for (size_t h = 0; h < count; ++h) holdContact(records, m_held[h], normals);
+        for (size_t h = 0; h < count; ++h) holdContact<normals>(records, m_held[h]);
 }
 
 inline bool ImpulseResolver::isHeld(const ContactListVector& records, size_t i, bool normals) const {
@@ -223,7 +230,8 @@ inline bool ImpulseResolver::isHeld(const ContactListVector& records, size_t i, 
     return (m_frictions[i] > 0.0f) & !fixedImpact & (normals | givesFriction);
 }
 
-inline void ImpulseResolver::holdContact(const ContactListVector& records, size_t i, bool normals) {
+template <bool normals>
+void ImpulseResolver::holdContact(const ContactListVector& records, size_t i) {
     const ContactList& record = records[i];
     const ContactBodies& bodies = m_bodies[i];
     const Lanes n = lanesOf(record.point.normal);
@@ -232,7 +240,7 @@ inline void ImpulseResolver::holdContact(const ContactListVector& records, size_
     Lanes v{};
     f32 vn = 0.0f;
     const Matrix3& k = m_responses[i];
-    if (normals) {
+    if constexpr (normals) {
         v = bodies.relativeVelocityLanes();
         vn = dotLanes(n, v);
         // Parting at the hold speed at least, and no faster than its
@@ -259,7 +267,7 @@ inline void ImpulseResolver::holdContact(const ContactListVector& records, size_
     const Lanes tangential = across(taken, n, normalImpulse);
     if (!canGiveFriction(normalImpulse, tangential)) return;
     // The friction pass needs the velocity only for a contact it acts on.
-    if (!normals) {
+    if constexpr (!normals) {
         v = bodies.relativeVelocityLanes();
         vn = dotLanes(n, v);
     }

@@ -94,6 +94,14 @@ protected:
     // The friction coefficient of a contact; 0 leaves it without friction.
     virtual f32 frictionOf(const ContactPoint&) const { return 0.0f; }
 
+    // Grows v to n entries at least and leaves the entries past n as they
+    // are: a resolve writes every entry it reads, and shrunk to a small
+    // group the next larger one had its new entries cleared all over again.
+    template <class T>
+    static void holdAtLeast(std::vector<T>& v, size_t n) {
+        if (v.size() < n) v.resize(n);
+    }
+
     ImpulseIterationState m_state;
     // The point response of each record's movable bodies at its contact, as
     // the sum from zero of each body's (zero for none): the holding needs it
@@ -132,11 +140,13 @@ private:
     // friction turned it over rather than slowing it (a box on a 30 degree
     // slope with friction 0.5 slid 12 % beyond the distance friction
     // allows), and a resting box rocked without end.
-    void holdContacts(ContactListVector& records, bool normals);
+    template <bool normals>
+    void holdContacts(ContactListVector& records);
     // Whether the holding (with or without normals) works on record i.
     bool isHeld(const ContactListVector& records, size_t i, bool normals) const;
     // One sweep's holding of record i.
-    void holdContact(const ContactListVector& records, size_t i, bool normals);
+    template <bool normals>
+    void holdContact(const ContactListVector& records, size_t i);
 
     // Each record's bodies.
     std::vector<ContactBodies> m_bodies;

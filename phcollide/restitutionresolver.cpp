@@ -27,18 +27,10 @@ Matrix3 pointResponse(const CollisionBody* body, const Vector4& point) {
 
 Vector4 alongNormalRemoved(const Vector4& v, const Vector4& n) { return v - n * dot(v, n); }
 
-// Grows v to n entries at least and leaves the entries past n as they are:
-// a resolve writes every entry it reads, and shrunk to a small group the
-// next larger one had its new entries cleared all over again.
-template <class T>
-void holdAtLeast(std::vector<T>& v, size_t n) {
-    if (v.size() < n) v.resize(n);
-}
-
 }  // namespace
 
 void RestitutionResolver::resolve(ContactListVector& records) {
-    m_denominators.resize(records.size());
+    holdAtLeast(m_denominators, records.size());
     for (size_t i = 0; i < records.size(); ++i) {
         const ContactList& record = records[i];
         const CollisionBody* a = record.first->body;
