@@ -158,7 +158,8 @@ void ImpulseResolver::resolve(ContactListVector& records) {
             const size_t i = static_cast<size_t>(s.cursor);
             ContactList& record = records[i];
             s.relativeNormalVelocity = relativeNormalVelocity(records, i, s.relativeVelocity);
-            s.cursor = (s.cursor + 1) % s.count;
+            // On round the group (a select, not a division).
+            s.cursor = s.cursor + 1 == s.count ? 0 : s.cursor + 1;
             if (heldLater(i, s.relativeNormalVelocity, applied)) continue;
             if (approaches(record, s.relativeNormalVelocity)) approaching = &record;
         }

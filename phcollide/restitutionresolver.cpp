@@ -2,6 +2,7 @@
 // the contact's inverse point-response matrix (option 2).
 #include <cmath>
 
+#include "phbase/math/transformlanes.h"
 #include "phcollide/collisionbody.h"
 #include "phcollide/contactresolver.h"
 #include "phcollide/primitive.h"
@@ -25,7 +26,11 @@ Matrix3 pointResponse(const CollisionBody* body, const Vector4& point) {
     return k;
 }
 
-Vector4 alongNormalRemoved(const Vector4& v, const Vector4& n) { return v - n * dot(v, n); }
+// The length of v's part across the normal n.
+f32 lengthAcross(Lanes v, Lanes n) {
+    const Lanes across = v - n * splat(dotLanes(v, n));
+    return std::sqrt(dotLanes(across, across));
+}
 
 }  // namespace
 
@@ -78,19 +83,19 @@ f32 CachedRestitutionResolver::frictionOf(const ContactPoint& point) const {
 
 Vector4 CachedRestitutionResolver::computeImpulse(const ContactList& record, const ImpulseIterationState& state) {
     const ContactPoint& c = record.point;
-    const Vector4& n = c.normal;
+    const Lanes n = lanesOf(c.normal);
     const f32 mu = frictionOf(c);
     const f32 bounce = 1.0f + (state.overBudget ? 0.0f : c.restitutionA * c.restitutionB);
     // The normal impulse that stops the approach, and the impulse that stops
     // all relative motion.
     const f32 jn = -state.relativeNormalVelocity / m_denominators[record.index];
-    const Vector4 p0 = n * jn;
-    const Vector4 ps = m_inverseResponses[record.index].transform(-state.relativeVelocity);
-    const Vector4 pt = ps - p0;
-    const Vector4 p = p0 * bounce + pt;
+    const Lanes p0 = n * splat(jn);
+    const Lanes ps = transformLanes(m_inverseResponses[record.index], -lanesOf(state.relativeVelocity));
+    const Lanes pt = ps - p0;
+    const Lanes p = p0 * splat(bounce) + pt;
     // Outside the friction cone the tangential part slides.
     f32 s = 1.0f;
-    if (mu * dot(p, n) < length(alongNormalRemoved(p, n)))
-        s = (bounce * jn * mu) / (length(alongNormalRemoved(ps, n)) - mu * dot(pt, n));
-    return p0 * bounce + pt * s;
+    if (mu * dotLanes(p, n) < lengthAcross(p, n))
+        s = (bounce * jn * mu) / (lengthAcross(ps, n) - mu * dotLanes(pt, n));
+    return vectorOf(p0 * splat(bounce) + pt * splat(s));
 }
