@@ -1,5 +1,6 @@
 // Restitution impulses along the normal (option 1) and with friction from
 // the contact's inverse point-response matrix (option 2).
+#include <bit>
 #include <cmath>
 
 #include "phbase/math/transformlanes.h"
@@ -9,11 +10,15 @@
 
 namespace {
 
-// n . ((Iinv (r x n)) x r) of one body at the contact.
-f32 angularTerm(const CollisionBody* body, const Vector4& point, const Vector4& n) {
-    const Vector4 r = point - body->position;
-    return dot(n, cross(body->inverseInertiaWorld.transform(cross(r, n)), r));
+// n . ((Iinv (r x n)) x r) of one body at the contact, in lanes formed as
+// the vector operations form it.
+f32 angularTerm(const CollisionBody* body, Lanes point, Lanes n) {
+    const Lanes r = point - lanesOf(body->position);
+    return dotLanes(n, crossLanes(transformLanes(body->inverseInertiaWorld, crossLanes(r, n)), r));
 }
+
+// x where keep holds and +0 elsewhere, by a mask rather than a branch.
+f32 keptIf(bool keep, f32 x) { return std::bit_cast<f32>(std::bit_cast<u32>(x) & (0u - static_cast<u32>(keep))); }
 
 // The point response of one body at the contact; zero for a body that takes
 // no impulse.
@@ -40,14 +45,15 @@ void RestitutionResolver::resolve(ContactListVector& records) {
         const ContactList& record = records[i];
         const CollisionBody* a = record.first->body;
         const CollisionBody* b = record.second->body;
-        const Vector4& p = record.point.position;
-        const Vector4& n = record.point.normal;
-        // A body that takes no impulse adds nothing: counted with its mass,
-        // a pinned or sleeping body halved the impulse its partner needed.
+        const Lanes p = lanesOf(record.point.position);
+        const Lanes n = lanesOf(record.point.normal);
+        // A body that takes no impulse adds nothing (its terms are worked
+        // out and masked to +0): counted with its mass, a pinned or sleeping
+        // body halved the impulse its partner needed.
         const bool aTakes = takesImpulses(a);
         const bool bTakes = takesImpulses(b);
-        m_denominators[i] = (aTakes ? a->inverseMass : 0.0f) + (bTakes ? b->inverseMass : 0.0f) +
-                            (aTakes ? angularTerm(a, p, n) : 0.0f) + (bTakes ? angularTerm(b, p, n) : 0.0f);
+        m_denominators[i] = keptIf(aTakes, a->inverseMass) + keptIf(bTakes, b->inverseMass) +
+                            keptIf(aTakes, angularTerm(a, p, n)) + keptIf(bTakes, angularTerm(b, p, n));
     }
     ImpulseResolver::resolve(records);
 }
