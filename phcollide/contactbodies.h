@@ -1,17 +1,25 @@
 #pragma once
-// The two bodies of a contact record as the impulse resolvers use them. The
+// The two bodies of a contact as the impulse resolvers use them. The
 // bodies' positions and flags stay as they are while a group is resolved,
-// so each record's lever arms, and whether each body moves and takes
+// so each contact's lever arms, and whether each body moves and takes
 // impulses, are found once; the velocity at the contact and an impulse then
 // come out without a branch on the bodies, in the same floats as the
 // scalar forms.
 #include "phbase/math/transformlanes.h"
 #include "phcollide/collisionbody.h"
-#include "phcollide/contactlist.h"
 
 class ContactBodies {
 public:
-    explicit ContactBodies(const ContactList& record);
+    // The bodies a and b of a contact at point.
+    ContactBodies(CollisionBody& a, CollisionBody& b, const Vector4& point)
+        : m_a(&a),
+          m_b(&b),
+          m_armA(lanesOf(point) - lanesOf(a.position)),
+          m_armB(lanesOf(point) - lanesOf(b.position)),
+          m_movesA(allLanesIf(!m_a->isFixed())),
+          m_movesB(allLanesIf(!m_b->isFixed())),
+          m_takesA(allLanesIf(m_a->takesImpulses()) & kXyz),
+          m_takesB(allLanesIf(m_b->takesImpulses()) & kXyz) {}
 
     // Whether neither body is fixed, pinned or asleep.
     bool bothTakeImpulses() const { return (m_takesA[0] & m_takesB[0]) != 0; }
@@ -31,6 +39,9 @@ public:
     void push(const Vector4& j) const { push(lanesOf(j)); }
 
 private:
+    static constexpr LaneMask kXyz{-1, -1, -1, 0};
+
+    static LaneMask allLanesIf(bool holds) { return LaneMask{} - (holds ? 1 : 0); }
     // The body's velocity at the contact, +0 where counted is clear. A fixed
     // body's velocity is left out: +0 less a velocity, or a velocity less
     // +0, has the bits that leaving it out gives.

@@ -8,10 +8,7 @@ namespace {
 CollisionBody* bodyOf(const Primitive* collidable) { return collidable ? collidable->body : nullptr; }
 
 // A sleeping body is held still as a fixed one is.
-bool isMovable(const CollisionBody* body) {
-    constexpr u32 kState = CollisionBody::FLAG_ACTIVE | CollisionBody::FLAG_FIXED | CollisionBody::FLAG_PINNED;
-    return body && (body->flags & kState) == CollisionBody::FLAG_ACTIVE;
-}
+bool isMovable(const CollisionBody* body) { return body && body->takesImpulses(); }
 
 }  // namespace
 

@@ -27,6 +27,10 @@ constexpr f32 kImpactSpeed = 0.5f;
 CollisionBody* firstBody(const ContactList& record) { return record.first->body; }
 CollisionBody* secondBody(const ContactList& record) { return record.second->body; }
 
+ContactBodies bodiesOf(const ContactList& record) {
+    return ContactBodies(*firstBody(record), *secondBody(record), record.point.position);
+}
+
 bool isFinite(const Vector4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // The speed a contact approaching at normal velocity vn (negative: it
@@ -50,11 +54,6 @@ bool canGiveFriction(f32 alongNormal, Lanes acrossNormal) {
 }
 
 }  // namespace
-
-bool ContactResolver::takesImpulses(const CollisionBody* body) {
-    return (body->flags & (CollisionBody::FLAG_FIXED | CollisionBody::FLAG_PINNED | CollisionBody::FLAG_ACTIVE)) ==
-           CollisionBody::FLAG_ACTIVE;
-}
 
 void ContactResolver::resolveContacts(ContactListVector& records, f32 tolerance) {
     if (records.empty()) return;
@@ -89,7 +88,7 @@ void ReflectingResolver::resolve(ContactListVector& records) {
 }
 
 f32 ImpulseResolver::getRelativeNormalVelocity(const ContactList& record, Vector4& out) {
-    out = ContactBodies(record).relativeVelocity();
+    out = bodiesOf(record).relativeVelocity();
     return dot(record.point.normal, out);
 }
 
@@ -133,7 +132,7 @@ void ImpulseResolver::resolve(ContactListVector& records) {
     holdAtLeast(m_partingSpeeds, records.size());
     holdAtLeast(m_frictions, records.size());
     m_bodies.clear();
-    for (const ContactList& record : records) m_bodies.emplace_back(record);
+    for (const ContactList& record : records) m_bodies.push_back(bodiesOf(record));
     for (size_t i = 0; i < records.size(); ++i) {
         m_frictions[i] = frictionOf(records[i].point);
         Vector4 v;

@@ -36,11 +36,8 @@ public:
     // Each record's index is its position in records.
     virtual void resolve(ContactListVector& records) = 0;
 
-    // Fixed and pinned bodies take no impulse, and neither does a sleeping
-    // one: a contact that does not wake it holds the other body as a fixed
-    // body would, and a velocity given to a body that is not moved would
-    // throw it when it wakes.
-    static bool takesImpulses(const CollisionBody* body);
+    // See CollisionBody::takesImpulses.
+    static bool takesImpulses(const CollisionBody* body) { return body->takesImpulses(); }
 
 protected:
     f32 m_stepLength = FLT_MAX;

@@ -81,10 +81,7 @@ TEST_F(ContactBodiesTest, VelocityAndPushGiveTheBitsOfTheBodyOperations) {
             const Vector4 linearB(1.0f, -0.0f, -2.5f), angularB(-0.0f, 0.4f, -0.0f);
             RigidBody* a = body(first, Vector4(0.1f, 1.0f, 0.0f), linearA, angularA);
             RigidBody* b = body(second, Vector4(0.5f, -0.1f, -0.3f), linearB, angularB);
-            ContactPoint contact;
-            contact.position = point;
-            const ContactList record({a->primitives[0], b->primitives[0]}, contact);
-            const ContactBodies pair(record);
+            const ContactBodies pair(*a, *b, point);
 
             expectSameBits(pair.relativeVelocity(), relativeVelocity(*a, *b, point), "velocity");
             pair.push(j);
