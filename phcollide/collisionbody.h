@@ -31,6 +31,11 @@ public:
     bool isFixed() const { return (flags & FLAG_FIXED) != 0; }
     bool isActive() const { return (flags & FLAG_ACTIVE) != 0; }
     bool isPinned() const { return (flags & FLAG_PINNED) != 0; }
+    // Fixed and pinned bodies take no contact impulse, and neither does a
+    // sleeping one: a contact that does not wake it holds the other body as
+    // a fixed body would, and a velocity given to a body that is not moved
+    // would throw it when it wakes.
+    bool takesImpulses() const { return (flags & (FLAG_FIXED | FLAG_PINNED | FLAG_ACTIVE)) == FLAG_ACTIVE; }
 
     // Inline: the contact resolvers ask for it for every contact, many
     // times a step.

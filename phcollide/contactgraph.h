@@ -25,6 +25,8 @@ private:
     // The body's node, a new one for a body not met before. The islands do
     // not depend on how the nodes are numbered.
     i32 nodeOf(const CollisionBody* body);
+    // The edge of a record of bodies a and b.
+    UnionFind::Edge edgeOf(const CollisionBody* a, const CollisionBody* b);
 
     const ContactListVector& m_records;
     // Each distinct body of the records (null included) by its address.

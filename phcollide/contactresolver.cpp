@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "phcollide/collisionbody.h"
+#include "phcollide/contactbodies.h"
 #include "phcollide/contactgraph.h"
 #include "phcollide/primitive.h"
 
@@ -26,27 +27,33 @@ constexpr f32 kImpactSpeed = 0.5f;
 CollisionBody* firstBody(const ContactList& record) { return record.first->body; }
 CollisionBody* secondBody(const ContactList& record) { return record.second->body; }
 
-bool isFinite(const Vector4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-// Adds the velocity change of impulse j at point to a movable body.
-void pushBody(CollisionBody* body, const Vector4& j, const Vector4& point) {
-    if (!ContactResolver::takesImpulses(body)) return;
-    body->linearVelocity += j * body->inverseMass;
-    body->angularVelocity += body->inverseInertiaWorld.transform(cross(point - body->position, j));
+ContactBodies bodiesOf(const ContactList& record) {
+    return ContactBodies(*firstBody(record), *secondBody(record), record.point.position);
 }
 
-// +j to the first body, -j to the second, at the contact; j is finite.
-void pushPair(const Vector4& j, const ContactList& record) {
-    pushBody(firstBody(record), j, record.point.position);
-    pushBody(secondBody(record), -j, record.point.position);
+bool isFinite(const Vector4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// The speed a contact approaching at normal velocity vn (negative: it
+// approaches) may part at: its restitution of the approach, picked by mask
+// selects. An impact keeps the impulses it is given (a negative parting
+// speed marks it): the holding is for bodies that rest or slide on their
+// contacts.
+f32 partingSpeed(const ContactPoint& c, f32 vn) {
+    const Lanes speed = splat(vn);
+    const Lanes restituted = speed < splat(0.0f) ? splat(-c.restitutionA * c.restitutionB * vn) : splat(0.0f);
+    return (speed < splat(-kImpactSpeed) ? splat(-1.0f) : restituted)[0];
+}
+
+// The part of an impulse across the normal n, given its part along n.
+Lanes across(Lanes impulse, Lanes n, f32 alongNormal) { return impulse - n * splat(alongNormal); }
+
+// Whether a contact that took an impulse with these parts along and across
+// its normal has friction to give.
+bool canGiveFriction(f32 alongNormal, Lanes acrossNormal) {
+    return (alongNormal > 0.0f) | (dotLanes(acrossNormal, acrossNormal) != 0.0f);
 }
 
 }  // namespace
-
-bool ContactResolver::takesImpulses(const CollisionBody* body) {
-    return (body->flags & (CollisionBody::FLAG_FIXED | CollisionBody::FLAG_PINNED | CollisionBody::FLAG_ACTIVE)) ==
-           CollisionBody::FLAG_ACTIVE;
-}
 
 void ContactResolver::resolveContacts(ContactListVector& records, f32 tolerance) {
     if (records.empty()) return;
@@ -56,10 +63,6 @@ void ContactResolver::resolveContacts(ContactListVector& records, f32 tolerance)
         for (size_t i = 0; i < m_group.size(); ++i) m_group[i].index = static_cast<i32>(i);
         resolve(m_group);
     }
-}
-
-void ContactResolver::applyImpulse(const Vector4& impulse, const ContactList& record) {
-    if (isFinite(impulse)) pushPair(impulse, record);
 }
 
 void ReflectingResolver::resolve(ContactListVector& records) {
@@ -85,22 +88,19 @@ void ReflectingResolver::resolve(ContactListVector& records) {
 }
 
 f32 ImpulseResolver::getRelativeNormalVelocity(const ContactList& record, Vector4& out) {
-    Vector4 v;
-    const Vector4& p = record.point.position;
-    if (!firstBody(record)->isFixed()) firstBody(record)->getPointVelocity(v, p);
-    if (!secondBody(record)->isFixed()) {
-        Vector4 vb;
-        secondBody(record)->getPointVelocity(vb, p);
-        v -= vb;
-    }
-    out = v;
-    return dot(record.point.normal, v);
+    out = bodiesOf(record).relativeVelocity();
+    return dot(record.point.normal, out);
+}
+
+inline f32 ImpulseResolver::relativeNormalVelocity(const ContactListVector& records, size_t i, Vector4& out) const {
+    out = m_bodies[i].relativeVelocity();
+    return dot(records[i].point.normal, out);
 }
 
 f32 ImpulseResolver::applySeparationImpulse(const ContactList& record, f32 tolerance) {
     const f32 depth = -record.point.distance;
     if (!(depth > 0.0f)) return 0.0f;
-    const f32 wanted = 10.0f * std::fmin(depth, tolerance);
+    const f32 wanted = 10.0f * minNumber(depth, tolerance);
     CollisionBody* a = firstBody(record);
     CollisionBody* b = secondBody(record);
     const Vector4& n = record.point.normal;
@@ -115,7 +115,7 @@ f32 ImpulseResolver::applySeparationImpulse(const ContactList& record, f32 toler
     Vector4 linear;
     if (!a->isFixed()) linear += a->linearVelocity;
     if (!b->isFixed()) linear -= b->linearVelocity;
-    const f32 missing = std::fmin(wanted - atContact, wanted - std::fmin(dot(n, linear), 0.0f));
+    const f32 missing = minNumber(wanted - atContact, wanted - minNumber(dot(n, linear), 0.0f));
     if (!(missing > 0.0f)) return 0.0f;
     const f32 share = takesImpulses(a) && takesImpulses(b) ? 0.5f : 1.0f;
     const Vector4 dv = n * (missing * share);
@@ -129,18 +129,15 @@ f32 ImpulseResolver::applySeparationImpulse(const ContactList& record, f32 toler
 void ImpulseResolver::resolve(ContactListVector& records) {
     if (records.empty()) return;
     m_impulses.assign(records.size(), Vector4());
-    m_partingSpeeds.resize(records.size());
-    m_frictions.resize(records.size());
+    holdAtLeast(m_partingSpeeds, records.size());
+    holdAtLeast(m_frictions, records.size());
+    m_bodies.clear();
+    for (const ContactList& record : records) m_bodies.push_back(bodiesOf(record));
     for (size_t i = 0; i < records.size(); ++i) {
         m_frictions[i] = frictionOf(records[i].point);
         Vector4 v;
-        const f32 vn = getRelativeNormalVelocity(records[i], v);
-        const ContactPoint& c = records[i].point;
-        // An impact keeps the impulses it is given (a negative parting
-        // speed marks it): the holding is for bodies that rest or slide on
-        // their contacts.
-        if (vn < -kImpactSpeed) m_partingSpeeds[i] = -1.0f;
-        else m_partingSpeeds[i] = vn < 0.0f ? -c.restitutionA * c.restitutionB * vn : 0.0f;
+        const f32 vn = relativeNormalVelocity(records, i, v);
+        m_partingSpeeds[i] = partingSpeed(records[i].point, vn);
     }
     ImpulseIterationState& s = m_state;
     s.cursor = 0;
@@ -159,8 +156,9 @@ void ImpulseResolver::resolve(ContactListVector& records) {
         for (i32 examined = 0; examined < s.count && !approaching; ++examined) {
             const size_t i = static_cast<size_t>(s.cursor);
             ContactList& record = records[i];
-            s.relativeNormalVelocity = getRelativeNormalVelocity(record, s.relativeVelocity);
-            s.cursor = (s.cursor + 1) % s.count;
+            s.relativeNormalVelocity = relativeNormalVelocity(records, i, s.relativeVelocity);
+            // On round the group (a select, not a division).
+            s.cursor = s.cursor + 1 == s.count ? 0 : s.cursor + 1;
             if (heldLater(i, s.relativeNormalVelocity, applied)) continue;
             if (approaches(record, s.relativeNormalVelocity)) approaching = &record;
         }
@@ -168,97 +166,129 @@ void ImpulseResolver::resolve(ContactListVector& records) {
         s.overBudget = applied > s.budget;
         ++applied;
         const Vector4 impulse = computeImpulse(*approaching, s);
-        applyImpulse(impulse, *approaching);
-        if (isFinite(impulse)) m_impulses[static_cast<size_t>(approaching - records.data())] += impulse;
+        // An impulse that is not finite is not applied: one degenerate
+        // contact must not spoil the bodies' velocities for good.
+        if (!isFinite(impulse)) continue;
+        const size_t i = static_cast<size_t>(approaching - records.data());
+        m_bodies[i].push(impulse);
+        m_impulses[i] += impulse;
     }
-    holdContacts(records, true);
+    holdContacts<true>(records);
     // The push holds the bodies apart as an impulse would: it counts
     // towards the friction the contact can give.
     for (size_t i = 0; i < records.size(); ++i)
         m_impulses[i] += records[i].point.normal * applySeparationImpulse(records[i], m_lastTolerance);
-    holdContacts(records, false);
+    holdContacts<false>(records);
 }
 
-bool ImpulseResolver::heldLater(size_t i, f32 normalVelocity, i32 applied) const {
-    return applied >= m_state.budget && normalVelocity > -kImpactSpeed && m_frictions[i] > 0.0f;
+inline bool ImpulseResolver::heldLater(size_t i, f32 normalVelocity, i32 applied) const {
+    return (applied >= m_state.budget) & (normalVelocity > -kImpactSpeed) & (m_frictions[i] > 0.0f);
 }
 
-bool ImpulseResolver::approaches(const ContactList& record, f32 normalVelocity) const {
-    if (!(normalVelocity < kApproachSpeed)) return false;
+inline bool ImpulseResolver::approaches(const ContactList& record, f32 normalVelocity) const {
     // A contact still apart that will not close its gap within the step
     // gets no impulse yet: stopping it now would leave the body hanging in
     // the air as far as the detector's tolerance, where it came to a stop.
+    // (Every test is made, and the answers joined without a branch.)
     const f32 gap = record.point.distance;
-    return !(gap > 0.0f) || gap + normalVelocity * m_stepLength < 0.0f;
+    return (normalVelocity < kApproachSpeed) & (!(gap > 0.0f) | (gap + normalVelocity * m_stepLength < 0.0f));
 }
 
-void ImpulseResolver::holdContacts(ContactListVector& records, bool normals) {
+template <bool normals>
+void ImpulseResolver::holdContacts(ContactListVector& records) {
+    // The contacts held are the same in every sweep: they are listed once,
+    // each index written and kept by moving the count on or not (no branch
+    // on the contact's data).
+    holdAtLeast(m_held, records.size());
+    size_t count = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+        m_held[count] = i;
+        count += isHeld(records, i, normals);
+    }
     // A few sweeps let the contacts of one body share the holding.
     constexpr int kSweeps = 4;
-    for (int sweep = 0; sweep < kSweeps; ++sweep) {
-        for (size_t i = 0; i < records.size(); ++i) {
-            const ContactList& record = records[i];
-            const Vector4& n = record.point.normal;
-            Vector4& taken = m_impulses[i];
-            // Without friction a contact keeps the impulses it was given,
-            // and so does an impact against a fixed body: with friction
-            // after the push there, a kart coming down on the road as it
-            // ran into another at 7 m/s stopped dead and did not hurt it.
-            // Where two moving bodies knock together the friction of the
-            // impulse they took still slows their slide after the push:
-            // without it karts that touched slid on along each other and
-            // knocked again, a third more often in a race.
-            const f32 mu = m_frictions[i];
-            if (!(mu > 0.0f)) continue;
-            const bool impact = m_partingSpeeds[i] < 0.0f;
-            if (impact && (normals || !takesImpulses(firstBody(record)) || !takesImpulses(secondBody(record))))
-                continue;
-            f32 normalImpulse = dot(taken, n);
-            Vector4 v;
-            f32 vn = 0.0f;
-            const Matrix3& k = m_responses[i];
-            if (normals) {
-                vn = getRelativeNormalVelocity(record, v);
-                // Parting at the hold speed at least, and no faster than its
-                // restitution (or the hold speed) lets it; within that a
-                // contact is left as it is.
-                const f32 fastest = std::fmax(m_partingSpeeds[i], kHoldSpeed);
-                const f32 goal = std::fmin(std::fmax(vn, kHoldSpeed), fastest);
-                const bool acts = goal != vn && (normalImpulse > 0.0f || approaches(record, vn));
-                const f32 denominator = acts ? dot(n, k.transform(n)) : 0.0f;
-                if (acts && denominator > 0.0f) {
-                    // A contact gives back no more than it took: it never pulls.
-                    const f32 next = std::fmax(0.0f, normalImpulse + (goal - vn) / denominator);
-                    const Vector4 j = n * (next - normalImpulse);
-                    if (isFinite(j)) {
-                        pushPair(j, record);
-                        taken += j;
-                        normalImpulse = next;
-                        vn = getRelativeNormalVelocity(record, v);
-                    }
-                }
+    for (int sweep = 0; sweep < kSweeps; ++sweep)
+        for (size_t h = 0; h < count; ++h) holdContact<normals>(records, m_held[h]);
+}
+
+inline bool ImpulseResolver::isHeld(const ContactListVector& records, size_t i, bool normals) const {
+    // Without friction a contact keeps the impulses it was given, and so
+    // does an impact against a fixed body: with friction after the push
+    // there, a kart coming down on the road as it ran into another at 7 m/s
+    // stopped dead and did not hurt it. Where two moving bodies knock
+    // together the friction of the impulse they took still slows their
+    // slide after the push: without it karts that touched slid on along
+    // each other and knocked again, a third more often in a race.
+    const bool impact = m_partingSpeeds[i] < 0.0f;
+    const bool fixedImpact = impact & (normals | !m_bodies[i].bothTakeImpulses());
+    // Without normals a contact changes only the impulse it took itself:
+    // one that took none has no friction to give in any sweep.
+    const Lanes n = lanesOf(records[i].point.normal);
+    const Lanes taken = lanesOf(m_impulses[i]);
+    const f32 normalImpulse = dotLanes(taken, n);
+    const bool givesFriction = canGiveFriction(normalImpulse, across(taken, n, normalImpulse));
+    return (m_frictions[i] > 0.0f) & !fixedImpact & (normals | givesFriction);
+}
+
+template <bool normals>
+void ImpulseResolver::holdContact(const ContactListVector& records, size_t i) {
+    const ContactList& record = records[i];
+    const ContactBodies& bodies = m_bodies[i];
+    const Lanes n = lanesOf(record.point.normal);
+    Lanes taken = lanesOf(m_impulses[i]);
+    f32 normalImpulse = dotLanes(taken, n);
+    Lanes v{};
+    f32 vn = 0.0f;
+    const Matrix3& k = m_responses[i];
+    if constexpr (normals) {
+        v = bodies.relativeVelocityLanes();
+        vn = dotLanes(n, v);
+        // Parting at the hold speed at least, and no faster than its
+        // restitution (or the hold speed) lets it; within that a contact is
+        // left as it is.
+        const f32 fastest = maxNumber(m_partingSpeeds[i], kHoldSpeed);
+        const f32 goal = minNumber(maxNumber(vn, kHoldSpeed), fastest);
+        const bool acts = (goal != vn) & ((normalImpulse > 0.0f) | approaches(record, vn));
+        const f32 denominator = acts ? dotLanes(n, transformLanes(k, n)) : 0.0f;
+        if (acts && denominator > 0.0f) {
+            // A contact gives back no more than it took: it never pulls.
+            const f32 next = maxNumber(0.0f, normalImpulse + (goal - vn) / denominator);
+            const Lanes j = n * splat(next - normalImpulse);
+            if (allFinite(j)) {
+                bodies.push(j);
+                taken += j;
+                m_impulses[i] = vectorOf(taken);
+                normalImpulse = next;
+                v = bodies.relativeVelocityLanes();
+                vn = dotLanes(n, v);
             }
-            const Vector4 tangential = taken - n * normalImpulse;
-            if (!(normalImpulse > 0.0f) && lengthSquared(tangential) == 0.0f) continue;
-            // The friction pass needs the velocity only for a contact it acts on.
-            if (!normals) vn = getRelativeNormalVelocity(record, v);
-            // The impulse along the slide that stops it, kept within the
-            // friction cone of the impulse taken so far.
-            Vector4 wanted = tangential;
-            const Vector4 slide = v - n * vn;
-            const f32 speed = length(slide);
-            if (speed > 1e-6f) {
-                const Vector4 t = slide * (1.0f / speed);
-                const f32 denominator = dot(t, k.transform(t));
-                if (denominator > 0.0f) wanted += t * (-speed / denominator);
-            }
-            const f32 cap = mu * std::fmax(normalImpulse, 0.0f);
-            const f32 wantedLength = length(wanted);
-            if (wantedLength > cap) wanted = wanted * (cap / wantedLength);
-            const Vector4 extra = wanted - tangential;
-            if (!isFinite(extra)) continue;
-            pushPair(extra, record);
-            taken += extra;
         }
     }
+    const Lanes tangential = across(taken, n, normalImpulse);
+    if (!canGiveFriction(normalImpulse, tangential)) return;
+    // The friction pass needs the velocity only for a contact it acts on.
+    if constexpr (!normals) {
+        v = bodies.relativeVelocityLanes();
+        vn = dotLanes(n, v);
+    }
+    // The impulse along the slide that stops it, kept within the friction
+    // cone of the impulse taken so far.
+    Lanes wanted = tangential;
+    const Lanes slide = v - n * splat(vn);
+    const f32 speed = std::sqrt(dotLanes(slide, slide));
+    if (speed > 1e-6f) {
+        const Lanes t = slide * splat(1.0f / speed);
+        const f32 denominator = dotLanes(t, transformLanes(k, t));
+        if (denominator > 0.0f) wanted += t * splat(-speed / denominator);
+    }
+    const f32 cap = m_frictions[i] * maxNumber(normalImpulse, 0.0f);
+    const f32 wantedLength = std::sqrt(dotLanes(wanted, wanted));
+    // Scaled back to the cone where it lies outside, and by 1 (which keeps
+    // every bit) where it lies within: a select, not a branch on how the
+    // contact slides.
+    wanted *= splat(wantedLength) > splat(cap) ? splat(cap / wantedLength) : splat(1.0f);
+    const Lanes extra = wanted - tangential;
+    if (!allFinite(extra)) return;
+    bodies.push(extra);
+    m_impulses[i] = vectorOf(taken + extra);
 }

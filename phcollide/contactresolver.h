@@ -10,6 +10,7 @@
 #include "phbase/math/matrix3.h"
 #include "phbase/math/vector4.h"
 #include "phbase/object/physicsobject.h"
+#include "phcollide/contactbodies.h"
 #include "phcollide/contactlist.h"
 
 class CollisionBody;
@@ -35,16 +36,8 @@ public:
     // Each record's index is its position in records.
     virtual void resolve(ContactListVector& records) = 0;
 
-    // Fixed and pinned bodies take no impulse, and neither does a sleeping
-    // one: a contact that does not wake it holds the other body as a fixed
-    // body would, and a velocity given to a body that is not moved would
-    // throw it when it wakes.
-    static bool takesImpulses(const CollisionBody* body);
-    // +impulse to the first body, -impulse to the second, at the contact
-    // position; bodies that take no impulses take nothing. An impulse that is not
-    // finite is not applied: one degenerate contact must not spoil the
-    // bodies' velocities for good.
-    static void applyImpulse(const Vector4& impulse, const ContactList& record);
+    // See CollisionBody::takesImpulses.
+    static bool takesImpulses(const CollisionBody* body) { return body->takesImpulses(); }
 
 protected:
     f32 m_stepLength = FLT_MAX;
@@ -98,6 +91,14 @@ protected:
     // The friction coefficient of a contact; 0 leaves it without friction.
     virtual f32 frictionOf(const ContactPoint&) const { return 0.0f; }
 
+    // Grows v to n entries at least and leaves the entries past n as they
+    // are: a resolve writes every entry it reads, and shrunk to a small
+    // group the next larger one had its new entries cleared all over again.
+    template <class T>
+    static void holdAtLeast(std::vector<T>& v, size_t n) {
+        if (v.size() < n) v.resize(n);
+    }
+
     ImpulseIterationState m_state;
     // The point response of each record's movable bodies at its contact, as
     // the sum from zero of each body's (zero for none): the holding needs it
@@ -106,6 +107,8 @@ protected:
     std::vector<Matrix3> m_responses;
 
 private:
+    // getRelativeNormalVelocity of records[i], from its bodies in m_bodies.
+    f32 relativeNormalVelocity(const ContactListVector& records, size_t i, Vector4& out) const;
     // Whether the record approaches fast enough to close its gap within the
     // step.
     bool approaches(const ContactList& record, f32 normalVelocity) const;
@@ -134,8 +137,16 @@ private:
     // friction turned it over rather than slowing it (a box on a 30 degree
     // slope with friction 0.5 slid 12 % beyond the distance friction
     // allows), and a resting box rocked without end.
-    void holdContacts(ContactListVector& records, bool normals);
+    template <bool normals>
+    void holdContacts(ContactListVector& records);
+    // Whether the holding (with or without normals) works on record i.
+    bool isHeld(const ContactListVector& records, size_t i, bool normals) const;
+    // One sweep's holding of record i.
+    template <bool normals>
+    void holdContact(const ContactListVector& records, size_t i);
 
+    // Each record's bodies.
+    std::vector<ContactBodies> m_bodies;
     // The impulse each record took in this resolve.
     std::vector<Vector4> m_impulses;
     // The speed each record may part at: its restitution of the speed it
@@ -143,6 +154,8 @@ private:
     std::vector<f32> m_partingSpeeds;
     // Each record's friction coefficient.
     std::vector<f32> m_frictions;
+    // The indices of the records the holding works on.
+    std::vector<size_t> m_held;
 };
 
 // World option 1: restitution along the normal, no friction.

@@ -1,18 +1,24 @@
 // Restitution impulses along the normal (option 1) and with friction from
 // the contact's inverse point-response matrix (option 2).
+#include <bit>
 #include <cmath>
 
+#include "phbase/math/transformlanes.h"
 #include "phcollide/collisionbody.h"
 #include "phcollide/contactresolver.h"
 #include "phcollide/primitive.h"
 
 namespace {
 
-// n . ((Iinv (r x n)) x r) of one body at the contact.
-f32 angularTerm(const CollisionBody* body, const Vector4& point, const Vector4& n) {
-    const Vector4 r = point - body->position;
-    return dot(n, cross(body->inverseInertiaWorld.transform(cross(r, n)), r));
+// n . ((Iinv (r x n)) x r) of one body at the contact, in lanes formed as
+// the vector operations form it.
+f32 angularTerm(const CollisionBody* body, Lanes point, Lanes n) {
+    const Lanes r = point - lanesOf(body->position);
+    return dotLanes(n, crossLanes(transformLanes(body->inverseInertiaWorld, crossLanes(r, n)), r));
 }
+
+// x where keep holds and +0 elsewhere, by a mask rather than a branch.
+f32 keptIf(bool keep, f32 x) { return std::bit_cast<f32>(std::bit_cast<u32>(x) & (0u - static_cast<u32>(keep))); }
 
 // The point response of one body at the contact; zero for a body that takes
 // no impulse.
@@ -25,32 +31,29 @@ Matrix3 pointResponse(const CollisionBody* body, const Vector4& point) {
     return k;
 }
 
-Vector4 alongNormalRemoved(const Vector4& v, const Vector4& n) { return v - n * dot(v, n); }
-
-// Grows v to n entries at least and leaves the entries past n as they are:
-// a resolve writes every entry it reads, and shrunk to a small group the
-// next larger one had its new entries cleared all over again.
-template <class T>
-void holdAtLeast(std::vector<T>& v, size_t n) {
-    if (v.size() < n) v.resize(n);
+// The length of v's part across the normal n.
+f32 lengthAcross(Lanes v, Lanes n) {
+    const Lanes across = v - n * splat(dotLanes(v, n));
+    return std::sqrt(dotLanes(across, across));
 }
 
 }  // namespace
 
 void RestitutionResolver::resolve(ContactListVector& records) {
-    m_denominators.resize(records.size());
+    holdAtLeast(m_denominators, records.size());
     for (size_t i = 0; i < records.size(); ++i) {
         const ContactList& record = records[i];
         const CollisionBody* a = record.first->body;
         const CollisionBody* b = record.second->body;
-        const Vector4& p = record.point.position;
-        const Vector4& n = record.point.normal;
-        // A body that takes no impulse adds nothing: counted with its mass,
-        // a pinned or sleeping body halved the impulse its partner needed.
+        const Lanes p = lanesOf(record.point.position);
+        const Lanes n = lanesOf(record.point.normal);
+        // A body that takes no impulse adds nothing (its terms are worked
+        // out and masked to +0): counted with its mass, a pinned or sleeping
+        // body halved the impulse its partner needed.
         const bool aTakes = takesImpulses(a);
         const bool bTakes = takesImpulses(b);
-        m_denominators[i] = (aTakes ? a->inverseMass : 0.0f) + (bTakes ? b->inverseMass : 0.0f) +
-                            (aTakes ? angularTerm(a, p, n) : 0.0f) + (bTakes ? angularTerm(b, p, n) : 0.0f);
+        m_denominators[i] = keptIf(aTakes, a->inverseMass) + keptIf(bTakes, b->inverseMass) +
+                            keptIf(aTakes, angularTerm(a, p, n)) + keptIf(bTakes, angularTerm(b, p, n));
     }
     ImpulseResolver::resolve(records);
 }
@@ -86,19 +89,19 @@ f32 CachedRestitutionResolver::frictionOf(const ContactPoint& point) const {
 
 Vector4 CachedRestitutionResolver::computeImpulse(const ContactList& record, const ImpulseIterationState& state) {
     const ContactPoint& c = record.point;
-    const Vector4& n = c.normal;
+    const Lanes n = lanesOf(c.normal);
     const f32 mu = frictionOf(c);
     const f32 bounce = 1.0f + (state.overBudget ? 0.0f : c.restitutionA * c.restitutionB);
     // The normal impulse that stops the approach, and the impulse that stops
     // all relative motion.
     const f32 jn = -state.relativeNormalVelocity / m_denominators[record.index];
-    const Vector4 p0 = n * jn;
-    const Vector4 ps = m_inverseResponses[record.index].transform(-state.relativeVelocity);
-    const Vector4 pt = ps - p0;
-    const Vector4 p = p0 * bounce + pt;
+    const Lanes p0 = n * splat(jn);
+    const Lanes ps = transformLanes(m_inverseResponses[record.index], -lanesOf(state.relativeVelocity));
+    const Lanes pt = ps - p0;
+    const Lanes p = p0 * splat(bounce) + pt;
     // Outside the friction cone the tangential part slides.
     f32 s = 1.0f;
-    if (mu * dot(p, n) < length(alongNormalRemoved(p, n)))
-        s = (bounce * jn * mu) / (length(alongNormalRemoved(ps, n)) - mu * dot(pt, n));
-    return p0 * bounce + pt * s;
+    if (mu * dotLanes(p, n) < lengthAcross(p, n))
+        s = (bounce * jn * mu) / (lengthAcross(ps, n) - mu * dotLanes(pt, n));
+    return vectorOf(p0 * splat(bounce) + pt * splat(s));
 }

@@ -17,6 +17,9 @@ inline Lanes loadLanes(const f32* p) {
     return lanes;
 }
 
+// Writes the four lanes to p on.
+inline void storeLanes(f32* p, Lanes lanes) { std::memcpy(p, &lanes, sizeof lanes); }
+
 inline Lanes splat(f32 s) { return Lanes{s, s, s, s}; }
 
 // Lane i of v in every lane.
@@ -33,6 +36,17 @@ inline Lanes absolute(Lanes v) {
 
 // The greater of each pair of lanes; b where they are equal or unordered.
 inline Lanes greater(Lanes a, Lanes b) { return a > b ? a : b; }
+
+// The larger of each pair of lanes as std::fmax picks it, to the bit: a
+// lane that is not a number gives way to the other's, and of equal lanes
+// (+0 and -0 among them) a's is kept.
+inline Lanes largerNumber(Lanes a, Lanes b) { return (a != a) | (b > a) ? b : a; }
+// The smaller of each pair of lanes as std::fmin picks it, likewise.
+inline Lanes smallerNumber(Lanes a, Lanes b) { return (a != a) | (b < a) ? b : a; }
+// std::fmax and std::fmin of two floats, to the bit, by a mask select (the
+// library calls take a branch and a call).
+inline f32 maxNumber(f32 a, f32 b) { return largerNumber(splat(a), splat(b))[0]; }
+inline f32 minNumber(f32 a, f32 b) { return smallerNumber(splat(a), splat(b))[0]; }
 
 // The greatest of the four lanes (all numbers), in every lane.
 inline Lanes greatestLane(Lanes v) {
@@ -58,3 +72,23 @@ inline LaneMask allOfEach(LaneMask m0, LaneMask m1, LaneMask m2, LaneMask m3) {
     return __builtin_shufflevector(halves01, halves23, 0, 1, 4, 5) &
            __builtin_shufflevector(halves01, halves23, 2, 3, 6, 7);
 }
+
+// The cross product of the first three lanes, each lane as the scalar
+// cross product forms it; the fourth lane is not meaningful.
+inline Lanes crossLanes(Lanes a, Lanes b) {
+    const Lanes a1 = __builtin_shufflevector(a, a, 1, 2, 0, 3);
+    const Lanes a2 = __builtin_shufflevector(a, a, 2, 0, 1, 3);
+    const Lanes b1 = __builtin_shufflevector(b, b, 1, 2, 0, 3);
+    const Lanes b2 = __builtin_shufflevector(b, b, 2, 0, 1, 3);
+    return a1 * b2 - a2 * b1;
+}
+
+// The x, y and z products of a and b added in dot()'s order.
+inline f32 dotLanes(Lanes a, Lanes b) {
+    const Lanes p = a * b;
+    return p[0] + p[1] + p[2];
+}
+
+// Whether the first three lanes are all finite: x - x is 0 for a finite x
+// and not a number for an infinite one or one that is not a number.
+inline bool allFinite(Lanes v) { return (laneBits((v - v) == splat(0.0f)) & 7u) == 7u; }

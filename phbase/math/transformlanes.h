@@ -2,6 +2,7 @@
 // A transform held in vectors, for placing many points with it, and the
 // moves between a Vector4 and four lanes.
 #include "phbase/math/lanes.h"
+#include "phbase/math/matrix3.h"
 #include "phbase/math/transform.h"
 #include "phbase/math/vector4.h"
 
@@ -16,6 +17,16 @@ inline Vector4 vectorOf(Lanes lanes) {
     Vector4 v;
     std::memcpy(static_cast<void*>(&v), &lanes, sizeof v);
     return v;
+}
+
+// M v of v's first three lanes, M given by its three columns, the products
+// added in Matrix3::transform's order.
+inline Lanes transformLanes(const Lanes* columns, Lanes v) {
+    return columns[0] * splatLane<0>(v) + columns[1] * splatLane<1>(v) + columns[2] * splatLane<2>(v);
+}
+inline Lanes transformLanes(const Matrix3& m, Lanes v) {
+    const Lanes columns[3] = {lanesOf(m.col[0]), lanesOf(m.col[1]), lanesOf(m.col[2])};
+    return transformLanes(columns, v);
 }
 
 // The x, y and z of four points, one vector each.

@@ -65,6 +65,8 @@ TEST_F(ContactGraphTest, IslandsLinkRecordsThroughMovableBodiesOnly) {
         {"ground named first", {"ga", "bg", "ca"}, {{0, 2}, {1}}},
         {"a pinned body links nothing", {"ap", "pb", "gp"}, {{0}, {1}, {2}}},
         {"a chain joined late", {"ab", "cd", "ed", "bc"}, {{0, 1, 2, 3}}},
+        {"several records of a pair in a row", {"ag", "ag", "ba", "ba", "ba", "cg", "cg"}, {{0, 1, 2, 3, 4}, {5, 6}}},
+        {"a pair again after another", {"ag", "bg", "ag", "gp", "gp"}, {{0, 2}, {1}, {3, 4}}},
     };
     for (const Case& c : cases) {
         ContactListVector all = records(c.pairs);

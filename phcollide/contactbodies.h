@@ -1,0 +1,70 @@
+#pragma once
+// The two bodies of a contact as the impulse resolvers use them. The
+// bodies' positions and flags stay as they are while a group is resolved,
+// so each contact's lever arms, and whether each body moves and takes
+// impulses, are found once; the velocity at the contact and an impulse then
+// come out without a branch on the bodies, in the same floats as the
+// scalar forms.
+#include "phbase/math/transformlanes.h"
+#include "phcollide/collisionbody.h"
+
+class ContactBodies {
+public:
+    // The bodies a and b of a contact at point.
+    ContactBodies(CollisionBody& a, CollisionBody& b, const Vector4& point)
+        : m_a(&a),
+          m_b(&b),
+          m_armA(lanesOf(point) - lanesOf(a.position)),
+          m_armB(lanesOf(point) - lanesOf(b.position)),
+          m_movesA(allLanesIf(!m_a->isFixed())),
+          m_movesB(allLanesIf(!m_b->isFixed())),
+          m_takesA(allLanesIf(m_a->takesImpulses()) & kXyz),
+          m_takesB(allLanesIf(m_b->takesImpulses()) & kXyz) {}
+
+    // Whether neither body is fixed, pinned or asleep.
+    bool bothTakeImpulses() const { return (m_takesA[0] & m_takesB[0]) != 0; }
+
+    // The first body's point velocity less the second's; a fixed body
+    // counts as still.
+    Lanes relativeVelocityLanes() const {
+        return pointVelocity(*m_a, m_armA, m_movesA) - pointVelocity(*m_b, m_armB, m_movesB);
+    }
+    Vector4 relativeVelocity() const { return vectorOf(relativeVelocityLanes()); }
+    // +j to the first body, -j to the second, at the contact; a body that
+    // takes no impulses keeps its velocities.
+    void push(Lanes j) const {
+        pushBody(*m_a, m_armA, m_takesA, j);
+        pushBody(*m_b, m_armB, m_takesB, -j);
+    }
+    void push(const Vector4& j) const { push(lanesOf(j)); }
+
+private:
+    static constexpr LaneMask kXyz{-1, -1, -1, 0};
+
+    static LaneMask allLanesIf(bool holds) { return LaneMask{} - (holds ? 1 : 0); }
+    // The body's velocity at the contact, +0 where counted is clear. A fixed
+    // body's velocity is left out: +0 less a velocity, or a velocity less
+    // +0, has the bits that leaving it out gives.
+    static Lanes pointVelocity(const CollisionBody& body, Lanes arm, LaneMask counted) {
+        const Lanes v = lanesOf(body.linearVelocity) + crossLanes(lanesOf(body.angularVelocity), arm);
+        return reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(v) & counted);
+    }
+    // Both velocity changes are worked out; takes picks, per lane, the
+    // changed velocity or the old one (its fourth lane always the old).
+    static void pushBody(CollisionBody& body, Lanes arm, LaneMask takes, Lanes j) {
+        const Lanes linear = lanesOf(body.linearVelocity);
+        const Lanes angular = lanesOf(body.angularVelocity);
+        const Lanes turn = transformLanes(body.inverseInertiaWorld, crossLanes(arm, j));
+        storeLanes(&body.linearVelocity.x, takes ? linear + j * splat(body.inverseMass) : linear);
+        storeLanes(&body.angularVelocity.x, takes ? angular + turn : angular);
+    }
+
+    CollisionBody* m_a;
+    CollisionBody* m_b;
+    // The contact position less each body's centre of mass.
+    Lanes m_armA, m_armB;
+    // All lanes set for a body that is not fixed.
+    LaneMask m_movesA, m_movesB;
+    // x, y and z set for a body that takes impulses.
+    LaneMask m_takesA, m_takesB;
+};

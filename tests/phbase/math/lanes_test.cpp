@@ -1,0 +1,62 @@
+// The lane forms of scalar operations give the scalar forms' bits: the
+// physics results must not move when a loop is rewritten with lanes.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "phbase/math/lanes.h"
+#include "phbase/math/matrix3.h"
+#include "phbase/math/transformlanes.h"
+
+namespace {
+
+constexpr f32 kNaN = std::numeric_limits<f32>::quiet_NaN();
+constexpr f32 kInf = std::numeric_limits<f32>::infinity();
+// Signed zeros, numbers that are not numbers of either sign, infinities,
+// a subnormal and ordinary values.
+constexpr f32 kSpecial[] = {0.0f, -0.0f, kNaN, -kNaN, kInf, -kInf, 1e-40f, -1.0f, 0.001f, 2.5f};
+
+void expectSameBits(const Vector4& a, const Vector4& b) {
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(std::bit_cast<u32>(a[i]), std::bit_cast<u32>(b[i])) << "component " << i;
+}
+
+TEST(Lanes, NumberMaximumAndMinimumPickAsTheLibraryDoes) {
+    for (f32 a : kSpecial) {
+        for (f32 b : kSpecial) {
+            EXPECT_EQ(std::bit_cast<u32>(maxNumber(a, b)), std::bit_cast<u32>(std::fmax(a, b))) << a << " " << b;
+            EXPECT_EQ(std::bit_cast<u32>(minNumber(a, b)), std::bit_cast<u32>(std::fmin(a, b))) << a << " " << b;
+        }
+    }
+}
+
+TEST(Lanes, AllFiniteLooksAtTheFirstThreeLanesOnly) {
+    for (f32 s : kSpecial) {
+        for (int lane = 0; lane < 4; ++lane) {
+            Lanes v = splat(1.0f);
+            v[lane] = s;
+            EXPECT_EQ(allFinite(v), lane == 3 || std::isfinite(s)) << s << " in lane " << lane;
+        }
+    }
+}
+
+TEST(Lanes, CrossDotAndMatrixProductMatchTheVectorOperations) {
+    std::mt19937 engine(7u);
+    std::uniform_real_distribution<f32> uniform(-50.0f, 50.0f);
+    auto random = [&] { return Vector4(uniform(engine), uniform(engine), uniform(engine)); };
+    for (int round = 0; round < 200; ++round) {
+        Vector4 a = random(), b = random();
+        // Some rounds put a zero of either sign or an infinity in a component.
+        if (round % 4 == 1) a[round % 3] = kSpecial[round % 6];
+        Matrix3 m;
+        for (Vector4& column : m.col) column = random();
+        expectSameBits(vectorOf(crossLanes(lanesOf(a), lanesOf(b))), cross(a, b));
+        expectSameBits(vectorOf(transformLanes(m, lanesOf(a))), m.transform(a));
+        const f32 d = dotLanes(lanesOf(a), lanesOf(b));
+        EXPECT_EQ(std::bit_cast<u32>(d), std::bit_cast<u32>(dot(a, b)));
+    }
+}
+
+}  // namespace
