@@ -1,10 +1,10 @@
 // Interpenetration recovery: bodies found penetrating are moved back within
 // the substep by bisection until they only touch.
 #include <cmath>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "phcollide/keyindex.h"
 #include "phcollide/primitive.h"
 #include "phdynamics/world/collisiondetectorholder.h"
 #include "phdynamics/world/rigidbody.h"
@@ -39,12 +39,15 @@ public:
     void addBodiesOf(const CollidablePairList& pairs) {
         for (const CollidablePair& pair : pairs) {
             for (RigidBody* body : {bodyOf(pair.first), bodyOf(pair.second)})
-                if (takesPart(body) && m_members.insert(body).second) m_bodies.pushBack(static_cast<CollisionBody*>(body));
+                if (takesPart(body) && !holds(body)) {
+                    m_members.insert(KeyIndex::keyOf(body), 0);
+                    m_bodies.pushBack(static_cast<CollisionBody*>(body));
+                }
         }
     }
     bool touches(const Primitive* collidable) const {
         RigidBody* body = bodyOf(collidable);
-        return body && m_members.contains(body);
+        return body && holds(body);
     }
     void clear() {
         m_bodies.clear();
@@ -53,8 +56,10 @@ public:
     const PhysicsArray<CollisionBody*>& bodies() const { return m_bodies; }
 
 private:
+    bool holds(const RigidBody* body) const { return m_members.find(KeyIndex::keyOf(body)) >= 0; }
+
     PhysicsArray<CollisionBody*> m_bodies;
-    std::unordered_set<const RigidBody*> m_members;
+    KeyIndex m_members{64};
 };
 
 // A body moved back to time t within the substep gives back the gravity of
