@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "phbase/math/lanes.h"
+#include "phbase/math/transformlanes.h"
 #include "phcollide/collisionbody.h"
 #include "phcollide/collisiondetector.h"
 #include "phcollide/geometryprimitive.h"
@@ -38,10 +39,9 @@ bool orientedBoxesApart(Primitive* a, Primitive* b, f32 tolerance) {
     if (!ga->obb || !gb->obb) return false;
     ga->updateWorldTransform();
     gb->updateWorldTransform();
-    Transform t;
-    ga->getWorldToObb().mul(t, gb->worldTransform);
-    t.mul(t, gb->obb->transform);
-    return ObbOverlap::disjointRelative(t, ga->obb->halfExtents, gb->obb->halfExtents, tolerance);
+    const TransformLanes relative = TransformLanes(ga->getWorldToObb()) * TransformLanes(gb->worldTransform) *
+                                    TransformLanes(gb->obb->transform);
+    return ObbOverlap::disjointRelative(relative, ga->obb->halfExtents, gb->obb->halfExtents, tolerance);
 }
 
 // Skips the entries that end before lo; they end before every later

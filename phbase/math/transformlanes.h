@@ -55,6 +55,17 @@ public:
           m_c2(loadLanes(t.rotation + 6)),
           m_t(__builtin_shufflevector(loadLanes(t.rotation + 8), m_c0, 1, 2, 3, 4)) {}
 
+    // The transform with the given rotation columns and translation.
+    TransformLanes(Lanes c0, Lanes c1, Lanes c2, Lanes t) : m_c0(c0), m_c1(c1), m_c2(c2), m_t(t) {}
+
+    // This transform times rhs: each column as Transform::mul computes it.
+    TransformLanes operator*(const TransformLanes& rhs) const {
+        return {rotate(rhs.m_c0), rotate(rhs.m_c1), rotate(rhs.m_c2), place(rhs.m_t)};
+    }
+    // The rotation's rows: x holds row 0, y row 1, z row 2.
+    PointBlock rotationRows() const { return transposed(m_c0, m_c1, m_c2, m_t); }
+    Lanes translation() const { return m_t; }
+
     // R v, of v's first three lanes.
     Lanes rotate(Lanes v) const {
         return m_c0 * splatLane<0>(v) + m_c1 * splatLane<1>(v) + m_c2 * splatLane<2>(v);
