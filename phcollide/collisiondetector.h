@@ -15,6 +15,7 @@
 #include "phcollide/paircache.h"
 #include "phcollide/pairset.h"
 #include "phcollide/querymemory.h"
+#include "phcollide/sweepcandidates.h"
 
 class CollisionListener;
 class Primitive;
@@ -159,9 +160,14 @@ private:
     void buildIntervals(SweepIntervalList& intervals, const CollidableList& collidables) const;
     void refreshInactiveIntervals();
     void sweep();
-    // Pairs s with the inactive and fixed intervals from the two cursors on.
+    // Proposes s with the entries of list from first on that start by s's
+    // end and whose boxes overlap s's.
+    void proposeOverlapping(const SweepInterval& s, const SweepIntervalList& list, size_t first);
+    // Proposes s with the inactive and fixed intervals from the two cursors on.
     void sweepResting(const SweepInterval& s, size_t& inactive, size_t& fixed);
     void subsetSweep(const CollidableList& subset);
+    // Passes the proposed pairs, in order, to addPair.
+    void addCandidates();
     void addPair(Primitive* a, Primitive* b);
     bool pairFilter(Primitive* a, Primitive* b) const;
     bool groupFilter(u32 groupsA, u32 groupsB) const;
@@ -209,6 +215,7 @@ private:
     SweepIntervalList m_activeIntervals;
     SweepIntervalList m_inactiveIntervals;
     SweepIntervalList m_fixedIntervals;
+    SweepCandidates m_candidates;
     CollidablePairList m_bodyPairs;
     CollidableList m_queryCollidables;
     // The subset sweep's intervals, and its collidables by address to look
