@@ -65,6 +65,20 @@ public:
     // The rotation's rows: x holds row 0, y row 1, z row 2.
     PointBlock rotationRows() const { return transposed(m_c0, m_c1, m_c2, m_t); }
     Lanes translation() const { return m_t; }
+    // The inverse as Transform::getInverse computes it: the rotation
+    // transposed, the translation -R^T t.
+    TransformLanes inverse() const {
+        const PointBlock rows = rotationRows();
+        const TransformLanes turnedBack(rows.x, rows.y, rows.z, m_t);
+        return {rows.x, rows.y, rows.z, -turnedBack.rotate(m_t)};
+    }
+    // The twelve floats of the transform, three columns then the translation.
+    void store(Transform& out) const {
+        const Lanes packed[3] = {__builtin_shufflevector(m_c0, m_c1, 0, 1, 2, 4),
+                                 __builtin_shufflevector(m_c1, m_c2, 1, 2, 4, 5),
+                                 __builtin_shufflevector(m_c2, m_t, 2, 4, 5, 6)};
+        std::memcpy(&out, packed, sizeof out);
+    }
 
     // R v, of v's first three lanes.
     Lanes rotate(Lanes v) const {

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <algorithm>
 #include <random>
 #include <vector>
@@ -184,7 +185,7 @@ TEST(PhysicsMath, TransformInversesOverRandomPlacements) {
     }
 }
 
-TEST(PhysicsMath, TransformLanesProductsHoldTheBitsOfTransformProducts) {
+TEST(PhysicsMath, TransformLanesHoldTheBitsOfTransformProductsAndInverses) {
     Random rnd;
     for (int i = 0; i < 500; ++i) {
         const Transform a = rnd.transform(), b = rnd.transform(), c = rnd.transform();
@@ -199,6 +200,13 @@ TEST(PhysicsMath, TransformLanesProductsHoldTheBitsOfTransformProducts) {
                 EXPECT_EQ(std::bit_cast<u32>(rowLanes[r][col]), std::bit_cast<u32>(expected.rotationAt(r, col)));
             EXPECT_EQ(std::bit_cast<u32>(product.translation()[r]), std::bit_cast<u32>(expected.translation[r]));
         }
+        // Stored back, the product and the inverse hold Transform's bits.
+        Transform stored, inverse, storedInverse;
+        product.store(stored);
+        EXPECT_EQ(std::memcmp(&stored, &expected, sizeof stored), 0);
+        a.getInverse(inverse);
+        TransformLanes(a).inverse().store(storedInverse);
+        EXPECT_EQ(std::memcmp(&storedInverse, &inverse, sizeof inverse), 0);
         if (HasFailure()) return;
     }
 }
