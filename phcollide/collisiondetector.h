@@ -197,15 +197,22 @@ private:
     CollidablePairList m_inactivePhantomPairs;
     CollidablePairList m_penetratingPairs;
     ContactListVector m_contactRecords;
-    // Each record's position under each of its bodies, ordered by body, then
-    // position: built for the first body that falls asleep after the records
-    // changed, so that the bodies falling asleep one after another in a step
-    // each read their own records rather than every record.
-    struct BodyRecord {
-        const CollisionBody* body;
+    // Each record's position under each of its bodies, grouped by body (the
+    // groups in the order their bodies were first met), each group in record
+    // order; a body's group by its address, and where each group starts (one
+    // start more closes the last). Built for the first body that falls asleep
+    // after the records changed, so that the bodies falling asleep one after
+    // another in a step each read their own records rather than every record.
+    std::vector<u32> m_recordsByBody;
+    KeyIndex m_bodyGroups{64};
+    std::vector<u32> m_bodyGroupStarts;
+    // Each position of m_recordsByBody with its group, in record order, while
+    // it is built.
+    struct GroupedRecord {
+        u32 group;
         u32 record;
     };
-    std::vector<BodyRecord> m_recordsByBody;
+    std::vector<GroupedRecord> m_groupScratch;
     bool m_recordsByBodyValid = false;
     // Mask g-1: the groups group g collides with (bit h-1 for group h).
     u32 m_groupMasks[32] = {};
