@@ -104,15 +104,19 @@ void CollisionDetector::proposeOverlapping(const SweepInterval& s, const SweepIn
 
 void CollisionDetector::sweepResting(const SweepInterval& s, size_t& inactive, size_t& fixed) {
     // Strictly overlapping only: a moving box that just touches a resting
-    // one is not a pair yet.
+    // one is not a pair yet. The pair filter would drop the pairs whose
+    // world boxes are apart; they are dropped here already, without a branch.
+    auto propose = [this, &s](Primitive* resting) {
+        m_candidates.add(s.collidable, resting, boxesOverlap(s.collidable->worldAabb, resting->worldAabb));
+    };
     inactive = skipEnded(m_inactiveIntervals, inactive, s.lo);
     m_candidates.makeRoom(m_inactiveIntervals.size() - inactive);
     for (size_t k = inactive; k < m_inactiveIntervals.size() && s.hi > m_inactiveIntervals[k].lo; ++k)
-        m_candidates.add(s.collidable, m_inactiveIntervals[k].collidable);
+        propose(m_inactiveIntervals[k].collidable);
     fixed = skipEnded(m_fixedIntervals, fixed, s.lo);
     m_candidates.makeRoom(m_fixedIntervals.size() - fixed);
     for (size_t k = fixed; k < m_fixedIntervals.size() && s.hi > m_fixedIntervals[k].lo; ++k)
-        m_candidates.add(s.collidable, m_fixedIntervals[k].collidable);
+        propose(m_fixedIntervals[k].collidable);
 }
 
 void CollisionDetector::subsetSweep(const CollidableList& subset) {
