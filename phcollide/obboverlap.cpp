@@ -30,16 +30,18 @@ bool ObbOverlap::disjointRelative(const TransformLanes& relative, const Vector4&
     const Lanes b = lanesOf(halfB) + splat(tolerance);
     const Lanes t = relative.translation();
     const Lanes slack = splat(1e-6f);
-    const PointBlock rows = relative.rotationRows();
-    const Lanes r[3] = {rows.x, rows.y, rows.z};
-    const Lanes absR[3] = {absolute(r[0]) + slack, absolute(r[1]) + slack, absolute(r[2]) + slack};
-    // Each magnitude plus the slack is the same float in a row or a column.
-    const PointBlock absColumns = transposed(absR[0], absR[1], absR[2], absR[2]);
-    const Lanes absColumn[3] = {absColumns.x, absColumns.y, absColumns.z};
-    // A's face normals, then B's.
+    // A's face normals: the test that parts most boxes comes first, before
+    // the rows are taken out.
+    const Lanes absColumn[3] = {absolute(relative.rotationColumn<0>()) + slack,
+                                absolute(relative.rotationColumn<1>()) + slack,
+                                absolute(relative.rotationColumn<2>()) + slack};
     if (beyond(t, a + splatLane<0>(b) * absColumn[0] + splatLane<1>(b) * absColumn[1] +
                       splatLane<2>(b) * absColumn[2]))
         return true;
+    const PointBlock rows = relative.rotationRows();
+    const Lanes r[3] = {rows.x, rows.y, rows.z};
+    const Lanes absR[3] = {absolute(r[0]) + slack, absolute(r[1]) + slack, absolute(r[2]) + slack};
+    // B's face normals.
     if (beyond(splatLane<0>(t) * r[0] + splatLane<1>(t) * r[1] + splatLane<2>(t) * r[2],
                b + splatLane<0>(a) * absR[0] + splatLane<1>(a) * absR[1] + splatLane<2>(a) * absR[2]))
         return true;

@@ -62,6 +62,12 @@ public:
     TransformLanes operator*(const TransformLanes& rhs) const {
         return {rotate(rhs.m_c0), rotate(rhs.m_c1), rotate(rhs.m_c2), place(rhs.m_t)};
     }
+    // Column j of the rotation.
+    template <int j>
+    Lanes rotationColumn() const {
+        static_assert(j >= 0 && j < 3);
+        return j == 0 ? m_c0 : j == 1 ? m_c1 : m_c2;
+    }
     // The rotation's rows: x holds row 0, y row 1, z row 2.
     PointBlock rotationRows() const { return transposed(m_c0, m_c1, m_c2, m_t); }
     Lanes translation() const { return m_t; }
