@@ -224,6 +224,10 @@ private:
     SweepIntervalList m_fixedIntervals;
     SweepCandidates m_candidates;
     CollidablePairList m_bodyPairs;
+    // What collideBodies finds, kept from call to call so that the many
+    // probes of the recovery do not allocate.
+    CollidablePairList m_probePenetrations;
+    CollidablePairList m_probePhantoms;
     CollidableList m_queryCollidables;
     // The subset sweep's intervals, and its collidables by address to look
     // them up.

@@ -177,8 +177,8 @@ void CollisionDetector::collideBodies(CollisionBody* a, CollisionBody* b, bool* 
     }
     if (m_broadphasePairs.isEmpty()) return;
     beginNarrowphase();
-    CollidablePairList penetrations;
-    CollidablePairList phantoms;
-    dispatchMarkingPenetrations(penetrations, phantoms, contacts, nullptr);
-    *penetrating = !penetrations.isEmpty();
+    m_probePenetrations.clear();
+    m_probePhantoms.clear();
+    dispatchMarkingPenetrations(m_probePenetrations, m_probePhantoms, contacts, nullptr);
+    *penetrating = !m_probePenetrations.isEmpty();
 }
