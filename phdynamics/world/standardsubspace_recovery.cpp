@@ -93,8 +93,9 @@ void clearAll(CollidablePairList& penetrations, ContactListVector& contacts, Col
 // The test of a bisection: collides the two bodies where they stand.
 class PairProbe {
 public:
-    PairProbe(CollisionDetectorHolder* holder, RigidBody* a, RigidBody* b, f32 tolerance)
-        : m_holder(holder), m_a(a), m_b(b), m_tolerance(tolerance) {}
+    // contacts is the probe's room for the contacts it finds.
+    PairProbe(CollisionDetectorHolder* holder, RigidBody* a, RigidBody* b, f32 tolerance, ContactListVector& contacts)
+        : m_holder(holder), m_a(a), m_b(b), m_tolerance(tolerance), m_contacts(contacts) {}
 
     // Whether the bodies penetrate; closeEnough tells whether they then touch
     // within the tolerance.
@@ -112,7 +113,7 @@ private:
     RigidBody* m_a;
     RigidBody* m_b;
     f32 m_tolerance;
-    ContactListVector m_contacts;
+    ContactListVector& m_contacts;
     bool m_close = false;
 };
 
@@ -168,7 +169,7 @@ void StandardSubspace::recoverPair(const CollidablePair& pair, bool seenPenetrat
     if (!a || !b) return;
     f32 ta = timeOf(a);
     f32 tb = timeOf(b);
-    PairProbe probe(m_detectorHolder, a, b, getCollisionTolerance());
+    PairProbe probe(m_detectorHolder, a, b, getCollisionTolerance(), m_probeContacts);
     if (ta != tb && moveLaterBody(probe, ta > tb ? a : b, ta, tb, seenPenetrating)) return;
     if (moveBothBodies(probe, a, b)) return;
     m_detectorHolder->getDetector()->toleratePair(pair.first, pair.second);
