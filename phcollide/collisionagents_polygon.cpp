@@ -3,6 +3,7 @@
 #include "phcollide/collisionagents.h"
 #include "phcollide/contactcore.h"
 #include "phcollide/contactmanifold.h"
+#include "phcollide/freshcontacts.h"
 #include "phcollide/geometryprimitive.h"
 #include "phcollide/planeprimitive.h"
 
@@ -27,7 +28,8 @@ void planeGeometry(CollisionDetector& detector, Primitive* a, Primitive* b, Agen
 void convexPlane(CollisionDetector& detector, Primitive* a, Primitive* b, AgentOutput& out) {
     PlanePrimitive* plane = static_cast<PlanePrimitive*>(b);
     PolygonHandle handle = polygonHandle(a);
-    ContactPoint point;
+    FreshContacts<1> fresh;
+    ContactPoint& point = fresh[0];
     const f32 d = ContactCore::planeConvex(handle, *plane, point);
     if (!isContact(detector, a, b, d, out)) return;
     ContactSlot& slot = contactSlot(detector, a, b);
@@ -42,7 +44,8 @@ void convexConvex(CollisionDetector& detector, Primitive* a, Primitive* b, Agent
     ConvexSlot& slot = detector.getConvexCache().lookup(CollidablePair{a, b}.key(), found);
     if (!found) slot.contacts.clear();
     slot.simplex.size = 0;
-    ContactPoint point;
+    FreshContacts<1> fresh;
+    ContactPoint& point = fresh[0];
     const f32 d = ContactCore::convexConvex(handleA, handleB, point, slot.simplex);
     if (!applyContactRule(detector, a, b, point, d, out)) return;
     ContactManifold::updateConvex(handleA, handleB, slot.simplex, slot.contacts, out.contacts,

@@ -15,6 +15,7 @@
 #include "phcollide/paircache.h"
 #include "phcollide/pairset.h"
 #include "phcollide/querymemory.h"
+#include "phcollide/sweepcandidates.h"
 
 class CollisionListener;
 class Primitive;
@@ -159,9 +160,14 @@ private:
     void buildIntervals(SweepIntervalList& intervals, const CollidableList& collidables) const;
     void refreshInactiveIntervals();
     void sweep();
-    // Pairs s with the inactive and fixed intervals from the two cursors on.
+    // Proposes s with the entries of list from first on that start by s's
+    // end and whose boxes overlap s's.
+    void proposeOverlapping(const SweepInterval& s, const SweepIntervalList& list, size_t first);
+    // Proposes s with the inactive and fixed intervals from the two cursors on.
     void sweepResting(const SweepInterval& s, size_t& inactive, size_t& fixed);
     void subsetSweep(const CollidableList& subset);
+    // Passes the proposed pairs, in order, to addPair.
+    void addCandidates();
     void addPair(Primitive* a, Primitive* b);
     bool pairFilter(Primitive* a, Primitive* b) const;
     bool groupFilter(u32 groupsA, u32 groupsB) const;
@@ -191,15 +197,22 @@ private:
     CollidablePairList m_inactivePhantomPairs;
     CollidablePairList m_penetratingPairs;
     ContactListVector m_contactRecords;
-    // Each record's position under each of its bodies, ordered by body, then
-    // position: built for the first body that falls asleep after the records
-    // changed, so that the bodies falling asleep one after another in a step
-    // each read their own records rather than every record.
-    struct BodyRecord {
-        const CollisionBody* body;
+    // Each record's position under each of its bodies, grouped by body (the
+    // groups in the order their bodies were first met), each group in record
+    // order; a body's group by its address, and where each group starts (one
+    // start more closes the last). Built for the first body that falls asleep
+    // after the records changed, so that the bodies falling asleep one after
+    // another in a step each read their own records rather than every record.
+    std::vector<u32> m_recordsByBody;
+    KeyIndex m_bodyGroups{64};
+    std::vector<u32> m_bodyGroupStarts;
+    // Each position of m_recordsByBody with its group, in record order, while
+    // it is built.
+    struct GroupedRecord {
+        u32 group;
         u32 record;
     };
-    std::vector<BodyRecord> m_recordsByBody;
+    std::vector<GroupedRecord> m_groupScratch;
     bool m_recordsByBodyValid = false;
     // Mask g-1: the groups group g collides with (bit h-1 for group h).
     u32 m_groupMasks[32] = {};
@@ -209,7 +222,12 @@ private:
     SweepIntervalList m_activeIntervals;
     SweepIntervalList m_inactiveIntervals;
     SweepIntervalList m_fixedIntervals;
+    SweepCandidates m_candidates;
     CollidablePairList m_bodyPairs;
+    // What collideBodies finds, kept from call to call so that the many
+    // probes of the recovery do not allocate.
+    CollidablePairList m_probePenetrations;
+    CollidablePairList m_probePhantoms;
     CollidableList m_queryCollidables;
     // The subset sweep's intervals, and its collidables by address to look
     // them up.

@@ -1,8 +1,5 @@
 // Sleeping and waking: contact pairs of deactivated bodies are kept so that
 // a body woken by a contact wakes the sleeping neighbours it rests on.
-#include <algorithm>
-#include <functional>
-
 #include "phcollide/collisiondetector.h"
 #include "phcollide/collisionbody.h"
 #include "phcollide/primitive.h"
@@ -35,16 +32,37 @@ bool disturbs(const ContactList& record, const CollisionBody* awake) {
 }  // namespace
 
 void CollisionDetector::indexRecordsByBody() {
-    m_recordsByBody.clear();
+    // Counted into place rather than sorted: each body's positions keep the
+    // record order without a comparison whose answer cannot be foreseen.
+    m_bodyGroups.clear();
+    m_bodyGroupStarts.assign(1, 0);
+    m_groupScratch.clear();
+    auto count = [this](const CollisionBody* body, u32 record) {
+        const i64 key = KeyIndex::keyOf(body);
+        i32 group = m_bodyGroups.find(key);
+        if (group < 0) {
+            group = static_cast<i32>(m_bodyGroupStarts.size()) - 1;
+            m_bodyGroups.insert(key, group);
+            m_bodyGroupStarts.push_back(0);
+        }
+        ++m_bodyGroupStarts[static_cast<size_t>(group) + 1];
+        m_groupScratch.push_back({static_cast<u32>(group), record});
+    };
     for (u32 i = 0; i < m_contactRecords.size(); ++i) {
         const CollisionBody* first = m_contactRecords[i].first->body;
         const CollisionBody* second = m_contactRecords[i].second->body;
-        m_recordsByBody.push_back({first, i});
-        if (second != first) m_recordsByBody.push_back({second, i});
+        count(first, i);
+        if (second != first) count(second, i);
     }
-    std::sort(m_recordsByBody.begin(), m_recordsByBody.end(), [](const BodyRecord& x, const BodyRecord& y) {
-        return x.body != y.body ? std::less<>()(x.body, y.body) : x.record < y.record;
-    });
+    for (size_t g = 1; g < m_bodyGroupStarts.size(); ++g) m_bodyGroupStarts[g] += m_bodyGroupStarts[g - 1];
+    // Each group's start serves as its next free position while the
+    // positions are placed, and so ends at the next group's start: one step
+    // back then restores the starts.
+    std::vector<u32>& next = m_bodyGroupStarts;
+    m_recordsByBody.resize(m_groupScratch.size());
+    for (const GroupedRecord& grouped : m_groupScratch) m_recordsByBody[next[grouped.group]++] = grouped.record;
+    for (size_t g = next.size() - 1; g > 0; --g) next[g] = next[g - 1];
+    next[0] = 0;
     m_recordsByBodyValid = true;
 }
 
@@ -54,11 +72,11 @@ void CollisionDetector::onBodyDeactivated(CollisionBody* body) {
     m_sleepingScratch.clear();
     CollidablePair last{nullptr, nullptr};
     // The body's own records, in their order among the records.
-    auto byBody = [](const BodyRecord& x, const BodyRecord& y) { return std::less<>()(x.body, y.body); };
-    const auto [from, to] =
-        std::equal_range(m_recordsByBody.begin(), m_recordsByBody.end(), BodyRecord{body, 0}, byBody);
-    for (auto at = from; at != to; ++at) {
-        const ContactList& record = m_contactRecords[at->record];
+    const i32 group = m_bodyGroups.find(KeyIndex::keyOf(body));
+    if (group < 0) return;
+    const size_t to = m_bodyGroupStarts[static_cast<size_t>(group) + 1];
+    for (size_t at = m_bodyGroupStarts[static_cast<size_t>(group)]; at < to; ++at) {
+        const ContactList& record = m_contactRecords[m_recordsByBody[at]];
         const CollisionBody* first = record.first->body;
         const CollisionBody* second = record.second->body;
         if (first == body ? second->isActive() : first->isActive()) continue;

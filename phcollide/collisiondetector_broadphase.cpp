@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "phbase/math/lanes.h"
+#include "phbase/math/transformlanes.h"
 #include "phcollide/collisionbody.h"
 #include "phcollide/collisiondetector.h"
 #include "phcollide/geometryprimitive.h"
@@ -38,10 +39,9 @@ bool orientedBoxesApart(Primitive* a, Primitive* b, f32 tolerance) {
     if (!ga->obb || !gb->obb) return false;
     ga->updateWorldTransform();
     gb->updateWorldTransform();
-    Transform t;
-    ga->getWorldToObb().mul(t, gb->worldTransform);
-    t.mul(t, gb->obb->transform);
-    return ObbOverlap::disjointRelative(t, ga->obb->halfExtents, gb->obb->halfExtents, tolerance);
+    const TransformLanes relative = TransformLanes(ga->getWorldToObb()) * TransformLanes(gb->worldTransform) *
+                                    TransformLanes(gb->obb->transform);
+    return ObbOverlap::disjointRelative(relative, ga->obb->halfExtents, gb->obb->halfExtents, tolerance);
 }
 
 // Skips the entries that end before lo; they end before every later
@@ -87,23 +87,36 @@ void CollisionDetector::sweep() {
     refreshInactiveIntervals();
     size_t inactive = 0;
     size_t fixed = 0;
+    m_candidates.clear();
     for (size_t i = 0; i < m_activeIntervals.size(); ++i) {
         const SweepInterval& s = m_activeIntervals[i];
-        for (size_t j = i + 1; j < m_activeIntervals.size() && s.hi >= m_activeIntervals[j].lo; ++j)
-            if (boxesOverlap(s.box, m_activeIntervals[j].box)) addPair(s.collidable, m_activeIntervals[j].collidable);
+        proposeOverlapping(s, m_activeIntervals, i + 1);
         sweepResting(s, inactive, fixed);
     }
+    addCandidates();
+}
+
+void CollisionDetector::proposeOverlapping(const SweepInterval& s, const SweepIntervalList& list, size_t first) {
+    m_candidates.makeRoom(list.size() - first);
+    for (size_t j = first; j < list.size() && s.hi >= list[j].lo; ++j)
+        m_candidates.add(s.collidable, list[j].collidable, boxesOverlap(s.box, list[j].box));
 }
 
 void CollisionDetector::sweepResting(const SweepInterval& s, size_t& inactive, size_t& fixed) {
     // Strictly overlapping only: a moving box that just touches a resting
-    // one is not a pair yet.
+    // one is not a pair yet. The pair filter would drop the pairs whose
+    // world boxes are apart; they are dropped here already, without a branch.
+    auto propose = [this, &s](Primitive* resting) {
+        m_candidates.add(s.collidable, resting, boxesOverlap(s.collidable->worldAabb, resting->worldAabb));
+    };
     inactive = skipEnded(m_inactiveIntervals, inactive, s.lo);
+    m_candidates.makeRoom(m_inactiveIntervals.size() - inactive);
     for (size_t k = inactive; k < m_inactiveIntervals.size() && s.hi > m_inactiveIntervals[k].lo; ++k)
-        addPair(s.collidable, m_inactiveIntervals[k].collidable);
+        propose(m_inactiveIntervals[k].collidable);
     fixed = skipEnded(m_fixedIntervals, fixed, s.lo);
+    m_candidates.makeRoom(m_fixedIntervals.size() - fixed);
     for (size_t k = fixed; k < m_fixedIntervals.size() && s.hi > m_fixedIntervals[k].lo; ++k)
-        addPair(s.collidable, m_fixedIntervals[k].collidable);
+        propose(m_fixedIntervals[k].collidable);
 }
 
 void CollisionDetector::subsetSweep(const CollidableList& subset) {
@@ -120,17 +133,23 @@ void CollisionDetector::subsetSweep(const CollidableList& subset) {
     size_t active = 0;
     size_t inactive = 0;
     size_t fixed = 0;
+    auto outsideSubset = [this](const Primitive* x) { return m_subsetMembers.find(KeyIndex::keyOf(x)) < 0; };
+    m_candidates.clear();
     for (size_t i = 0; i < intervals.size(); ++i) {
         const SweepInterval& s = intervals[i];
-        for (size_t j = i + 1; j < intervals.size() && s.hi >= intervals[j].lo; ++j)
-            if (boxesOverlap(s.box, intervals[j].box)) addPair(s.collidable, intervals[j].collidable);
+        proposeOverlapping(s, intervals, i + 1);
         active = skipEnded(m_activeIntervals, active, s.lo);
-        for (size_t k = active; k < m_activeIntervals.size() && s.hi >= m_activeIntervals[k].lo; ++k)
-            if (boxesOverlap(s.box, m_activeIntervals[k].box) &&
-                m_subsetMembers.find(KeyIndex::keyOf(m_activeIntervals[k].collidable)) < 0)
-                addPair(s.collidable, m_activeIntervals[k].collidable);
+        // The subset's members among the active intervals were paired above.
+        const size_t firstActive = m_candidates.size();
+        proposeOverlapping(s, m_activeIntervals, active);
+        m_candidates.keepFrom(firstActive, outsideSubset);
         sweepResting(s, inactive, fixed);
     }
+    addCandidates();
+}
+
+void CollisionDetector::addCandidates() {
+    for (const CollidablePair& pair : m_candidates) addPair(pair.first, pair.second);
 }
 
 bool CollisionDetector::isExcluded(const CollidablePair& pair) const {

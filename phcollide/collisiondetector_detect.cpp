@@ -16,6 +16,15 @@ bool containsPair(const CollidablePairList& pairs, const CollidablePair& pair) {
 
 bool belongsTo(const Primitive* collidable, const CollisionBody* body) { return collidable->body == body; }
 
+// Whether a record from first on lies deeper than threshold. Every record is
+// read: which one is deep, if any, is not foreseeable, and the records of one
+// pair are few.
+bool anyDeeper(const ContactListVector& contacts, size_t first, f32 threshold) {
+    bool deeper = false;
+    for (size_t r = first; r < contacts.size(); ++r) deeper |= contacts[r].point.distance < threshold;
+    return deeper;
+}
+
 }  // namespace
 
 bool CollisionDetector::isTolerated(const CollidablePair& pair) const { return m_toleratedSet.contains(pair); }
@@ -98,13 +107,11 @@ void CollisionDetector::narrowphase(CollidablePairList& penetrations, ContactLis
         }
         // A tolerated pair's records of negative distance are the contacts
         // that push it apart, not a new penetration.
-        for (size_t r = firstContact; r < contacts.size(); ++r) {
-            if (!(contacts[r].point.distance < getPenetrationThreshold())) continue;
-            if (tolerated)
-                noteToleratedSeen(pair);
-            else if (!containsPair(penetrations, pair))
-                penetrations.pushBack(pair);
-        }
+        if (!anyDeeper(contacts, firstContact, getPenetrationThreshold())) continue;
+        if (tolerated)
+            noteToleratedSeen(pair);
+        else if (!containsPair(penetrations, pair))
+            penetrations.pushBack(pair);
     }
 }
 
@@ -136,9 +143,8 @@ void CollisionDetector::dispatchMarkingPenetrations(CollidablePairList& penetrat
                 memory->keep(pair, tolerated, contacts, firstContact, penetrations, firstPenetration, phantoms,
                              firstPhantom);
         }
-        for (size_t r = firstContact; r < contacts.size(); ++r)
-            if (contacts[r].point.distance < getPenetrationThreshold() && !containsPair(penetrations, pair))
-                penetrations.pushBack(pair);
+        if (anyDeeper(contacts, firstContact, getPenetrationThreshold()) && !containsPair(penetrations, pair))
+            penetrations.pushBack(pair);
     }
 }
 
@@ -171,8 +177,8 @@ void CollisionDetector::collideBodies(CollisionBody* a, CollisionBody* b, bool* 
     }
     if (m_broadphasePairs.isEmpty()) return;
     beginNarrowphase();
-    CollidablePairList penetrations;
-    CollidablePairList phantoms;
-    dispatchMarkingPenetrations(penetrations, phantoms, contacts, nullptr);
-    *penetrating = !penetrations.isEmpty();
+    m_probePenetrations.clear();
+    m_probePhantoms.clear();
+    dispatchMarkingPenetrations(m_probePenetrations, m_probePhantoms, contacts, nullptr);
+    *penetrating = !m_probePenetrations.isEmpty();
 }

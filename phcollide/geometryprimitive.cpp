@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "phbase/math/transformlanes.h"
 #include "phcollide/boundingvolumecache.h"
 #include "phcollide/collisionbody.h"
 #include "phcollide/obb.h"
@@ -47,9 +48,7 @@ Vector4& GeometryPrimitive::getWorldVertex(Vector4& out, u32 index) {
 const Transform& GeometryPrimitive::getWorldToObb() {
     if (m_worldToObbBox != obb ||
         std::memcmp(&m_worldToObbInverseWorld, &inverseWorldTransform, sizeof(Transform)) != 0) {
-        Transform boxInverse;
-        obb->transform.getInverse(boxInverse);
-        boxInverse.mul(m_worldToObb, inverseWorldTransform);
+        (TransformLanes(obb->transform).inverse() * TransformLanes(inverseWorldTransform)).store(m_worldToObb);
         m_worldToObbInverseWorld = inverseWorldTransform;
         m_worldToObbBox = obb;
     }

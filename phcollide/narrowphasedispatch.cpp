@@ -5,6 +5,7 @@
 #include "phcollide/collisionagents.h"
 #include "phcollide/collisionbody.h"
 #include "phcollide/geometryprimitive.h"
+#include "phcollide/freshcontacts.h"
 #include "phcollide/heightfieldprimitive.h"
 #include "phcollide/materialprovider.h"
 #include "phcollide/penetrationdepth.h"
@@ -127,8 +128,8 @@ bool isContact(CollisionDetector& detector, Primitive* a, Primitive* b, f32 d, A
 void penetrates(CollisionDetector& detector, Primitive* a, Primitive* b, AgentOutput& out, const Vector4* triangle) {
     detector.reportPenetration(a, b, out.penetrations, out.phantoms);
     if (eitherPhantom(a, b) || !detector.isTolerated(CollidablePair{a, b})) return;
-    ContactPoint points[PenetrationDepth::MAX_POINTS];
-    const int count = PenetrationDepth::measure(a, b, points, triangle);
+    FreshContacts<PenetrationDepth::MAX_POINTS> points;
+    const int count = PenetrationDepth::measure(a, b, points.points(), triangle);
     for (int i = 0; i < count; ++i) recordContact(detector, a, b, points[i], out);
 }
 

@@ -1,11 +1,10 @@
 #include "phcollide/obboverlap.h"
 
-#include "phbase/math/lanes.h"
+#include "phbase/math/transformlanes.h"
 
 namespace {
 
 // The last lane of every vector below is not used.
-Lanes threeLanes(f32 x, f32 y, f32 z) { return Lanes{x, y, z, 0.0f}; }
 
 // v with its first three lanes turned by one or two: lane j takes lane
 // (j + 1) % 3 or (j + 2) % 3.
@@ -17,31 +16,34 @@ bool beyond(Lanes projection, Lanes radius) { return (laneBits(absolute(projecti
 
 }  // namespace
 
+bool ObbOverlap::disjointRelative(const Transform& relative, const Vector4& halfA, const Vector4& halfB,
+                                  f32 tolerance) {
+    return disjointRelative(TransformLanes(relative), halfA, halfB, tolerance);
+}
+
 // The fifteen axes three at a time: lane k of each vector holds the terms of
 // the scalar test of axis k, added in the same order. The slack keeps
 // near-parallel edges from showing a false separating cross-product axis.
-bool ObbOverlap::disjointRelative(const Transform& relative, const Vector4& halfA, const Vector4& halfB,
+bool ObbOverlap::disjointRelative(const TransformLanes& relative, const Vector4& halfA, const Vector4& halfB,
                                   f32 tolerance) {
-    const Lanes a = threeLanes(halfA.x + tolerance, halfA.y + tolerance, halfA.z + tolerance);
-    const Lanes b = threeLanes(halfB.x + tolerance, halfB.y + tolerance, halfB.z + tolerance);
-    const f32* t = relative.translation;
+    const Lanes a = lanesOf(halfA) + splat(tolerance);
+    const Lanes b = lanesOf(halfB) + splat(tolerance);
+    const Lanes t = relative.translation();
     const Lanes slack = splat(1e-6f);
-    auto row = [&relative](int i) {
-        return threeLanes(relative.rotationAt(i, 0), relative.rotationAt(i, 1), relative.rotationAt(i, 2));
-    };
-    auto column = [&relative](int j) {
-        return threeLanes(relative.rotationAt(0, j), relative.rotationAt(1, j), relative.rotationAt(2, j));
-    };
-    const Lanes r[3] = {row(0), row(1), row(2)};
-    const Lanes absR[3] = {absolute(r[0]) + slack, absolute(r[1]) + slack, absolute(r[2]) + slack};
-    const Lanes absColumn[3] = {absolute(column(0)) + slack, absolute(column(1)) + slack,
-                                absolute(column(2)) + slack};
-    // A's face normals, then B's.
-    if (beyond(threeLanes(t[0], t[1], t[2]),
-               a + splat(b[0]) * absColumn[0] + splat(b[1]) * absColumn[1] + splat(b[2]) * absColumn[2]))
+    // A's face normals: the test that parts most boxes comes first, before
+    // the rows are taken out.
+    const Lanes absColumn[3] = {absolute(relative.rotationColumn<0>()) + slack,
+                                absolute(relative.rotationColumn<1>()) + slack,
+                                absolute(relative.rotationColumn<2>()) + slack};
+    if (beyond(t, a + splatLane<0>(b) * absColumn[0] + splatLane<1>(b) * absColumn[1] +
+                      splatLane<2>(b) * absColumn[2]))
         return true;
-    if (beyond(splat(t[0]) * r[0] + splat(t[1]) * r[1] + splat(t[2]) * r[2],
-               b + splat(a[0]) * absR[0] + splat(a[1]) * absR[1] + splat(a[2]) * absR[2]))
+    const PointBlock rows = relative.rotationRows();
+    const Lanes r[3] = {rows.x, rows.y, rows.z};
+    const Lanes absR[3] = {absolute(r[0]) + slack, absolute(r[1]) + slack, absolute(r[2]) + slack};
+    // B's face normals.
+    if (beyond(splatLane<0>(t) * r[0] + splatLane<1>(t) * r[1] + splatLane<2>(t) * r[2],
+               b + splatLane<0>(a) * absR[0] + splatLane<1>(a) * absR[1] + splatLane<2>(a) * absR[2]))
         return true;
     // The cross products of A's axis i with each of B's.
     for (int i = 0; i < 3; ++i) {

@@ -2,6 +2,7 @@
 // The separating-axis test of two oriented boxes.
 #include "base/types.h"
 #include "phbase/math/transform.h"
+#include "phbase/math/transformlanes.h"
 #include "phbase/math/vector4.h"
 
 namespace ObbOverlap {
@@ -10,6 +11,8 @@ namespace ObbOverlap {
 // origin with the given half extents, both widened by tolerance. True when
 // an axis separates them (touching boxes are not separated).
 bool disjointRelative(const Transform& relative, const Vector4& halfA, const Vector4& halfB, f32 tolerance);
+// The same with the relative placement held in lanes.
+bool disjointRelative(const TransformLanes& relative, const Vector4& halfA, const Vector4& halfB, f32 tolerance);
 // The same for two boxes placed in one frame; relativeOut gets B in A's frame.
 bool disjoint(const Transform& a, const Transform& b, Transform& relativeOut, const Vector4& halfA,
               const Vector4& halfB, f32 tolerance);

@@ -1,5 +1,6 @@
 #include "phcollide/primitive.h"
 
+#include "phbase/math/transformlanes.h"
 #include "phcollide/collisionbody.h"
 #include "phcollide/rayquery.h"
 
@@ -55,10 +56,9 @@ void Primitive::attachToBody(CollisionBody* newBody) {
 void Primitive::updateWorldTransform() {
     if (!body || body->transformVersion == cachedBodyStamp) return;
     cachedBodyStamp = body->transformVersion;
-    bodyTransform->mul(worldTransform, localTransform);
-    Transform inverseBody;
-    bodyTransform->getInverse(inverseBody);
-    inverseLocalTransform.mul(inverseWorldTransform, inverseBody);
+    const TransformLanes bodyPlacement(*bodyTransform);
+    (bodyPlacement * TransformLanes(localTransform)).store(worldTransform);
+    (TransformLanes(inverseLocalTransform) * bodyPlacement.inverse()).store(inverseWorldTransform);
 }
 
 void Primitive::followBody() {

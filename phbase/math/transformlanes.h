@@ -66,6 +66,37 @@ public:
           m_c2(loadLanes(t.rotation + 6)),
           m_t(__builtin_shufflevector(loadLanes(t.rotation + 8), m_c0, 1, 2, 3, 4)) {}
 
+    // The transform with the given rotation columns and translation.
+    TransformLanes(Lanes c0, Lanes c1, Lanes c2, Lanes t) : m_c0(c0), m_c1(c1), m_c2(c2), m_t(t) {}
+
+    // This transform times rhs: each column as Transform::mul computes it.
+    TransformLanes operator*(const TransformLanes& rhs) const {
+        return {rotate(rhs.m_c0), rotate(rhs.m_c1), rotate(rhs.m_c2), place(rhs.m_t)};
+    }
+    // Column j of the rotation.
+    template <int j>
+    Lanes rotationColumn() const {
+        static_assert(j >= 0 && j < 3);
+        return j == 0 ? m_c0 : j == 1 ? m_c1 : m_c2;
+    }
+    // The rotation's rows: x holds row 0, y row 1, z row 2.
+    PointBlock rotationRows() const { return transposed(m_c0, m_c1, m_c2, m_t); }
+    Lanes translation() const { return m_t; }
+    // The inverse as Transform::getInverse computes it: the rotation
+    // transposed, the translation -R^T t.
+    TransformLanes inverse() const {
+        const PointBlock rows = rotationRows();
+        const TransformLanes turnedBack(rows.x, rows.y, rows.z, m_t);
+        return {rows.x, rows.y, rows.z, -turnedBack.rotate(m_t)};
+    }
+    // The twelve floats of the transform, three columns then the translation.
+    void store(Transform& out) const {
+        const Lanes packed[3] = {__builtin_shufflevector(m_c0, m_c1, 0, 1, 2, 4),
+                                 __builtin_shufflevector(m_c1, m_c2, 1, 2, 4, 5),
+                                 __builtin_shufflevector(m_c2, m_t, 2, 4, 5, 6)};
+        std::memcpy(&out, packed, sizeof out);
+    }
+
     // R v, of v's first three lanes.
     Lanes rotate(Lanes v) const {
         return m_c0 * splatLane<0>(v) + m_c1 * splatLane<1>(v) + m_c2 * splatLane<2>(v);

@@ -2,6 +2,8 @@
 
 #include <cfloat>
 
+#include "phbase/math/transformlanes.h"
+
 #include "phcollide/primitive.h"
 
 namespace {
@@ -51,13 +53,19 @@ void RigidBody::collectPrimitives(PhysicsArray<Primitive*>& list) {
     for (Primitive* primitive : primitives) list.pushBack(primitive);
 }
 
+// R I R^T in vectors: each column is summed as Matrix3::mul sums it.
 void RigidBody::updateWorldInverseInertia() {
-    Matrix3 r, rt, tmp;
-    transform.getRotation(r);
-    rt = r;
-    rt.transpose();
-    r.mul(tmp, inverseInertiaBody);
-    tmp.mul(inverseInertiaWorld, rt);
+    const TransformLanes r(transform);
+    const Matrix3& inertia = inverseInertiaBody;
+    const TransformLanes ri(r.rotate(lanesOf(inertia.col[0])), r.rotate(lanesOf(inertia.col[1])),
+                            r.rotate(lanesOf(inertia.col[2])), splat(0.0f));
+    // The columns of R^T are the rows of R.
+    const PointBlock rows = r.rotationRows();
+    const Lanes columns[3] = {ri.rotate(rows.x), ri.rotate(rows.y), ri.rotate(rows.z)};
+    for (int c = 0; c < 3; ++c) {
+        const Vector4 column = vectorOf(columns[c]);
+        inverseInertiaWorld.col[c].set(column.x, column.y, column.z);
+    }
 }
 
 void RigidBody::updateTransform() {

@@ -22,4 +22,9 @@ public:
     // seenPenetrating: the pair was found penetrating where both bodies
     // stand, so that is not measured again.
     void recoverPair(const CollidablePair& pair, bool seenPenetrating);
+
+private:
+    // The contacts of a recovery probe, kept from pair to pair so that the
+    // probes do not allocate.
+    ContactListVector m_probeContacts;
 };

@@ -1,10 +1,10 @@
 // Interpenetration recovery: bodies found penetrating are moved back within
 // the substep by bisection until they only touch.
 #include <cmath>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "phcollide/keyindex.h"
 #include "phcollide/primitive.h"
 #include "phdynamics/world/collisiondetectorholder.h"
 #include "phdynamics/world/rigidbody.h"
@@ -39,12 +39,15 @@ public:
     void addBodiesOf(const CollidablePairList& pairs) {
         for (const CollidablePair& pair : pairs) {
             for (RigidBody* body : {bodyOf(pair.first), bodyOf(pair.second)})
-                if (takesPart(body) && m_members.insert(body).second) m_bodies.pushBack(static_cast<CollisionBody*>(body));
+                if (takesPart(body) && !holds(body)) {
+                    m_members.insert(KeyIndex::keyOf(body), 0);
+                    m_bodies.pushBack(static_cast<CollisionBody*>(body));
+                }
         }
     }
     bool touches(const Primitive* collidable) const {
         RigidBody* body = bodyOf(collidable);
-        return body && m_members.contains(body);
+        return body && holds(body);
     }
     void clear() {
         m_bodies.clear();
@@ -53,8 +56,10 @@ public:
     const PhysicsArray<CollisionBody*>& bodies() const { return m_bodies; }
 
 private:
+    bool holds(const RigidBody* body) const { return m_members.find(KeyIndex::keyOf(body)) >= 0; }
+
     PhysicsArray<CollisionBody*> m_bodies;
-    std::unordered_set<const RigidBody*> m_members;
+    KeyIndex m_members{64};
 };
 
 // A body moved back to time t within the substep gives back the gravity of
@@ -88,8 +93,9 @@ void clearAll(CollidablePairList& penetrations, ContactListVector& contacts, Col
 // The test of a bisection: collides the two bodies where they stand.
 class PairProbe {
 public:
-    PairProbe(CollisionDetectorHolder* holder, RigidBody* a, RigidBody* b, f32 tolerance)
-        : m_holder(holder), m_a(a), m_b(b), m_tolerance(tolerance) {}
+    // contacts is the probe's room for the contacts it finds.
+    PairProbe(CollisionDetectorHolder* holder, RigidBody* a, RigidBody* b, f32 tolerance, ContactListVector& contacts)
+        : m_holder(holder), m_a(a), m_b(b), m_tolerance(tolerance), m_contacts(contacts) {}
 
     // Whether the bodies penetrate; closeEnough tells whether they then touch
     // within the tolerance.
@@ -107,7 +113,7 @@ private:
     RigidBody* m_a;
     RigidBody* m_b;
     f32 m_tolerance;
-    ContactListVector m_contacts;
+    ContactListVector& m_contacts;
     bool m_close = false;
 };
 
@@ -163,7 +169,7 @@ void StandardSubspace::recoverPair(const CollidablePair& pair, bool seenPenetrat
     if (!a || !b) return;
     f32 ta = timeOf(a);
     f32 tb = timeOf(b);
-    PairProbe probe(m_detectorHolder, a, b, getCollisionTolerance());
+    PairProbe probe(m_detectorHolder, a, b, getCollisionTolerance(), m_probeContacts);
     if (ta != tb && moveLaterBody(probe, ta > tb ? a : b, ta, tb, seenPenetrating)) return;
     if (moveBothBodies(probe, a, b)) return;
     m_detectorHolder->getDetector()->toleratePair(pair.first, pair.second);

@@ -8,6 +8,7 @@
 
 #include "phcollide/collisionagents.h"
 #include "phcollide/detectorfixtures.h"
+#include "phcollide/freshcontacts.h"
 #include "phcollide/materialprovider.h"
 #include "phcollide/meshfixtures.h"
 #include "phcollide/paircache.h"
@@ -264,3 +265,24 @@ TEST_F(NarrowphaseTest, MergedContactsReplaceCloseSimilarOnes) {
 }
 
 }  // namespace
+
+// Each contact holds what its initialisers give, whatever the stack held before.
+TEST(FreshContactsTest, EveryContactStartsAsItsInitialisersLeaveIt) {
+    auto isZero = [](const Vector4& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f && v.w == 0.0f; };
+    {
+        // Leaves non-zero bytes where the contacts will be built.
+        volatile unsigned char dirt[3 * sizeof(ContactPoint) + 64];
+        for (auto& byte : dirt) byte = 0xAB;
+    }
+    FreshContacts<3> fresh;
+    for (int i = 0; i < 3; ++i) {
+        const ContactPoint& point = fresh[i];
+        EXPECT_EQ(&point, fresh.points() + i);
+        EXPECT_TRUE(isZero(point.normal) && isZero(point.position) && isZero(point.pointA) && isZero(point.pointB));
+        EXPECT_EQ(point.valid, 0);
+        EXPECT_EQ(point.distance, 0.0f);
+        EXPECT_EQ(point.frictionA + point.frictionB + point.restitutionA + point.restitutionB, 0.0f);
+        EXPECT_EQ(point.featureA, -1);
+        EXPECT_EQ(point.featureB, -1);
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <algorithm>
 #include <random>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "phbase/math/quaternion.h"
 #include "phbase/math/sqrttables.h"
 #include "phbase/math/transform.h"
+#include "phbase/math/transformlanes.h"
 
 namespace {
 
@@ -180,6 +182,32 @@ TEST(PhysicsMath, TransformInversesOverRandomPlacements) {
         EXPECT_NEAR(a.x, b.x, 1e-3f);
         EXPECT_NEAR(a.y, b.y, 1e-3f);
         EXPECT_NEAR(a.z, b.z, 1e-3f);
+        if (HasFailure()) return;
+    }
+}
+
+TEST(PhysicsMath, TransformLanesHoldTheBitsOfTransformProductsAndInverses) {
+    Random rnd;
+    for (int i = 0; i < 500; ++i) {
+        const Transform a = rnd.transform(), b = rnd.transform(), c = rnd.transform();
+        Transform expected;
+        a.mul(expected, b);
+        expected.mul(expected, c);
+        const TransformLanes product = TransformLanes(a) * TransformLanes(b) * TransformLanes(c);
+        const PointBlock rows = product.rotationRows();
+        const Lanes rowLanes[3] = {rows.x, rows.y, rows.z};
+        for (int r = 0; r < 3; ++r) {
+            for (int col = 0; col < 3; ++col)
+                EXPECT_EQ(std::bit_cast<u32>(rowLanes[r][col]), std::bit_cast<u32>(expected.rotationAt(r, col)));
+            EXPECT_EQ(std::bit_cast<u32>(product.translation()[r]), std::bit_cast<u32>(expected.translation[r]));
+        }
+        // Stored back, the product and the inverse hold Transform's bits.
+        Transform stored, inverse, storedInverse;
+        product.store(stored);
+        EXPECT_EQ(std::memcmp(&stored, &expected, sizeof stored), 0);
+        a.getInverse(inverse);
+        TransformLanes(a).inverse().store(storedInverse);
+        EXPECT_EQ(std::memcmp(&storedInverse, &inverse, sizeof inverse), 0);
         if (HasFailure()) return;
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <functional>
@@ -424,6 +425,36 @@ TEST(RigidBody, PointVelocityAndResponse) {
 
     body->dampVelocities(0.25f);
     expectNear(body->linearVelocity, Vector4(0.75f, 1.5f, 2.25f), 1e-6f);
+    delete body;
+}
+
+// The world inverse inertia holds the bits of R I R^T as the matrix products
+// give them, for turned bodies and a full (not diagonal) body tensor.
+TEST(RigidBody, WorldInverseInertiaHoldsTheMatrixProductsBits) {
+    Body* body = newBody();
+    body->setMass(2.0f);
+    Matrix3 inverse;
+    inverse.col[0].set(0.7f, 0.1f, -0.2f);
+    inverse.col[1].set(0.1f, 0.3f, 0.05f);
+    inverse.col[2].set(-0.2f, 0.05f, 0.9f);
+    body->setInertiaTensorFullInverse(inverse);
+    const f32 p[3] = {0.0f, 0.0f, 0.0f};
+    const Quaternion turns[] = {Quaternion(0.5f, 0.5f, 0.5f, 0.5f), Quaternion(0.9f, 0.1f, -0.3f, 0.2f),
+                                Quaternion(0.2f, -0.7f, 0.4f, 0.5f)};
+    for (Quaternion q : turns) {
+        q.normalize();
+        body->setPositionAndRotation(p, q);
+        Matrix3 r, rt, tmp, expected;
+        body->transform.getRotation(r);
+        rt = r;
+        rt.transpose();
+        r.mul(tmp, body->inverseInertiaBody);
+        tmp.mul(expected, rt);
+        for (int col = 0; col < 3; ++col)
+            for (int row = 0; row < 3; ++row)
+                EXPECT_EQ(std::bit_cast<u32>(body->inverseInertiaWorld.at(row, col)),
+                          std::bit_cast<u32>(expected.at(row, col)));
+    }
     delete body;
 }
 
