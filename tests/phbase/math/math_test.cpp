@@ -186,13 +186,36 @@ TEST(PhysicsMath, TransformInversesOverRandomPlacements) {
     }
 }
 
-TEST(PhysicsMath, TransformLanesHoldTheBitsOfTransformProductsAndInverses) {
+// The product and the inverse worked out a column at a time with the
+// scalar rotateVector and transformPoint, as the lanes must reproduce them.
+Transform scalarProduct(const Transform& a, const Transform& b) {
+    Transform out;
+    for (int c = 0; c < 3; ++c) {
+        Vector4 column;
+        a.rotateVector(column, Vector4(b.rotationAt(0, c), b.rotationAt(1, c), b.rotationAt(2, c)));
+        for (int r = 0; r < 3; ++r) out.rotationAt(r, c) = column[r];
+    }
+    Vector4 t;
+    a.transformPoint(t, b.getTranslation());
+    out.setTranslation(t);
+    return out;
+}
+
+Transform scalarInverse(const Transform& a) {
+    Transform out;
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) out.rotationAt(r, c) = a.rotationAt(c, r);
+    Vector4 t;
+    out.rotateVector(t, a.getTranslation());
+    out.setTranslation(-t);
+    return out;
+}
+
+TEST(PhysicsMath, TransformProductsAndInversesHoldTheBitsOfTheScalarForms) {
     Random rnd;
     for (int i = 0; i < 500; ++i) {
         const Transform a = rnd.transform(), b = rnd.transform(), c = rnd.transform();
-        Transform expected;
-        a.mul(expected, b);
-        expected.mul(expected, c);
+        const Transform expected = scalarProduct(scalarProduct(a, b), c);
         const TransformLanes product = TransformLanes(a) * TransformLanes(b) * TransformLanes(c);
         const PointBlock rows = product.rotationRows();
         const Lanes rowLanes[3] = {rows.x, rows.y, rows.z};
@@ -201,13 +224,14 @@ TEST(PhysicsMath, TransformLanesHoldTheBitsOfTransformProductsAndInverses) {
                 EXPECT_EQ(std::bit_cast<u32>(rowLanes[r][col]), std::bit_cast<u32>(expected.rotationAt(r, col)));
             EXPECT_EQ(std::bit_cast<u32>(product.translation()[r]), std::bit_cast<u32>(expected.translation[r]));
         }
-        // Stored back, the product and the inverse hold Transform's bits.
-        Transform stored, inverse, storedInverse;
-        product.store(stored);
-        EXPECT_EQ(std::memcmp(&stored, &expected, sizeof stored), 0);
+        // Through Transform's own operations, stored back to twelve floats.
+        Transform viaMul, inverse;
+        a.mul(viaMul, b);
+        viaMul.mul(viaMul, c);
+        EXPECT_EQ(std::memcmp(&viaMul, &expected, sizeof viaMul), 0);
         a.getInverse(inverse);
-        TransformLanes(a).inverse().store(storedInverse);
-        EXPECT_EQ(std::memcmp(&storedInverse, &inverse, sizeof inverse), 0);
+        const Transform expectedInverse = scalarInverse(a);
+        EXPECT_EQ(std::memcmp(&inverse, &expectedInverse, sizeof inverse), 0);
         if (HasFailure()) return;
     }
 }
