@@ -247,7 +247,7 @@ void SkinWeights_AddBone(SkinWeights* weights, u32 bone, FrameNode* frame, const
             e.assigned = 1;
         }
     }
-    weights->slotFlags[slot] = (hasChild ? 0 : SKINSLOT_POP_PARENT) | (hasSibling ? 0 : SKINSLOT_PUSH_PARENT);
+    weights->slotFlags[slot] = (hasChild ? 0u : static_cast<u32>(SKINSLOT_POP_PARENT)) | (hasSibling ? 0u : static_cast<u32>(SKINSLOT_PUSH_PARENT));
 }
 
 void SkinWeights_BuildSkin(SkinWeights* weights, Mesh* mesh) {

@@ -40,9 +40,9 @@ inline Lanes greater(Lanes a, Lanes b) { return a > b ? a : b; }
 // The larger of each pair of lanes as std::fmax picks it, to the bit: a
 // lane that is not a number gives way to the other's, and of equal lanes
 // (+0 and -0 among them) a's is kept.
-inline Lanes largerNumber(Lanes a, Lanes b) { return (a != a) | (b > a) ? b : a; }
+inline Lanes largerNumber(Lanes a, Lanes b) { return ((a != a) | (b > a)) ? b : a; }
 // The smaller of each pair of lanes as std::fmin picks it, likewise.
-inline Lanes smallerNumber(Lanes a, Lanes b) { return (a != a) | (b < a) ? b : a; }
+inline Lanes smallerNumber(Lanes a, Lanes b) { return ((a != a) | (b < a)) ? b : a; }
 // std::fmax and std::fmin of two floats, to the bit, by a mask select (the
 // library calls take a branch and a call).
 inline f32 maxNumber(f32 a, f32 b) { return largerNumber(splat(a), splat(b))[0]; }

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr u32 HeadBytes = 16;
-constexpr u32 OldSurfaceBytes = 12;
 constexpr u32 MorphHeadBytes = 24;
 // Structs before this version carry the material lighting factors.
 constexpr u32 VersionWithoutSurfaceProps = 0x34001;

@@ -13,7 +13,7 @@ constexpr u32 ExtendedLeaves = 0x80000000u;
 u32 CpuidEdx(u32 leaf) {
 #if defined(__x86_64__) || defined(__i386__)
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (__get_cpuid_max(leaf & ExtendedLeaves, nullptr) < leaf) return 0;
+    if (static_cast<u32>(__get_cpuid_max(leaf & ExtendedLeaves, nullptr)) < leaf) return 0;
     __cpuid(leaf, eax, ebx, ecx, edx);
     return edx;
 #else

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr i32 FileHeaderSize = 14;
 constexpr u32 CoreHeaderSize = 12;
 constexpr u32 InfoHeaderSize = 40;
 // Headers from this size on hold the colour masks, from the next the alpha

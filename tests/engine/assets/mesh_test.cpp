@@ -122,7 +122,9 @@ TEST_F(MeshTest, NamesGiveRenderFlags) {
         const bool fogged = !(c.flags & (MESH_ADDITIVE | MESH_MULTIPLICATIVE));
         EXPECT_EQ(mesh->renderFlags, c.flags | (fogged ? MESH_FOG : 0)) << c.name;
         EXPECT_EQ((mesh->state & MESH_TRANSPARENT) != 0, c.transparent) << c.name;
-        if (c.transparent) EXPECT_EQ(GeometryGetMaterial(AtomicGetGeometry(mesh->atomic), 0)->color.alpha, 254) << c.name;
+        if (c.transparent) {
+            EXPECT_EQ(GeometryGetMaterial(AtomicGetGeometry(mesh->atomic), 0)->color.alpha, 254) << c.name;
+        }
     }
     Mesh_SetLoadFlag(0);
 }

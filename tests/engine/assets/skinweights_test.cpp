@@ -91,7 +91,9 @@ TEST_F(SkinWeightsTest, TheFourHeaviestBonesOfAVertexMakeItsSkin) {
         for (i32 v = 0; v < skin->numVertices; ++v) {
             for (u32 k = 0; k < 4; ++k) {
                 EXPECT_NEAR(skin->weights[4 * v + k], c.skin[k], 1e-3f) << c.what << " vertex " << v;
-                if (c.skin[k] > 0.0f) EXPECT_EQ((skin->boneIndices[v] >> (8 * k)) & 0xFF, c.bones[k]) << c.what;
+                if (c.skin[k] > 0.0f) {
+                    EXPECT_EQ((skin->boneIndices[v] >> (8 * k)) & 0xFF, c.bones[k]) << c.what;
+                }
             }
         }
     }

@@ -15,6 +15,7 @@ const EngineHost kFakeHost{
     [] { return g_fakeScreenHeight; },
     [] { return g_fakeRootFrame; },
     [](u32) { return 0u; },
+    nullptr,
 };
 
 [[maybe_unused]] const bool g_hostSet = (Engine_SetHost(&kFakeHost), true);
