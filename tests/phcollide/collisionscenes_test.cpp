@@ -164,7 +164,9 @@ TEST_F(SceneTest, ABallRollsIntoAWall) {
     for (int frame = 0; frame < 150; ++frame) {
         scene.frame();
         farthest = std::fmax(farthest, ball->position.x);
-        if (frame == 40) EXPECT_NEAR(-ball->angularVelocity.z * 0.5f, ball->linearVelocity.x, 0.2f) << "rolling";
+        if (frame == 40) {
+            EXPECT_NEAR(-ball->angularVelocity.z * 0.5f, ball->linearVelocity.x, 0.2f) << "rolling";
+        }
     }
     EXPECT_GT(farthest, 4.3f);
     EXPECT_LE(farthest + 0.5f, 5.0f + 1e-3f);

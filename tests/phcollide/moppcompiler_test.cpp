@@ -111,19 +111,25 @@ TEST_F(MoppCompilerTest, QueriesOverCompiledCodeFindWhatEnumerationFinds) {
                 for (const Vector4& c : tri)
                     cornerInBox = cornerInBox || (std::fabs(c.x - p.x) < radius && std::fabs(c.y - p.y) < radius &&
                                                   std::fabs(c.z - p.z) < radius);
-                if (gap < radius || cornerInBox)
+                if (gap < radius || cornerInBox) {
                     EXPECT_TRUE(inBox.count(t)) << m.name << " query " << q << " box misses " << t;
-                if (gap < radius) EXPECT_TRUE(inSphere.count(t)) << m.name << " query " << q << " sphere misses " << t;
+                }
+                if (gap < radius) {
+                    EXPECT_TRUE(inSphere.count(t)) << m.name << " query " << q << " sphere misses " << t;
+                }
                 for (f32 s = 0.0f; s <= 1.0f; s += 0.125f)
-                    if (distanceTo(mesh, t, p + (to - p) * s) < 0.5f)
+                    if (distanceTo(mesh, t, p + (to - p) * s) < 0.5f) {
                         EXPECT_TRUE(onSegment.count(t)) << m.name << " query " << q << " segment misses " << t;
+                    }
                 f32 at, u, v;
                 if (RayTriangle::intersect(at, u, v, p, to - p, tri[0], tri[1], tri[2], false) && at > 0.0f &&
                     at < 1.0f)
                     nearest = std::min(nearest, at);
             }
             EXPECT_EQ(found, nearest < 2.0f) << m.name << " query " << q;
-            if (found && nearest < 2.0f) EXPECT_NEAR(hit.fraction, nearest, 1e-4f) << m.name << " query " << q;
+            if (found && nearest < 2.0f) {
+                EXPECT_NEAR(hit.fraction, nearest, 1e-4f) << m.name << " query " << q;
+            }
         }
     }
 }

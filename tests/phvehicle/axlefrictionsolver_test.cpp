@@ -99,7 +99,9 @@ TEST_F(AxleFrictionTest, TheFrictionCircleEdgeCases) {
             EXPECT_NEAR(solver->getResult1(a), c.skid, 1e-3f);
             // A clamped pair is solved again, axle 1 first: axle 0 then
             // meets the side velocity that axle 1's impulse left.
-            if (a == 1 || !c.locked) EXPECT_NEAR(solver->getResult2(a), c.sideForce, 1e-2f);
+            if (a == 1 || !c.locked) {
+                EXPECT_NEAR(solver->getResult2(a), c.sideForce, 1e-2f);
+            }
             EXPECT_NEAR(result(a).forwardImpulse, c.forwardImpulse, 1e-3f);
         }
     }

@@ -155,7 +155,9 @@ TEST_F(HingeTest, TheGateIsNeverFrozenWhileItSwings) {
             f32 spin[3];
             Physics_GetAngularVelocity(gate->body, spin);
             Step(0.02f);
-            if (std::fabs(spin[1]) > 0.02f) ASSERT_TRUE(Physics_IsActive(gate->body)) << i;
+            if (std::fabs(spin[1]) > 0.02f) {
+                ASSERT_TRUE(Physics_IsActive(gate->body)) << i;
+            }
         }
     }
 }

@@ -228,7 +228,9 @@ TEST_F(AdSurface, MediaOfAnotherSizeOrNotAnImageIsNotInstalled) {
         const u32 size = static_cast<u32>(c.media.size());
         EXPECT_EQ(Ads_EngineHooks().installMedia(boards[0], "ADOBJECT-BANNER01", bytes, size), 0u);
         EXPECT_EQ(Pixels(BoardFace(boards[0])), ownFace);
-        if (c.line) EXPECT_TRUE(Logged(c.line)) << ::testing::PrintToString(g_log);
+        if (c.line) {
+            EXPECT_TRUE(Logged(c.line)) << ::testing::PrintToString(g_log);
+        }
     }
 }
 

@@ -70,9 +70,15 @@ TEST_F(AnimSet, TriggersFireAtTheirTimesOncePerPass) {
             EXPECT_GE(t, 1.4f) << frame;
             EXPECT_LE(t, 1.6f) << frame;
         }
-        if (frame == 30) EXPECT_EQ(Sound_Update(nullptr), 0u) << "no click before its time";
-        if (frame == 31) EXPECT_EQ(Sound_Update(nullptr), 1u) << "the click at one second";
-        if (frame == 63) EXPECT_EQ(Sound_Update(nullptr), 1u) << "one click in the first pass";
+        if (frame == 30) {
+            EXPECT_EQ(Sound_Update(nullptr), 0u) << "no click before its time";
+        }
+        if (frame == 31) {
+            EXPECT_EQ(Sound_Update(nullptr), 1u) << "the click at one second";
+        }
+        if (frame == 63) {
+            EXPECT_EQ(Sound_Update(nullptr), 1u) << "one click in the first pass";
+        }
     }
     EXPECT_EQ(Sound_Update(nullptr), 2u) << "one click a pass";
     EXPECT_EQ(sparkFrames, 2u * 7u) << "a spark each frame from 1.40625 to 1.59375 s, each pass";

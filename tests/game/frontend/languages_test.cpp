@@ -100,7 +100,9 @@ TEST(Languages, TheTextFontsHaveEveryLetterOfTheTranslations) {
     for (const char* name : kTextFonts) {
         const std::set<u32> font = FontCodes(Read(std::string("Fonts/") + name + ".metd"));
         for (u32 code : used) {
-            if (code >= 32) EXPECT_TRUE(font.count(code)) << name << " has no character " << code;
+            if (code >= 32) {
+                EXPECT_TRUE(font.count(code)) << name << " has no character " << code;
+            }
         }
     }
 }

@@ -39,7 +39,9 @@ void HudDrawTest::SetUp() {
     EngineFlags_Set(ENGINEFLAG_VIEWPORTEFFECTS, 0);
     ASSERT_EQ(EngineInit(nullptr, 0, 0x300000), 1);
     ASSERT_EQ(WorldLibraryAttach(), 1);
-    if (PluginAttach attach = EnginePlugins()) ASSERT_EQ(attach(), 1);
+    if (PluginAttach attach = EnginePlugins()) {
+        ASSERT_EQ(attach(), 1);
+    }
     const EngineOpenParams params{window};
     ASSERT_EQ(EngineOpen(&params), 1);
     ASSERT_EQ(EngineStart(), 1);

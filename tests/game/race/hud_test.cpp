@@ -484,7 +484,9 @@ TEST_F(HudTest, AttractRaceShowsOnlyTheDemoText) {
     EXPECT_EQ(Layout(0)->gaugeNodes[GAUGE_SPEEDO]->parent, nullptr);
     ASSERT_NE(Layout(0)->animNodes[ANIM_DIRT_METER], nullptr);
     for (u32 a = 0; a < HUD_ANIMS; ++a)
-        if (Layout(0)->animNodes[a]) EXPECT_EQ(Layout(0)->animNodes[a]->parent, nullptr) << "meter " << a;
+        if (Layout(0)->animNodes[a]) {
+            EXPECT_EQ(Layout(0)->animNodes[a]->parent, nullptr) << "meter " << a;
+        }
     EXPECT_GT(CountDrawn(pixels, 100, 60, 540, 100), 50u);  // the demo line
     EXPECT_EQ(CountDrawn(pixels, 0, 0, 200, 60), 0u);       // no place
     EXPECT_EQ(CountDrawn(pixels, 180, 440, 640, 480), 0u);  // no standings bar or speedometer

@@ -56,7 +56,7 @@ TEST_F(SampleGameFolder, TracksNameTheirScenesSkiesAndObjects) {
         Cfg_Close(cfg);
         // The descriptions of the scene's nodes: the track itself, the
         // pick-ups and the props of every theme.
-        for (const std::string base : {std::string(track), std::string("pickup"), std::string("Cone"),
+        for (const std::string& base : {std::string(track), std::string("pickup"), std::string("Cone"),
                                        std::string("Crate")}) {
             ConfigFile* description = Cfg_Open((std::string(root) + "\\" + base + ".cfg").c_str());
             ASSERT_NE(description, nullptr) << base;

@@ -140,7 +140,9 @@ TEST(TrackMarkers, PlacesStandOnTheKerbFacingTheRoad) {
 // configuration.
 TEST(TrackMarkers, BillboardsStandBehindTheWallAndTheZoneIsConfigured) {
     TrackDescription track = Oval();
-    TrackPlace board{"AdBoard", 0.0f, true};
+    TrackPlace board;
+    board.name = "AdBoard";
+    board.right = true;
     board.behindWall = true;
     track.places = {board};
     track.adZone = "OvalZone";
