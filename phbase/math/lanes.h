@@ -37,13 +37,16 @@ inline Lanes absolute(Lanes v) {
 // The greater of each pair of lanes; b where they are equal or unordered.
 inline Lanes greater(Lanes a, Lanes b) { return a > b ? a : b; }
 
-// The larger of each pair of lanes as std::fmax picks it, to the bit: a
-// lane that is not a number gives way to the other's, and of equal lanes
-// (+0 and -0 among them) a's is kept.
-inline Lanes largerNumber(Lanes a, Lanes b) { return ((a != a) | (b > a)) ? b : a; }
-// The smaller of each pair of lanes as std::fmin picks it, likewise.
-inline Lanes smallerNumber(Lanes a, Lanes b) { return ((a != a) | (b < a)) ? b : a; }
-// std::fmax and std::fmin of two floats, to the bit, by a mask select (the
+// The larger of each pair of lanes as the C library's fmaxf picks it, to
+// the bit: a lane that is not a number gives way to the other's (two that
+// are not numbers keep a's), and of equal lanes (+0 and -0 among them) b's
+// is kept. A compiler that folds or inlines fmax may choose otherwise
+// between signed zeros: the library's choice is the one the physics was
+// written with.
+inline Lanes largerNumber(Lanes a, Lanes b) { return (b != b) ? a : (((a != a) | (b >= a)) ? b : a); }
+// The smaller of each pair of lanes as fminf picks it, likewise.
+inline Lanes smallerNumber(Lanes a, Lanes b) { return (b != b) ? a : (((a != a) | (b <= a)) ? b : a); }
+// fmaxf and fminf of two floats, to the bit, by a mask select (the
 // library calls take a branch and a call).
 inline f32 maxNumber(f32 a, f32 b) { return largerNumber(splat(a), splat(b))[0]; }
 inline f32 minNumber(f32 a, f32 b) { return smallerNumber(splat(a), splat(b))[0]; }

@@ -2,6 +2,8 @@
 // physics results must not move when a loop is rewritten with lanes.
 #include <gtest/gtest.h>
 
+#include <math.h>
+
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -24,10 +26,14 @@ void expectSameBits(const Vector4& a, const Vector4& b) {
 }
 
 TEST(Lanes, NumberMaximumAndMinimumPickAsTheLibraryDoes) {
+    // Called through pointers the compiler cannot see through, so that the
+    // library answers and not the compiler's folding of constant arguments.
+    f32 (*volatile libraryMax)(f32, f32) = ::fmaxf;
+    f32 (*volatile libraryMin)(f32, f32) = ::fminf;
     for (f32 a : kSpecial) {
         for (f32 b : kSpecial) {
-            EXPECT_EQ(std::bit_cast<u32>(maxNumber(a, b)), std::bit_cast<u32>(std::fmax(a, b))) << a << " " << b;
-            EXPECT_EQ(std::bit_cast<u32>(minNumber(a, b)), std::bit_cast<u32>(std::fmin(a, b))) << a << " " << b;
+            EXPECT_EQ(std::bit_cast<u32>(maxNumber(a, b)), std::bit_cast<u32>(libraryMax(a, b))) << a << " " << b;
+            EXPECT_EQ(std::bit_cast<u32>(minNumber(a, b)), std::bit_cast<u32>(libraryMin(a, b))) << a << " " << b;
         }
     }
 }
