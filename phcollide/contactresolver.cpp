@@ -117,12 +117,12 @@ f32 ImpulseResolver::applySeparationImpulse(const ContactList& record, f32 toler
     if (!b->isFixed()) linear -= b->linearVelocity;
     const f32 missing = minNumber(wanted - atContact, wanted - minNumber(dot(n, linear), 0.0f));
     if (!(missing > 0.0f)) return 0.0f;
-    const f32 share = takesImpulses(a) && takesImpulses(b) ? 0.5f : 1.0f;
+    const f32 share = a->takesImpulses() && b->takesImpulses() ? 0.5f : 1.0f;
     const Vector4 dv = n * (missing * share);
     if (!isFinite(dv)) return 0.0f;
-    if (takesImpulses(a)) a->linearVelocity += dv;
-    if (takesImpulses(b)) b->linearVelocity -= dv;
-    const f32 given = missing * share * (takesImpulses(a) ? a->mass : b->mass);
+    if (a->takesImpulses()) a->linearVelocity += dv;
+    if (b->takesImpulses()) b->linearVelocity -= dv;
+    const f32 given = missing * share * (a->takesImpulses() ? a->mass : b->mass);
     return std::isfinite(given) ? given : 0.0f;
 }
 

@@ -36,9 +36,6 @@ public:
     // Each record's index is its position in records.
     virtual void resolve(ContactListVector& records) = 0;
 
-    // See CollisionBody::takesImpulses.
-    static bool takesImpulses(const CollisionBody* body) { return body->takesImpulses(); }
-
 protected:
     f32 m_stepLength = FLT_MAX;
 

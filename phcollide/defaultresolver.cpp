@@ -119,7 +119,7 @@ void DefaultResolver::prepareContact(const ContactList& record, ContactFrameData
     data.k.setZero();
     response.setZero();
     for (const CollisionBody* body : {record.first->body, record.second->body}) {
-        if (!takesImpulses(body)) continue;
+        if (!body->takesImpulses()) continue;
         Matrix3 r, mr, mrmt;
         body->getPointResponseMatrix(r, record.point.position);
         m.mul(mr, r);

@@ -24,7 +24,7 @@ f32 keptIf(bool keep, f32 x) { return std::bit_cast<f32>(std::bit_cast<u32>(x) &
 // no impulse.
 Matrix3 pointResponse(const CollisionBody* body, const Vector4& point) {
     Matrix3 k;
-    if (ContactResolver::takesImpulses(body))
+    if (body->takesImpulses())
         body->getPointResponseMatrix(k, point);
     else
         k.setZero();
@@ -50,8 +50,8 @@ void RestitutionResolver::resolve(ContactListVector& records) {
         // A body that takes no impulse adds nothing (its terms are worked
         // out and masked to +0): counted with its mass, a pinned or sleeping
         // body halved the impulse its partner needed.
-        const bool aTakes = takesImpulses(a);
-        const bool bTakes = takesImpulses(b);
+        const bool aTakes = a->takesImpulses();
+        const bool bTakes = b->takesImpulses();
         m_denominators[i] = keptIf(aTakes, a->inverseMass) + keptIf(bTakes, b->inverseMass) +
                             keptIf(aTakes, angularTerm(a, p, n)) + keptIf(bTakes, angularTerm(b, p, n));
     }

@@ -8,7 +8,6 @@
 #include <bit>
 
 #include "phcollide/contactbodies.h"
-#include "phcollide/contactresolver.h"
 #include "phcollide/detectorfixtures.h"
 
 namespace {
@@ -62,7 +61,7 @@ Vector4 relativeVelocity(const CollisionBody& a, const CollisionBody& b, const V
 void expectPushed(const CollisionBody& body, const Vector4& linear, const Vector4& angular, const Vector4& j,
                   const Vector4& point) {
     Vector4 expectedLinear = linear, expectedAngular = angular;
-    if (ContactResolver::takesImpulses(&body)) {
+    if (body.takesImpulses()) {
         expectedLinear += j * body.inverseMass;
         expectedAngular += body.inverseInertiaWorld.transform(cross(point - body.position, j));
     }
