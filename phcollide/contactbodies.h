@@ -41,20 +41,35 @@ public:
 private:
     static constexpr LaneMask kXyz{-1, -1, -1, 0};
 
+    // A lever arm with its lanes turned as the cross product turns them,
+    // once (y z x) and twice (z x y): the arm stays as it is while the group
+    // is resolved, and every cross product with it takes the same two.
+    struct Arm {
+        explicit Arm(Lanes r) : once(__builtin_shufflevector(r, r, 1, 2, 0, 3)), twice(__builtin_shufflevector(r, r, 2, 0, 1, 3)) {}
+        Lanes once, twice;
+    };
+    // v x arm and arm x v, each lane as crossLanes forms it.
+    static Lanes cross(Lanes v, const Arm& arm) {
+        return __builtin_shufflevector(v, v, 1, 2, 0, 3) * arm.twice - __builtin_shufflevector(v, v, 2, 0, 1, 3) * arm.once;
+    }
+    static Lanes cross(const Arm& arm, Lanes v) {
+        return arm.once * __builtin_shufflevector(v, v, 2, 0, 1, 3) - arm.twice * __builtin_shufflevector(v, v, 1, 2, 0, 3);
+    }
+
     static LaneMask allLanesIf(bool holds) { return LaneMask{} - (holds ? 1 : 0); }
     // The body's velocity at the contact, +0 where counted is clear. A fixed
     // body's velocity is left out: +0 less a velocity, or a velocity less
     // +0, has the bits that leaving it out gives.
-    static Lanes pointVelocity(const CollisionBody& body, Lanes arm, LaneMask counted) {
-        const Lanes v = lanesOf(body.linearVelocity) + crossLanes(lanesOf(body.angularVelocity), arm);
+    static Lanes pointVelocity(const CollisionBody& body, const Arm& arm, LaneMask counted) {
+        const Lanes v = lanesOf(body.linearVelocity) + cross(lanesOf(body.angularVelocity), arm);
         return reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(v) & counted);
     }
     // Both velocity changes are worked out; takes picks, per lane, the
     // changed velocity or the old one (its fourth lane always the old).
-    static void pushBody(CollisionBody& body, Lanes arm, LaneMask takes, Lanes j) {
+    static void pushBody(CollisionBody& body, const Arm& arm, LaneMask takes, Lanes j) {
         const Lanes linear = lanesOf(body.linearVelocity);
         const Lanes angular = lanesOf(body.angularVelocity);
-        const Lanes turn = transformLanes(body.inverseInertiaWorld, crossLanes(arm, j));
+        const Lanes turn = transformLanes(body.inverseInertiaWorld, cross(arm, j));
         storeLanes(&body.linearVelocity.x, takes ? linear + j * splat(body.inverseMass) : linear);
         storeLanes(&body.angularVelocity.x, takes ? angular + turn : angular);
     }
@@ -62,7 +77,7 @@ private:
     CollisionBody* m_a;
     CollisionBody* m_b;
     // The contact position less each body's centre of mass.
-    Lanes m_armA, m_armB;
+    Arm m_armA, m_armB;
     // All lanes set for a body that is not fixed.
     LaneMask m_movesA, m_movesB;
     // x, y and z set for a body that takes impulses.
