@@ -243,24 +243,25 @@ void ImpulseResolver::holdContact(const ContactListVector& records, size_t i) {
     if constexpr (normals) {
         v = bodies.relativeVelocityLanes();
         vn = dotLanes(n, v);
-        // Parting at the hold speed at least, and no faster than its
-        // restitution (or the hold speed) lets it; within that a contact is
-        // left as it is.
-        const f32 fastest = maxNumber(m_partingSpeeds[i], kHoldSpeed);
-        const f32 goal = minNumber(maxNumber(vn, kHoldSpeed), fastest);
-        const bool acts = (goal != vn) & ((normalImpulse > 0.0f) | approaches(record, vn));
-        const f32 denominator = acts ? dotLanes(n, transformLanes(k, n)) : 0.0f;
-        if (acts && denominator > 0.0f) {
-            // A contact gives back no more than it took: it never pulls.
-            const f32 next = maxNumber(0.0f, normalImpulse + (goal - vn) / denominator);
-            const Lanes j = n * splat(next - normalImpulse);
-            if (allFinite(j)) {
-                bodies.push(j);
-                taken += j;
-                m_impulses[i] = vectorOf(taken);
-                normalImpulse = next;
-                v = bodies.relativeVelocityLanes();
-                vn = dotLanes(n, v);
+        // A contact that took no impulse and does not approach is left as it
+        // is. The others part at the hold speed at least, and no faster than
+        // their restitution (or the hold speed) lets them; within that a
+        // contact is left as it is.
+        if ((normalImpulse > 0.0f) | approaches(record, vn)) {
+            const f32 goal = minNumber(maxNumber(vn, kHoldSpeed), maxNumber(m_partingSpeeds[i], kHoldSpeed));
+            const f32 denominator = dotLanes(n, transformLanes(k, n));
+            if ((goal != vn) & (denominator > 0.0f)) {
+                // A contact gives back no more than it took: it never pulls.
+                const f32 next = maxNumber(0.0f, normalImpulse + (goal - vn) / denominator);
+                const Lanes j = n * splat(next - normalImpulse);
+                if (allFinite(j)) {
+                    bodies.push(j);
+                    taken += j;
+                    m_impulses[i] = vectorOf(taken);
+                    normalImpulse = next;
+                    v = bodies.relativeVelocityLanes();
+                    vn = dotLanes(n, v);
+                }
             }
         }
     }
