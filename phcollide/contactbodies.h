@@ -70,8 +70,8 @@ private:
         const Lanes linear = lanesOf(body.linearVelocity);
         const Lanes angular = lanesOf(body.angularVelocity);
         const Lanes turn = transformLanes(body.inverseInertiaWorld, cross(arm, j));
-        storeLanes(&body.linearVelocity.x, takes ? linear + j * splat(body.inverseMass) : linear);
-        storeLanes(&body.angularVelocity.x, takes ? angular + turn : angular);
+        storeLanes(&body.linearVelocity.x, pickLanes(takes, linear + j * splat(body.inverseMass), linear));
+        storeLanes(&body.angularVelocity.x, pickLanes(takes, angular + turn, angular));
     }
 
     CollisionBody* m_a;

@@ -95,3 +95,10 @@ inline f32 dotLanes(Lanes a, Lanes b) {
 // Whether the first three lanes are all finite: x - x is 0 for a finite x
 // and not a number for an infinite one or one that is not a number.
 inline bool allFinite(Lanes v) { return (laneBits((v - v) == splat(0.0f)) & 7u) == 7u; }
+
+// Per lane, a where the mask is set and b where it is clear, for a mask
+// whose lanes are all ones or all zeros: by bit operations alone, where the
+// vector ?: would first compare the mask with zero.
+inline Lanes pickLanes(LaneMask mask, Lanes a, Lanes b) {
+    return reinterpret_cast<Lanes>((reinterpret_cast<LaneMask>(a) & mask) | (reinterpret_cast<LaneMask>(b) & ~mask));
+}

@@ -48,6 +48,20 @@ TEST(Lanes, AllFiniteLooksAtTheFirstThreeLanesOnly) {
     }
 }
 
+TEST(Lanes, PickKeepsEveryBitOfTheLaneItTakes) {
+    const LaneMask masks[] = {{0, 0, 0, 0}, {-1, -1, -1, -1}, {-1, 0, -1, 0}, {0, -1, -1, 0}};
+    for (f32 a : kSpecial) {
+        for (f32 b : kSpecial) {
+            for (const LaneMask& mask : masks) {
+                const Lanes picked = pickLanes(mask, splat(a), splat(-b));
+                for (int lane = 0; lane < 4; ++lane)
+                    EXPECT_EQ(std::bit_cast<u32>(picked[lane]), std::bit_cast<u32>(mask[lane] ? a : -b))
+                        << a << " " << b << " in lane " << lane;
+            }
+        }
+    }
+}
+
 TEST(Lanes, CrossDotAndMatrixProductMatchTheVectorOperations) {
     std::mt19937 engine(7u);
     std::uniform_real_distribution<f32> uniform(-50.0f, 50.0f);
