@@ -8,6 +8,7 @@
 #include "phbase/container/physicsarray.h"
 #include "phbase/math/matrix3.h"
 #include "phbase/math/transform.h"
+#include "phbase/math/transformlanes.h"
 #include "phbase/math/vector4.h"
 #include "phbase/object/physicsobject.h"
 
@@ -44,6 +45,24 @@ public:
         out.set(v.x, v.y, v.z);
     }
     void getPointResponseMatrix(Matrix3& out, const Vector4& point) const;
+    // The same matrix as three columns of lanes, each x, y and z as
+    // getPointResponseMatrix gives them (the fourth lane not meaningful).
+    // Inline: the resolvers ask it of every contact's bodies each step.
+    void getPointResponseLanes(Lanes point, Lanes columns[3]) const {
+        // 1/m less [r]x I^-1 [r]x, r the lever arm and [r]x the matrix of
+        // the cross product with it (as Matrix3::setCrossProduct makes it);
+        // each column of the two products is formed as Matrix3::mul forms it.
+        const Lanes r = point - lanesOf(position);
+        const Lanes rx[3] = {Lanes{0.0f, r[2], -r[1], 0.0f}, Lanes{-r[2], 0.0f, r[0], 0.0f},
+                             Lanes{r[1], -r[0], 0.0f, 0.0f}};
+        Lanes turned[3];
+        for (int c = 0; c < 3; ++c) turned[c] = transformLanes(rx, lanesOf(inverseInertiaWorld.col[c]));
+        for (int c = 0; c < 3; ++c) {
+            Lanes diagonal{};
+            diagonal[c] = inverseMass;
+            columns[c] = diagonal - transformLanes(turned, rx[c]);
+        }
+    }
 
     u32 flags = FLAG_ACTIVE;
     Vector4 position;  // centre of mass, world

@@ -20,15 +20,13 @@ f32 angularTerm(const CollisionBody* body, Lanes point, Lanes n) {
 // x where keep holds and +0 elsewhere, by a mask rather than a branch.
 f32 keptIf(bool keep, f32 x) { return std::bit_cast<f32>(std::bit_cast<u32>(x) & (0u - static_cast<u32>(keep))); }
 
-// The point response of one body at the contact; zero for a body that takes
-// no impulse.
-Matrix3 pointResponse(const CollisionBody* body, const Vector4& point) {
-    Matrix3 k;
+// The point response of one body at the contact as columns of lanes; +0 for
+// a body that takes no impulse.
+void pointResponse(const CollisionBody* body, Lanes point, Lanes columns[3]) {
     if (body->takesImpulses())
-        body->getPointResponseMatrix(k, point);
+        body->getPointResponseLanes(point, columns);
     else
-        k.setZero();
-    return k;
+        columns[0] = columns[1] = columns[2] = splat(0.0f);
 }
 
 // The length of v's part across the normal n.
@@ -70,14 +68,19 @@ void CachedRestitutionResolver::resolve(ContactListVector& records) {
     holdAtLeast(m_responses, records.size());
     for (size_t i = 0; i < records.size(); ++i) {
         const ContactList& record = records[i];
-        const Matrix3 ka = pointResponse(record.first->body, record.point.position);
-        const Matrix3 kb = pointResponse(record.second->body, record.point.position);
+        const Lanes p = lanesOf(record.point.position);
+        Lanes ka[3], kb[3];
+        pointResponse(record.first->body, p, ka);
+        pointResponse(record.second->body, p, kb);
         Matrix3& k = m_inverseResponses[i];
-        for (int col = 0; col < 3; ++col) k.col[col] = ka.col[col] + kb.col[col];
-        // Summed from zero, a zero of either sign comes out positive: the
-        // same sum, to the bit, as adding each movable body's response to
-        // zero in turn.
-        for (int col = 0; col < 3; ++col) m_responses[i].col[col] = Vector4() + k.col[col];
+        for (int col = 0; col < 3; ++col) {
+            const Lanes sum = ka[col] + kb[col];
+            k.col[col] = vectorOf(sum);
+            // Summed from zero, a zero of either sign comes out positive:
+            // the same sum, to the bit, as adding each movable body's
+            // response to zero in turn.
+            m_responses[i].col[col] = vectorOf(splat(0.0f) + sum);
+        }
         k.invert();
     }
     RestitutionResolver::resolve(records);
