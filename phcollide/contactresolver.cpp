@@ -205,6 +205,16 @@ void ImpulseResolver::holdContacts(ContactListVector& records) {
         m_held[count] = i;
         count += isHeld(records, i, normals);
     }
+    if constexpr (normals) {
+        // What the normal holding needs of a contact that stays the same in
+        // every sweep is worked out once.
+        holdAtLeast(m_normalHolds, records.size());
+        for (size_t h = 0; h < count; ++h) {
+            const size_t i = m_held[h];
+            const Lanes n = lanesOf(records[i].point.normal);
+            m_normalHolds[i] = {maxNumber(m_partingSpeeds[i], kHoldSpeed), dotLanes(n, transformLanes(m_responses[i], n))};
+        }
+    }
     // A few sweeps let the contacts of one body share the holding.
     constexpr int kSweeps = 4;
     for (int sweep = 0; sweep < kSweeps; ++sweep)
@@ -248,8 +258,9 @@ void ImpulseResolver::holdContact(const ContactListVector& records, size_t i) {
         // their restitution (or the hold speed) lets them; within that a
         // contact is left as it is.
         if ((normalImpulse > 0.0f) | approaches(record, vn)) {
-            const f32 goal = minNumber(maxNumber(vn, kHoldSpeed), maxNumber(m_partingSpeeds[i], kHoldSpeed));
-            const f32 denominator = dotLanes(n, transformLanes(k, n));
+            const NormalHold& hold = m_normalHolds[i];
+            const f32 goal = minNumber(maxNumber(vn, kHoldSpeed), hold.fastest);
+            const f32 denominator = hold.response;
             if ((goal != vn) & (denominator > 0.0f)) {
                 // A contact gives back no more than it took: it never pulls.
                 const f32 next = maxNumber(0.0f, normalImpulse + (goal - vn) / denominator);

@@ -151,6 +151,14 @@ private:
     std::vector<f32> m_partingSpeeds;
     // Each record's friction coefficient.
     std::vector<f32> m_frictions;
+    // Of a contact the normal holding works on: the fastest it may part at
+    // (its parting speed, or the hold speed if faster), and its point
+    // response along its normal.
+    struct NormalHold {
+        f32 fastest;
+        f32 response;
+    };
+    std::vector<NormalHold> m_normalHolds;
     // The indices of the records the holding works on.
     std::vector<size_t> m_held;
 };
