@@ -151,17 +151,25 @@ void ImpulseResolver::resolve(ContactListVector& records) {
     // rest.
     const i32 limit = 4 * std::max(s.budget, s.count);
     while (applied < limit) {
-        // Find the next approaching contact, starting at the cursor.
+        // Find the next approaching contact, starting at the cursor; the
+        // state takes its velocity once it is found.
         ContactList* approaching = nullptr;
+        i32 cursor = s.cursor;
         for (i32 examined = 0; examined < s.count && !approaching; ++examined) {
-            const size_t i = static_cast<size_t>(s.cursor);
+            const size_t i = static_cast<size_t>(cursor);
             ContactList& record = records[i];
-            s.relativeNormalVelocity = relativeNormalVelocity(records, i, s.relativeVelocity);
+            const Lanes v = m_bodies[i].relativeVelocityLanes();
+            const f32 vn = dotLanes(lanesOf(record.point.normal), v);
             // On round the group (a select, not a division).
-            s.cursor = s.cursor + 1 == s.count ? 0 : s.cursor + 1;
-            if (heldLater(i, s.relativeNormalVelocity, applied)) continue;
-            if (approaches(record, s.relativeNormalVelocity)) approaching = &record;
+            cursor = cursor + 1 == s.count ? 0 : cursor + 1;
+            if (heldLater(i, vn, applied)) continue;
+            if (approaches(record, vn)) {
+                approaching = &record;
+                s.relativeVelocity = vectorOf(v);
+                s.relativeNormalVelocity = vn;
+            }
         }
+        s.cursor = cursor;
         if (!approaching) break;
         s.overBudget = applied > s.budget;
         ++applied;
