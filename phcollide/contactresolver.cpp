@@ -92,11 +92,6 @@ f32 ImpulseResolver::getRelativeNormalVelocity(const ContactList& record, Vector
     return dot(record.point.normal, out);
 }
 
-inline f32 ImpulseResolver::relativeNormalVelocity(const ContactListVector& records, size_t i, Vector4& out) const {
-    out = m_bodies[i].relativeVelocity();
-    return dot(records[i].point.normal, out);
-}
-
 f32 ImpulseResolver::applySeparationImpulse(const ContactList& record, f32 tolerance) {
     const f32 depth = -record.point.distance;
     if (!(depth > 0.0f)) return 0.0f;
@@ -135,8 +130,7 @@ void ImpulseResolver::resolve(ContactListVector& records) {
     for (const ContactList& record : records) m_bodies.push_back(bodiesOf(record));
     for (size_t i = 0; i < records.size(); ++i) {
         m_frictions[i] = frictionOf(records[i].point);
-        Vector4 v;
-        const f32 vn = relativeNormalVelocity(records, i, v);
+        const f32 vn = dotLanes(lanesOf(records[i].point.normal), m_bodies[i].relativeVelocityLanes());
         m_partingSpeeds[i] = partingSpeed(records[i].point, vn);
     }
     ImpulseIterationState& s = m_state;

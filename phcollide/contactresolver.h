@@ -104,8 +104,6 @@ protected:
     std::vector<Matrix3> m_responses;
 
 private:
-    // getRelativeNormalVelocity of records[i], from its bodies in m_bodies.
-    f32 relativeNormalVelocity(const ContactListVector& records, size_t i, Vector4& out) const;
     // Whether the record approaches fast enough to close its gap within the
     // step.
     bool approaches(const ContactList& record, f32 normalVelocity) const;
