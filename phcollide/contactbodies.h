@@ -45,15 +45,18 @@ private:
     // once (y z x) and twice (z x y): the arm stays as it is while the group
     // is resolved, and every cross product with it takes the same two.
     struct Arm {
-        explicit Arm(Lanes r) : once(__builtin_shufflevector(r, r, 1, 2, 0, 3)), twice(__builtin_shufflevector(r, r, 2, 0, 1, 3)) {}
+        explicit Arm(Lanes r)
+            : once(__builtin_shufflevector(r, r, 1, 2, 0, 3)), twice(__builtin_shufflevector(r, r, 2, 0, 1, 3)) {}
         Lanes once, twice;
     };
     // v x arm and arm x v, each lane as crossLanes forms it.
     static Lanes cross(Lanes v, const Arm& arm) {
-        return __builtin_shufflevector(v, v, 1, 2, 0, 3) * arm.twice - __builtin_shufflevector(v, v, 2, 0, 1, 3) * arm.once;
+        return __builtin_shufflevector(v, v, 1, 2, 0, 3) * arm.twice -
+               __builtin_shufflevector(v, v, 2, 0, 1, 3) * arm.once;
     }
     static Lanes cross(const Arm& arm, Lanes v) {
-        return arm.once * __builtin_shufflevector(v, v, 2, 0, 1, 3) - arm.twice * __builtin_shufflevector(v, v, 1, 2, 0, 3);
+        return arm.once * __builtin_shufflevector(v, v, 2, 0, 1, 3) -
+               arm.twice * __builtin_shufflevector(v, v, 1, 2, 0, 3);
     }
 
     static LaneMask allLanesIf(bool holds) { return LaneMask{} - (holds ? 1 : 0); }

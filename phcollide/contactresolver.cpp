@@ -214,7 +214,8 @@ void ImpulseResolver::holdContacts(ContactListVector& records) {
         for (size_t h = 0; h < count; ++h) {
             const size_t i = m_held[h];
             const Lanes n = lanesOf(records[i].point.normal);
-            m_normalHolds[i] = {maxNumber(m_partingSpeeds[i], kHoldSpeed), dotLanes(n, transformLanes(m_responses[i], n))};
+            m_normalHolds[i] = {maxNumber(m_partingSpeeds[i], kHoldSpeed),
+                                dotLanes(n, transformLanes(m_responses[i], n))};
         }
     }
     // A few sweeps let the contacts of one body share the holding.
