@@ -103,6 +103,9 @@ f32 distanceIteration(SideA& a, SideB& b, ContactPoint& out, SimplexCache& simpl
     f32 prev = FLT_MAX;
     Vector4 v;
     i32 kept = 0;
+    // The last point of the difference found, and the direction searched.
+    Vector4 w, searchedAlong;
+    bool searched = false;
     for (int iteration = 0; iteration < ContactCore::MAX_ITERATIONS; ++iteration) {
         if (!SimplexSolver::solve(points, simplex, weights)) return ContactCore::OVERLAP;
         kept = simplex.size;
@@ -114,7 +117,9 @@ f32 distanceIteration(SideA& a, SideB& b, ContactPoint& out, SimplexCache& simpl
         if (kept == SimplexCache::MAX_SIZE) break;
         const Vector4* supportA = a.support(-v, simplex, kept);
         const Vector4* supportB = b.support(v, simplex, kept);
-        const Vector4 w = difference(a, b, *supportA, *supportB);
+        w = difference(a, b, *supportA, *supportB);
+        searchedAlong = v;
+        searched = true;
         bool repeats = false;
         for (i32 i = 0; i < kept && rule.onLength; ++i) repeats = repeats || lengthSquared(w - points[i]) < 1e-6f;
         if (repeats) break;
@@ -139,7 +144,12 @@ f32 distanceIteration(SideA& a, SideB& b, ContactPoint& out, SimplexCache& simpl
     // tiny distance and a normal that points sideways or turned round (a box
     // resting on another got one now and then, was pushed sideways and slid
     // off the stack). Such shapes touch: they are reported as overlapping.
-    const Vector4 w = difference(a, b, *a.support(-v, simplex, kept), *b.support(v, simplex, kept));
+    // Most iterations end because the point found along v did not bring
+    // them nearer and the solve dropped it, leaving v with the same bits: the
+    // searches would find that point again (a climb stands where it ended),
+    // so it is not searched for twice.
+    if (!searched || !sameBits(lanesOf(v), lanesOf(searchedAlong)))
+        w = difference(a, b, *a.support(-v, simplex, kept), *b.support(v, simplex, kept));
     if (dot(normal, w) < -kSeparationSlack) return ContactCore::OVERLAP;
     const Vector4 position = vectorOf(a.toWorld(pointA)) - normal * (0.5f * distance);
     if (!std::isfinite(distance) || !isFinite(normal) || !isFinite(position) || !isFinite(pointA) || !isFinite(pointB))
