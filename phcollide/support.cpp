@@ -71,6 +71,8 @@ Support::PolygonFrame::PolygonFrame(const PolygonHandle& handle)
     const Vector4* vertices = geometry.getVertices();
     blockCount = (count + 3) / 4;
     for (u32 b = 0; b < blockCount; ++b) blocks[b] = pointBlock(vertices, count, 4 * b);
+    inBlocks = (1u << count) - 1u;
+    projects = handle.currentVertex >= 0 && static_cast<u32>(handle.currentVertex) < count;
 }
 
 const Vector4* Support::hillClimb(PolygonHandle& handle, const Vector4& worldDirection) {
