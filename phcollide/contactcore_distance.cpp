@@ -79,6 +79,12 @@ Vector4 weightedSum(const Vector4* points, const f32* weights, i32 count) {
     return vectorOf(sum);
 }
 
+// -v and a - b as the vector operations give them, formed in lanes: the
+// searches read their directions as lanes, and four floats written one at
+// a time and read at once wait for the writes to land.
+Vector4 negated(const Vector4& v) { return vectorOf(-lanesOf(v)); }
+Vector4 differenceOf(const Vector4& a, const Vector4& b) { return vectorOf(lanesOf(a) - lanesOf(b)); }
+
 // The point of the difference of the shapes that a pair of support points gives.
 template <class SideA, class SideB>
 Vector4 difference(const SideA& a, const SideB& b, const Vector4& supportA, const Vector4& supportB) {
@@ -90,8 +96,8 @@ f32 distanceIteration(SideA& a, SideB& b, ContactPoint& out, SimplexCache& simpl
     if (a.isEmpty() || b.isEmpty()) return ContactCore::NOT_MEASURED;
     if (simplex.size < 0 || simplex.size > SimplexCache::MAX_SIZE) simplex.size = 0;
     if (simplex.size == 0) {
-        const Vector4 d = a.centre() - b.centre();
-        simplex.supportA[0] = a.support(-d, simplex, 0);
+        const Vector4 d = differenceOf(a.centre(), b.centre());
+        simplex.supportA[0] = a.support(negated(d), simplex, 0);
         simplex.supportB[0] = b.support(d, simplex, 0);
         simplex.size = 1;
     }
@@ -115,7 +121,7 @@ f32 distanceIteration(SideA& a, SideB& b, ContactPoint& out, SimplexCache& simpl
         prev = cur;
         if (cur < overlap) return ContactCore::OVERLAP;
         if (kept == SimplexCache::MAX_SIZE) break;
-        const Vector4* supportA = a.support(-v, simplex, kept);
+        const Vector4* supportA = a.support(negated(v), simplex, kept);
         const Vector4* supportB = b.support(v, simplex, kept);
         w = difference(a, b, *supportA, *supportB);
         searchedAlong = v;
@@ -149,7 +155,7 @@ f32 distanceIteration(SideA& a, SideB& b, ContactPoint& out, SimplexCache& simpl
     // searches would find that point again (a climb stands where it ended),
     // so it is not searched for twice.
     if (!searched || !sameBits(lanesOf(v), lanesOf(searchedAlong)))
-        w = difference(a, b, *a.support(-v, simplex, kept), *b.support(v, simplex, kept));
+        w = difference(a, b, *a.support(negated(v), simplex, kept), *b.support(v, simplex, kept));
     if (dot(normal, w) < -kSeparationSlack) return ContactCore::OVERLAP;
     const Vector4 position = vectorOf(a.toWorld(pointA)) - normal * (0.5f * distance);
     if (!std::isfinite(distance) || !isFinite(normal) || !isFinite(position) || !isFinite(pointA) || !isFinite(pointB))
