@@ -71,11 +71,15 @@ struct IterationRule {
     bool onLength;
 };
 
-// The sum of points[i] * weights[i] from i = 0 on, each lane as the scalar
-// sum goes.
-Vector4 weightedSum(const Vector4* points, const f32* weights, i32 count) {
+const Vector4& pointOf(const Vector4& point) { return point; }
+const Vector4& pointOf(const Vector4* point) { return *point; }
+
+// The sum of points[i] * weights[i] (points or pointers to them) from i = 0
+// on, each lane as the scalar sum goes.
+template <class Point>
+Vector4 weightedSum(const Point* points, const f32* weights, i32 count) {
     Lanes sum = splat(0.0f);
-    for (i32 i = 0; i < count; ++i) sum += lanesOf(points[i]) * splat(weights[i]);
+    for (i32 i = 0; i < count; ++i) sum += lanesOf(pointOf(points[i])) * splat(weights[i]);
     return vectorOf(sum);
 }
 
@@ -138,11 +142,8 @@ f32 distanceIteration(SideA& a, SideB& b, ContactPoint& out, SimplexCache& simpl
     simplex.size = kept;
 
     const f32 distance = rule.onLength ? prev : std::sqrt(prev);
-    Vector4 pointA, pointB;
-    for (i32 i = 0; i < kept; ++i) {
-        pointA += *simplex.supportA[i] * weights[i];
-        pointB += *simplex.supportB[i] * weights[i];
-    }
+    const Vector4 pointA = weightedSum(simplex.supportA, weights, kept);
+    const Vector4 pointB = weightedSum(simplex.supportB, weights, kept);
     const Vector4 normal = ContactFill::normalisedOrZero(v);
     // The normal must separate the shapes: nothing of a lies behind b's
     // farthest point along it. Where the shapes touch, rounding can end the
