@@ -27,7 +27,7 @@ struct PolygonSide {
     Support::PolygonFrame frame{handle};
 
     bool isEmpty() const { return handle.primitive->geometry->getVertexCount() == 0; }
-    Vector4 centre() const { return handle.primitive->worldTransform.getTranslation(); }
+    Vector4 centre() const { return vectorOf(world.translation()); }
     const Vector4* support(const Vector4& d, const SimplexCache&, i32) { return Support::hillClimb(handle, frame, d); }
     Lanes toWorld(const Vector4& p) const { return world.place(lanesOf(p)); }
 };
