@@ -135,13 +135,13 @@ void computeDeterminants(const Vector4* y, Determinants& d) {
     dotProducts<n>(y, dots);
     d.of[Determinants::ONE] = splat(1.0f);
     d.of[Determinants::NONE] = splat(0.0f);
-    // apart[i][j] = dot(y[i], y[i]) - dot(y[i], y[j]).
-    Lanes apart[MAX_SIZE];
+    // apart[i][j] = dot(y[i], y[i]) - dot(y[i], y[j]), and point j's
+    // determinant in {i, j} is 0 + 1 * apart[i][j]: the same bits, as a
+    // point's dot with itself is never -0 (a sum of squares) and so neither
+    // is apart.
     Lanes* pair = d.of + Determinants::PAIR;
-    for (int i = 0; i < n; ++i) {
-        apart[i] = splat(dots[i][i]) - dots[i];
-        pair[i] = splat(0.0f) + apart[i];  // 0 + 1 * apart
-    }
+    for (int i = 0; i < n; ++i) pair[i] = splat(dots[i][i]) - dots[i];
+    const Lanes* apart = pair;
     Lanes* triangle = d.of + Determinants::TRIANGLE;
     if constexpr (n == 3) {
         // The triangle without point 3, in every lane.
