@@ -71,6 +71,7 @@ struct IterationRule {
     bool onLength;
 };
 
+// A point, or the point a pointer shows.
 const Vector4& pointOf(const Vector4& point) { return point; }
 const Vector4& pointOf(const Vector4* point) { return *point; }
 

@@ -1,7 +1,5 @@
 #pragma once
 // Helpers the contact cores share to check and write their results.
-#include <cmath>
-
 #include "phbase/math/transformlanes.h"
 #include "phbase/math/vector4.h"
 #include "phcollide/contactpoint.h"

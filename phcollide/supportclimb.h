@@ -71,7 +71,8 @@ const Vector4* climbProjected(PolygonHandle& handle, const Projections& projecti
 const Vector4* climbUnprojected(PolygonHandle& handle, const PolygonFrame& frame, const Vector4& worldDirection);
 
 // hillClimb(handle, worldDirection) with the frame of the handle's primitive
-// made beforehand, from the handle as the measurement's searches found it.
+// made beforehand, from the handle as it stood before the measurement's
+// first search.
 inline const Vector4* hillClimb(PolygonHandle& handle, const PolygonFrame& frame, const Vector4& worldDirection) {
     if (!frame.projects) return climbUnprojected(handle, frame, worldDirection);
     // The direction in the primitive's frame, as its inverse world rotation
