@@ -39,6 +39,9 @@ struct PolygonFrame {
 
     TransformLanes toPrimitive;
     u32 count;
+    // The geometry's vertices, held here so that a search's answer is one
+    // load from the frame.
+    const Vector4* vertices;
     bool climbs;
     u32 blockCount = 0;
     PointBlock blocks[PROJECTED_AT_ONCE / 4];

@@ -5,9 +5,7 @@
 // each search.
 #include <bit>
 
-#include "phcollide/geometryprimitive.h"
 #include "phcollide/support.h"
-#include "phcollide/trianglestore.h"
 
 namespace Support {
 
@@ -59,13 +57,13 @@ inline i32 loneFarthest(const Projections& projections, const PolygonFrame& fram
 }
 
 // The handle's search now stands at vertex, which it answers.
-inline const Vector4* standAt(PolygonHandle& handle, u32 vertex) {
+inline const Vector4* standAt(PolygonHandle& handle, const PolygonFrame& frame, u32 vertex) {
     handle.currentVertex = static_cast<i32>(vertex);
-    return &handle.primitive->geometry->getVertex(vertex);
+    return frame.vertices + vertex;
 }
 
 // The climb from the handle's vertex over the projections, for equals.
-const Vector4* climbProjected(PolygonHandle& handle, const Projections& projections, u32 count);
+const Vector4* climbProjected(PolygonHandle& handle, const PolygonFrame& frame, const Projections& projections);
 // The search where the frame holds no projections or the handle's vertex
 // is not one of the geometry's: the climb projecting as it goes, or the scan.
 const Vector4* climbUnprojected(PolygonHandle& handle, const PolygonFrame& frame, const Vector4& worldDirection);
@@ -82,7 +80,7 @@ inline const Vector4* hillClimb(PolygonHandle& handle, const PolygonFrame& frame
     // A vertex that projects farther than every other is where the climb
     // ends; among equals (or where a projection is not a number), the
     // climb's path decides.
-    return lone >= 0 ? standAt(handle, static_cast<u32>(lone)) : climbProjected(handle, projections, frame.count);
+    return lone >= 0 ? standAt(handle, frame, static_cast<u32>(lone)) : climbProjected(handle, frame, projections);
 }
 
 }  // namespace Support
