@@ -27,7 +27,7 @@ struct PolygonSide {
     Support::PolygonFrame frame{handle};
 
     bool isEmpty() const { return handle.primitive->geometry->getVertexCount() == 0; }
-    Vector4 centre() const { return handle.primitive->worldTransform.getTranslation(); }
+    Vector4 centre() const { return vectorOf(world.translation()); }
     const Vector4* support(const Vector4& d, const SimplexCache&, i32) { return Support::hillClimb(handle, frame, d); }
     Lanes toWorld(const Vector4& p) const { return world.place(lanesOf(p)); }
 };
@@ -71,13 +71,24 @@ struct IterationRule {
     bool onLength;
 };
 
-// The sum of points[i] * weights[i] from i = 0 on, each lane as the scalar
-// sum goes.
-Vector4 weightedSum(const Vector4* points, const f32* weights, i32 count) {
+// A point, or the point a pointer shows.
+const Vector4& pointOf(const Vector4& point) { return point; }
+const Vector4& pointOf(const Vector4* point) { return *point; }
+
+// The sum of points[i] * weights[i] (points or pointers to them) from i = 0
+// on, each lane as the scalar sum goes.
+template <class Point>
+Vector4 weightedSum(const Point* points, const f32* weights, i32 count) {
     Lanes sum = splat(0.0f);
-    for (i32 i = 0; i < count; ++i) sum += lanesOf(points[i]) * splat(weights[i]);
+    for (i32 i = 0; i < count; ++i) sum += lanesOf(pointOf(points[i])) * splat(weights[i]);
     return vectorOf(sum);
 }
+
+// -v and a - b as the vector operations give them, formed in lanes: the
+// searches read their directions as lanes, and four floats written one at
+// a time and read at once wait for the writes to land.
+Vector4 negated(const Vector4& v) { return vectorOf(-lanesOf(v)); }
+Vector4 differenceOf(const Vector4& a, const Vector4& b) { return vectorOf(lanesOf(a) - lanesOf(b)); }
 
 // The point of the difference of the shapes that a pair of support points gives.
 template <class SideA, class SideB>
@@ -90,8 +101,8 @@ f32 distanceIteration(SideA& a, SideB& b, ContactPoint& out, SimplexCache& simpl
     if (a.isEmpty() || b.isEmpty()) return ContactCore::NOT_MEASURED;
     if (simplex.size < 0 || simplex.size > SimplexCache::MAX_SIZE) simplex.size = 0;
     if (simplex.size == 0) {
-        const Vector4 d = a.centre() - b.centre();
-        simplex.supportA[0] = a.support(-d, simplex, 0);
+        const Vector4 d = differenceOf(a.centre(), b.centre());
+        simplex.supportA[0] = a.support(negated(d), simplex, 0);
         simplex.supportB[0] = b.support(d, simplex, 0);
         simplex.size = 1;
     }
@@ -103,6 +114,9 @@ f32 distanceIteration(SideA& a, SideB& b, ContactPoint& out, SimplexCache& simpl
     f32 prev = FLT_MAX;
     Vector4 v;
     i32 kept = 0;
+    // The last point of the difference found, and the direction searched.
+    Vector4 w, searchedAlong;
+    bool searched = false;
     for (int iteration = 0; iteration < ContactCore::MAX_ITERATIONS; ++iteration) {
         if (!SimplexSolver::solve(points, simplex, weights)) return ContactCore::OVERLAP;
         kept = simplex.size;
@@ -112,9 +126,11 @@ f32 distanceIteration(SideA& a, SideB& b, ContactPoint& out, SimplexCache& simpl
         prev = cur;
         if (cur < overlap) return ContactCore::OVERLAP;
         if (kept == SimplexCache::MAX_SIZE) break;
-        const Vector4* supportA = a.support(-v, simplex, kept);
+        const Vector4* supportA = a.support(negated(v), simplex, kept);
         const Vector4* supportB = b.support(v, simplex, kept);
-        const Vector4 w = difference(a, b, *supportA, *supportB);
+        w = difference(a, b, *supportA, *supportB);
+        searchedAlong = v;
+        searched = true;
         bool repeats = false;
         for (i32 i = 0; i < kept && rule.onLength; ++i) repeats = repeats || lengthSquared(w - points[i]) < 1e-6f;
         if (repeats) break;
@@ -127,11 +143,8 @@ f32 distanceIteration(SideA& a, SideB& b, ContactPoint& out, SimplexCache& simpl
     simplex.size = kept;
 
     const f32 distance = rule.onLength ? prev : std::sqrt(prev);
-    Vector4 pointA, pointB;
-    for (i32 i = 0; i < kept; ++i) {
-        pointA += *simplex.supportA[i] * weights[i];
-        pointB += *simplex.supportB[i] * weights[i];
-    }
+    const Vector4 pointA = weightedSum(simplex.supportA, weights, kept);
+    const Vector4 pointB = weightedSum(simplex.supportB, weights, kept);
     const Vector4 normal = ContactFill::normalisedOrZero(v);
     // The normal must separate the shapes: nothing of a lies behind b's
     // farthest point along it. Where the shapes touch, rounding can end the
@@ -139,7 +152,12 @@ f32 distanceIteration(SideA& a, SideB& b, ContactPoint& out, SimplexCache& simpl
     // tiny distance and a normal that points sideways or turned round (a box
     // resting on another got one now and then, was pushed sideways and slid
     // off the stack). Such shapes touch: they are reported as overlapping.
-    const Vector4 w = difference(a, b, *a.support(-v, simplex, kept), *b.support(v, simplex, kept));
+    // Most iterations end because the point found along v did not bring
+    // them nearer and the solve dropped it, leaving v with the same bits: the
+    // searches would find that point again (a climb stands where it ended),
+    // so it is not searched for twice.
+    if (!searched || !sameBits(lanesOf(v), lanesOf(searchedAlong)))
+        w = difference(a, b, *a.support(negated(v), simplex, kept), *b.support(v, simplex, kept));
     if (dot(normal, w) < -kSeparationSlack) return ContactCore::OVERLAP;
     const Vector4 position = vectorOf(a.toWorld(pointA)) - normal * (0.5f * distance);
     if (!std::isfinite(distance) || !isFinite(normal) || !isFinite(position) || !isFinite(pointA) || !isFinite(pointB))

@@ -1,13 +1,13 @@
 #pragma once
 // Helpers the contact cores share to check and write their results.
-#include <cmath>
-
+#include "phbase/math/transformlanes.h"
 #include "phbase/math/vector4.h"
 #include "phcollide/contactpoint.h"
 
 namespace ContactFill {
 
-inline bool isFinite(const Vector4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+// Whether x, y and z are all finite.
+inline bool isFinite(const Vector4& v) { return allFinite(lanesOf(v)); }
 
 // v over its length; v itself at length 0.
 inline Vector4 normalisedOrZero(const Vector4& v) {

@@ -26,39 +26,36 @@ void dotProducts(const Vector4* y, Lanes dots[MAX_SIZE]) {
     }
 }
 
-// The sub-determinants, lane j holding point j's in a subset that holds it.
-// Point j's determinant in subset X is the sum, over the other points i of X
-// in index order and starting from 0, of i's determinant in X - j times
-// dot(y[i], y[k]) - dot(y[i], y[j]), k the first of X - j. Each lane adds
-// its terms in that order, so every determinant has the bits the sum gives
-// one term at a time.
+// The sub-determinants. Point j's determinant in subset X is the sum, over
+// the other points i of X in index order and starting from 0, of i's
+// determinant in X - j times dot(y[i], y[k]) - dot(y[i], y[j]), k the first
+// of X - j. Each lane adds its terms in that order, so every determinant has
+// the bits the sum gives one term at a time.
 //
-// Three-point subsets go by the splits of four points into two pairs: split
-// s puts point 0 with point s + 1. Lane j of a split holds j's determinant
-// in j and the pair of the split that does not hold j.
+// Triangles are held side by side: lane m holds the triangle of the points
+// other than m (of four points), its first, second and third point's
+// determinant in one entry each. Three points are the triangle without
+// point 3.
 struct Determinants {
-    // of[ONE]: a single point's, 1. of[PAIR + i]: in {i, j}.
-    // of[SPLIT + s]: as above. of[WHOLE]: in all four.
-    // of[NONE]: 0, for a point outside the subset.
-    static constexpr int ONE = 0, PAIR = 1, SPLIT = 5, WHOLE = 8, NONE = 9, COUNT = 10;
+    // of[ONE]: a single point's, 1. of[PAIR + i], lane j: point j's in {i, j}.
+    // of[TRIANGLE + k], lane m: as above. of[WHOLE], lane j: point j's in all
+    // four. of[NONE]: 0, for a point outside the subset.
+    static constexpr int ONE = 0, PAIR = 1, TRIANGLE = 5, WHOLE = 8, NONE = 9, COUNT = 10;
     Lanes of[COUNT];
-    // Of four points, lane m: the determinants of the first, second and
-    // third point of the triangle without point m, in it.
-    Lanes triangle[3];
 };
 
-// The split that pairs p with q.
-constexpr int splitOf(int p, int q) { return (p == 0 ? q : 6 - p - q) - 1; }
-
-// The entry of Determinants::of holding point j's determinant in subset X.
+// Where point j's determinant in subset X is held: entry times 4 plus lane.
 constexpr int slotOf(int X, int j) {
-    if (!(X & (1 << j))) return Determinants::NONE;
+    if (!(X & (1 << j))) return 4 * Determinants::NONE + j;
     const unsigned rest = static_cast<unsigned>(X & ~(1 << j));
     switch (std::popcount(rest)) {
-        case 0: return Determinants::ONE;
-        case 1: return Determinants::PAIR + std::countr_zero(rest);
-        case 2: return Determinants::SPLIT + splitOf(std::countr_zero(rest), std::countr_zero(rest & (rest - 1)));
-        default: return Determinants::WHOLE;
+        case 0: return 4 * Determinants::ONE + j;
+        case 1: return 4 * (Determinants::PAIR + std::countr_zero(rest)) + j;
+        case 2: {
+            const int rank = std::popcount(static_cast<unsigned>(X & ((1 << j) - 1)));
+            return 4 * (Determinants::TRIANGLE + rank) + std::countr_zero(~static_cast<unsigned>(X));
+        }
+        default: return 4 * Determinants::WHOLE + j;
     }
 }
 
@@ -75,38 +72,22 @@ constexpr SlotTable slotTable() {
 
 constexpr SlotTable kSlots = slotTable();
 
-// Lane j of first where j is 0 or a (a split's pair with point 0), else lane
-// j of second.
-template <int a>
-Lanes byPair(Lanes first, Lanes second) {
-    constexpr auto at = [](int j) { return j == 0 || j == a ? j : 4 + j; };
-    return __builtin_shufflevector(first, second, at(0), at(1), at(2), at(3));
+inline f32 determinantAt(const Determinants& d, int slot) {
+    const unsigned at = static_cast<unsigned>(slot);
+    return d.of[at / 4][at % 4];
 }
 
-// Lane i of first where j is 0 or a, else lane k of second, in every lane j.
-template <int a, int i, int k>
-Lanes splatByPair(Lanes first, Lanes second) {
-    constexpr auto at = [](int j) { return j == 0 || j == a ? i : 4 + k; };
-    return __builtin_shufflevector(first, second, at(0), at(1), at(2), at(3));
+// Lanes of rows a and b: lane m takes lane l_m of row a, or lane l_m - 4 of
+// row b where l_m is 4 or more.
+template <int a, int b, int l0, int l1, int l2, int l3>
+Lanes fromRows(const Lanes rows[MAX_SIZE]) {
+    return __builtin_shufflevector(rows[a], rows[b], l0, l1, l2, l3);
 }
 
-// Split s's determinants: lane j from the pair p < q of the split without j,
-// (0 + det(p in pq) (dots[p][p] - dots[p][j])) + det(q in pq) (dots[q][p] - dots[q][j]).
-// The pairs are {0, a} and {b, c}.
-template <int s>
-Lanes splitDeterminants(const Lanes pair[MAX_SIZE], const Lanes apart[MAX_SIZE], const Lanes dots[MAX_SIZE]) {
-    constexpr int a = s + 1, b = s == 0 ? 2 : 1, c = 6 - a - b;
-    const Lanes ownP = splatByPair<a, b, 0>(pair[c], pair[a]);
-    const Lanes factorP = byPair<a>(apart[b], apart[0]);
-    const Lanes ownQ = splatByPair<a, c, a>(pair[b], pair[0]);
-    const Lanes fromQ = splatByPair<a, b, 0>(dots[c], dots[a]);
-    const Lanes toQ = byPair<a>(dots[c], dots[a]);
-    return (splat(0.0f) + ownP * factorP) + ownQ * (fromQ - toQ);
-}
-
-// Of three points, each one's determinant in the triangle, as a split's: lane
-// j from the other two.
-Lanes triangleDeterminants(const Lanes pair[MAX_SIZE], const Lanes apart[MAX_SIZE], const Lanes dots[MAX_SIZE]) {
+// Of three points, each one's determinant in the triangle, lane j: point
+// j's, from the other two p < q, (0 + det(p in pq) (dots[p][p] - dots[p][j]))
+// + det(q in pq) (dots[q][p] - dots[q][j]).
+Lanes triangleOfThree(const Lanes pair[MAX_SIZE], const Lanes apart[MAX_SIZE], const Lanes dots[MAX_SIZE]) {
     const Lanes ownP = __builtin_shufflevector(pair[2], pair[1], 1, 0, 4, 4);
     const Lanes factorP = __builtin_shufflevector(apart[1], apart[0], 0, 5, 6, 7);
     const Lanes ownQ = __builtin_shufflevector(pair[1], pair[0], 2, 6, 5, 5);
@@ -115,20 +96,37 @@ Lanes triangleDeterminants(const Lanes pair[MAX_SIZE], const Lanes apart[MAX_SIZ
     return (splat(0.0f) + ownP * factorP) + ownQ * (fromQ - toQ);
 }
 
-// Each point's determinant in all four, from the three-point ones: lane j
-// adds the terms of its other points p < q < s, from p.
-void wholeDeterminants(const Lanes apart[MAX_SIZE], const Lanes dots[MAX_SIZE], Determinants& d) {
-    const Lanes* split = d.of + Determinants::SPLIT;
-    Lanes* weight = d.triangle;
-    weight[0] = Lanes{split[0][1], split[0][0], split[1][0], split[2][0]};
-    weight[1] = Lanes{split[1][2], split[2][2], split[2][1], split[1][1]};
-    weight[2] = Lanes{split[2][3], split[1][3], split[0][3], split[0][2]};
-    const Lanes factorP{apart[1][0], apart[0][1], apart[0][2], apart[0][3]};
-    const Lanes factorQ =
-        Lanes{dots[2][1], dots[2][0], dots[1][0], dots[1][0]} - Lanes{dots[2][0], dots[2][1], dots[1][2], dots[1][3]};
-    const Lanes factorS =
-        Lanes{dots[3][1], dots[3][0], dots[3][0], dots[2][0]} - Lanes{dots[3][0], dots[3][1], dots[3][2], dots[2][3]};
-    d.of[Determinants::WHOLE] = ((splat(0.0f) + weight[0] * factorP) + weight[1] * factorQ) + weight[2] * factorS;
+// The four triangles of four points. Lane m is the triangle p < q < r
+// without m; each point's determinant is as for three points above, the
+// first from q and r, the second from p and r, the third from p and q. The
+// first's and the second's last factors are the same dots subtracted the
+// other way round.
+void trianglesOfFour(const Lanes pair[MAX_SIZE], const Lanes apart[MAX_SIZE], const Lanes dots[MAX_SIZE],
+                     Lanes triangle[3]) {
+    // Per lane m: dots[r][q] and dots[r][p].
+    const Lanes rq = fromRows<3, 2, 2, 2, 1, 5>(dots);
+    const Lanes rp = fromRows<3, 2, 1, 0, 0, 4>(dots);
+    // pair[r][q] apart[q][p], pair[q][r].
+    triangle[0] = (splat(0.0f) + fromRows<3, 2, 2, 2, 1, 5>(pair) * fromRows<2, 1, 1, 0, 4, 4>(apart)) +
+                  fromRows<2, 1, 3, 3, 7, 6>(pair) * (rq - rp);
+    // pair[r][p] apart[p][q], pair[p][r].
+    triangle[1] = (splat(0.0f) + fromRows<3, 2, 1, 0, 0, 4>(pair) * fromRows<1, 0, 2, 6, 5, 5>(apart)) +
+                  fromRows<1, 0, 3, 7, 7, 6>(pair) * (rp - rq);
+    // pair[q][p] apart[p][r], pair[p][q], dots[q][p] - dots[q][r].
+    const Lanes qp = fromRows<2, 1, 1, 0, 4, 4>(dots);
+    const Lanes qr = fromRows<2, 1, 3, 3, 7, 6>(dots);
+    triangle[2] = (splat(0.0f) + fromRows<2, 1, 1, 0, 4, 4>(pair) * fromRows<1, 0, 3, 7, 7, 6>(apart)) +
+                  fromRows<1, 0, 2, 6, 5, 5>(pair) * (qp - qr);
+}
+
+// Each point's determinant in all four, lane j from the triangle without
+// it: its points p < q < r add their terms from p, with the factors
+// apart[p][j], dots[q][p] - dots[q][j] and dots[r][p] - dots[r][j].
+Lanes wholeDeterminants(const Lanes apart[MAX_SIZE], const Lanes dots[MAX_SIZE], const Lanes triangle[3]) {
+    const Lanes factorP = fromRows<0, 1, 4, 1, 2, 3>(apart);
+    const Lanes factorQ = fromRows<2, 1, 1, 0, 4, 4>(dots) - fromRows<2, 1, 0, 1, 6, 7>(dots);
+    const Lanes factorR = fromRows<3, 2, 1, 0, 0, 4>(dots) - fromRows<3, 2, 0, 1, 2, 7>(dots);
+    return ((splat(0.0f) + triangle[0] * factorP) + triangle[1] * factorQ) + triangle[2] * factorR;
 }
 
 template <int n>
@@ -137,24 +135,24 @@ void computeDeterminants(const Vector4* y, Determinants& d) {
     dotProducts<n>(y, dots);
     d.of[Determinants::ONE] = splat(1.0f);
     d.of[Determinants::NONE] = splat(0.0f);
-    // apart[i][j] = dot(y[i], y[i]) - dot(y[i], y[j]).
-    Lanes apart[MAX_SIZE];
+    // apart[i][j] = dot(y[i], y[i]) - dot(y[i], y[j]), and point j's
+    // determinant in {i, j} is 0 + 1 * apart[i][j]: the same bits, as a
+    // point's dot with itself is never -0 (a sum of squares) and so neither
+    // is apart.
     Lanes* pair = d.of + Determinants::PAIR;
-    for (int i = 0; i < n; ++i) {
-        apart[i] = splat(dots[i][i]) - dots[i];
-        pair[i] = splat(0.0f) + apart[i];  // 0 + 1 * apart
-    }
+    for (int i = 0; i < n; ++i) pair[i] = splat(dots[i][i]) - dots[i];
+    const Lanes* apart = pair;
+    Lanes* triangle = d.of + Determinants::TRIANGLE;
     if constexpr (n == 3) {
-        // Each split holds one lane of the triangle, the lane of the point
-        // its pair without point 3 leaves out.
-        const Lanes triangle = triangleDeterminants(pair, apart, dots);
-        for (int s = 0; s < 3; ++s) d.of[Determinants::SPLIT + s] = triangle;
+        // The triangle without point 3, in every lane.
+        const Lanes own = triangleOfThree(pair, apart, dots);
+        triangle[0] = splatLane<0>(own);
+        triangle[1] = splatLane<1>(own);
+        triangle[2] = splatLane<2>(own);
     }
     if constexpr (n == MAX_SIZE) {
-        d.of[Determinants::SPLIT] = splitDeterminants<0>(pair, apart, dots);
-        d.of[Determinants::SPLIT + 1] = splitDeterminants<1>(pair, apart, dots);
-        d.of[Determinants::SPLIT + 2] = splitDeterminants<2>(pair, apart, dots);
-        wholeDeterminants(apart, dots, d);
+        trianglesOfFour(pair, apart, dots, triangle);
+        d.of[Determinants::WHOLE] = wholeDeterminants(apart, dots, triangle);
     }
 }
 
@@ -163,7 +161,7 @@ void computeDeterminants(const Vector4* y, Determinants& d) {
 inline Lanes determinantsIn(const Determinants& d, int X) {
     Lanes lanes = splat(1.0f);
     for (int j = 0; j < MAX_SIZE; ++j)
-        if (X & (1 << j)) lanes[j] = d.of[kSlots.slot[X][j]][j];
+        if (X & (1 << j)) lanes[j] = determinantAt(d, kSlots.slot[X][j]);
     return lanes;
 }
 
@@ -215,27 +213,39 @@ Verdicts verdicts(const Determinants& d) {
                                      n > 2 ? small(Determinants::PAIR + 2, inLanes(4)) : ones,
                                      n > 3 ? small(Determinants::PAIR + 3, inLanes(8)) : ones));
     if constexpr (n > 2) {
-        // The edges in the order of their masks, 01, 02, 12, 03, 13 and 23:
-        // lane k of first and second holds edge k's points' determinants in it.
-        const Lanes first{pair[1][0], pair[2][0], pair[2][1], n > 3 ? pair[3][0] : 1.0f};
-        const Lanes second{pair[0][1], pair[0][2], pair[1][2], n > 3 ? pair[0][3] : 1.0f};
-        u32 positive = laneBits((first > zero) & (second > zero));
-        // Excluding: the determinants of the other points, each in the edge
-        // and it, at most the tolerance.
-        auto edgeExcludes = [&](int p, int q) {
-            return small(Determinants::SPLIT + splitOf(p, q), inLanes((1 << p) | (1 << q)));
-        };
-        u32 excluding = laneBits(
-            allOfEach(edgeExcludes(0, 1), edgeExcludes(0, 2), edgeExcludes(1, 2), n > 3 ? edgeExcludes(0, 3) : ones));
+        // The edges in the order of their masks, 01, 02, 12, 03, 13 and 23.
+        // Positive: pair[q][p] and pair[p][q] above 0, for edges 12 02 01 01
+        // side by side, and of four points 13 03 03 02 and 23 23 13 12.
+        auto bothPositive = [&zero](Lanes first, Lanes second) { return (first > zero) & (second > zero); };
+        const LaneMask amongThree = bothPositive(fromRows<2, 1, 1, 0, 4, 4>(pair), fromRows<1, 0, 2, 6, 5, 5>(pair));
+        const LaneMask toThree =
+            n > 3 ? bothPositive(fromRows<3, 2, 1, 0, 0, 4>(pair), fromRows<1, 0, 3, 7, 7, 6>(pair)) : ones;
+        u32 positive = laneBits(__builtin_shufflevector(amongThree, toThree, 2, 1, 0, 5));
+        // Excluding: the determinants of the two other points, each in the
+        // edge and it, at most the tolerance. Such a triangle is the one
+        // without the fourth point; the point is its first (f), second (s) or
+        // third (t) one. Of three points, each edge has one other point, in
+        // the triangle without point 3.
+        const Lanes* triangle = d.of + Determinants::TRIANGLE;
+        const LaneMask f = triangle[0] <= splat(SimplexSolver::EPSILON);
+        const LaneMask s = triangle[1] <= splat(SimplexSolver::EPSILON);
+        const LaneMask t = triangle[2] <= splat(SimplexSolver::EPSILON);
+        // Edges 01, 02, 12 and 03: t3 t2, s3 t1, f3 t0 and s2 s1.
+        const LaneMask tf = __builtin_shufflevector(t, f, 3, 7, 3, 7);
+        const LaneMask withoutThree = __builtin_shufflevector(tf, s, 0, 7, 1, 6);
+        const LaneMask withThree = n > 3 ? __builtin_shufflevector(t, s, 2, 1, 0, 5) : ones;
+        u32 excluding = laneBits(withoutThree & withThree);
         if constexpr (n > 3) {
-            const Lanes firstHigh{pair[3][1], pair[3][2], 1.0f, 1.0f};
-            const Lanes secondHigh{pair[1][3], pair[2][3], 1.0f, 1.0f};
+            const LaneMask twoAndThree =
+                bothPositive(fromRows<3, 2, 2, 2, 1, 5>(pair), fromRows<2, 1, 3, 3, 7, 6>(pair));
             // Two edges: the other two lanes are left out.
-            positive |= (laneBits((firstHigh > zero) & (secondHigh > zero)) & 3u) << 4;
-            excluding |= (laneBits(allOfEach(edgeExcludes(1, 3), edgeExcludes(2, 3), ones, ones)) & 3u) << 4;
+            positive |= (laneBits(__builtin_shufflevector(toThree, twoAndThree, 0, 4, 0, 4)) & 3u) << 4;
+            // Edges 13 and 23: f2 s0 and f1 f0.
+            const LaneMask highFirst = __builtin_shufflevector(f, f, 2, 1, 2, 1);
+            excluding |= (laneBits(highFirst & __builtin_shufflevector(s, f, 0, 4, 0, 4)) & 3u) << 4;
             // Triangles: lane m is the triangle without point m, so the
             // lanes are turned round into the order of their masks.
-            const LaneMask ownTriangles = (d.triangle[0] > zero) & (d.triangle[1] > zero) & (d.triangle[2] > zero);
+            const LaneMask ownTriangles = (triangle[0] > zero) & (triangle[1] > zero) & (triangle[2] > zero);
             const LaneMask excludingTriangles = d.of[Determinants::WHOLE] <= splat(SimplexSolver::EPSILON);
             v.positive |= laneBits(__builtin_shufflevector(ownTriangles, ownTriangles, 3, 2, 1, 0)) << FIRST_TRIANGLE;
             v.excluding |= laneBits(__builtin_shufflevector(excludingTriangles, excludingTriangles, 3, 2, 1, 0))
@@ -270,10 +280,10 @@ template <int n>
 void writeWeights(const Determinants& d, int mask, f32* weights) {
     const int* slot = kSlots.slot[mask];
     f32 sum = 0.0f;
-    for (int i = 0; i < n; ++i) sum += d.of[slot[i]][i];
+    for (int i = 0; i < n; ++i) sum += determinantAt(d, slot[i]);
     int k = 0;
     for (int i = 0; i < n; ++i) {
-        weights[k] = d.of[slot[i]][i] / sum;
+        weights[k] = determinantAt(d, slot[i]) / sum;
         k += (mask >> i) & 1;
     }
 }

@@ -63,14 +63,16 @@ u32 climb(const VertexConnectivity& connectivity, u32 current, u32 count, Projec
 }  // namespace
 
 Support::PolygonFrame::PolygonFrame(const PolygonHandle& handle)
-    : toPrimitive(handle.primitive->inverseWorldTransform), count(handle.primitive->geometry->getVertexCount()) {
-    const phTriangleStore& geometry = *handle.primitive->geometry;
+    : toPrimitive(handle.primitive->inverseWorldTransform),
+      count(handle.primitive->geometry->getVertexCount()),
+      vertices(handle.primitive->geometry->getVertices()) {
     const VertexConnectivity* connectivity = handle.primitive->connectivity;
     climbs = connectivity && connectivity->getVertexCount() == count;
     if (!climbs || count == 0 || count > PROJECTED_AT_ONCE) return;
-    const Vector4* vertices = geometry.getVertices();
     blockCount = (count + 3) / 4;
     for (u32 b = 0; b < blockCount; ++b) blocks[b] = pointBlock(vertices, count, 4 * b);
+    inBlocks = (1u << count) - 1u;
+    projects = handle.currentVertex >= 0 && static_cast<u32>(handle.currentVertex) < count;
 }
 
 const Vector4* Support::hillClimb(PolygonHandle& handle, const Vector4& worldDirection) {
@@ -94,9 +96,11 @@ i32 Support::scanLoneFarthest(const f32* projections, u32 count) {
     return alone ? static_cast<i32>(highest) : -1;
 }
 
-const Vector4* Support::climbProjected(PolygonHandle& handle, const Projections& projections, u32 count) {
-    return standAt(handle, climb(*handle.primitive->connectivity, static_cast<u32>(handle.currentVertex), count,
-                                 [&projections](u32 i) { return projections.of[i]; }));
+const Vector4* Support::climbProjected(PolygonHandle& handle, const PolygonFrame& frame,
+                                       const Projections& projections) {
+    return standAt(handle, frame,
+                   climb(*handle.primitive->connectivity, static_cast<u32>(handle.currentVertex), frame.count,
+                         [&projections](u32 i) { return projections.of[i]; }));
 }
 
 const Vector4* Support::climbUnprojected(PolygonHandle& handle, const PolygonFrame& frame,
@@ -104,10 +108,11 @@ const Vector4* Support::climbUnprojected(PolygonHandle& handle, const PolygonFra
     const u32 count = frame.count;
     if (!frame.climbs || handle.currentVertex < 0 || static_cast<u32>(handle.currentVertex) >= count)
         return scan(handle, worldDirection);
-    const Vector4* vertices = handle.primitive->geometry->getVertices();
+    const Vector4* vertices = frame.vertices;
     const Vector4 d = toPrimitiveFrame(*handle.primitive, worldDirection);
-    return standAt(handle, climb(*handle.primitive->connectivity, static_cast<u32>(handle.currentVertex), count,
-                                 [vertices, &d](u32 i) { return dot(vertices[i], d); }));
+    return standAt(handle, frame,
+                   climb(*handle.primitive->connectivity, static_cast<u32>(handle.currentVertex), count,
+                         [vertices, &d](u32 i) { return dot(vertices[i], d); }));
 }
 
 const Vector4* Support::triangle(const Vector4 corners[3], const Vector4& direction) {

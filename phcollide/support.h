@@ -39,9 +39,19 @@ struct PolygonFrame {
 
     TransformLanes toPrimitive;
     u32 count;
+    // The geometry's vertices, held here so that a search's answer is one
+    // load from the frame.
+    const Vector4* vertices;
     bool climbs;
     u32 blockCount = 0;
     PointBlock blocks[PROJECTED_AT_ONCE / 4];
+    // Bit i set for each of the count vertices in the blocks.
+    u32 inBlocks = 0;
+    // Whether the searches project at once: the frame holds blocks and the
+    // handle stands at one of the geometry's vertices. It holds for every
+    // search of the measurement, as such a search leaves the handle standing
+    // at a vertex and the scan without one leaves it as it is.
+    bool projects = false;
 };
 
 // Climbs the geometry's connectivity from the handle's vertex while a

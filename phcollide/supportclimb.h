@@ -5,9 +5,7 @@
 // each search.
 #include <bit>
 
-#include "phcollide/geometryprimitive.h"
 #include "phcollide/support.h"
-#include "phcollide/trianglestore.h"
 
 namespace Support {
 
@@ -41,7 +39,7 @@ i32 scanLoneFarthest(const f32* projections, u32 count);
 
 // scanLoneFarthest by blocks: where every projection is a number, the lone
 // farthest vertex is the only one whose projection equals the greatest.
-inline i32 loneFarthest(const Projections& projections, u32 count) {
+inline i32 loneFarthest(const Projections& projections, const PolygonFrame& frame) {
     Lanes greatest = projections.blocks[0];
     LaneMask unordered = greatest != greatest;
     for (u32 b = 1; b < projections.blockCount; ++b) {
@@ -49,42 +47,40 @@ inline i32 loneFarthest(const Projections& projections, u32 count) {
         greatest = greater(greatest, block);
         unordered |= block != block;
     }
-    if (laneBits(unordered) != 0) return scanLoneFarthest(projections.of, count);
+    if (laneBits(unordered) != 0) return scanLoneFarthest(projections.of, frame.count);
     greatest = greatestLane(greatest);
     u32 equal = 0;
     for (u32 b = 0; b < projections.blockCount; ++b) equal |= laneBits(projections.blocks[b] == greatest) << (4 * b);
-    equal &= (1u << count) - 1u;
+    equal &= frame.inBlocks;
     const bool single = equal != 0 && (equal & (equal - 1)) == 0;
     return single ? std::countr_zero(equal) : -1;
 }
 
 // The handle's search now stands at vertex, which it answers.
-inline const Vector4* standAt(PolygonHandle& handle, u32 vertex) {
+inline const Vector4* standAt(PolygonHandle& handle, const PolygonFrame& frame, u32 vertex) {
     handle.currentVertex = static_cast<i32>(vertex);
-    return &handle.primitive->geometry->getVertex(vertex);
+    return frame.vertices + vertex;
 }
 
 // The climb from the handle's vertex over the projections, for equals.
-const Vector4* climbProjected(PolygonHandle& handle, const Projections& projections, u32 count);
+const Vector4* climbProjected(PolygonHandle& handle, const PolygonFrame& frame, const Projections& projections);
 // The search where the frame holds no projections or the handle's vertex
 // is not one of the geometry's: the climb projecting as it goes, or the scan.
 const Vector4* climbUnprojected(PolygonHandle& handle, const PolygonFrame& frame, const Vector4& worldDirection);
 
 // hillClimb(handle, worldDirection) with the frame of the handle's primitive
-// made beforehand.
+// made beforehand, from the handle as it stood before the measurement's
+// first search.
 inline const Vector4* hillClimb(PolygonHandle& handle, const PolygonFrame& frame, const Vector4& worldDirection) {
-    const u32 count = frame.count;
-    // Blocks are made only for a geometry that climbs.
-    if (frame.blockCount == 0 || handle.currentVertex < 0 || static_cast<u32>(handle.currentVertex) >= count)
-        return climbUnprojected(handle, frame, worldDirection);
+    if (!frame.projects) return climbUnprojected(handle, frame, worldDirection);
     // The direction in the primitive's frame, as its inverse world rotation
     // turns it.
     const Projections projections(frame, frame.toPrimitive.rotate(lanesOf(worldDirection)));
-    const i32 lone = loneFarthest(projections, count);
+    const i32 lone = loneFarthest(projections, frame);
     // A vertex that projects farther than every other is where the climb
     // ends; among equals (or where a projection is not a number), the
     // climb's path decides.
-    return lone >= 0 ? standAt(handle, static_cast<u32>(lone)) : climbProjected(handle, projections, count);
+    return lone >= 0 ? standAt(handle, frame, static_cast<u32>(lone)) : climbProjected(handle, frame, projections);
 }
 
 }  // namespace Support

@@ -66,6 +66,12 @@ inline u32 laneBits(LaneMask mask) {
 #endif
 }
 
+// Whether the first three lanes of a and b hold the same bits (so +0 and
+// -0 differ, and a number that is not a number equals its own bits).
+inline bool sameBits(Lanes a, Lanes b) {
+    return (laneBits(reinterpret_cast<LaneMask>(a) == reinterpret_cast<LaneMask>(b)) & 7u) == 7u;
+}
+
 // Lane k set where every lane of mask k holds.
 inline LaneMask allOfEach(LaneMask m0, LaneMask m1, LaneMask m2, LaneMask m3) {
     // Lanes 0 and 2, then 1 and 3, of m0 and m1 side by side: their AND

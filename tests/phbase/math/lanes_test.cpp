@@ -62,6 +62,20 @@ TEST(Lanes, PickKeepsEveryBitOfTheLaneItTakes) {
     }
 }
 
+TEST(Lanes, SameBitsComparesTheFirstThreeLanesBitForBit) {
+    for (f32 s : kSpecial) {
+        for (f32 t : kSpecial) {
+            for (int lane = 0; lane < 4; ++lane) {
+                Lanes a = splat(1.0f), b = splat(1.0f);
+                a[lane] = s;
+                b[lane] = t;
+                const bool same = lane == 3 || std::bit_cast<u32>(s) == std::bit_cast<u32>(t);
+                EXPECT_EQ(sameBits(a, b), same) << s << " and " << t << " in lane " << lane;
+            }
+        }
+    }
+}
+
 TEST(Lanes, CrossDotAndMatrixProductMatchTheVectorOperations) {
     std::mt19937 engine(7u);
     std::uniform_real_distribution<f32> uniform(-50.0f, 50.0f);
