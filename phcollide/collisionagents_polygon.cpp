@@ -25,12 +25,14 @@ bool standsAsMeasured(const ConvexMeasure& measure, const Primitive& a, const Pr
 f32 measureConvex(u32 run, PolygonHandle& a, PolygonHandle& b, ContactPoint& point, ConvexSlot& slot) {
     GeometryPrimitive& first = *a.primitive;
     GeometryPrimitive& second = *b.primitive;
-    first.updateWorldTransform();
-    second.updateWorldTransform();
     ConvexMeasure& measure = slot.measure;
-    if (run != 0 && measure.run == run && standsAsMeasured(measure, first, second)) {
-        point = measure.point;
-        return measure.distance;
+    if (run != 0 && measure.run == run) {
+        first.updateWorldTransform();
+        second.updateWorldTransform();
+        if (standsAsMeasured(measure, first, second)) {
+            point = measure.point;
+            return measure.distance;
+        }
     }
     slot.simplex.size = 0;
     const f32 d = ContactCore::convexConvex(a, b, point, slot.simplex);
