@@ -7,6 +7,48 @@
 #include "phcollide/geometryprimitive.h"
 #include "phcollide/planeprimitive.h"
 
+namespace {
+
+// Whether both sides stand where the measurement found them.
+bool standsAsMeasured(const ConvexMeasure& measure, const Primitive& a, const Primitive& b) {
+    return sameBits(measure.placements[0], a.worldTransform) && sameBits(measure.placements[1], b.worldTransform) &&
+           sameBits(measure.placements[2], a.inverseWorldTransform) &&
+           sameBits(measure.placements[3], b.inverseWorldTransform);
+}
+
+// The distance of the convex pair as ContactCore::convexConvex measures it
+// into point and the slot's simplex. The measurement depends on the two
+// world placements alone (each starts afresh): within a run of queries it is
+// kept, and a pair measured again where it stood takes it from the slot,
+// whose simplex is still the one it left (the recovery's query meets most
+// pairs where its last bisection probe left them).
+f32 measureConvex(u32 run, PolygonHandle& a, PolygonHandle& b, ContactPoint& point, ConvexSlot& slot) {
+    GeometryPrimitive& first = *a.primitive;
+    GeometryPrimitive& second = *b.primitive;
+    ConvexMeasure& measure = slot.measure;
+    if (run != 0 && measure.run == run) {
+        first.updateWorldTransform();
+        second.updateWorldTransform();
+        if (standsAsMeasured(measure, first, second)) {
+            point = measure.point;
+            return measure.distance;
+        }
+    }
+    slot.simplex.size = 0;
+    const f32 d = ContactCore::convexConvex(a, b, point, slot.simplex);
+    if (run == 0) return d;
+    measure.run = run;
+    measure.placements[0] = first.worldTransform;
+    measure.placements[1] = second.worldTransform;
+    measure.placements[2] = first.inverseWorldTransform;
+    measure.placements[3] = second.inverseWorldTransform;
+    measure.distance = d;
+    measure.point = point;
+    return d;
+}
+
+}  // namespace
+
 namespace CollisionAgents {
 
 void planeGeometry(CollisionDetector& detector, Primitive* a, Primitive* b, AgentOutput& out) {
@@ -42,11 +84,13 @@ void convexConvex(CollisionDetector& detector, Primitive* a, Primitive* b, Agent
     PolygonHandle handleB = polygonHandle(b);
     bool found = false;
     ConvexSlot& slot = detector.getConvexCache().lookup(CollidablePair{a, b}.key(), found);
-    if (!found) slot.contacts.clear();
-    slot.simplex.size = 0;
+    if (!found) {
+        slot.contacts.clear();
+        slot.measure.run = 0;
+    }
     FreshContacts<1> fresh;
     ContactPoint& point = fresh[0];
-    const f32 d = ContactCore::convexConvex(handleA, handleB, point, slot.simplex);
+    const f32 d = measureConvex(detector.getQueryRun(), handleA, handleB, point, slot);
     if (!applyContactRule(detector, a, b, point, d, out)) return;
     ContactManifold::updateConvex(handleA, handleB, slot.simplex, slot.contacts, out.contacts,
                                   detector.getTolerance());

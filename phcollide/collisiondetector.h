@@ -89,6 +89,10 @@ public:
     // query found for it when neither body has moved since; turning it on
     // forgets what was found before.
     void rememberQueries(bool on);
+    // While queries are remembered, the number of the run (never 0), else 0.
+    // Within a run a convex pair is measured again only where it stands
+    // elsewhere than when it was measured last.
+    u32 getQueryRun() const { return m_rememberQueries ? m_queryRun : 0; }
     // The collidables of two bodies against each other.
     virtual void collideBodies(CollisionBody* a, CollisionBody* b, bool* penetrating, ContactListVector& contacts);
     virtual void collectInactivePairs();
@@ -237,5 +241,6 @@ private:
     ConvexPairCache m_convexCache;
     ContactPairCache m_contactCache;
     bool m_rememberQueries = false;
+    u32 m_queryRun = 0;
     QueryMemory m_queryMemory;
 };

@@ -162,6 +162,7 @@ void CollisionDetector::query(const PhysicsArray<CollisionBody*>& bodies, Collid
 void CollisionDetector::rememberQueries(bool on) {
     m_rememberQueries = on;
     m_queryMemory.clear();
+    if (on && ++m_queryRun == 0) m_queryRun = 1;
 }
 
 void CollisionDetector::collideBodies(CollisionBody* a, CollisionBody* b, bool* penetrating, ContactListVector& contacts) {

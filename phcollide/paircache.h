@@ -6,18 +6,30 @@
 #include <vector>
 
 #include "base/types.h"
+#include "phbase/math/transform.h"
 #include "phbase/math/vector4.h"
 #include "phbase/object/physicsroot.h"
 #include "phcollide/contactpoint.h"
 #include "phcollide/keyindex.h"
 #include "phcollide/simplexsolver.h"
 
-// A slot of the convex pairs: the simplex of the last measurement and the
-// pair's stored contacts.
+// A convex pair's last distance measurement within a run of queries: the
+// run (0 for none), the world placements of both sides (each with its
+// inverse) and the distance and contact the measurement gave.
+struct ConvexMeasure {
+    u32 run = 0;
+    Transform placements[4];
+    f32 distance = 0.0f;
+    ContactPoint point;
+};
+
+// A slot of the convex pairs: the simplex of the last measurement, the
+// pair's stored contacts and the measurement itself.
 struct ConvexSlot {
     SimplexCache simplex;
     std::vector<ContactPoint> contacts;
     u32 stamp = 0;
+    ConvexMeasure measure;
 };
 
 // A slot of the plane, heightfield, triangle and user-defined pairs.

@@ -1,20 +1,12 @@
 #include "phbase/debugutil/clock.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <x86intrin.h>
-#endif
-
 #include "phbase/debugutil/performancecounter.h"
 
 namespace Clock {
 
-u64 getTicks() {
-#if defined(__x86_64__) || defined(__i386__)
-    return __rdtsc();
-#else
-    return PerformanceCounter::query();
+#if !defined(__x86_64__) && !defined(__i386__)
+u64 getTicks() { return PerformanceCounter::query(); }
 #endif
-}
 
 u64 getTicksPerSecond() {
     static u64 s_ticksPerSecond = 0;

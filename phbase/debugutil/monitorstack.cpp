@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "phbase/debugutil/clock.h"
 #include "phbase/system/singletonregistry.h"
 
 namespace {
@@ -94,22 +93,4 @@ Monitor* MonitorStack::getMonitor(const char* path, Monitor** cacheWord, int typ
     if (node && cacheWord) node->m_cacheWords.pushBack(cacheWord);
     if (lastSlash) leavePath();
     return node ? node->m_monitor : nullptr;
-}
-
-void MonitorStack::startTimer(Monitor* monitor, void*) {
-    u32 size = static_cast<u32>(m_scopes.getSize());
-    if (size + 1 > m_scopes.getCapacity()) m_scopes.reallocate(2 * (size + 1));
-    m_scopes.pushBack(Scope{0, monitor, counters.c, counters.b, counters.a});
-    m_scopes.back().startTicks = Clock::getTicks();
-}
-
-void MonitorStack::stopTimer() {
-    if (m_scopes.isEmpty()) return;
-    u64 now = Clock::getTicks();
-    const Scope& scope = m_scopes.back();
-    f32 elapsed = static_cast<f32>(now - scope.startTicks);
-    f32 overhead = static_cast<f32>(counters.a - scope.a) * costA + static_cast<f32>(counters.b - scope.b) * costB +
-                   static_cast<f32>(counters.c - scope.c) * costC + costScope;
-    scope.monitor->add(elapsed - overhead, 0);
-    m_scopes.popBack();
 }

@@ -6,6 +6,7 @@
 // destroyed, so that the sites look their monitor up again after a restart.
 #include "base/types.h"
 #include "phbase/container/physicsarray.h"
+#include "phbase/debugutil/clock.h"
 #include "phbase/debugutil/monitor.h"
 #include "phbase/object/physicsroot.h"
 
@@ -55,10 +56,26 @@ public:
     // Pops the node stack; the root always stays.
     void leavePath();
 
-    void startTimer(Monitor* monitor, void* userWord = nullptr);
+    // Inline, as each agent call of the narrowphase starts and stops one.
+    void startTimer(Monitor* monitor, void* = nullptr) {
+        const u32 size = static_cast<u32>(m_scopes.getSize());
+        if (size + 1 > m_scopes.getCapacity()) m_scopes.reallocate(2 * (size + 1));
+        m_scopes.pushBack(Scope{0, monitor, counters.c, counters.b, counters.a});
+        m_scopes.back().startTicks = Clock::getTicks();
+    }
     // Adds the ticks since the matching start to the timer; nothing when no
     // timer runs.
-    void stopTimer();
+    void stopTimer() {
+        if (m_scopes.isEmpty()) return;
+        const u64 now = Clock::getTicks();
+        const Scope& scope = m_scopes.back();
+        const f32 elapsed = static_cast<f32>(now - scope.startTicks);
+        const f32 overhead = static_cast<f32>(counters.a - scope.a) * costA +
+                             static_cast<f32>(counters.b - scope.b) * costB +
+                             static_cast<f32>(counters.c - scope.c) * costC + costScope;
+        scope.monitor->add(elapsed - overhead, 0);
+        m_scopes.popBack();
+    }
 
     MonitorNode* getRoot() { return &m_root; }
     MonitorNode* getCurrentNode() const { return m_nodeStack.back(); }

@@ -108,3 +108,13 @@ public:
 private:
     Lanes m_c0, m_c1, m_c2, m_t;
 };
+
+// Whether two transforms hold the same bits: a placement that has not moved
+// matches itself, even where it holds a number that is not a number.
+inline bool sameBits(const Transform& a, const Transform& b) {
+    LaneMask differ{};
+    for (int i = 0; i < 3; ++i)
+        differ |= reinterpret_cast<LaneMask>(loadLanes(a.rotation + 4 * i)) ^
+                  reinterpret_cast<LaneMask>(loadLanes(b.rotation + 4 * i));
+    return laneBits(differ != LaneMask{}) == 0;
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "phcollide/collisionagents.h"
@@ -236,6 +237,48 @@ TEST_F(NarrowphaseTest, TheContactFilterAndMaterialsDecideEveryContact) {
     moveBody(*a, Vector4(0, 0.5f, 0), kTolerance);
     dispatch(a, b, refused);
     EXPECT_TRUE(refused.contacts.empty() && refused.penetrations.isEmpty());
+}
+
+// Within a run of remembered queries a convex pair measured where it stood
+// takes its last measurement again: every dispatch, whether the box moved,
+// came back or stayed, finds to the bit what a detector outside a run finds.
+TEST_F(NarrowphaseTest, AConvexPairFindsWithinARunOfQueriesWhatItFindsOutsideOne) {
+    RigidBody* lower = box(Vector4(), true);
+    RigidBody* upper = box(Vector4(0, 1.05f, 0), true);
+    CollisionDetector* reference = phNew<CollisionDetector>(MEMCLASS_COLLISION, kTolerance);
+    const CollidablePair pair = orderedPair(sphereOf(upper), sphereOf(lower));
+    auto sameBits = [](const Vector4& x, const Vector4& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    const f32 s = std::sin(0.05f), c = std::cos(0.05f);
+    struct Case {
+        Vector4 at;
+        Quaternion turn;
+    };
+    const Case cases[] = {
+        {Vector4(0, 1.05f, 0), kIdentityQuaternion},   {Vector4(0, 1.05f, 0), kIdentityQuaternion},
+        {Vector4(0, 1.07f, 0), kIdentityQuaternion},   {Vector4(0, 1.05f, 0), kIdentityQuaternion},
+        {Vector4(0, 1.05f, 0), Quaternion(c, 0, 0, s)}, {Vector4(0, 1.05f, 0), Quaternion(c, 0, 0, s)},
+        {Vector4(0.2f, 0.98f, 0), kIdentityQuaternion}, {Vector4(0.2f, 0.98f, 0), kIdentityQuaternion},
+    };
+    detector->rememberQueries(true);
+    for (const Case& k : cases) {
+        placeBody(*upper, k.at, k.turn);
+        Found found, expected;
+        detector->narrowphaseDispatch(pair.first, pair.second, found.penetrations, found.phantoms, found.contacts);
+        reference->narrowphaseDispatch(pair.first, pair.second, expected.penetrations, expected.phantoms,
+                                       expected.contacts);
+        EXPECT_EQ(found.penetrations.getSize(), expected.penetrations.getSize()) << k.at.y;
+        ASSERT_EQ(found.contacts.size(), expected.contacts.size()) << k.at.y;
+        for (size_t i = 0; i < found.contacts.size(); ++i) {
+            const ContactPoint& got = found.contacts[i].point;
+            const ContactPoint& want = expected.contacts[i].point;
+            EXPECT_TRUE(sameBits(got.position, want.position) && sameBits(got.normal, want.normal) &&
+                        sameBits(got.pointA, want.pointA) && sameBits(got.pointB, want.pointB) &&
+                        std::memcmp(&got.distance, &want.distance, sizeof(f32)) == 0)
+                << k.at.y << " record " << i;
+        }
+    }
+    detector->rememberQueries(false);
+    delete reference;
 }
 
 TEST_F(NarrowphaseTest, MergedContactsReplaceCloseSimilarOnes) {

@@ -76,6 +76,19 @@ TEST(Lanes, SameBitsComparesTheFirstThreeLanesBitForBit) {
     }
 }
 
+TEST(Lanes, TransformsAreTheSameWhereEveryBitIs) {
+    for (f32 s : kSpecial) {
+        for (int word = 0; word < 12; ++word) {
+            Transform a = kIdentityTransform, b = kIdentityTransform;
+            reinterpret_cast<f32*>(&a)[word] = s;
+            reinterpret_cast<f32*>(&b)[word] = s;
+            EXPECT_TRUE(sameBits(a, b)) << s << " in word " << word;
+            reinterpret_cast<f32*>(&b)[word] = -s;
+            EXPECT_FALSE(sameBits(a, b)) << "the sign of " << s << " in word " << word;
+        }
+    }
+}
+
 TEST(Lanes, CrossDotAndMatrixProductMatchTheVectorOperations) {
     std::mt19937 engine(7u);
     std::uniform_real_distribution<f32> uniform(-50.0f, 50.0f);
