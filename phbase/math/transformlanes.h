@@ -60,11 +60,14 @@ public:
     // load takes four of them.
     static_assert(sizeof(Transform) == 12 * sizeof(f32));
 
+    // The translation's fourth lane, which nothing reads, repeats its z: taken
+    // from another column, it was built through memory and the next load of
+    // the whole translation waited for it.
     explicit TransformLanes(const Transform& t)
         : m_c0(loadLanes(t.rotation)),
           m_c1(loadLanes(t.rotation + 3)),
           m_c2(loadLanes(t.rotation + 6)),
-          m_t(__builtin_shufflevector(loadLanes(t.rotation + 8), m_c0, 1, 2, 3, 4)) {}
+          m_t(__builtin_shufflevector(loadLanes(t.rotation + 8), loadLanes(t.rotation + 8), 1, 2, 3, 3)) {}
 
     // The transform with the given rotation columns and translation.
     TransformLanes(Lanes c0, Lanes c1, Lanes c2, Lanes t) : m_c0(c0), m_c1(c1), m_c2(c2), m_t(t) {}
