@@ -62,19 +62,6 @@ u32 climb(const VertexConnectivity& connectivity, u32 current, u32 count, Projec
 
 }  // namespace
 
-Support::PolygonFrame::PolygonFrame(const PolygonHandle& handle)
-    : toPrimitive(handle.primitive->inverseWorldTransform),
-      count(handle.primitive->geometry->getVertexCount()),
-      vertices(handle.primitive->geometry->getVertices()) {
-    const VertexConnectivity* connectivity = handle.primitive->connectivity;
-    climbs = connectivity && connectivity->getVertexCount() == count;
-    if (!climbs || count == 0 || count > PROJECTED_AT_ONCE) return;
-    blockCount = (count + 3) / 4;
-    for (u32 b = 0; b < blockCount; ++b) blocks[b] = pointBlock(vertices, count, 4 * b);
-    inBlocks = (1u << count) - 1u;
-    projects = handle.currentVertex >= 0 && static_cast<u32>(handle.currentVertex) < count;
-}
-
 const Vector4* Support::hillClimb(PolygonHandle& handle, const Vector4& worldDirection) {
     return hillClimb(handle, PolygonFrame(handle), worldDirection);
 }

@@ -3,7 +3,6 @@
 // Each returns a pointer to a point that stays valid for the measurement, so
 // that the simplex can keep pairs of support points by identity.
 #include "base/types.h"
-#include "phbase/math/transformlanes.h"
 #include "phbase/math/vector4.h"
 #include "phcollide/simplexsolver.h"
 
@@ -25,34 +24,6 @@ struct ImplicitHandle {
 };
 
 namespace Support {
-
-// A geometry this small has all its projections made at once: the climb
-// meets each vertex several times, as a neighbour of each vertex it passes.
-inline constexpr u32 PROJECTED_AT_ONCE = 16;
-
-// What the searches of one measurement share: the primitive's inverse world
-// rotation, whether its connectivity fits its geometry and, for a climbable
-// geometry of at most PROJECTED_AT_ONCE vertices, their blocks of four.
-// Made from a fresh world placement.
-struct PolygonFrame {
-    explicit PolygonFrame(const PolygonHandle& handle);
-
-    TransformLanes toPrimitive;
-    u32 count;
-    // The geometry's vertices, held here so that a search's answer is one
-    // load from the frame.
-    const Vector4* vertices;
-    bool climbs;
-    u32 blockCount = 0;
-    PointBlock blocks[PROJECTED_AT_ONCE / 4];
-    // Bit i set for each of the count vertices in the blocks.
-    u32 inBlocks = 0;
-    // Whether the searches project at once: the frame holds blocks and the
-    // handle stands at one of the geometry's vertices. It holds for every
-    // search of the measurement, as such a search leaves the handle standing
-    // at a vertex and the scan without one leaves it as it is.
-    bool projects = false;
-};
 
 // Climbs the geometry's connectivity from the handle's vertex while a
 // neighbour projects strictly farther; falls back to scan without

@@ -5,9 +5,54 @@
 // each search.
 #include <bit>
 
+#include "phbase/math/transformlanes.h"
+#include "phcollide/geometryprimitive.h"
 #include "phcollide/support.h"
+#include "phcollide/trianglestore.h"
+#include "phcollide/vertexconnectivity.h"
 
 namespace Support {
+
+// A geometry this small has all its projections made at once: the climb
+// meets each vertex several times, as a neighbour of each vertex it passes.
+inline constexpr u32 PROJECTED_AT_ONCE = phTriangleStore::BLOCKED_VERTICES;
+
+// What the searches of one measurement share: the primitive's inverse world
+// rotation, whether its connectivity fits its geometry and, for a climbable
+// geometry of at most PROJECTED_AT_ONCE vertices, the geometry's blocks of
+// four. Made from a fresh world placement.
+struct PolygonFrame {
+    explicit PolygonFrame(const PolygonHandle& handle)
+        : toPrimitive(handle.primitive->inverseWorldTransform),
+          count(handle.primitive->geometry->getVertexCount()),
+          vertices(handle.primitive->geometry->getVertices()) {
+        const VertexConnectivity* connectivity = handle.primitive->connectivity;
+        climbs = connectivity && connectivity->getVertexCount() == count;
+        // The geometry holds blocks while it has 1 to PROJECTED_AT_ONCE
+        // vertices.
+        if (!climbs || handle.primitive->geometry->getVertexBlockCount() == 0) return;
+        blockCount = handle.primitive->geometry->getVertexBlockCount();
+        blocks = handle.primitive->geometry->getVertexBlocks();
+        inBlocks = (1u << count) - 1u;
+        projects = handle.currentVertex >= 0 && static_cast<u32>(handle.currentVertex) < count;
+    }
+
+    TransformLanes toPrimitive;
+    u32 count;
+    // The geometry's vertices, held here so that a search's answer is one
+    // load from the frame.
+    const Vector4* vertices;
+    bool climbs;
+    u32 blockCount = 0;
+    const PointBlock* blocks = nullptr;
+    // Bit i set for each of the count vertices in the blocks.
+    u32 inBlocks = 0;
+    // Whether the searches project at once: the frame holds blocks and the
+    // handle stands at one of the geometry's vertices. It holds for every
+    // search of the measurement, as such a search leaves the handle standing
+    // at a vertex and the scan without one leaves it as it is.
+    bool projects = false;
+};
 
 // The projections of a small geometry's vertices along d (in its frame),
 // four to a block as the frame holds them.

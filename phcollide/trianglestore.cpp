@@ -37,6 +37,8 @@ i32 phTriangleStore::addVertices(const f32* vertices, u32 n) {
     freeArray(m_vertices, m_vertexCount);
     m_vertices = grown;
     m_vertexCount = total;
+    m_vertexBlockCount = total <= BLOCKED_VERTICES ? (total + 3) / 4 : 0;
+    for (u32 b = 0; b < m_vertexBlockCount; ++b) m_vertexBlocks[b] = pointBlock(m_vertices, total, 4 * b);
     return static_cast<i32>(total - n);
 }
 

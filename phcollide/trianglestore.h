@@ -4,6 +4,7 @@
 // sets (bounding sphere, area-weighted covariance, point-inside test).
 #include "base/types.h"
 #include "phbase/math/matrix3.h"
+#include "phbase/math/transformlanes.h"
 #include "phbase/math/vector4.h"
 #include "phbase/object/physicsobject.h"
 
@@ -15,6 +16,9 @@ class phTriangleStore : public PhysicsObject {
 public:
     // 16-bit indices name this many vertices; 0xFFFF is never a vertex.
     static constexpr u32 MAX_VERTICES = 0xFFFF;
+    // A store of at most this many vertices also holds them four to a block
+    // (see getVertexBlocks).
+    static constexpr u32 BLOCKED_VERTICES = 16;
     // Triangle indices are i32.
     static constexpr u32 MAX_TRIANGLES = 0x7FFFFFFF;
 
@@ -35,6 +39,12 @@ public:
     u32 getVertexCount() const { return m_vertexCount; }
     const Vector4* getVertices() const { return m_vertices; }
     const Vector4& getVertex(u32 i) const { return m_vertices[i]; }
+    // The vertices as pointBlock makes them from the array, blocks of four
+    // from vertex 0 on, made again whenever vertices are added: a small
+    // convex shape's support search projects them all at once, every time it
+    // measures. None without vertices or with more than BLOCKED_VERTICES.
+    u32 getVertexBlockCount() const { return m_vertexBlockCount; }
+    const PointBlock* getVertexBlocks() const { return m_vertexBlocks; }
     u32 getTriangleCount() const { return m_triangleCount; }
     const IndexTriangle* getTriangles() const { return m_triangles; }
     const IndexTriangle& getTriangle(u32 i) const { return m_triangles[i]; }
@@ -58,6 +68,8 @@ private:
     u32 m_vertexCount = 0;
     Vector4* m_vertices = nullptr;
     u32 m_ownsVertices = 1;
+    u32 m_vertexBlockCount = 0;
+    PointBlock m_vertexBlocks[BLOCKED_VERTICES / 4] = {};
     u32 m_triangleCount = 0;
     IndexTriangle* m_triangles = nullptr;
     u32 m_ownsTriangles = 1;

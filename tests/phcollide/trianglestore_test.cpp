@@ -65,6 +65,35 @@ TEST(TriangleStore, VerticesStopWhere16BitIndicesEnd) {
     EXPECT_EQ(store.addTriangles(t, 1), -1);
 }
 
+// The blocks follow the vertices as they are added, in one call or several,
+// and stop past BLOCKED_VERTICES.
+TEST(TriangleStore, VertexBlocksHoldTheVerticesAsTheyGrow) {
+    struct Case {
+        std::vector<u32> additions;
+        u32 blocks;
+    };
+    const Case cases[] = {{{}, 0}, {{1}, 1}, {{3, 2}, 2}, {{8}, 2}, {{9, 7}, 4}, {{16, 1}, 0}, {{20}, 0}};
+    for (const Case& c : cases) {
+        phTriangleStore store;
+        for (u32 n : c.additions) {
+            std::vector<f32> words(4 * n);
+            for (u32 i = 0; i < 4 * n; ++i) words[i] = 0.25f * static_cast<f32>(4 * store.getVertexCount() + i) - 3.0f;
+            store.addVertices(words.data(), n);
+        }
+        ASSERT_EQ(store.getVertexBlockCount(), c.blocks);
+        for (u32 b = 0; b < c.blocks; ++b) {
+            const PointBlock& block = store.getVertexBlocks()[b];
+            for (u32 lane = 0; lane < 4; ++lane) {
+                // A lane past the last vertex holds vertex 0.
+                const u32 i = 4 * b + lane < store.getVertexCount() ? 4 * b + lane : 0;
+                EXPECT_EQ(block.x[lane], store.getVertex(i).x);
+                EXPECT_EQ(block.y[lane], store.getVertex(i).y);
+                EXPECT_EQ(block.z[lane], store.getVertex(i).z);
+            }
+        }
+    }
+}
+
 TEST(TriangleStore, DestructionTellsTheOwnersThenFreesItsArrays) {
     CountingMemory memory;
     RecordingOwner owner;
