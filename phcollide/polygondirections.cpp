@@ -1,7 +1,6 @@
 #include "phcollide/polygondirections.h"
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <unordered_map>
 
@@ -21,22 +20,20 @@ bool addDirection(std::vector<Vector4>& list, const Vector4& d) {
     return true;
 }
 
-// A geometry's set with copies of the corners and triangles it was found
-// for: a geometry that changes, or another one made at the same address,
-// does not match them.
+// A geometry's set with the revision of the geometry it was found for, and
+// copies of its corners and triangles to find it from: a geometry that
+// changes, or another one made at the same address, has another revision.
 struct Entry {
     const phTriangleStore* geometry = nullptr;
+    u64 revision = 0;
     std::vector<Vector4> vertices;
     std::vector<IndexTriangle> triangles;
     PolygonDirections::Set set;
 
-    bool holds(const phTriangleStore& g) const {
-        return geometry == &g && vertices.size() == g.getVertexCount() && triangles.size() == g.getTriangleCount() &&
-               std::memcmp(vertices.data(), g.getVertices(), vertices.size() * sizeof(Vector4)) == 0 &&
-               std::memcmp(triangles.data(), g.getTriangles(), triangles.size() * sizeof(IndexTriangle)) == 0;
-    }
+    bool holds(const phTriangleStore& g) const { return geometry == &g && revision == g.getRevision(); }
     void find(const phTriangleStore& g) {
         geometry = &g;
+        revision = g.getRevision();
         vertices.assign(g.getVertices(), g.getVertices() + g.getVertexCount());
         triangles.assign(g.getTriangles(), g.getTriangles() + g.getTriangleCount());
         set.faces.clear();

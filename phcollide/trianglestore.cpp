@@ -1,5 +1,6 @@
 #include "phcollide/trianglestore.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "base/crand.h"
@@ -8,6 +9,8 @@
 namespace {
 
 const bool g_randomSeeded = (Crt_Srand(367), true);
+
+std::atomic<u64> g_revisions{0};
 
 template <class T>
 T* allocateArray(u32 count) {
@@ -20,6 +23,8 @@ void freeArray(T* array, u32 count) {
 }
 
 }  // namespace
+
+u64 phTriangleStore::nextRevision() { return g_revisions.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 phTriangleStore::~phTriangleStore() {
     notifyOwners(PHYSICS_EVENT_REMOVED);
@@ -37,6 +42,7 @@ i32 phTriangleStore::addVertices(const f32* vertices, u32 n) {
     freeArray(m_vertices, m_vertexCount);
     m_vertices = grown;
     m_vertexCount = total;
+    m_revision = nextRevision();
     m_vertexBlockCount = total <= BLOCKED_VERTICES ? (total + 3) / 4 : 0;
     for (u32 b = 0; b < m_vertexBlockCount; ++b) m_vertexBlocks[b] = pointBlock(m_vertices, total, 4 * b);
     return static_cast<i32>(total - n);
@@ -55,5 +61,6 @@ i32 phTriangleStore::addTriangles(const IndexTriangle* triangles, u32 n) {
     freeArray(m_triangles, m_triangleCount);
     m_triangles = grown;
     m_triangleCount = total;
+    m_revision = nextRevision();
     return static_cast<i32>(total - n);
 }

@@ -48,6 +48,10 @@ public:
     u32 getTriangleCount() const { return m_triangleCount; }
     const IndexTriangle* getTriangles() const { return m_triangles; }
     const IndexTriangle& getTriangle(u32 i) const { return m_triangles[i]; }
+    // A number the store takes when it is made and again whenever vertices
+    // or triangles are added, from a count all stores share: what is known
+    // of a store's contents stays true while it keeps the number.
+    u64 getRevision() const { return m_revision; }
     bool ownsVertices() const { return m_ownsVertices != 0; }
     bool ownsTriangles() const { return m_ownsTriangles != 0; }
 
@@ -65,6 +69,9 @@ public:
     static u8 isPointInside(const phTriangleStore& store, const Vector4& point, const Vector4& direction, u8 tie);
 
 private:
+    static u64 nextRevision();
+
+    u64 m_revision = nextRevision();
     u32 m_vertexCount = 0;
     Vector4* m_vertices = nullptr;
     u32 m_ownsVertices = 1;
