@@ -157,7 +157,7 @@ bool CollisionDetector::isExcluded(const CollidablePair& pair) const {
 }
 
 void CollisionDetector::addPair(Primitive* a, Primitive* b) {
-    if (!pairFilter(a, b)) return;
+    if (!boxesPairFilter(a, b)) return;
     const CollidablePair pair = orderedPair(a, b);
     if (!isExcluded(pair)) m_broadphasePairs.pushBack(pair);
 }
@@ -170,9 +170,11 @@ bool CollisionDetector::groupFilter(u32 groupsA, u32 groupsB) const {
 }
 
 bool CollisionDetector::pairFilter(Primitive* a, Primitive* b) const {
-    // The boxes first: most candidates of the sweep fail there, without a
-    // look at their bodies.
-    if (!boxesOverlap(a->worldAabb, b->worldAabb)) return false;
+    // The boxes first: most pairs fail there, without a look at their bodies.
+    return boxesOverlap(a->worldAabb, b->worldAabb) && boxesPairFilter(a, b);
+}
+
+bool CollisionDetector::boxesPairFilter(Primitive* a, Primitive* b) const {
     if (a->body == b->body) return false;
     if (!a->body->isActive() && !b->body->isActive()) return false;
     if (a->typeCode == COLLIDABLE_CXGEOMETRIC && b->typeCode == COLLIDABLE_CXGEOMETRIC &&
