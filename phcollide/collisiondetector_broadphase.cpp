@@ -104,8 +104,8 @@ void CollisionDetector::proposeOverlapping(const SweepInterval& s, const SweepIn
 
 void CollisionDetector::sweepResting(const SweepInterval& s, size_t& inactive, size_t& fixed) {
     // Strictly overlapping only: a moving box that just touches a resting
-    // one is not a pair yet. The pair filter would drop the pairs whose
-    // world boxes are apart; they are dropped here already, without a branch.
+    // one is not a pair yet. The pairs whose world boxes are apart are
+    // dropped here, without a branch: the pair filter takes them as overlapping.
     auto propose = [this, &s](Primitive* resting) {
         m_candidates.add(s.collidable, resting, boxesOverlap(s.collidable->worldAabb, resting->worldAabb));
     };
