@@ -97,9 +97,20 @@ void CollisionDetector::sweep() {
 }
 
 void CollisionDetector::proposeOverlapping(const SweepInterval& s, const SweepIntervalList& list, size_t first) {
-    m_candidates.makeRoom(list.size() - first);
-    for (size_t j = first; j < list.size() && s.hi >= list[j].lo; ++j)
-        m_candidates.add(s.collidable, list[j].collidable, boxesOverlap(s.box, list[j].box));
+    // Everything the loop reads is taken out once: the candidates written
+    // might alias it for all the compiler knows.
+    const SweepInterval* entries = list.data();
+    const size_t count = list.size();
+    const f32 hi = s.hi;
+    Primitive* const collidable = s.collidable;
+    const Aabb box = s.box;
+    CollidablePair* room = m_candidates.makeRoom(count - first);
+    size_t kept = 0;
+    for (size_t j = first; j < count && hi >= entries[j].lo; ++j) {
+        room[kept] = {collidable, entries[j].collidable};
+        kept += boxesOverlap(box, entries[j].box) ? 1 : 0;
+    }
+    m_candidates.advance(kept);
 }
 
 void CollisionDetector::sweepResting(const SweepInterval& s, size_t& inactive, size_t& fixed) {
