@@ -172,8 +172,11 @@ private:
     void subsetSweep(const CollidableList& subset);
     // Passes the proposed pairs, in order, to addPair.
     void addCandidates();
+    // A pair whose world boxes overlap, as every pair the sweep proposes.
     void addPair(Primitive* a, Primitive* b);
     bool pairFilter(Primitive* a, Primitive* b) const;
+    // The pair filter past the world boxes, for a pair whose boxes overlap.
+    bool boxesPairFilter(Primitive* a, Primitive* b) const;
     bool groupFilter(u32 groupsA, u32 groupsB) const;
     void updateActivity(bool reactivate, bool deactivate);
     bool isExcluded(const CollidablePair& pair) const;

@@ -97,15 +97,26 @@ void CollisionDetector::sweep() {
 }
 
 void CollisionDetector::proposeOverlapping(const SweepInterval& s, const SweepIntervalList& list, size_t first) {
-    m_candidates.makeRoom(list.size() - first);
-    for (size_t j = first; j < list.size() && s.hi >= list[j].lo; ++j)
-        m_candidates.add(s.collidable, list[j].collidable, boxesOverlap(s.box, list[j].box));
+    // Everything the loop reads is taken out once: the candidates written
+    // might alias it for all the compiler knows.
+    const SweepInterval* entries = list.data();
+    const size_t count = list.size();
+    const f32 hi = s.hi;
+    Primitive* const collidable = s.collidable;
+    const Aabb box = s.box;
+    CollidablePair* room = m_candidates.makeRoom(count - first);
+    size_t kept = 0;
+    for (size_t j = first; j < count && hi >= entries[j].lo; ++j) {
+        room[kept] = {collidable, entries[j].collidable};
+        kept += boxesOverlap(box, entries[j].box) ? 1 : 0;
+    }
+    m_candidates.advance(kept);
 }
 
 void CollisionDetector::sweepResting(const SweepInterval& s, size_t& inactive, size_t& fixed) {
     // Strictly overlapping only: a moving box that just touches a resting
-    // one is not a pair yet. The pair filter would drop the pairs whose
-    // world boxes are apart; they are dropped here already, without a branch.
+    // one is not a pair yet. The pairs whose world boxes are apart are
+    // dropped here, without a branch: the pair filter takes them as overlapping.
     auto propose = [this, &s](Primitive* resting) {
         m_candidates.add(s.collidable, resting, boxesOverlap(s.collidable->worldAabb, resting->worldAabb));
     };
@@ -157,7 +168,7 @@ bool CollisionDetector::isExcluded(const CollidablePair& pair) const {
 }
 
 void CollisionDetector::addPair(Primitive* a, Primitive* b) {
-    if (!pairFilter(a, b)) return;
+    if (!boxesPairFilter(a, b)) return;
     const CollidablePair pair = orderedPair(a, b);
     if (!isExcluded(pair)) m_broadphasePairs.pushBack(pair);
 }
@@ -170,9 +181,11 @@ bool CollisionDetector::groupFilter(u32 groupsA, u32 groupsB) const {
 }
 
 bool CollisionDetector::pairFilter(Primitive* a, Primitive* b) const {
-    // The boxes first: most candidates of the sweep fail there, without a
-    // look at their bodies.
-    if (!boxesOverlap(a->worldAabb, b->worldAabb)) return false;
+    // The boxes first: most pairs fail there, without a look at their bodies.
+    return boxesOverlap(a->worldAabb, b->worldAabb) && boxesPairFilter(a, b);
+}
+
+bool CollisionDetector::boxesPairFilter(Primitive* a, Primitive* b) const {
     if (a->body == b->body) return false;
     if (!a->body->isActive() && !b->body->isActive()) return false;
     if (a->typeCode == COLLIDABLE_CXGEOMETRIC && b->typeCode == COLLIDABLE_CXGEOMETRIC &&

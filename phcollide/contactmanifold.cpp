@@ -135,8 +135,12 @@ void addTouchingVertices(GeometryPrimitive& shape, Primitive& other, const Vecto
                          size_t first, ContactListVector& out, f32 tolerance, Outside outside) {
     const TransformLanes toWorld(shape.worldTransform);
     const TransformLanes toOther(other.inverseWorldTransform);
-    for (u32 i = 0; i < shape.geometry->getVertexCount(); ++i) {
-        const Vector4& vertex = shape.geometry->getVertex(i);
+    // Taken out once: the records written below might alias them for all
+    // the compiler knows.
+    const Vector4* vertices = shape.geometry->getVertices();
+    const u32 count = shape.geometry->getVertexCount();
+    for (u32 i = 0; i < count; ++i) {
+        const Vector4& vertex = vertices[i];
         const Lanes world = toWorld.place(lanesOf(vertex));
         const Vector4 p = vectorOf(world);
         const f32 d = outside(vectorOf(toOther.place(world)));

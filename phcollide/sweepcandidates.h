@@ -10,10 +10,15 @@
 class SweepCandidates {
 public:
     void clear() { m_count = 0; }
-    // Room for count more pairs, which add then takes without a check.
-    void makeRoom(size_t count) {
+    // Room for count more pairs, which add then takes without a check. A
+    // loop that holds its own count can write at the place returned, each
+    // pair at room[kept], adding 1 to kept for a pair it keeps, and then
+    // advance the count by kept.
+    CollidablePair* makeRoom(size_t count) {
         if (m_pairs.size() < m_count + count) m_pairs.resize(2 * (m_count + count));
+        return m_pairs.data() + m_count;
     }
+    void advance(size_t kept) { m_count += kept; }
     void add(Primitive* a, Primitive* b, bool keep = true) {
         m_pairs[m_count] = {a, b};
         m_count += keep ? 1 : 0;
