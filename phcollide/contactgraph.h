@@ -25,13 +25,17 @@ private:
     // The body's node, a new one for a body not met before. The islands do
     // not depend on how the nodes are numbered.
     i32 nodeOf(const CollisionBody* body);
-    // The edge of a record of bodies a and b.
+    // The edge of the records of bodies a and b.
     UnionFind::Edge edgeOf(const CollisionBody* a, const CollisionBody* b);
 
     const ContactListVector& m_records;
     // Each distinct body of the records (null included) by its address.
     KeyIndex m_nodes;
     i32 m_nodeCount = 0;
+    // Where each run of records of one pair begins, and after the last run
+    // the number of records: run r is the union-find's edge r.
+    PhysicsArray<i32> m_runStarts;
     UnionFind m_unionFind;
+    // The runs of the island at hand.
     PhysicsArray<i32> m_group;
 };
