@@ -12,26 +12,27 @@ bool isMovable(const CollisionBody* body) { return body && body->takesImpulses()
 
 }  // namespace
 
-ContactGraph::ContactGraph(const ContactListVector& records)
-    : m_records(records), m_nodes(static_cast<u32>(2 * records.size())) {
+void ContactGraph::build(const ContactListVector& records) {
+    m_records = &records;
+    m_nodes.clear();
+    m_nodeCount = 0;
+    m_edges.clear();
+    m_runStarts.clear();
     // The records of one pair come one after another: the graph's edges are
     // these runs, each found and joined once for all its records.
-    PhysicsArray<UnionFind::Edge> edges;
-    edges.reserve(static_cast<u32>(records.size()));
-    m_runStarts.reserve(static_cast<u32>(records.size() + 1));
     const CollisionBody* lastA = nullptr;
     const CollisionBody* lastB = nullptr;
     for (size_t i = 0; i < records.size(); ++i) {
         CollisionBody* a = bodyOf(records[i].first);
         CollisionBody* b = bodyOf(records[i].second);
         if (i > 0 && a == lastA && b == lastB) continue;
-        edges.pushBack(edgeOf(a, b));
+        m_edges.pushBack(edgeOf(a, b));
         m_runStarts.pushBack(static_cast<i32>(i));
         lastA = a;
         lastB = b;
     }
     m_runStarts.pushBack(static_cast<i32>(records.size()));
-    m_unionFind.build(edges, m_nodeCount);
+    m_unionFind.build(m_edges, m_nodeCount);
 }
 
 UnionFind::Edge ContactGraph::edgeOf(const CollisionBody* a, const CollisionBody* b) {
@@ -57,7 +58,7 @@ bool ContactGraph::reorderRecords(ContactListVector& target) {
     if (!m_unionFind.nextGroup(m_group)) return false;
     target.clear();
     for (i32 run : m_group) {
-        const auto begin = m_records.begin();
+        const auto begin = m_records->begin();
         target.insert(target.end(), begin + m_runStarts[run], begin + m_runStarts[run + 1]);
     }
     return true;
