@@ -12,26 +12,27 @@ bool isMovable(const CollisionBody* body) { return body && body->takesImpulses()
 
 }  // namespace
 
-ContactGraph::ContactGraph(const ContactListVector& records)
-    : m_records(records), m_nodes(static_cast<u32>(2 * records.size())) {
-    PhysicsArray<UnionFind::Edge> edges;
-    edges.reserve(static_cast<u32>(records.size()));
-    // The records of one pair come one after another: the pair's edge is
-    // found once for them all.
+void ContactGraph::build(const ContactListVector& records) {
+    m_records = &records;
+    m_nodes.clear();
+    m_nodeCount = 0;
+    m_edges.clear();
+    m_runStarts.clear();
+    // The records of one pair come one after another: the graph's edges are
+    // these runs, each found and joined once for all its records.
     const CollisionBody* lastA = nullptr;
     const CollisionBody* lastB = nullptr;
-    UnionFind::Edge edge{-1, -1};
-    for (const ContactList& record : records) {
-        CollisionBody* a = bodyOf(record.first);
-        CollisionBody* b = bodyOf(record.second);
-        if (edge.a < 0 || a != lastA || b != lastB) {
-            edge = edgeOf(a, b);
-            lastA = a;
-            lastB = b;
-        }
-        edges.pushBack(edge);
+    for (size_t i = 0; i < records.size(); ++i) {
+        CollisionBody* a = bodyOf(records[i].first);
+        CollisionBody* b = bodyOf(records[i].second);
+        if (i > 0 && a == lastA && b == lastB) continue;
+        m_edges.pushBack(edgeOf(a, b));
+        m_runStarts.pushBack(static_cast<i32>(i));
+        lastA = a;
+        lastB = b;
     }
-    m_unionFind.build(edges, m_nodeCount);
+    m_runStarts.pushBack(static_cast<i32>(records.size()));
+    m_unionFind.build(m_edges, m_nodeCount);
 }
 
 UnionFind::Edge ContactGraph::edgeOf(const CollisionBody* a, const CollisionBody* b) {
@@ -56,6 +57,9 @@ i32 ContactGraph::nodeOf(const CollisionBody* body) {
 bool ContactGraph::reorderRecords(ContactListVector& target) {
     if (!m_unionFind.nextGroup(m_group)) return false;
     target.clear();
-    for (i32 edge : m_group) target.push_back(m_records[static_cast<size_t>(edge)]);
+    for (i32 run : m_group) {
+        const auto begin = m_records->begin();
+        target.insert(target.end(), begin + m_runStarts[run], begin + m_runStarts[run + 1]);
+    }
     return true;
 }

@@ -6,7 +6,6 @@
 
 #include "phcollide/collisionbody.h"
 #include "phcollide/contactbodies.h"
-#include "phcollide/contactgraph.h"
 #include "phcollide/primitive.h"
 
 namespace {
@@ -58,8 +57,8 @@ bool canGiveFriction(f32 alongNormal, Lanes acrossNormal) {
 void ContactResolver::resolveContacts(ContactListVector& records, f32 tolerance) {
     if (records.empty()) return;
     m_lastTolerance = tolerance;
-    ContactGraph graph(records);
-    while (graph.reorderRecords(m_group)) {
+    m_graph.build(records);
+    while (m_graph.reorderRecords(m_group)) {
         for (size_t i = 0; i < m_group.size(); ++i) m_group[i].index = static_cast<i32>(i);
         resolve(m_group);
     }

@@ -11,6 +11,7 @@
 #include "phbase/math/vector4.h"
 #include "phbase/object/physicsobject.h"
 #include "phcollide/contactbodies.h"
+#include "phcollide/contactgraph.h"
 #include "phcollide/contactlist.h"
 
 class CollisionBody;
@@ -40,6 +41,7 @@ protected:
     f32 m_stepLength = FLT_MAX;
 
 private:
+    ContactGraph m_graph;
     ContactListVector m_group;
 };
 

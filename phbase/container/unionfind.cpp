@@ -31,42 +31,50 @@ void UnionFind::build(const PhysicsArray<Edge>& edges, i32 nodeCount) {
     for (i32 i = 0; i < nodeCount; ++i) m_parent.pushBack(-1);
     m_edgeRoot.clear();
     m_edgeRoot.reserve(static_cast<u32>(edges.getSize()));
-    for (const Edge& edge : edges) m_edgeRoot.pushBack(unite(edge.a, edge.b));
+    for (const Edge& edge : edges) {
+        unite(edge.a, edge.b);
+        m_edgeRoot.pushBack(edge.a);
+    }
     finalise();
     linkGroups();
     m_cursor = 0;
 }
 
-void UnionFind::linkGroups() {
-    m_nextInGroup.clear();
-    m_nextInGroup.reserve(static_cast<u32>(m_edgeRoot.getSize()));
-    m_lastOfRoot.clear();
-    m_lastOfRoot.reserve(static_cast<u32>(m_parent.getSize()));
-    for (i32 i = 0; i < m_parent.getSize(); ++i) m_lastOfRoot.pushBack(-1);
-    for (i32 j = 0; j < m_edgeRoot.getSize(); ++j) {
-        m_nextInGroup.pushBack(-1);
-        const i32 root = m_edgeRoot[j];
-        if (root < 0) continue;
-        if (m_lastOfRoot[root] >= 0) m_nextInGroup[m_lastOfRoot[root]] = j;
-        m_lastOfRoot[root] = j;
-    }
-}
-
 void UnionFind::finalise() {
     for (i32 i = 0; i < m_parent.getSize(); ++i)
         if (m_parent[i] >= 0 && m_parent[m_parent[i]] >= 0) m_parent[i] = find(i);
-    for (i32& root : m_edgeRoot)
-        if (root >= 0) root = find(root);
+    for (i32& root : m_edgeRoot) {
+        const i32 parent = m_parent[root];
+        root = parent < 0 ? root : parent;
+    }
+}
+
+void UnionFind::linkGroups() {
+    // The links end in one spare entry past the edges, -1 before a set has
+    // an edge: every edge is linked after its set's last one without a
+    // test, and the edges that found that entry begin their groups.
+    const i32 none = m_edgeRoot.getSize();
+    m_nextInGroup.clear();
+    m_nextInGroup.reserve(static_cast<u32>(none + 1));
+    m_lastOfRoot.clear();
+    m_lastOfRoot.reserve(static_cast<u32>(m_parent.getSize()));
+    for (i32 i = 0; i < m_parent.getSize(); ++i) m_lastOfRoot.pushBack(none);
+    for (i32 j = 0; j <= none; ++j) m_nextInGroup.pushBack(-1);
+    m_firstOfGroup.clear();
+    m_firstOfGroup.reserve(static_cast<u32>(none));
+    for (i32 j = 0; j < none; ++j) {
+        i32& last = m_lastOfRoot[m_edgeRoot[j]];
+        m_nextInGroup[last] = j;
+        if (last == none) m_firstOfGroup.pushBack(j);
+        last = j;
+    }
+    m_nextInGroup[none] = -1;
 }
 
 bool UnionFind::nextGroup(PhysicsArray<i32>& out) {
-    while (m_cursor < m_edgeRoot.getSize() && m_edgeRoot[m_cursor] == -1) ++m_cursor;
-    if (m_cursor >= m_edgeRoot.getSize()) return false;
+    if (m_cursor >= m_firstOfGroup.getSize()) return false;
     out.clear();
-    for (i32 j = m_cursor; j >= 0; j = m_nextInGroup[j]) {
-        out.pushBack(j);
-        m_edgeRoot[j] = -1;
-    }
+    for (i32 j = m_firstOfGroup[m_cursor]; j >= 0; j = m_nextInGroup[j]) out.pushBack(j);
     ++m_cursor;
     return true;
 }

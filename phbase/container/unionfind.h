@@ -35,11 +35,14 @@ private:
     void linkGroups();
 
     PhysicsArray<i32> m_parent;
-    // Per edge, the root of its set, or -1 once handed out.
+    // Per edge, the root of its set.
     PhysicsArray<i32> m_edgeRoot;
     // Per edge, the next edge of its set, or -1.
     PhysicsArray<i32> m_nextInGroup;
     // Per node, the last edge linked so far whose set it is the root of.
     PhysicsArray<i32> m_lastOfRoot;
+    // The first edge of each group, in input order.
+    PhysicsArray<i32> m_firstOfGroup;
+    // The next group to hand out.
     i32 m_cursor = 0;
 };

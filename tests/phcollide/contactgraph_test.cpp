@@ -68,9 +68,11 @@ TEST_F(ContactGraphTest, IslandsLinkRecordsThroughMovableBodiesOnly) {
         {"several records of a pair in a row", {"ag", "ag", "ba", "ba", "ba", "cg", "cg"}, {{0, 1, 2, 3, 4}, {5, 6}}},
         {"a pair again after another", {"ag", "bg", "ag", "gp", "gp"}, {{0, 2}, {1}, {3, 4}}},
     };
+    // One graph for every case: each build starts over.
+    ContactGraph graph;
     for (const Case& c : cases) {
         ContactListVector all = records(c.pairs);
-        ContactGraph graph(all);
+        graph.build(all);
         std::vector<std::vector<int>> islands;
         ContactListVector island;
         while (graph.reorderRecords(island)) islands.push_back(indices(island));
@@ -81,7 +83,8 @@ TEST_F(ContactGraphTest, IslandsLinkRecordsThroughMovableBodiesOnly) {
 
 TEST_F(ContactGraphTest, AnIslandReplacesTheTargetWithCopies) {
     ContactListVector all = records({"ag", "bg", "ab", "cg"});
-    ContactGraph graph(all);
+    ContactGraph graph;
+    graph.build(all);
     EXPECT_EQ(graph.getNodeCount(), 4);
     ContactListVector target = records({"de", "de"});
     ASSERT_TRUE(graph.reorderRecords(target));
