@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <limits>
-#include <unordered_map>
+#include <memory>
 
 #include "phcollide/contactfill.h"
 
@@ -20,37 +20,25 @@ bool addDirection(std::vector<Vector4>& list, const Vector4& d) {
     return true;
 }
 
-// A geometry's set with the revision of the geometry it was found for, and
-// copies of its corners and triangles to find it from: a geometry that
-// changes, or another one made at the same address, has another revision.
-struct Entry {
-    const phTriangleStore* geometry = nullptr;
-    u64 revision = 0;
-    std::vector<Vector4> vertices;
-    std::vector<IndexTriangle> triangles;
-    PolygonDirections::Set set;
+// A geometry's set, found from its corners and triangles.
+class Finder {
+public:
+    explicit Finder(const phTriangleStore& g)
+        : vertices(g.getVertices()), vertexCount(g.getVertexCount()), triangles(g.getTriangles()),
+          triangleCount(g.getTriangleCount()) {}
 
-    bool holds(const phTriangleStore& g) const { return geometry == &g && revision == g.getRevision(); }
-    void find(const phTriangleStore& g) {
-        geometry = &g;
-        revision = g.getRevision();
-        vertices.assign(g.getVertices(), g.getVertices() + g.getVertexCount());
-        triangles.assign(g.getTriangles(), g.getTriangles() + g.getTriangleCount());
-        set.faces.clear();
-        set.edges.clear();
-        set.planes.clear();
-        set.planeBlocks.clear();
-        if (vertices.empty()) return;
+    void find(PolygonDirections::Set& set) const {
+        if (vertexCount == 0) return;
         // Zero for a triangle naming a corner the geometry lacks.
-        std::vector<Vector4> triangleNormals(triangles.size());
-        for (size_t t = 0; t < triangles.size(); ++t) {
+        std::vector<Vector4> triangleNormals(triangleCount);
+        for (size_t t = 0; t < triangleCount; ++t) {
             const IndexTriangle& tri = triangles[t];
             if (!namesCorners(tri)) continue;
             const Vector4& p0 = vertices[tri.indices[0]];
             triangleNormals[t] = normalisedOrZero(cross(vertices[tri.indices[1]] - p0, vertices[tri.indices[2]] - p0));
         }
         std::vector<Vector4> normals, edges;
-        for (size_t t = 0; t < triangles.size(); ++t) {
+        for (size_t t = 0; t < triangleCount; ++t) {
             const IndexTriangle& tri = triangles[t];
             if (!namesCorners(tri)) continue;
             if (addDirection(normals, triangleNormals[t])) set.faces.push_back(tri);
@@ -61,26 +49,33 @@ struct Entry {
                     set.edges.push_back(edge);
             }
         }
-        findPlanes(triangleNormals);
+        findPlanes(set, triangleNormals);
     }
+
+private:
+    const Vector4* vertices;
+    size_t vertexCount;
+    const IndexTriangle* triangles;
+    size_t triangleCount;
+
     bool namesCorners(const IndexTriangle& tri) const {
-        return tri.indices[0] < vertices.size() && tri.indices[1] < vertices.size() && tri.indices[2] < vertices.size();
+        return tri.indices[0] < vertexCount && tri.indices[1] < vertexCount && tri.indices[2] < vertexCount;
     }
     // Each triangle's normal, turned away from the mean of the corners;
     // degenerate triangles (no unit normal) give no plane.
-    void findPlanes(const std::vector<Vector4>& triangleNormals) {
+    void findPlanes(PolygonDirections::Set& set, const std::vector<Vector4>& triangleNormals) const {
         Vector4 centre;
-        for (const Vector4& v : vertices) centre += v;
-        centre = centre * (1.0f / static_cast<f32>(vertices.size()));
-        for (size_t t = 0; t < triangles.size(); ++t) {
+        for (size_t v = 0; v < vertexCount; ++v) centre += vertices[v];
+        centre = centre * (1.0f / static_cast<f32>(vertexCount));
+        for (size_t t = 0; t < triangleCount; ++t) {
             const Vector4& n = triangleNormals[t];
             if (!(lengthSquared(n) > 0.5f)) continue;
             const Vector4& a = vertices[triangles[t].indices[0]];
             set.planes.push_back({dot(n, centre - a) > 0.0f ? -n : n, a});
         }
-        blockPlanes();
+        blockPlanes(set);
     }
-    void blockPlanes() {
+    static void blockPlanes(PolygonDirections::Set& set) {
         const f32 none = std::numeric_limits<f32>::quiet_NaN();
         for (size_t first = 0; first < set.planes.size(); first += 4) {
             PolygonDirections::PlaneBlock block;
@@ -103,7 +98,7 @@ struct Entry {
     // bounds nothing, so it gives no direction two shapes could part across.
     // The two sides of a flat plate face opposite ways: their rims stay.
     bool isFlat(size_t t, const PolygonDirections::Edge& edge, const std::vector<Vector4>& triangleNormals) const {
-        for (size_t u = 0; u < triangles.size(); ++u) {
+        for (size_t u = 0; u < triangleCount; ++u) {
             if (u == t) continue;
             const u16* corners = triangles[u].indices;
             for (int k = 0; k < 3; ++k)
@@ -115,16 +110,16 @@ struct Entry {
     }
 };
 
-// Every geometry measured lately; emptied when it grows past kMostEntries,
-// so that geometries made and dropped all game long do not pile up here.
-constexpr size_t kMostEntries = 4096;
-thread_local std::unordered_map<const phTriangleStore*, Entry> t_entries;
-
 }  // namespace
 
+// Found on first use and kept by the geometry. Two threads that find it at
+// once both make one; the first kept is the one all use.
 const PolygonDirections::Set& PolygonDirections::of(const phTriangleStore& geometry) {
-    if (t_entries.size() >= kMostEntries && !t_entries.count(&geometry)) t_entries.clear();
-    Entry& entry = t_entries[&geometry];
-    if (!entry.holds(geometry)) entry.find(geometry);
-    return entry.set;
+    const Set* kept = geometry.m_directions.load(std::memory_order_acquire);
+    if (kept) return *kept;
+    auto found = std::make_unique<Set>();
+    Finder(geometry).find(*found);
+    if (geometry.m_directions.compare_exchange_strong(kept, found.get(), std::memory_order_acq_rel))
+        return *found.release();
+    return *kept;
 }

@@ -45,9 +45,9 @@ struct Set {
     std::vector<PlaneBlock> planeBlocks;
 };
 
-// The set of geometry; found again when the geometry's corners or
-// triangles are not the ones it was found for. Triangles that name a
-// corner the geometry does not have are left out.
+// The set of geometry, found the first time it is asked for and again after
+// corners or triangles are added. Triangles that name a corner the geometry
+// does not have are left out.
 const Set& of(const phTriangleStore& geometry);
 
 }  // namespace PolygonDirections

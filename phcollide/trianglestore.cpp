@@ -1,16 +1,14 @@
 #include "phcollide/trianglestore.h"
 
-#include <atomic>
 #include <cstring>
 
 #include "base/crand.h"
 #include "phbase/memory/physicsmemory.h"
+#include "phcollide/polygondirections.h"
 
 namespace {
 
 const bool g_randomSeeded = (Crt_Srand(367), true);
-
-std::atomic<u64> g_revisions{0};
 
 template <class T>
 T* allocateArray(u32 count) {
@@ -24,12 +22,13 @@ void freeArray(T* array, u32 count) {
 
 }  // namespace
 
-u64 phTriangleStore::nextRevision() { return g_revisions.fetch_add(1, std::memory_order_relaxed) + 1; }
+void phTriangleStore::forgetDirections() { delete m_directions.exchange(nullptr, std::memory_order_acq_rel); }
 
 phTriangleStore::~phTriangleStore() {
     notifyOwners(PHYSICS_EVENT_REMOVED);
     if (m_ownsVertices) freeArray(m_vertices, m_vertexCount);
     if (m_ownsTriangles) freeArray(m_triangles, m_triangleCount);
+    forgetDirections();
 }
 
 i32 phTriangleStore::addVertices(const f32* vertices, u32 n) {
@@ -42,7 +41,7 @@ i32 phTriangleStore::addVertices(const f32* vertices, u32 n) {
     freeArray(m_vertices, m_vertexCount);
     m_vertices = grown;
     m_vertexCount = total;
-    m_revision = nextRevision();
+    forgetDirections();
     m_vertexBlockCount = total <= BLOCKED_VERTICES ? (total + 3) / 4 : 0;
     for (u32 b = 0; b < m_vertexBlockCount; ++b) m_vertexBlocks[b] = pointBlock(m_vertices, total, 4 * b);
     return static_cast<i32>(total - n);
@@ -61,6 +60,6 @@ i32 phTriangleStore::addTriangles(const IndexTriangle* triangles, u32 n) {
     freeArray(m_triangles, m_triangleCount);
     m_triangles = grown;
     m_triangleCount = total;
-    m_revision = nextRevision();
+    forgetDirections();
     return static_cast<i32>(total - n);
 }

@@ -2,6 +2,8 @@
 // The library's polygon container: four-float vertices and triangles of three
 // 16-bit vertex indices, with the routines that work on point and triangle
 // sets (bounding sphere, area-weighted covariance, point-inside test).
+#include <atomic>
+
 #include "base/types.h"
 #include "phbase/math/matrix3.h"
 #include "phbase/math/transformlanes.h"
@@ -11,6 +13,13 @@
 struct IndexTriangle {
     u16 indices[3];
 };
+
+class phTriangleStore;
+
+namespace PolygonDirections {
+struct Set;
+const Set& of(const phTriangleStore& geometry);
+}  // namespace PolygonDirections
 
 class phTriangleStore : public PhysicsObject {
 public:
@@ -48,10 +57,6 @@ public:
     u32 getTriangleCount() const { return m_triangleCount; }
     const IndexTriangle* getTriangles() const { return m_triangles; }
     const IndexTriangle& getTriangle(u32 i) const { return m_triangles[i]; }
-    // A number the store takes when it is made and again whenever vertices
-    // or triangles are added, from a count all stores share: what is known
-    // of a store's contents stays true while it keeps the number.
-    u64 getRevision() const { return m_revision; }
     bool ownsVertices() const { return m_ownsVertices != 0; }
     bool ownsTriangles() const { return m_ownsTriangles != 0; }
 
@@ -69,9 +74,11 @@ public:
     static u8 isPointInside(const phTriangleStore& store, const Vector4& point, const Vector4& direction, u8 tie);
 
 private:
-    static u64 nextRevision();
+    friend const PolygonDirections::Set& PolygonDirections::of(const phTriangleStore& geometry);
 
-    u64 m_revision = nextRevision();
+    // Drops the polygon directions, found from the vertices and triangles.
+    void forgetDirections();
+
     u32 m_vertexCount = 0;
     Vector4* m_vertices = nullptr;
     u32 m_ownsVertices = 1;
@@ -80,6 +87,9 @@ private:
     u32 m_triangleCount = 0;
     IndexTriangle* m_triangles = nullptr;
     u32 m_ownsTriangles = 1;
+    // The polygon directions once found, owned by the store: kept with it, a
+    // measure reaches them without a search.
+    mutable std::atomic<const PolygonDirections::Set*> m_directions{nullptr};
 };
 
 namespace RayTriangle {
