@@ -6,6 +6,7 @@
 
 #include "phcollide/collisionbody.h"
 #include "phcollide/contactbodies.h"
+#include "phcollide/contactfill.h"
 #include "phcollide/primitive.h"
 
 namespace {
@@ -30,7 +31,7 @@ ContactBodies bodiesOf(const ContactList& record) {
     return ContactBodies(*firstBody(record), *secondBody(record), record.point.position);
 }
 
-bool isFinite(const Vector4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+using ContactFill::isFinite;
 
 // The speed a contact approaching at normal velocity vn (negative: it
 // approaches) may part at: its restitution of the approach, picked by mask
