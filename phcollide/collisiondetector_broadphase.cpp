@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "phbase/math/lanes.h"
-#include "phbase/math/transformlanes.h"
 #include "phcollide/collisionbody.h"
 #include "phcollide/collisiondetector.h"
 #include "phcollide/geometryprimitive.h"
@@ -39,9 +38,8 @@ bool orientedBoxesApart(Primitive* a, Primitive* b, f32 tolerance) {
     if (!ga->obb || !gb->obb) return false;
     ga->updateWorldTransform();
     gb->updateWorldTransform();
-    const TransformLanes relative = TransformLanes(ga->getWorldToObb()) * TransformLanes(gb->worldTransform) *
-                                    TransformLanes(gb->obb->transform);
-    return ObbOverlap::disjointRelative(relative, ga->obb->halfExtents, gb->obb->halfExtents, tolerance);
+    return ObbOverlap::disjointPlaced(ga->getWorldToObb(), gb->worldTransform, gb->obb->transform,
+                                      ga->obb->halfExtents, gb->obb->halfExtents, tolerance);
 }
 
 // Skips the entries that end before lo; they end before every later

@@ -14,18 +14,10 @@ Lanes turnedTwice(Lanes v) { return __builtin_shufflevector(v, v, 2, 0, 1, 3); }
 // Whether the projection lies beyond the radius on any of the three axes.
 bool beyond(Lanes projection, Lanes radius) { return (laneBits(absolute(projection) > radius) & 7u) != 0; }
 
-}  // namespace
-
-bool ObbOverlap::disjointRelative(const Transform& relative, const Vector4& halfA, const Vector4& halfB,
-                                  f32 tolerance) {
-    return disjointRelative(TransformLanes(relative), halfA, halfB, tolerance);
-}
-
 // The fifteen axes three at a time: lane k of each vector holds the terms of
 // the scalar test of axis k, added in the same order. The slack keeps
 // near-parallel edges from showing a false separating cross-product axis.
-bool ObbOverlap::disjointRelative(const TransformLanes& relative, const Vector4& halfA, const Vector4& halfB,
-                                  f32 tolerance) {
+bool disjointLanes(const TransformLanes& relative, const Vector4& halfA, const Vector4& halfB, f32 tolerance) {
     const Lanes a = lanesOf(halfA) + splat(tolerance);
     const Lanes b = lanesOf(halfB) + splat(tolerance);
     const Lanes t = relative.translation();
@@ -54,6 +46,19 @@ bool ObbOverlap::disjointRelative(const TransformLanes& relative, const Vector4&
         if (beyond(projection, radius)) return true;
     }
     return false;
+}
+
+}  // namespace
+
+bool ObbOverlap::disjointRelative(const Transform& relative, const Vector4& halfA, const Vector4& halfB,
+                                  f32 tolerance) {
+    return disjointLanes(TransformLanes(relative), halfA, halfB, tolerance);
+}
+
+bool ObbOverlap::disjointPlaced(const Transform& worldToA, const Transform& placementB, const Transform& boxB,
+                                const Vector4& halfA, const Vector4& halfB, f32 tolerance) {
+    return disjointLanes(TransformLanes(worldToA) * TransformLanes(placementB) * TransformLanes(boxB), halfA, halfB,
+                         tolerance);
 }
 
 bool ObbOverlap::disjoint(const Transform& a, const Transform& b, Transform& relativeOut, const Vector4& halfA,

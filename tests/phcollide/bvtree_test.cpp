@@ -177,6 +177,25 @@ TEST_F(BvTreeTest, BoxOverlap) {
     b.translation[0] = 2.0f * std::sqrt(2.0f) + 0.1f;
     Transform relative;
     EXPECT_TRUE(ObbOverlap::disjoint(a, b, relative, unit, unit, 0.0f));
+
+    // B's box sits off its body's origin and the body is turned a quarter
+    // about z: the box's offset turns with the body.
+    Transform quarterTurn = kIdentityTransform;
+    quarterTurn.setRotation(Quaternion(std::cos(0.7854f), 0, 0, std::sin(0.7854f)));
+    struct Placed {
+        const char* name;
+        f32 bodyX;
+        Transform box;
+        bool disjoint;
+    } placed[] = {
+        {"offset turned aside", 1.5f, translation(0.6f, 0, 0), false},
+        {"offset turned away", 1.9f, translation(0, -0.6f, 0), true},
+    };
+    for (const Placed& c : placed) {
+        Transform body = quarterTurn;
+        body.translation[0] = c.bodyX;
+        EXPECT_EQ(ObbOverlap::disjointPlaced(kIdentityTransform, body, c.box, unit, unit, 0.0f), c.disjoint) << c.name;
+    }
 }
 
 }  // namespace
