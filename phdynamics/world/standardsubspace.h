@@ -3,8 +3,18 @@
 // phases per substep. Bodies found interpenetrating are not stepped again;
 // they are moved back in time, pair by pair, by bisection, and the bodies
 // involved are checked again until nothing new penetrates.
+#include <utility>
+#include <vector>
+
+#include "phbase/container/physicsarray.h"
+#include "phcollide/collidablepair.h"
 #include "phcollide/contactlist.h"
+#include "phcollide/keyindex.h"
 #include "phdynamics/world/subspace.h"
+
+class CollisionBody;
+class Primitive;
+class RigidBody;
 
 class StandardSubspace : public Subspace {
 public:
@@ -24,7 +34,33 @@ public:
     void recoverPair(const CollidablePair& pair, bool seenPenetrating);
 
 private:
+    // A list of bodies, each once, in the order they were added, that answers
+    // whether it holds a body without searching the list.
+    class BodyList {
+    public:
+        // Appends the taking-part bodies of the pairs not held yet, in the
+        // order met.
+        void addBodiesOf(const PhysicsArray<CollidablePair>& pairs);
+        bool touches(const Primitive* collidable) const;
+        void clear();
+        const PhysicsArray<CollisionBody*>& bodies() const { return m_bodies; }
+
+    private:
+        bool holds(const RigidBody* body) const;
+
+        PhysicsArray<CollisionBody*> m_bodies;
+        KeyIndex m_members{64};
+    };
+
     // The contacts of a recovery probe, kept from pair to pair so that the
     // probes do not allocate.
     ContactListVector m_probeContacts;
+    // The recovery's lists, kept from step to step so that it does not
+    // allocate them again every time.
+    BodyList m_moving;
+    BodyList m_moved;
+    PhysicsArray<CollidablePair> m_queriedPenetrations;
+    ContactListVector m_queriedContacts;
+    PhysicsArray<CollidablePair> m_queriedPhantoms;
+    std::vector<std::pair<u32, u32>> m_pendingVersions;
 };

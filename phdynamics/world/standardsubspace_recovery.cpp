@@ -30,38 +30,6 @@ void place(RigidBody* body, f32 t) {
     if (takesPart(body)) body->interpolate(t);
 }
 
-// A list of bodies, each once, in the order they were added, that answers
-// whether it holds a body without searching the list.
-class BodyList {
-public:
-    // Appends the taking-part bodies of the pairs not held yet, in the
-    // order met.
-    void addBodiesOf(const CollidablePairList& pairs) {
-        for (const CollidablePair& pair : pairs) {
-            for (RigidBody* body : {bodyOf(pair.first), bodyOf(pair.second)})
-                if (takesPart(body) && !holds(body)) {
-                    m_members.insert(KeyIndex::keyOf(body), 0);
-                    m_bodies.pushBack(static_cast<CollisionBody*>(body));
-                }
-        }
-    }
-    bool touches(const Primitive* collidable) const {
-        RigidBody* body = bodyOf(collidable);
-        return body && holds(body);
-    }
-    void clear() {
-        m_bodies.clear();
-        m_members.clear();
-    }
-    const PhysicsArray<CollisionBody*>& bodies() const { return m_bodies; }
-
-private:
-    bool holds(const RigidBody* body) const { return m_members.find(KeyIndex::keyOf(body)) >= 0; }
-
-    PhysicsArray<CollisionBody*> m_bodies;
-    KeyIndex m_members{64};
-};
-
 // A body moved back to time t within the substep gives back the gravity of
 // the rest of the step: that speed belongs to the fall it was denied. With
 // it, a column of boxes that the recovery held back step after step hung in
@@ -163,6 +131,30 @@ bool moveBothBodies(PairProbe& probe, RigidBody* a, RigidBody* b) {
 
 }  // namespace
 
+void StandardSubspace::BodyList::addBodiesOf(const CollidablePairList& pairs) {
+    for (const CollidablePair& pair : pairs) {
+        for (RigidBody* body : {bodyOf(pair.first), bodyOf(pair.second)})
+            if (takesPart(body) && !holds(body)) {
+                m_members.insert(KeyIndex::keyOf(body), 0);
+                m_bodies.pushBack(static_cast<CollisionBody*>(body));
+            }
+    }
+}
+
+bool StandardSubspace::BodyList::touches(const Primitive* collidable) const {
+    RigidBody* body = bodyOf(collidable);
+    return body && holds(body);
+}
+
+void StandardSubspace::BodyList::clear() {
+    m_bodies.clear();
+    m_members.clear();
+}
+
+bool StandardSubspace::BodyList::holds(const RigidBody* body) const {
+    return m_members.find(KeyIndex::keyOf(body)) >= 0;
+}
+
 void StandardSubspace::recoverPair(const CollidablePair& pair, bool seenPenetrating) {
     RigidBody* a = bodyOf(pair.first);
     RigidBody* b = bodyOf(pair.second);
@@ -180,14 +172,17 @@ void StandardSubspace::recoverPair(const CollidablePair& pair, bool seenPenetrat
 void StandardSubspace::recoverInterpenetrations() {
     CollisionDetector* detector = m_detectorHolder->getDetector();
     CollidablePairList& pending = detector->getPenetrations();
-    BodyList moving;
-    BodyList moved;
+    BodyList& moving = m_moving;
+    BodyList& moved = m_moved;
+    moving.clear();
+    moved.clear();
     moving.addBodiesOf(pending);
     moved.addBodiesOf(pending);
-    CollidablePairList penetrations;
-    ContactListVector contacts;
-    CollidablePairList phantoms;
-    std::vector<std::pair<u32, u32>> versions;
+    CollidablePairList& penetrations = m_queriedPenetrations;
+    ContactListVector& contacts = m_queriedContacts;
+    CollidablePairList& phantoms = m_queriedPhantoms;
+    std::vector<std::pair<u32, u32>>& versions = m_pendingVersions;
+    clearAll(penetrations, contacts, phantoms);
 
     // Each pass queries the bodies it moved; the last query takes the pairs
     // that did not move since from the passes' queries.
