@@ -5,10 +5,9 @@
 #include "phbase/math/quaternion.h"
 
 void Matrix3::setFromQuaternion(const Quaternion& q) {
-    const f32 x2 = q.x + q.x, y2 = q.y + q.y, z2 = q.z + q.z;
-    col[0].set(1.0f - (q.y * y2 + q.z * z2), q.x * y2 + q.w * z2, q.x * z2 - q.w * y2);
-    col[1].set(q.x * y2 - q.w * z2, 1.0f - (q.x * x2 + q.z * z2), q.y * z2 + q.w * x2);
-    col[2].set(q.x * z2 + q.w * y2, q.y * z2 - q.w * x2, 1.0f - (q.x * x2 + q.y * y2));
+    Lanes columns[3];
+    Quaternion::rotationColumns(q.lanes(), columns);
+    for (int c = 0; c < 3; ++c) col[c].set(columns[c][0], columns[c][1], columns[c][2]);
 }
 
 f32 Matrix3::determinant() const { return dot(col[0], cross(col[1], col[2])); }
