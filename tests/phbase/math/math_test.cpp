@@ -237,9 +237,9 @@ TEST(PhysicsMath, TransformProductsAndInversesHoldTheBitsOfTheScalarForms) {
     }
 }
 
-// The quaternion product, normalisation and rotation matrix written out one
-// element at a time: the lane forms must hold the same bits, since the
-// bodies' placements are made of them.
+// The quaternion product, normalisation and rotation matrix and the matrix
+// inverse written out one element at a time: the lane forms must hold the
+// same bits, since the bodies' placements are made of them.
 Quaternion scalarProduct(const Quaternion& a, const Quaternion& b) {
     return Quaternion(a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z, a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
                       a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x, a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w);
@@ -259,6 +259,16 @@ Matrix3 scalarRotation(const Quaternion& q) {
     return m;
 }
 
+Matrix3 scalarInverse(const Matrix3& m) {
+    const Vector4 r0 = cross(m.col[1], m.col[2]), r1 = cross(m.col[2], m.col[0]), r2 = cross(m.col[0], m.col[1]);
+    const f32 inv = 1.0f / dot(m.col[0], r0);
+    Matrix3 out;
+    out.col[0].set(r0.x * inv, r1.x * inv, r2.x * inv);
+    out.col[1].set(r0.y * inv, r1.y * inv, r2.y * inv);
+    out.col[2].set(r0.z * inv, r1.z * inv, r2.z * inv);
+    return out;
+}
+
 void expectSameBits(const Quaternion& a, const Quaternion& b) {
     EXPECT_EQ(std::bit_cast<u32>(a.w), std::bit_cast<u32>(b.w));
     EXPECT_EQ(std::bit_cast<u32>(a.x), std::bit_cast<u32>(b.x));
@@ -272,7 +282,7 @@ void expectSameBits(const Matrix3& a, const Matrix3& b) {
             EXPECT_EQ(std::bit_cast<u32>(a.at(r, c)), std::bit_cast<u32>(b.at(r, c))) << "element " << r << "," << c;
 }
 
-TEST(PhysicsMath, QuaternionOperationsHoldTheBitsOfTheScalarForms) {
+TEST(PhysicsMath, QuaternionAndMatrixOperationsHoldTheBitsOfTheScalarForms) {
     Random rnd;
     // Zeros of both signs and the spin of a body at rest among random ones.
     std::vector<std::pair<Quaternion, Quaternion>> cases = {
@@ -306,6 +316,14 @@ TEST(PhysicsMath, QuaternionOperationsHoldTheBitsOfTheScalarForms) {
         EXPECT_EQ(std::memcmp(t.translation, &translation.x, sizeof t.translation), 0);
         if (HasFailure()) return;
     }
+    for (int i = 0; i < 500; ++i) {
+        Matrix3 m;
+        for (int c = 0; c < 3; ++c) m.col[c] = rnd.vector(5.0f);
+        Matrix3 inverse;
+        m.getInverse(inverse);
+        expectSameBits(inverse, scalarInverse(m));
+        if (HasFailure()) return;
+    }
 }
 
 TEST(PhysicsMath, TransformLeavesTheFourthWordOfItsOutput) {
@@ -319,6 +337,11 @@ TEST(PhysicsMath, TransformLeavesTheFourthWordOfItsOutput) {
     m.col[0].w = 5.0f;
     m.setIdentity();
     EXPECT_EQ(m.col[0].w, 5.0f);
+    Matrix3 inverse;
+    inverse.col[1].w = 6.0f;
+    m.getInverse(inverse);
+    EXPECT_EQ(inverse.col[1].w, 6.0f);
+    expectMatrixNear(inverse, kIdentityMatrix3, 0.0f);
     Matrix3 r;
     t.getRotation(r);
     expectMatrixNear(r, kIdentityMatrix3, 0.0f);
