@@ -53,10 +53,8 @@ void Primitive::attachToBody(CollisionBody* newBody) {
     updateWorldTransform();
 }
 
-void Primitive::updateWorldTransform() {
-    if (!body || body->transformVersion == cachedBodyStamp) return;
+void Primitive::followPlacement(const TransformLanes& bodyPlacement) {
     cachedBodyStamp = body->transformVersion;
-    const TransformLanes bodyPlacement(*bodyTransform);
     (bodyPlacement * TransformLanes(localTransform)).store(worldTransform);
     (TransformLanes(inverseLocalTransform) * bodyPlacement.inverse()).store(inverseWorldTransform);
 }

@@ -5,13 +5,14 @@
 #include "base/types.h"
 #include "phbase/math/matrix3.h"
 #include "phbase/math/transform.h"
+#include "phbase/math/transformlanes.h"
 #include "phbase/math/vector4.h"
 #include "phbase/object/physicsobject.h"
 #include "phcollide/aabb.h"
+#include "phcollide/collisionbody.h"
 
 class MaterialProvider;
 class RayQuery;
-class CollisionBody;
 struct RaySegment;
 
 // One bit per kind of collidable.
@@ -51,7 +52,13 @@ public:
     void setLocalTransform(const Transform& local);
     void attachToBody(CollisionBody* newBody);
     // Recomputes the world placement when the body's transform changed.
-    void updateWorldTransform();
+    // Inline: the collision queries ask before every use.
+    void updateWorldTransform() {
+        if (body && body->transformVersion != cachedBodyStamp) followPlacement(TransformLanes(*bodyTransform));
+    }
+    // The world placement from the body's transform, given in lanes by a
+    // body that has just made it.
+    void followPlacement(const TransformLanes& bodyPlacement);
     // Moves the world box with the body.
     void followBody();
     void translateLocal(const f32 offset[3]);

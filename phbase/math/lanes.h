@@ -108,3 +108,9 @@ inline bool allFinite(Lanes v) { return (laneBits((v - v) == splat(0.0f)) & 7u) 
 inline Lanes pickLanes(LaneMask mask, Lanes a, Lanes b) {
     return reinterpret_cast<Lanes>((reinterpret_cast<LaneMask>(a) & mask) | (reinterpret_cast<LaneMask>(b) & ~mask));
 }
+
+// v with the sign of each lane flipped where the mask holds: an exact
+// negation, so a + negatedWhere(b, mask) rounds as a - b in those lanes.
+inline Lanes negatedWhere(Lanes v, LaneMask where) {
+    return reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(v) ^ (reinterpret_cast<LaneMask>(splat(-0.0f)) & where));
+}

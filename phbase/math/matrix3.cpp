@@ -3,25 +3,24 @@
 #include <cmath>
 
 #include "phbase/math/quaternion.h"
+#include "phbase/math/transformlanes.h"
 
 void Matrix3::setFromQuaternion(const Quaternion& q) {
-    const f32 x2 = q.x + q.x, y2 = q.y + q.y, z2 = q.z + q.z;
-    col[0].set(1.0f - (q.y * y2 + q.z * z2), q.x * y2 + q.w * z2, q.x * z2 - q.w * y2);
-    col[1].set(q.x * y2 - q.w * z2, 1.0f - (q.x * x2 + q.z * z2), q.y * z2 + q.w * x2);
-    col[2].set(q.x * z2 + q.w * y2, q.y * z2 - q.w * x2, 1.0f - (q.x * x2 + q.y * y2));
+    Lanes columns[3];
+    Quaternion::rotationColumns(q.lanes(), columns);
+    for (int c = 0; c < 3; ++c) col[c].set(columns[c][0], columns[c][1], columns[c][2]);
 }
 
 f32 Matrix3::determinant() const { return dot(col[0], cross(col[1], col[2])); }
 
 Matrix3& Matrix3::getInverse(Matrix3& out) const {
     // The rows of the inverse are the cross products of the columns.
-    const Vector4 r0 = cross(col[1], col[2]);
-    const Vector4 r1 = cross(col[2], col[0]);
-    const Vector4 r2 = cross(col[0], col[1]);
-    const f32 inv = 1.0f / dot(col[0], r0);
-    out.col[0].set(r0.x * inv, r1.x * inv, r2.x * inv);
-    out.col[1].set(r0.y * inv, r1.y * inv, r2.y * inv);
-    out.col[2].set(r0.z * inv, r1.z * inv, r2.z * inv);
+    const Lanes c0 = lanesOf(col[0]), c1 = lanesOf(col[1]), c2 = lanesOf(col[2]);
+    const Lanes r0 = crossLanes(c1, c2);
+    const PointBlock rows = transposed(r0, crossLanes(c2, c0), crossLanes(c0, c1), r0);
+    const Lanes inv = splat(1.0f / dotLanes(c0, r0));
+    const Lanes columns[3] = {rows.x * inv, rows.y * inv, rows.z * inv};
+    for (int c = 0; c < 3; ++c) out.col[c].set(columns[c][0], columns[c][1], columns[c][2]);
     return out;
 }
 

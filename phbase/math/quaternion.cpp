@@ -64,21 +64,6 @@ void Quaternion::mul(Quaternion& out, const Quaternion& o) const {
     out = r;
 }
 
-Quaternion Quaternion::product(const Quaternion& a, const Quaternion& b) {
-    return Quaternion(a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z,
-                      a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-                      a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-                      a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w);
-}
-
-void Quaternion::normalize() {
-    const f32 inv = 1.0f / std::sqrt(lengthSquared());
-    w *= inv;
-    x *= inv;
-    y *= inv;
-    z *= inv;
-}
-
 Vector4 Quaternion::rotate(const Vector4& v) const {
     // v + 2w (u x v) + 2 u x (u x v), u = (x, y, z)
     const Vector4 u(x, y, z);

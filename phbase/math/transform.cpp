@@ -6,10 +6,9 @@
 void Transform::setIdentity() { *this = kIdentityTransform; }
 
 void Transform::setRotation(const Quaternion& q) {
-    Matrix3 m;
-    m.setFromQuaternion(q);
-    for (int c = 0; c < 3; ++c)
-        for (int r = 0; r < 3; ++r) rotationAt(r, c) = m.at(r, c);
+    Lanes columns[3];
+    Quaternion::rotationColumns(q.lanes(), columns);
+    TransformLanes(columns[0], columns[1], columns[2], TransformLanes(*this).translation()).store(*this);
 }
 
 void Transform::getRotation(Matrix3& out) const {

@@ -10,11 +10,9 @@ namespace {
 
 // Adds 0.5 x h x (w as a pure quaternion) x q to q and normalises it.
 Quaternion advanceRotation(const Quaternion& q, const Vector4& w, f32 h) {
-    const Quaternion spin = Quaternion::product(Quaternion(0.0f, w.x, w.y, w.z), q);
-    const f32 s = 0.5f * h;
-    Quaternion r(q.w + s * spin.w, q.x + s * spin.x, q.y + s * spin.y, q.z + s * spin.z);
-    r.normalize();
-    return r;
+    const Lanes pure = __builtin_shufflevector(splat(0.0f), lanesOf(w), 0, 4, 5, 6);
+    const Lanes spin = Quaternion::productLanes(pure, q.lanes());
+    return Quaternion::quaternionOf(Quaternion::normalizedLanes(q.lanes() + splat(0.5f * h) * spin));
 }
 
 }  // namespace
@@ -54,25 +52,34 @@ void RigidBody::collectPrimitives(PhysicsArray<Primitive*>& list) {
 }
 
 // R I R^T in vectors: each column is summed as Matrix3::mul sums it.
-void RigidBody::updateWorldInverseInertia() {
-    const TransformLanes r(transform);
+inline void RigidBody::updateWorldInverseInertia(const TransformLanes& r) {
     const Matrix3& inertia = inverseInertiaBody;
     const TransformLanes ri(r.rotate(lanesOf(inertia.col[0])), r.rotate(lanesOf(inertia.col[1])),
                             r.rotate(lanesOf(inertia.col[2])), splat(0.0f));
     // The columns of R^T are the rows of R.
     const PointBlock rows = r.rotationRows();
     const Lanes columns[3] = {ri.rotate(rows.x), ri.rotate(rows.y), ri.rotate(rows.z)};
-    for (int c = 0; c < 3; ++c) {
-        const Vector4 column = vectorOf(columns[c]);
-        inverseInertiaWorld.col[c].set(column.x, column.y, column.z);
-    }
+    // Whole columns: the fourth words stay 0, as nothing else writes them.
+    for (int c = 0; c < 3; ++c) inverseInertiaWorld.col[c] = vectorOf(columns[c]);
 }
 
-void RigidBody::updateTransform() {
-    transform.setRotation(rotation);
-    transform.setTranslation(position);
-    updateWorldInverseInertia();
+void RigidBody::updateWorldInverseInertia() { updateWorldInverseInertia(TransformLanes(transform)); }
+
+inline TransformLanes RigidBody::place() {
+    Lanes columns[3];
+    Quaternion::rotationColumns(rotation.lanes(), columns);
+    const TransformLanes placement(columns[0], columns[1], columns[2], lanesOf(position));
+    placement.store(transform);
+    updateWorldInverseInertia(placement);
     ++transformVersion;
+    return placement;
+}
+
+void RigidBody::updateTransform() { place(); }
+
+void RigidBody::placeWithPrimitives() {
+    const TransformLanes placement = place();
+    for (Primitive* primitive : primitives) primitive->followPlacement(placement);
 }
 
 void RigidBody::setTransform(const Transform& t) {
@@ -89,8 +96,7 @@ void RigidBody::setPositionAndRotation(const f32 p[3], const Quaternion& q) {
     position = Vector4::fromArray(p) + q.rotate(centreOfMassOffset);
     rotation = q;
     saveState();
-    updateTransform();
-    updatePrimitiveTransforms();
+    placeWithPrimitives();
 }
 
 void RigidBody::getPositionAndRotation(f32 positionOut[3], Quaternion& rotationOut) const {
@@ -125,8 +131,7 @@ void RigidBody::restoreState() {
     rotation = previousRotation;
     linearVelocity = previousLinearVelocity;
     angularVelocity = previousAngularVelocity;
-    updateTransform();
-    updatePrimitiveTransforms();
+    placeWithPrimitives();
 }
 
 void RigidBody::interpolate(f32 t) {
@@ -139,8 +144,7 @@ void RigidBody::interpolate(f32 t) {
         position = previousPosition + previousLinearVelocity * s;
         rotation = advanceRotation(previousRotation, previousAngularVelocity, s);
     }
-    updateTransform();
-    updatePrimitiveTransforms();
+    placeWithPrimitives();
     interpolationTime = t;
 }
 
@@ -150,10 +154,6 @@ void RigidBody::setPhantom(bool phantom) {
 
 void RigidBody::setCollisionGroups(u32 mask) {
     for (Primitive* primitive : primitives) primitive->collisionGroups = mask;
-}
-
-void RigidBody::updatePrimitiveTransforms() {
-    for (Primitive* primitive : primitives) primitive->updateWorldTransform();
 }
 
 void RigidBody::updateBoundingVolumes() {

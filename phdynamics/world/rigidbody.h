@@ -7,6 +7,7 @@
 #include "phbase/math/matrix3.h"
 #include "phbase/math/quaternion.h"
 #include "phbase/math/transform.h"
+#include "phbase/math/transformlanes.h"
 #include "phbase/math/vector4.h"
 #include "phbase/time/splitreal.h"
 #include "phdynamics/world/entity.h"
@@ -99,7 +100,6 @@ public:
     Primitive* createPrimitive(const PrimitiveDescriptor& descriptor);
     void setPhantom(bool phantom);
     void setCollisionGroups(u32 mask);
-    void updatePrimitiveTransforms();
     // Moves every primitive's world box with the body.
     void updateBoundingVolumes();
 
@@ -148,5 +148,12 @@ private:
     void updateInverseInertia(bool fullInverse);
     void storeInertiaTensor(const Matrix3& tensor, bool fullInverse);
     void updateWorldInverseInertia();
+    void updateWorldInverseInertia(const TransformLanes& placement);
+    // The transform from position and rotation, and the world inverse
+    // inertia; the transform is returned in lanes for the primitives.
+    TransformLanes place();
+    // place(), and the primitives follow, taking the transform in lanes
+    // rather than loading what was just stored.
+    void placeWithPrimitives();
     void attachPrimitive(Primitive* primitive);
 };

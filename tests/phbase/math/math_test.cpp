@@ -5,6 +5,7 @@
 #include <cstring>
 #include <algorithm>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "phbase/math/lanes.h"
@@ -236,6 +237,95 @@ TEST(PhysicsMath, TransformProductsAndInversesHoldTheBitsOfTheScalarForms) {
     }
 }
 
+// The quaternion product, normalisation and rotation matrix and the matrix
+// inverse written out one element at a time: the lane forms must hold the
+// same bits, since the bodies' placements are made of them.
+Quaternion scalarProduct(const Quaternion& a, const Quaternion& b) {
+    return Quaternion(a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z, a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+                      a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x, a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w);
+}
+
+Quaternion scalarNormalized(const Quaternion& q) {
+    const f32 inv = 1.0f / std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
+    return Quaternion(q.w * inv, q.x * inv, q.y * inv, q.z * inv);
+}
+
+Matrix3 scalarRotation(const Quaternion& q) {
+    const f32 x2 = q.x + q.x, y2 = q.y + q.y, z2 = q.z + q.z;
+    Matrix3 m;
+    m.col[0].set(1.0f - (q.y * y2 + q.z * z2), q.x * y2 + q.w * z2, q.x * z2 - q.w * y2);
+    m.col[1].set(q.x * y2 - q.w * z2, 1.0f - (q.x * x2 + q.z * z2), q.y * z2 + q.w * x2);
+    m.col[2].set(q.x * z2 + q.w * y2, q.y * z2 - q.w * x2, 1.0f - (q.x * x2 + q.y * y2));
+    return m;
+}
+
+Matrix3 scalarInverse(const Matrix3& m) {
+    const Vector4 r0 = cross(m.col[1], m.col[2]), r1 = cross(m.col[2], m.col[0]), r2 = cross(m.col[0], m.col[1]);
+    const f32 inv = 1.0f / dot(m.col[0], r0);
+    Matrix3 out;
+    out.col[0].set(r0.x * inv, r1.x * inv, r2.x * inv);
+    out.col[1].set(r0.y * inv, r1.y * inv, r2.y * inv);
+    out.col[2].set(r0.z * inv, r1.z * inv, r2.z * inv);
+    return out;
+}
+
+void expectSameBits(const Quaternion& a, const Quaternion& b) {
+    EXPECT_EQ(std::bit_cast<u32>(a.w), std::bit_cast<u32>(b.w));
+    EXPECT_EQ(std::bit_cast<u32>(a.x), std::bit_cast<u32>(b.x));
+    EXPECT_EQ(std::bit_cast<u32>(a.y), std::bit_cast<u32>(b.y));
+    EXPECT_EQ(std::bit_cast<u32>(a.z), std::bit_cast<u32>(b.z));
+}
+
+void expectSameBits(const Matrix3& a, const Matrix3& b) {
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            EXPECT_EQ(std::bit_cast<u32>(a.at(r, c)), std::bit_cast<u32>(b.at(r, c))) << "element " << r << "," << c;
+}
+
+TEST(PhysicsMath, QuaternionAndMatrixOperationsHoldTheBitsOfTheScalarForms) {
+    Random rnd;
+    // Zeros of both signs and the spin of a body at rest among random ones.
+    std::vector<std::pair<Quaternion, Quaternion>> cases = {
+        {kIdentityQuaternion, kIdentityQuaternion},
+        {Quaternion(0.0f, 0.0f, 0.0f, 0.0f), rnd.unitQuaternion()},
+        {Quaternion(-0.0f, 0.0f, -0.0f, 0.0f), Quaternion(0.0f, -0.0f, 1.0f, -0.0f)},
+        {Quaternion(0.0f, 2.0f, -3.0f, 0.5f), kIdentityQuaternion},
+    };
+    for (int i = 0; i < 500; ++i) {
+        const Vector4 spin = rnd.vector(10.0f);
+        cases.push_back({Quaternion(0.0f, spin.x, spin.y, spin.z), rnd.unitQuaternion()});
+        cases.push_back({rnd.unitQuaternion(), rnd.unitQuaternion()});
+    }
+    for (const auto& [a, b] : cases) {
+        expectSameBits(Quaternion::product(a, b), scalarProduct(a, b));
+        const Quaternion sum(a.w + b.w, a.x + b.x, a.y + b.y, a.z + b.z);
+        if (sum.lengthSquared() > 0.0f) {
+            Quaternion normalized = sum;
+            normalized.normalize();
+            expectSameBits(normalized, scalarNormalized(sum));
+        }
+        Matrix3 rotation;
+        rotation.setFromQuaternion(b);
+        expectSameBits(rotation, scalarRotation(b));
+        Transform t = rnd.transform();
+        const Vector4 translation = t.getTranslation();
+        t.setRotation(b);
+        Matrix3 fromTransform;
+        t.getRotation(fromTransform);
+        expectSameBits(fromTransform, rotation);
+        EXPECT_EQ(std::memcmp(t.translation, &translation.x, sizeof t.translation), 0);
+        if (HasFailure()) return;
+    }
+    for (int i = 0; i < 500; ++i) {
+        Matrix3 m;
+        for (int c = 0; c < 3; ++c) m.col[c] = rnd.vector(5.0f);
+        Matrix3 inverse;
+        m.getInverse(inverse);
+        expectSameBits(inverse, scalarInverse(m));
+        if (HasFailure()) return;
+    }
+}
+
 TEST(PhysicsMath, TransformLeavesTheFourthWordOfItsOutput) {
     Transform t = kIdentityTransform;
     t.translation[0] = 1.0f;
@@ -247,6 +337,11 @@ TEST(PhysicsMath, TransformLeavesTheFourthWordOfItsOutput) {
     m.col[0].w = 5.0f;
     m.setIdentity();
     EXPECT_EQ(m.col[0].w, 5.0f);
+    Matrix3 inverse;
+    inverse.col[1].w = 6.0f;
+    m.getInverse(inverse);
+    EXPECT_EQ(inverse.col[1].w, 6.0f);
+    expectMatrixNear(inverse, kIdentityMatrix3, 0.0f);
     Matrix3 r;
     t.getRotation(r);
     expectMatrixNear(r, kIdentityMatrix3, 0.0f);

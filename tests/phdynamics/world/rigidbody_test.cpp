@@ -3,6 +3,7 @@
 #include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "boxprimitive.h"
@@ -393,6 +394,19 @@ TEST(RigidBody, IntegrateAndInterpolate) {
     body->interpolate(0.5f);
     expectNear(body->position, Vector4(0.1f, 0.0f, 0.0f), 1e-6f);
     EXPECT_EQ(body->interpolationTime, 0.5f);
+    // The placement and the primitive's, to the bit, as the transform's own
+    // operations make them.
+    Transform placement = kIdentityTransform;
+    placement.setRotation(body->rotation);
+    placement.setTranslation(body->position);
+    EXPECT_EQ(std::memcmp(&placement, &body->transform, sizeof placement), 0);
+    const Primitive* primitive = body->getPrimitive(0);
+    Transform world, inverseBody, inverseWorld;
+    placement.mul(world, primitive->localTransform);
+    placement.getInverse(inverseBody);
+    primitive->inverseLocalTransform.mul(inverseWorld, inverseBody);
+    EXPECT_EQ(std::memcmp(&world, &primitive->worldTransform, sizeof world), 0);
+    EXPECT_EQ(std::memcmp(&inverseWorld, &primitive->inverseWorldTransform, sizeof world), 0);
     body->interpolate(0.0f);
     expectNear(body->position, kZeroVector, 0.0f);
     EXPECT_EQ(body->rotation.w, 1.0f);
