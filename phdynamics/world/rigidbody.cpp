@@ -65,7 +65,7 @@ inline void RigidBody::updateWorldInverseInertia(const TransformLanes& r) {
 
 void RigidBody::updateWorldInverseInertia() { updateWorldInverseInertia(TransformLanes(transform)); }
 
-inline TransformLanes RigidBody::place() {
+TransformLanes RigidBody::updateTransform() {
     Lanes columns[3];
     Quaternion::rotationColumns(rotation.lanes(), columns);
     const TransformLanes placement(columns[0], columns[1], columns[2], lanesOf(position));
@@ -75,10 +75,7 @@ inline TransformLanes RigidBody::place() {
     return placement;
 }
 
-void RigidBody::updateTransform() { place(); }
-
-void RigidBody::placeWithPrimitives() {
-    const TransformLanes placement = place();
+void RigidBody::updatePrimitiveTransforms(const TransformLanes& placement) {
     for (Primitive* primitive : primitives) primitive->followPlacement(placement);
 }
 
@@ -96,7 +93,7 @@ void RigidBody::setPositionAndRotation(const f32 p[3], const Quaternion& q) {
     position = Vector4::fromArray(p) + q.rotate(centreOfMassOffset);
     rotation = q;
     saveState();
-    placeWithPrimitives();
+    updatePrimitiveTransforms(updateTransform());
 }
 
 void RigidBody::getPositionAndRotation(f32 positionOut[3], Quaternion& rotationOut) const {
@@ -131,7 +128,7 @@ void RigidBody::restoreState() {
     rotation = previousRotation;
     linearVelocity = previousLinearVelocity;
     angularVelocity = previousAngularVelocity;
-    placeWithPrimitives();
+    updatePrimitiveTransforms(updateTransform());
 }
 
 void RigidBody::interpolate(f32 t) {
@@ -144,7 +141,7 @@ void RigidBody::interpolate(f32 t) {
         position = previousPosition + previousLinearVelocity * s;
         rotation = advanceRotation(previousRotation, previousAngularVelocity, s);
     }
-    placeWithPrimitives();
+    updatePrimitiveTransforms(updateTransform());
     interpolationTime = t;
 }
 

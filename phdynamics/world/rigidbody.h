@@ -77,7 +77,12 @@ public:
     // reference point and rotation) stays where it is.
     void shiftCentreOfMass(const f32 offset[3]);
 
-    void updateTransform();
+    // The transform from position and rotation, and the world inverse
+    // inertia; answers the transform in lanes for the primitives.
+    TransformLanes updateTransform();
+    // The primitives follow the body's placement, taken in lanes rather
+    // than loaded back from the transform just stored.
+    void updatePrimitiveTransforms(const TransformLanes& placement);
     void setTransform(const Transform& transform);
     // The pose of the reference point (the centre of mass less its offset).
     void setPositionAndRotation(const f32 position[3], const Quaternion& rotation);
@@ -149,11 +154,5 @@ private:
     void storeInertiaTensor(const Matrix3& tensor, bool fullInverse);
     void updateWorldInverseInertia();
     void updateWorldInverseInertia(const TransformLanes& placement);
-    // The transform from position and rotation, and the world inverse
-    // inertia; the transform is returned in lanes for the primitives.
-    TransformLanes place();
-    // place(), and the primitives follow, taking the transform in lanes
-    // rather than loading what was just stored.
-    void placeWithPrimitives();
     void attachPrimitive(Primitive* primitive);
 };
