@@ -44,6 +44,13 @@ f32 partingSpeed(const ContactPoint& c, f32 vn) {
     return (speed < splat(-kImpactSpeed) ? splat(-1.0f) : restituted)[0];
 }
 
+// fmaxf(x, floor) and fminf(x, ceiling) for a bound that is a number: the
+// plain compare makes the same choice (a bound that is not a number is what
+// the masks of maxNumber and minNumber are for, and they lengthened the
+// holding's chain from one contact to the next).
+f32 atLeast(f32 x, f32 floor) { return x > floor ? x : floor; }
+f32 atMost(f32 x, f32 ceiling) { return x < ceiling ? x : ceiling; }
+
 // The part of an impulse across the normal n, given its part along n.
 Lanes across(Lanes impulse, Lanes n, f32 alongNormal) { return impulse - n * splat(alongNormal); }
 
@@ -262,11 +269,15 @@ void ImpulseResolver::holdContact(const ContactListVector& records, size_t i) {
         // contact is left as it is.
         if ((normalImpulse > 0.0f) | approaches(record, vn)) {
             const NormalHold& hold = m_normalHolds[i];
-            const f32 goal = minNumber(maxNumber(vn, kHoldSpeed), hold.fastest);
+            // (The fastest is a number: the hold speed where the parting
+            // speed is not.)
+            const f32 goal = atMost(atLeast(vn, kHoldSpeed), hold.fastest);
             const f32 denominator = hold.response;
             if ((goal != vn) & (denominator > 0.0f)) {
                 // A contact gives back no more than it took: it never pulls.
-                const f32 next = maxNumber(0.0f, normalImpulse + (goal - vn) / denominator);
+                // (fmaxf(0, x) as a select: of zeros, x's is kept.)
+                const f32 unclamped = normalImpulse + (goal - vn) / denominator;
+                const f32 next = unclamped >= 0.0f ? unclamped : 0.0f;
                 const Lanes j = n * splat(next - normalImpulse);
                 if (allFinite(j)) {
                     bodies.push(j);
@@ -296,7 +307,7 @@ void ImpulseResolver::holdContact(const ContactListVector& records, size_t i) {
         const f32 denominator = dotLanes(t, transformLanes(k, t));
         if (denominator > 0.0f) wanted += t * splat(-speed / denominator);
     }
-    const f32 cap = m_frictions[i] * maxNumber(normalImpulse, 0.0f);
+    const f32 cap = m_frictions[i] * atLeast(normalImpulse, 0.0f);
     const f32 wantedLength = std::sqrt(dotLanes(wanted, wanted));
     // Scaled back to the cone where it lies outside, and by 1 (which keeps
     // every bit) where it lies within: a select, not a branch on how the
