@@ -280,12 +280,11 @@ void ImpulseResolver::holdContact(const ContactListVector& records, size_t i) {
                 const f32 next = unclamped >= 0.0f ? unclamped : 0.0f;
                 const Lanes j = n * splat(next - normalImpulse);
                 if (allFinite(j)) {
-                    bodies.push(j);
+                    v = bodies.pushAndMeasure(j);
+                    vn = dotLanes(n, v);
                     taken += j;
                     m_impulses[i] = vectorOf(taken);
                     normalImpulse = next;
-                    v = bodies.relativeVelocityLanes();
-                    vn = dotLanes(n, v);
                 }
             }
         }
