@@ -174,13 +174,13 @@ void ImpulseResolver::resolve(ContactListVector& records) {
         if (!approaching) break;
         s.overBudget = applied > s.budget;
         ++applied;
-        const Vector4 impulse = computeImpulse(*approaching, s);
+        const Lanes impulse = computeImpulse(*approaching, s);
         // An impulse that is not finite is not applied: one degenerate
         // contact must not spoil the bodies' velocities for good.
-        if (!isFinite(impulse)) continue;
+        if (!allFinite(impulse)) continue;
         const size_t i = static_cast<size_t>(approaching - records.data());
         m_bodies[i].push(impulse);
-        m_impulses[i] += impulse;
+        m_impulses[i] = vectorOf(lanesOf(m_impulses[i]) + impulse);
     }
     holdContacts<true>(records);
     // The push holds the bodies apart as an impulse would: it counts
