@@ -266,8 +266,12 @@ void ImpulseResolver::holdContact(const ContactListVector& records, size_t i) {
         // A contact that took no impulse and does not approach is left as it
         // is. The others part at the hold speed at least, and no faster than
         // their restitution (or the hold speed) lets them; within that a
-        // contact is left as it is.
-        if ((normalImpulse > 0.0f) | approaches(record, vn)) {
+        // contact is left as it is. (Two branches: the impulse taken is
+        // known long before the velocity the contact before leaves, so the
+        // first is settled early, and the second, waiting on that velocity,
+        // is taken only by contacts that took no impulse, whose answers it
+        // then predicts apart from the others'.)
+        if (normalImpulse > 0.0f || approaches(record, vn)) {
             const NormalHold& hold = m_normalHolds[i];
             // (The fastest is a number: the hold speed where the parting
             // speed is not.)
