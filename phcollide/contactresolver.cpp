@@ -198,9 +198,12 @@ inline bool ImpulseResolver::approaches(const ContactList& record, f32 normalVel
     // A contact still apart that will not close its gap within the step
     // gets no impulse yet: stopping it now would leave the body hanging in
     // the air as far as the detector's tolerance, where it came to a stop.
-    // (Every test is made, and the answers joined without a branch.)
+    // (The gap is known long before the velocity, which waits on the
+    // impulses given before: a branch on the gap first leaves one branch,
+    // not two, to wait on the velocity.)
     const f32 gap = record.point.distance;
-    return (normalVelocity < kApproachSpeed) & (!(gap > 0.0f) | (gap + normalVelocity * m_stepLength < 0.0f));
+    if (!(gap > 0.0f)) return normalVelocity < kApproachSpeed;
+    return (normalVelocity < kApproachSpeed) & (gap + normalVelocity * m_stepLength < 0.0f);
 }
 
 template <bool normals>
