@@ -32,11 +32,15 @@ public:
     Vector4 relativeVelocity() const { return vectorOf(relativeVelocityLanes()); }
     // +j to the first body, -j to the second, at the contact; a body that
     // takes no impulses keeps its velocities.
-    void push(Lanes j) const {
-        pushBody(*m_a, m_armA, m_takesA, j);
-        pushBody(*m_b, m_armB, m_takesB, -j);
-    }
+    void push(Lanes j) const { pushAndMeasure(j); }
     void push(const Vector4& j) const { push(lanesOf(j)); }
+    // push(j), answering the relative velocity after it as
+    // relativeVelocityLanes() would, from the velocities just worked out
+    // rather than read back from the bodies when they are stored (a and b
+    // are two bodies: the detector never pairs a body with itself).
+    Lanes pushAndMeasure(Lanes j) const {
+        return pushBody(*m_a, m_armA, m_takesA, m_movesA, j) - pushBody(*m_b, m_armB, m_takesB, m_movesB, -j);
+    }
 
 private:
     static constexpr LaneMask kXyz{-1, -1, -1, 0};
@@ -64,17 +68,24 @@ private:
     // body's velocity is left out: +0 less a velocity, or a velocity less
     // +0, has the bits that leaving it out gives.
     static Lanes pointVelocity(const CollisionBody& body, const Arm& arm, LaneMask counted) {
-        const Lanes v = lanesOf(body.linearVelocity) + cross(lanesOf(body.angularVelocity), arm);
+        return pointVelocity(lanesOf(body.linearVelocity), lanesOf(body.angularVelocity), arm, counted);
+    }
+    static Lanes pointVelocity(Lanes linear, Lanes angular, const Arm& arm, LaneMask counted) {
+        const Lanes v = linear + cross(angular, arm);
         return reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(v) & counted);
     }
     // Both velocity changes are worked out; takes picks, per lane, the
     // changed velocity or the old one (its fourth lane always the old).
-    static void pushBody(CollisionBody& body, const Arm& arm, LaneMask takes, Lanes j) {
+    // Answers the body's point velocity after the push.
+    static Lanes pushBody(CollisionBody& body, const Arm& arm, LaneMask takes, LaneMask counted, Lanes j) {
         const Lanes linear = lanesOf(body.linearVelocity);
         const Lanes angular = lanesOf(body.angularVelocity);
         const Lanes turn = transformLanes(body.inverseInertiaWorld, cross(arm, j));
-        storeLanes(&body.linearVelocity.x, pickLanes(takes, linear + j * splat(body.inverseMass), linear));
-        storeLanes(&body.angularVelocity.x, pickLanes(takes, angular + turn, angular));
+        const Lanes pushedLinear = pickLanes(takes, linear + j * splat(body.inverseMass), linear);
+        const Lanes pushedAngular = pickLanes(takes, angular + turn, angular);
+        storeLanes(&body.linearVelocity.x, pushedLinear);
+        storeLanes(&body.angularVelocity.x, pushedAngular);
+        return pointVelocity(pushedLinear, pushedAngular, arm, counted);
     }
 
     CollisionBody* m_a;

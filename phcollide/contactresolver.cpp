@@ -44,6 +44,13 @@ f32 partingSpeed(const ContactPoint& c, f32 vn) {
     return (speed < splat(-kImpactSpeed) ? splat(-1.0f) : restituted)[0];
 }
 
+// fmaxf(x, floor) and fminf(x, ceiling) for a bound that is a number: the
+// plain compare makes the same choice (a bound that is not a number is what
+// the masks of maxNumber and minNumber are for, and they lengthened the
+// holding's chain from one contact to the next).
+f32 atLeast(f32 x, f32 floor) { return x > floor ? x : floor; }
+f32 atMost(f32 x, f32 ceiling) { return x < ceiling ? x : ceiling; }
+
 // The part of an impulse across the normal n, given its part along n.
 Lanes across(Lanes impulse, Lanes n, f32 alongNormal) { return impulse - n * splat(alongNormal); }
 
@@ -167,13 +174,13 @@ void ImpulseResolver::resolve(ContactListVector& records) {
         if (!approaching) break;
         s.overBudget = applied > s.budget;
         ++applied;
-        const Vector4 impulse = computeImpulse(*approaching, s);
+        const Lanes impulse = computeImpulse(*approaching, s);
         // An impulse that is not finite is not applied: one degenerate
         // contact must not spoil the bodies' velocities for good.
-        if (!isFinite(impulse)) continue;
+        if (!allFinite(impulse)) continue;
         const size_t i = static_cast<size_t>(approaching - records.data());
         m_bodies[i].push(impulse);
-        m_impulses[i] += impulse;
+        m_impulses[i] = vectorOf(lanesOf(m_impulses[i]) + impulse);
     }
     holdContacts<true>(records);
     // The push holds the bodies apart as an impulse would: it counts
@@ -191,9 +198,12 @@ inline bool ImpulseResolver::approaches(const ContactList& record, f32 normalVel
     // A contact still apart that will not close its gap within the step
     // gets no impulse yet: stopping it now would leave the body hanging in
     // the air as far as the detector's tolerance, where it came to a stop.
-    // (Every test is made, and the answers joined without a branch.)
+    // (The gap is known long before the velocity, which waits on the
+    // impulses given before: a branch on the gap first leaves one branch,
+    // not two, to wait on the velocity.)
     const f32 gap = record.point.distance;
-    return (normalVelocity < kApproachSpeed) & (!(gap > 0.0f) | (gap + normalVelocity * m_stepLength < 0.0f));
+    if (!(gap > 0.0f)) return normalVelocity < kApproachSpeed;
+    return (normalVelocity < kApproachSpeed) & (gap + normalVelocity * m_stepLength < 0.0f);
 }
 
 template <bool normals>
@@ -259,22 +269,29 @@ void ImpulseResolver::holdContact(const ContactListVector& records, size_t i) {
         // A contact that took no impulse and does not approach is left as it
         // is. The others part at the hold speed at least, and no faster than
         // their restitution (or the hold speed) lets them; within that a
-        // contact is left as it is.
-        if ((normalImpulse > 0.0f) | approaches(record, vn)) {
+        // contact is left as it is. (Two branches: the impulse taken is
+        // known long before the velocity the contact before leaves, so the
+        // first is settled early, and the second, waiting on that velocity,
+        // is taken only by contacts that took no impulse, whose answers it
+        // then predicts apart from the others'.)
+        if (normalImpulse > 0.0f || approaches(record, vn)) {
             const NormalHold& hold = m_normalHolds[i];
-            const f32 goal = minNumber(maxNumber(vn, kHoldSpeed), hold.fastest);
+            // (The fastest is a number: the hold speed where the parting
+            // speed is not.)
+            const f32 goal = atMost(atLeast(vn, kHoldSpeed), hold.fastest);
             const f32 denominator = hold.response;
             if ((goal != vn) & (denominator > 0.0f)) {
                 // A contact gives back no more than it took: it never pulls.
-                const f32 next = maxNumber(0.0f, normalImpulse + (goal - vn) / denominator);
+                // (fmaxf(0, x) as a select: of zeros, x's is kept.)
+                const f32 unclamped = normalImpulse + (goal - vn) / denominator;
+                const f32 next = unclamped >= 0.0f ? unclamped : 0.0f;
                 const Lanes j = n * splat(next - normalImpulse);
                 if (allFinite(j)) {
-                    bodies.push(j);
+                    v = bodies.pushAndMeasure(j);
+                    vn = dotLanes(n, v);
                     taken += j;
                     m_impulses[i] = vectorOf(taken);
                     normalImpulse = next;
-                    v = bodies.relativeVelocityLanes();
-                    vn = dotLanes(n, v);
                 }
             }
         }
@@ -296,7 +313,7 @@ void ImpulseResolver::holdContact(const ContactListVector& records, size_t i) {
         const f32 denominator = dotLanes(t, transformLanes(k, t));
         if (denominator > 0.0f) wanted += t * splat(-speed / denominator);
     }
-    const f32 cap = m_frictions[i] * maxNumber(normalImpulse, 0.0f);
+    const f32 cap = m_frictions[i] * atLeast(normalImpulse, 0.0f);
     const f32 wantedLength = std::sqrt(dotLanes(wanted, wanted));
     // Scaled back to the cone where it lies outside, and by 1 (which keeps
     // every bit) where it lies within: a select, not a branch on how the

@@ -69,7 +69,10 @@ struct ImpulseIterationState {
 class ImpulseResolver : public ContactResolver {
 public:
     void resolve(ContactListVector& records) override;
-    virtual Vector4 computeImpulse(const ContactList& record, const ImpulseIterationState& state) = 0;
+    // The impulse the record takes, in lanes (x, y and z): a Vector4 came
+    // back in two halves that the caller stored and read back as a whole,
+    // and the read waited on both stores.
+    virtual Lanes computeImpulse(const ContactList& record, const ImpulseIterationState& state) = 0;
 
     // Normal component of the relative velocity at the contact (negative:
     // the bodies approach); the vector itself goes to out.
@@ -167,7 +170,7 @@ private:
 class RestitutionResolver : public ImpulseResolver {
 public:
     void resolve(ContactListVector& records) override;
-    Vector4 computeImpulse(const ContactList& record, const ImpulseIterationState& state) override;
+    Lanes computeImpulse(const ContactList& record, const ImpulseIterationState& state) override;
 
 protected:
     // Inverse effective mass along each record's normal.
@@ -179,7 +182,7 @@ protected:
 class CachedRestitutionResolver : public RestitutionResolver {
 public:
     void resolve(ContactListVector& records) override;
-    Vector4 computeImpulse(const ContactList& record, const ImpulseIterationState& state) override;
+    Lanes computeImpulse(const ContactList& record, const ImpulseIterationState& state) override;
 
 protected:
     f32 frictionOf(const ContactPoint& point) const override;
@@ -202,7 +205,7 @@ struct ContactFrameData {
 class DefaultResolver : public ImpulseResolver {
 public:
     void resolve(ContactListVector& records) override;
-    Vector4 computeImpulse(const ContactList& record, const ImpulseIterationState& state) override;
+    Lanes computeImpulse(const ContactList& record, const ImpulseIterationState& state) override;
 
 protected:
     f32 frictionOf(const ContactPoint& point) const override;

@@ -143,7 +143,7 @@ f32 DefaultResolver::frictionOf(const ContactPoint& point) const {
     return std::fmin(std::sqrt(point.frictionA * point.frictionB), kFrictionCap);
 }
 
-Vector4 DefaultResolver::computeImpulse(const ContactList& record, const ImpulseIterationState& state) {
+Lanes DefaultResolver::computeImpulse(const ContactList& record, const ImpulseIterationState& state) {
     const ContactFrameData& frame = m_frames[record.index];
     const ContactPoint& c = record.point;
     const Vector4 u0 = frame.m.transform(state.relativeVelocity);
@@ -169,5 +169,5 @@ Vector4 DefaultResolver::computeImpulse(const ContactList& record, const Impulse
         du = u1 - u0;
     }
     const Vector4 p = frame.kInverse.transform(du);
-    return frame.m.transformTransposed(p);
+    return lanesOf(frame.m.transformTransposed(p));
 }

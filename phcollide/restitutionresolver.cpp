@@ -56,11 +56,11 @@ void RestitutionResolver::resolve(ContactListVector& records) {
     ImpulseResolver::resolve(records);
 }
 
-Vector4 RestitutionResolver::computeImpulse(const ContactList& record, const ImpulseIterationState& state) {
+Lanes RestitutionResolver::computeImpulse(const ContactList& record, const ImpulseIterationState& state) {
     const ContactPoint& c = record.point;
     const f32 e = state.overBudget ? 0.01f : c.restitutionA * c.restitutionB;
     const f32 j = -(1.0f + e) * state.relativeNormalVelocity / m_denominators[record.index];
-    return c.normal * j;
+    return lanesOf(c.normal) * splat(j);
 }
 
 void CachedRestitutionResolver::resolve(ContactListVector& records) {
@@ -90,7 +90,7 @@ f32 CachedRestitutionResolver::frictionOf(const ContactPoint& point) const {
     return std::sqrt(point.frictionA * point.frictionB);
 }
 
-Vector4 CachedRestitutionResolver::computeImpulse(const ContactList& record, const ImpulseIterationState& state) {
+Lanes CachedRestitutionResolver::computeImpulse(const ContactList& record, const ImpulseIterationState& state) {
     const ContactPoint& c = record.point;
     const Lanes n = lanesOf(c.normal);
     const f32 mu = frictionOf(c);
@@ -106,5 +106,5 @@ Vector4 CachedRestitutionResolver::computeImpulse(const ContactList& record, con
     f32 s = 1.0f;
     if (mu * dotLanes(p, n) < lengthAcross(p, n))
         s = (bounce * jn * mu) / (lengthAcross(ps, n) - mu * dotLanes(pt, n));
-    return vectorOf(p0 * splat(bounce) + pt * splat(s));
+    return p0 * splat(bounce) + pt * splat(s);
 }
