@@ -71,16 +71,11 @@ struct IterationRule {
     bool onLength;
 };
 
-// A point, or the point a pointer shows.
-const Vector4& pointOf(const Vector4& point) { return point; }
-const Vector4& pointOf(const Vector4* point) { return *point; }
-
-// The sum of points[i] * weights[i] (points or pointers to them) from i = 0
-// on, each lane as the scalar sum goes.
-template <class Point>
-Vector4 weightedSum(const Point* points, const f32* weights, i32 count) {
+// The sum of *points[i] * weights[i] from i = 0 on, each lane as the scalar
+// sum goes.
+Vector4 weightedSum(const Vector4* const* points, const f32* weights, i32 count) {
     Lanes sum = splat(0.0f);
-    for (i32 i = 0; i < count; ++i) sum += lanesOf(pointOf(points[i])) * splat(weights[i]);
+    for (i32 i = 0; i < count; ++i) sum += lanesOf(*points[i]) * splat(weights[i]);
     return vectorOf(sum);
 }
 
@@ -118,9 +113,8 @@ f32 distanceIteration(SideA& a, SideB& b, ContactPoint& out, SimplexCache& simpl
     Vector4 w, searchedAlong;
     bool searched = false;
     for (int iteration = 0; iteration < ContactCore::MAX_ITERATIONS; ++iteration) {
-        if (!SimplexSolver::solve(points, simplex, weights)) return ContactCore::OVERLAP;
+        if (!SimplexSolver::solve(points, simplex, weights, v)) return ContactCore::OVERLAP;
         kept = simplex.size;
-        v = weightedSum(points, weights, kept);
         const f32 cur = rule.onLength ? length(v) : lengthSquared(v);
         if (!(cur < prev)) break;
         prev = cur;

@@ -275,17 +275,25 @@ void compact(Vector4* points, SimplexCache& simplex, int mask) {
 // The kept points' determinants over their sum. The sum adds 0 for a point
 // outside the subset, which leaves it as it is: a sum from 0 is never -0. A
 // dropped point's 0 is written where the next kept weight goes (or past the
-// kept ones).
+// kept ones). Answers the nearest point, the kept points times their weights
+// added in index order from 0, found before the points move: a dropped
+// point adds +0, which leaves that sum as it is too.
 template <int n>
-void writeWeights(const Determinants& d, int mask, f32* weights) {
+Lanes writeWeights(const Determinants& d, int mask, const Vector4* points, f32* weights) {
     const int* slot = kSlots.slot[mask];
     f32 sum = 0.0f;
     for (int i = 0; i < n; ++i) sum += determinantAt(d, slot[i]);
+    Lanes nearest = splat(0.0f);
     int k = 0;
     for (int i = 0; i < n; ++i) {
-        weights[k] = determinantAt(d, slot[i]) / sum;
-        k += (mask >> i) & 1;
+        const f32 weight = determinantAt(d, slot[i]) / sum;
+        weights[k] = weight;
+        const int kept = (mask >> i) & 1;
+        k += kept;
+        const LaneMask keep = LaneMask{} - kept;
+        nearest += pickLanes(keep, lanesOf(points[i]) * splat(weight), splat(0.0f));
     }
+    return nearest;
 }
 
 // The subset kept: the first candidate whose points are positive and that
@@ -302,25 +310,69 @@ int keptSubset(const Verdicts& v) {
     return kCandidates[std::bit_width(v.positive & candidates) - 1];
 }
 
+// Of four points, what writeWeights finds for each triangle, side by side:
+// lane m of weight[k] is the k-th point's weight in the triangle without
+// point m, and nearest[m] that triangle's nearest point. A sum of
+// determinants that adds 0 for point m is the sum without it, as in
+// writeWeights. Found from the determinants alone, so that the sums and
+// divisions need not wait for the verdicts: four points mostly keep a
+// triangle, which then only picks its lane.
+struct TriangleWeights {
+    Lanes weight[3];
+    Lanes nearest[MAX_SIZE];
+};
+
+inline TriangleWeights triangleWeights(const Vector4* points, const Determinants& d) {
+    const Lanes* triangle = d.of + Determinants::TRIANGLE;
+    const Lanes sum = ((splat(0.0f) + triangle[0]) + triangle[1]) + triangle[2];
+    TriangleWeights t;
+    for (int k = 0; k < 3; ++k) t.weight[k] = triangle[k] / sum;
+    const Lanes p0 = lanesOf(points[0]), p1 = lanesOf(points[1]), p2 = lanesOf(points[2]), p3 = lanesOf(points[3]);
+    const Lanes* w = t.weight;
+    t.nearest[0] = ((splat(0.0f) + p1 * splatLane<0>(w[0])) + p2 * splatLane<0>(w[1])) + p3 * splatLane<0>(w[2]);
+    t.nearest[1] = ((splat(0.0f) + p0 * splatLane<1>(w[0])) + p2 * splatLane<1>(w[1])) + p3 * splatLane<1>(w[2]);
+    t.nearest[2] = ((splat(0.0f) + p0 * splatLane<2>(w[0])) + p1 * splatLane<2>(w[1])) + p3 * splatLane<2>(w[2]);
+    t.nearest[3] = ((splat(0.0f) + p0 * splatLane<3>(w[0])) + p1 * splatLane<3>(w[1])) + p2 * splatLane<3>(w[2]);
+    return t;
+}
+
+// The weights and the nearest point of the kept subset.
 template <int n>
-bool solveSized(Vector4 points[MAX_SIZE], SimplexCache& simplex, f32 weightsOut[MAX_SIZE]) {
+Lanes keptWeights(const Vector4* points, const Determinants& d, int kept, f32* weights) {
+    if constexpr (n == MAX_SIZE) {
+        if (std::popcount(static_cast<unsigned>(kept)) == 3) {
+            const TriangleWeights t = triangleWeights(points, d);
+            const int without = std::countr_zero(~static_cast<unsigned>(kept));
+            for (int k = 0; k < 3; ++k) weights[k] = t.weight[k][without];
+            return t.nearest[without];
+        }
+    }
+    return writeWeights<n>(d, kept, points, weights);
+}
+
+template <int n>
+bool solveSized(Vector4 points[MAX_SIZE], SimplexCache& simplex, f32 weightsOut[MAX_SIZE], Vector4& nearestOut) {
     Determinants d;
     computeDeterminants<n>(points, d);
     const int kept = keptSubset<n>(verdicts<n>(d));
     if (kept < 0) return false;  // the origin is enclosed
-    writeWeights<n>(d, kept, weightsOut);
+    nearestOut = vectorOf(keptWeights<n>(points, d, kept, weightsOut));
     compact<n>(points, simplex, kept);
     return true;
 }
 
 }  // namespace
 
-bool SimplexSolver::solve(Vector4 points[MAX_SIZE], SimplexCache& simplex, f32 weightsOut[MAX_SIZE]) {
+bool SimplexSolver::solve(Vector4 points[MAX_SIZE], SimplexCache& simplex, f32 weightsOut[MAX_SIZE],
+                          Vector4& nearestOut) {
     switch (simplex.size) {
-        case 1: weightsOut[0] = 1.0f; return true;
-        case 2: return solveSized<2>(points, simplex, weightsOut);
-        case 3: return solveSized<3>(points, simplex, weightsOut);
-        case 4: return solveSized<4>(points, simplex, weightsOut);
+        case 1:
+            weightsOut[0] = 1.0f;
+            nearestOut = vectorOf(splat(0.0f) + lanesOf(points[0]) * splat(1.0f));
+            return true;
+        case 2: return solveSized<2>(points, simplex, weightsOut, nearestOut);
+        case 3: return solveSized<3>(points, simplex, weightsOut, nearestOut);
+        case 4: return solveSized<4>(points, simplex, weightsOut, nearestOut);
         default: return false;
     }
 }

@@ -24,8 +24,10 @@ inline constexpr f32 EPSILON = 1e-5f;
 // Reduces the simplex (points[i] belongs to entry i) to the smallest subset
 // whose affine hull holds the point nearest the origin, moves that subset to
 // the front (points and both support lists together), sets the size and
-// writes one weight per kept point. False when the size is not 1 to 4 or the
-// origin lies inside the tetrahedron.
-bool solve(Vector4 points[SimplexCache::MAX_SIZE], SimplexCache& simplex, f32 weightsOut[SimplexCache::MAX_SIZE]);
+// writes one weight per kept point and the nearest point: the kept points
+// times their weights, added in order from 0. False when the size is not 1
+// to 4 or the origin lies inside the tetrahedron.
+bool solve(Vector4 points[SimplexCache::MAX_SIZE], SimplexCache& simplex, f32 weightsOut[SimplexCache::MAX_SIZE],
+           Vector4& nearestOut);
 
 }  // namespace SimplexSolver

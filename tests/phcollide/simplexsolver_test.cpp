@@ -49,7 +49,8 @@ TEST(SimplexSolverTest, KeepsTheSubsetNearestTheOrigin) {
         }
         simplex.size = static_cast<i32>(c.points.size());
         f32 weights[SimplexCache::MAX_SIZE] = {};
-        ASSERT_EQ(SimplexSolver::solve(points, simplex, weights), c.solved) << c.name;
+        Vector4 nearest;
+        ASSERT_EQ(SimplexSolver::solve(points, simplex, weights, nearest), c.solved) << c.name;
         if (!c.solved) continue;
         ASSERT_EQ(simplex.size, c.keptSize) << c.name;
         Vector4 v;
@@ -63,7 +64,11 @@ TEST(SimplexSolverTest, KeepsTheSubsetNearestTheOrigin) {
             EXPECT_EQ(lengthSquared(points[i] - *simplex.supportB[i]), 0.0f) << c.name;
         }
         EXPECT_NEAR(sum, 1.0f, 1e-6f) << c.name;
-        for (int k = 0; k < 3; ++k) EXPECT_NEAR(v[k], c.nearest[k], 1e-5f) << c.name << " axis " << k;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(v[k], c.nearest[k], 1e-5f) << c.name << " axis " << k;
+            // The nearest point answered is the kept points' weighted sum, to the bit.
+            EXPECT_EQ(nearest[k], v[k]) << c.name << " axis " << k;
+        }
     }
 }
 
@@ -72,7 +77,8 @@ TEST(SimplexSolverTest, SegmentWeightsAreEqualAcrossTheOrigin) {
     Vector4 points[SimplexCache::MAX_SIZE] = {{-1, 1, 0}, {1, 1, 0}};
     simplex.size = 2;
     f32 weights[SimplexCache::MAX_SIZE];
-    ASSERT_TRUE(SimplexSolver::solve(points, simplex, weights));
+    Vector4 nearest;
+    ASSERT_TRUE(SimplexSolver::solve(points, simplex, weights, nearest));
     EXPECT_FLOAT_EQ(weights[0], 0.5f);
     EXPECT_FLOAT_EQ(weights[1], 0.5f);
 }
@@ -80,10 +86,11 @@ TEST(SimplexSolverTest, SegmentWeightsAreEqualAcrossTheOrigin) {
 TEST(SimplexSolverTest, RefusesSizesOutsideOneToFour) {
     Vector4 points[SimplexCache::MAX_SIZE];
     f32 weights[SimplexCache::MAX_SIZE];
+    Vector4 nearest;
     for (i32 size : {0, 5, -1}) {
         SimplexCache simplex;
         simplex.size = size;
-        EXPECT_FALSE(SimplexSolver::solve(points, simplex, weights)) << size;
+        EXPECT_FALSE(SimplexSolver::solve(points, simplex, weights, nearest)) << size;
     }
 }
 
@@ -93,7 +100,8 @@ TEST(SimplexSolverTest, NotANumberKeepsAPointWithFiniteWeights) {
     Vector4 points[SimplexCache::MAX_SIZE] = {{nan, 0, 0}, {1, 2, 3}, {0, nan, 1}};
     simplex.size = 3;
     f32 weights[SimplexCache::MAX_SIZE];
-    ASSERT_TRUE(SimplexSolver::solve(points, simplex, weights));
+    Vector4 nearest;
+    ASSERT_TRUE(SimplexSolver::solve(points, simplex, weights, nearest));
     ASSERT_GE(simplex.size, 1);
     for (int i = 0; i < simplex.size; ++i) EXPECT_TRUE(std::isfinite(weights[i]));
 }
