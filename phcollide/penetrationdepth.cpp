@@ -36,6 +36,8 @@ struct ConvexSide {
     f32 radius = 0.0f;
     std::vector<Vector4> normals;
     std::vector<Vector4> edges;
+    // The edge directions four to a block.
+    std::vector<PointBlock> edgeBlocks;
     // The ball: the shape reaches at least inner past centre along every
     // direction. reach is how far the points lie from centre at most.
     Vector4 centre;
@@ -50,10 +52,12 @@ struct ConvexSide {
         radius = 0.0f;
         normals.clear();
         edges.clear();
+        edgeBlocks.clear();
     }
     // Made once the points are in place.
     void makeBlocks() {
         for (size_t i = 0; i < points.size(); i += 4) blocks.push_back(pointBlock(points.data(), points.size(), i));
+        for (size_t i = 0; i < edges.size(); i += 4) edgeBlocks.push_back(pointBlock(edges.data(), edges.size(), i));
     }
     void interval(const Vector4& axis, f32& low, f32& high) const {
         // Four projections at a time, each lane as dot() makes it. A
@@ -253,6 +257,29 @@ int deepPoints(const ConvexSide& side, const Vector4& normal, f32 level, Contact
     return count;
 }
 
+// The square root of each lane, correctly rounded as std::sqrt gives it.
+Lanes squareRoot(Lanes v) {
+#if defined(__SSE2__)
+    return __builtin_ia32_sqrtps(v);
+#else
+    return Lanes{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
+}
+
+// The axes across edge and each of the four edges of block, one vector per
+// coordinate, each lane as normalisedOrZero(cross(edge, other)) makes it:
+// four square roots and divisions at once.
+PointBlock crossAxes(const Vector4& edge, const PointBlock& block) {
+    const Lanes ex = splat(edge.x), ey = splat(edge.y), ez = splat(edge.z);
+    const Lanes x = ey * block.z - ez * block.y;
+    const Lanes y = ez * block.x - ex * block.z;
+    const Lanes z = ex * block.y - ey * block.x;
+    const Lanes len = squareRoot(x * x + y * y + z * z);
+    const LaneMask nonZero = len != splat(0.0f);
+    const Lanes scale = splat(1.0f) / len;
+    return {pickLanes(nonZero, x * scale, x), pickLanes(nonZero, y * scale, y), pickLanes(nonZero, z * scale, z)};
+}
+
 // Separating-axis test over the axes of both shapes: the axis of least
 // overlap, with a's direction along it, and how far b reaches along it.
 bool leastOverlap(const ConvexSide& a, const ConvexSide& b, Vector4& direction, f32& level) {
@@ -286,9 +313,15 @@ bool leastOverlap(const ConvexSide& a, const ConvexSide& b, Vector4& direction, 
     // pair measured on the face normals alone was thrown apart at 1 m/s by
     // a depth of 15 cm when it barely touched.
     for (const Vector4& ea : a.edges)
-        for (const Vector4& eb : b.edges) {
-            const Vector4 axis = normalisedOrZero(cross(ea, eb));
-            if (lengthSquared(axis) > 0.5f && !overlaps(axis)) return false;
+        for (size_t block = 0; block < b.edgeBlocks.size(); ++block) {
+            const PointBlock axes = crossAxes(ea, b.edgeBlocks[block]);
+            const size_t real = b.edges.size() - 4 * block;  // the lanes past the last edge are left out
+            u32 usable = laneBits(axes.x * axes.x + axes.y * axes.y + axes.z * axes.z > splat(0.5f)) &
+                         (real < 4 ? (1u << real) - 1u : 15u);
+            for (; usable != 0; usable &= usable - 1) {
+                const int lane = std::countr_zero(usable);
+                if (!overlaps(Vector4(axes.x[lane], axes.y[lane], axes.z[lane]))) return false;
+            }
         }
     // Round shapes add the line from their centre to the other's nearest point.
     for (const ConvexSide* round : {&a, &b}) {
