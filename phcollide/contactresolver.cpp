@@ -261,11 +261,10 @@ void ImpulseResolver::holdContact(const ContactListVector& records, size_t i) {
     Lanes taken = lanesOf(m_impulses[i]);
     f32 normalImpulse = dotLanes(taken, n);
     Lanes v{};
-    f32 vn = 0.0f;
     const Matrix3& k = m_responses[i];
     if constexpr (normals) {
         v = bodies.relativeVelocityLanes();
-        vn = dotLanes(n, v);
+        const f32 vn = dotLanes(n, v);
         // A contact that took no impulse and does not approach is left as it
         // is. The others part at the hold speed at least, and no faster than
         // their restitution (or the hold speed) lets them; within that a
@@ -288,7 +287,6 @@ void ImpulseResolver::holdContact(const ContactListVector& records, size_t i) {
                 const Lanes j = n * splat(next - normalImpulse);
                 if (allFinite(j)) {
                     v = bodies.pushAndMeasure(j);
-                    vn = dotLanes(n, v);
                     taken += j;
                     m_impulses[i] = vectorOf(taken);
                     normalImpulse = next;
@@ -299,26 +297,25 @@ void ImpulseResolver::holdContact(const ContactListVector& records, size_t i) {
     const Lanes tangential = across(taken, n, normalImpulse);
     if (!canGiveFriction(normalImpulse, tangential)) return;
     // The friction pass needs the velocity only for a contact it acts on.
-    if constexpr (!normals) {
-        v = bodies.relativeVelocityLanes();
-        vn = dotLanes(n, v);
-    }
+    if constexpr (!normals) v = bodies.relativeVelocityLanes();
     // The impulse along the slide that stops it, kept within the friction
-    // cone of the impulse taken so far.
+    // cone of the impulse taken so far. (Each sum, root and quotient is
+    // worked out in all lanes: every step on the chain from the velocity to
+    // the push takes it whole, with no broadcast from one lane.)
     Lanes wanted = tangential;
-    const Lanes slide = v - n * splat(vn);
-    const f32 speed = std::sqrt(dotLanes(slide, slide));
-    if (speed > 1e-6f) {
-        const Lanes t = slide * splat(1.0f / speed);
-        const f32 denominator = dotLanes(t, transformLanes(k, t));
-        if (denominator > 0.0f) wanted += t * splat(-speed / denominator);
+    const Lanes slide = v - n * dotSplat(n, v);
+    const Lanes speed = sqrtLanes(dotSplat(slide, slide));
+    if (speed[0] > 1e-6f) {
+        const Lanes t = slide * (splat(1.0f) / speed);
+        const Lanes denominator = dotSplat(t, transformLanes(k, t));
+        if (denominator[0] > 0.0f) wanted += t * (-speed / denominator);
     }
-    const f32 cap = m_frictions[i] * atLeast(normalImpulse, 0.0f);
-    const f32 wantedLength = std::sqrt(dotLanes(wanted, wanted));
+    const Lanes cap = splat(m_frictions[i] * atLeast(normalImpulse, 0.0f));
+    const Lanes wantedLength = sqrtLanes(dotSplat(wanted, wanted));
     // Scaled back to the cone where it lies outside, and by 1 (which keeps
     // every bit) where it lies within: a select, not a branch on how the
     // contact slides.
-    wanted *= splat(wantedLength) > splat(cap) ? splat(cap / wantedLength) : splat(1.0f);
+    wanted *= wantedLength > cap ? cap / wantedLength : splat(1.0f);
     const Lanes extra = wanted - tangential;
     if (!allFinite(extra)) return;
     bodies.push(extra);

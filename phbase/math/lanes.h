@@ -98,6 +98,18 @@ inline f32 dotLanes(Lanes a, Lanes b) {
     return p[0] + p[1] + p[2];
 }
 
+// dotLanes(a, b) in every lane, each lane summed in its order: a value the
+// next vector step takes whole needs no broadcast after the sum.
+inline Lanes dotSplat(Lanes a, Lanes b) {
+    const Lanes p = a * b;
+    return __builtin_shufflevector(p, p, 0, 0, 0, 0) + __builtin_shufflevector(p, p, 1, 1, 1, 1) +
+           __builtin_shufflevector(p, p, 2, 2, 2, 2);
+}
+
+// The square root of each lane, as sqrtf rounds it (with no branch for
+// the error report of a negative argument).
+inline Lanes sqrtLanes(Lanes v) { return __builtin_ia32_sqrtps(v); }
+
 // Whether the first three lanes are all finite: x - x is 0 for a finite x
 // and not a number for an infinite one or one that is not a number.
 inline bool allFinite(Lanes v) { return (laneBits((v - v) == splat(0.0f)) & 7u) == 7u; }
