@@ -257,15 +257,6 @@ int deepPoints(const ConvexSide& side, const Vector4& normal, f32 level, Contact
     return count;
 }
 
-// The square root of each lane, correctly rounded as std::sqrt gives it.
-Lanes squareRoot(Lanes v) {
-#if defined(__SSE2__)
-    return __builtin_ia32_sqrtps(v);
-#else
-    return Lanes{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
-#endif
-}
-
 // The axes across edge and each of the four edges of block, one vector per
 // coordinate, each lane as normalisedOrZero(cross(edge, other)) makes it:
 // four square roots and divisions at once.
@@ -274,7 +265,7 @@ PointBlock crossAxes(const Vector4& edge, const PointBlock& block) {
     const Lanes x = ey * block.z - ez * block.y;
     const Lanes y = ez * block.x - ex * block.z;
     const Lanes z = ex * block.y - ey * block.x;
-    const Lanes len = squareRoot(x * x + y * y + z * z);
+    const Lanes len = sqrtLanes(x * x + y * y + z * z);
     const LaneMask nonZero = len != splat(0.0f);
     const Lanes scale = splat(1.0f) / len;
     return {pickLanes(nonZero, x * scale, x), pickLanes(nonZero, y * scale, y), pickLanes(nonZero, z * scale, z)};
