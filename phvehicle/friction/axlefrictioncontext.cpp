@@ -9,8 +9,8 @@ namespace {
 
 // Below this the axles count as not apart: the wheel base divides nothing.
 constexpr f32 kMinimumWheelBase = 1e-6f;
-// A locked axle brakes with this fraction of the impulse that would stop
-// the chassis mass.
+// A locked axle's side friction is this fraction of the impulse that would
+// stop the chassis mass.
 constexpr f32 kLockedBrakeFactor = 0.03f;
 // Below this contact speed a sliding axle leaves no skid.
 constexpr f32 kSkidSpeed = 0.01f;
@@ -240,9 +240,16 @@ bool AxleFrictionContext::clampToFrictionCircle(AxleFrictionBlock& block, int a,
         return true;
     }
 
-    // A locked axle brakes in both directions and does not turn.
+    // A locked axle brakes in both directions and does not turn. The
+    // documented rule brakes it along its rolling direction as across it,
+    // with 0.03 / dt of the chassis mass times its speed, in the next solve;
+    // here it is given the impulse that stops it along its rolling direction
+    // (within the friction circle), at once, as a rolling axle's hold is: a
+    // step late and short of stopping, it let a kart on the handbrake creep
+    // down a 1 degree slope 8 cm in 6 s and a 15 degree one 18 cm.
     const f32 b = block.vehicle.chassisBody->mass * invDt * kLockedBrakeFactor;
-    work.forwardImpulse = -b * uf;
+    const f32 k = work.forward.massMatrix[0];
+    work.forwardImpulse = k > 0.0f ? -uf / k : 0.0f;
     work.sideImpulse = -b * us;
     const f32 speed = std::sqrt(uf * uf + us * us);
     const f32 limit = (speed * axle.viscosityFriction + axle.friction) * dt * work.normalLoad;
@@ -255,6 +262,8 @@ bool AxleFrictionContext::clampToFrictionCircle(AxleFrictionBlock& block, int a,
         work.sideImpulse *= r;
     }
     result.sideForce = work.sideImpulse * invDt;
+    work.holdImpulse = work.forwardImpulse;
+    work.holdShare = 1.0f;
     work.slipChange = 0.0f;
     result.slipVelocity = -uf;
     return true;

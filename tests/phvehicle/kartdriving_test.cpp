@@ -161,14 +161,19 @@ TEST_F(KartDrivingTest, AKartLetGoAtACrawlStopsWithinCentimetresAndStays) {
 // The engine's drag at its minimum RPM through the first gear, 0.05 x 60 x
 // 12 / 0.3 = 120 N, holds the 220 kg kart up to asin(120 / (220 g)), 3.2
 // degrees; the brakes hold far steeper. Without the automatic reverse the
-// brake pedal stays a brake at rest.
+// brake pedal stays a brake at rest. The handbrake, which locks the rear
+// wheels, holds the kart on its own up to 15 degrees (it crept 8 cm in 6 s
+// on 1 degree and 18 cm on 15, still moving after 13 s).
 struct SlopeCase {
     f32 degrees;
     f32 pedal;
+    bool handbrake;
     bool held;
 };
 
-void PrintTo(const SlopeCase& c, std::ostream* out) { *out << c.degrees << " degrees, pedal " << c.pedal; }
+void PrintTo(const SlopeCase& c, std::ostream* out) {
+    *out << c.degrees << " degrees, pedal " << c.pedal << (c.handbrake ? ", handbrake" : "");
+}
 
 class KartOnASlopeTest : public KartTest, public testing::WithParamInterface<SlopeCase> {
 protected:
@@ -181,20 +186,21 @@ protected:
     }
 };
 
-TEST_P(KartOnASlopeTest, TheEngineHoldsAGentleSlopeAndTheBrakeASteepOne) {
+TEST_P(KartOnASlopeTest, TheEngineHoldsAGentleSlopeAndTheBrakesASteepOne) {
     const SlopeCase& c = GetParam();
     KartSetups setups;
     setups.input.autoReverse = 0;
     buildKart(setups);
     instance->input->rawPedal = c.pedal;
+    instance->input->rawHandbrake = c.handbrake;
     step(150);
     const Vector4 settled = chassis->position;
-    step(300);
+    step(500);
     const f32 moved = length(chassis->position - settled);
     if (c.held) {
-        // It rolled down 9.7 m in these 6 s on 2 degrees, and 6.8 m on 15
+        // It rolled down 9.7 m in 6 s on 2 degrees, and 6.8 m on 15
         // degrees with the brake held.
-        EXPECT_LT(moved, 1e-3f);
+        EXPECT_LT(moved, c.handbrake ? 1e-2f : 1e-3f);
     } else {
         EXPECT_GT(moved, 1.0f);
         EXPECT_LT(forwardSpeed(), 0.0f) << "down the slope";
@@ -202,8 +208,10 @@ TEST_P(KartOnASlopeTest, TheEngineHoldsAGentleSlopeAndTheBrakeASteepOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Slopes, KartOnASlopeTest,
-                         testing::Values(SlopeCase{2.0f, 0.0f, true}, SlopeCase{3.0f, 0.0f, true},
-                                         SlopeCase{5.0f, 0.0f, false}, SlopeCase{15.0f, 1.0f, true}));
+                         testing::Values(SlopeCase{2.0f, 0.0f, false, true}, SlopeCase{3.0f, 0.0f, false, true},
+                                         SlopeCase{5.0f, 0.0f, false, false}, SlopeCase{15.0f, 1.0f, false, true},
+                                         SlopeCase{1.0f, 0.0f, true, true}, SlopeCase{8.0f, 0.0f, true, true},
+                                         SlopeCase{15.0f, 0.0f, true, true}));
 
 }  // namespace
 
