@@ -33,14 +33,18 @@ ContactBodies bodiesOf(const ContactList& record) {
 
 using ContactFill::isFinite;
 
+f32 atLeastZero(f32 x) { return x > 0.0f ? x : 0.0f; }
+
 // The speed a contact approaching at normal velocity vn (negative: it
-// approaches) may part at: its restitution of the approach, picked by mask
+// approaches) may part at: its restitution of the approach less the fall
+// of half a step before and after (see restitutionOf), picked by mask
 // selects. An impact keeps the impulses it is given (a negative parting
 // speed marks it): the holding is for bodies that rest or slide on their
 // contacts.
-f32 partingSpeed(const ContactPoint& c, f32 vn) {
+f32 partingSpeed(const ContactPoint& c, f32 vn, f32 fall) {
     const Lanes speed = splat(vn);
-    const Lanes restituted = speed < splat(0.0f) ? splat(-c.restitutionA * c.restitutionB * vn) : splat(0.0f);
+    const Lanes bounce = splat(atLeastZero(c.restitutionA * c.restitutionB * (-vn - fall) - fall));
+    const Lanes restituted = speed < splat(0.0f) ? bounce : splat(0.0f);
     return (speed < splat(-kImpactSpeed) ? splat(-1.0f) : restituted)[0];
 }
 
@@ -135,10 +139,18 @@ void ImpulseResolver::resolve(ContactListVector& records) {
     holdAtLeast(m_frictions, records.size());
     m_bodies.clear();
     for (const ContactList& record : records) m_bodies.push_back(bodiesOf(record));
+    holdAtLeast(m_fallApproaches, records.size());
+    const f32 halfStep = m_stepLength == FLT_MAX ? 0.0f : 0.5f * m_stepLength;
     for (size_t i = 0; i < records.size(); ++i) {
-        m_frictions[i] = frictionOf(records[i].point);
-        const f32 vn = dotLanes(lanesOf(records[i].point.normal), m_bodies[i].relativeVelocityLanes());
-        m_partingSpeeds[i] = partingSpeed(records[i].point, vn);
+        const ContactList& record = records[i];
+        m_frictions[i] = frictionOf(record.point);
+        const f32 vn = dotLanes(lanesOf(record.point.normal), m_bodies[i].relativeVelocityLanes());
+        // The fall of the first body adds -g . n to the approach, the
+        // second's g . n.
+        const f32 falls = (secondBody(record)->takesImpulses() ? 1.0f : 0.0f) -
+                          (firstBody(record)->takesImpulses() ? 1.0f : 0.0f);
+        m_fallApproaches[i] = atLeastZero(halfStep * falls * dot(m_gravity, record.point.normal));
+        m_partingSpeeds[i] = partingSpeed(record.point, vn, m_fallApproaches[i]);
     }
     ImpulseIterationState& s = m_state;
     s.cursor = 0;
@@ -188,6 +200,16 @@ void ImpulseResolver::resolve(ContactListVector& records) {
     for (size_t i = 0; i < records.size(); ++i)
         m_impulses[i] += records[i].point.normal * applySeparationImpulse(records[i], m_lastTolerance);
     holdContacts<false>(records);
+}
+
+f32 ImpulseResolver::restitutionOf(const ContactList& record, f32 vn) const {
+    const ContactPoint& c = record.point;
+    const f32 e = c.restitutionA * c.restitutionB;
+    const f32 fall = m_fallApproaches[static_cast<size_t>(record.index)];
+    // The bounce parts at e (u - fall) - fall, u = -vn, and never pulls:
+    // the impulse takes (1 + e') u off the approach.
+    if (!(fall > 0.0f) || !(vn < 0.0f)) return e;
+    return atLeastZero((1.0f + e) * (1.0f + fall / vn) - 1.0f);
 }
 
 inline bool ImpulseResolver::heldLater(size_t i, f32 normalVelocity, i32 applied) const {

@@ -34,11 +34,14 @@ public:
     // The length of the step the velocities are for; unknown (the largest
     // float) until the world says.
     void setStepLength(f32 dt) { m_stepLength = dt; }
+    // The world's gravity, which every body that takes impulses falls by.
+    void setGravity(const Vector4& gravity) { m_gravity = gravity; }
     // Each record's index is its position in records.
     virtual void resolve(ContactListVector& records) = 0;
 
 protected:
     f32 m_stepLength = FLT_MAX;
+    Vector4 m_gravity;
 
 private:
     ContactGraph m_graph;
@@ -92,6 +95,15 @@ public:
 protected:
     // The friction coefficient of a contact; 0 leaves it without friction.
     virtual f32 frictionOf(const ContactPoint&) const { return 0.0f; }
+    // The restitution an impulse of the record, approaching at normal
+    // velocity vn, bounces with: the product of both sides' values e, less
+    // what half a step of gravity adds to the approach before and after
+    // the bounce. A body falls by a step of gravity between its resolves:
+    // bounced back with e times the speed it came at, with full restitution
+    // it left a step of gravity faster than the motion that brought it
+    // there and gained that height (a ball dropped from 2.5 m peaked at
+    // 2.62, 2.74, 2.86 m...), and one at rest on its contact bounced on it.
+    f32 restitutionOf(const ContactList& record, f32 vn) const;
 
     // Grows v to n entries at least and leaves the entries past n as they
     // are: a resolve writes every entry it reads, and shrunk to a small
@@ -154,6 +166,9 @@ private:
     std::vector<f32> m_partingSpeeds;
     // Each record's friction coefficient.
     std::vector<f32> m_frictions;
+    // How fast half a step of gravity brings each record's bodies together
+    // along its normal (0 where it parts them).
+    std::vector<f32> m_fallApproaches;
     // Of a contact the normal holding works on: the fastest it may part at
     // (its parting speed, or the hold speed if faster), and its point
     // response along its normal.

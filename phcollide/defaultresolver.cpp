@@ -153,7 +153,7 @@ Lanes DefaultResolver::computeImpulse(const ContactList& record, const ImpulseIt
         // Plastic: the normal velocity stops, the tangential one loses mu.
         du = Vector4(-mu * u0.x, -mu * u0.y, -u0.z);
     } else {
-        const f32 e = c.restitutionA * c.restitutionB;
+        const f32 e = restitutionOf(record, state.relativeNormalVelocity);
         const Integration integration{frame.k, frame.kInverse, mu, m_stickThreshold};
         f32 compressionWork = 0.0f;
         Vector4 u1 = integration.toNormalVelocity(u0, 0.0f, 20, compressionWork);

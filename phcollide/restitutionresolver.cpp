@@ -58,7 +58,7 @@ void RestitutionResolver::resolve(ContactListVector& records) {
 
 Lanes RestitutionResolver::computeImpulse(const ContactList& record, const ImpulseIterationState& state) {
     const ContactPoint& c = record.point;
-    const f32 e = state.overBudget ? 0.01f : c.restitutionA * c.restitutionB;
+    const f32 e = state.overBudget ? 0.01f : restitutionOf(record, state.relativeNormalVelocity);
     const f32 j = -(1.0f + e) * state.relativeNormalVelocity / m_denominators[record.index];
     return lanesOf(c.normal) * splat(j);
 }
@@ -94,7 +94,7 @@ Lanes CachedRestitutionResolver::computeImpulse(const ContactList& record, const
     const ContactPoint& c = record.point;
     const Lanes n = lanesOf(c.normal);
     const f32 mu = frictionOf(c);
-    const f32 bounce = 1.0f + (state.overBudget ? 0.0f : c.restitutionA * c.restitutionB);
+    const f32 bounce = 1.0f + (state.overBudget ? 0.0f : restitutionOf(record, state.relativeNormalVelocity));
     // The normal impulse that stops the approach, and the impulse that stops
     // all relative motion.
     const f32 jn = -state.relativeNormalVelocity / m_denominators[record.index];

@@ -103,6 +103,7 @@ bool Subspace::detect(bool stopAtFirstPenetration) {
 void Subspace::resolve(f32 dt) {
     if (!m_resolver || !m_detectorHolder) return;
     m_resolver->setStepLength(dt);
+    m_resolver->setGravity(m_gravity);
     m_resolver->resolveContacts(m_detectorHolder->getDetector()->getContactRecords(), getCollisionTolerance());
 }
 

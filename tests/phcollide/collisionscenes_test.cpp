@@ -86,6 +86,29 @@ TEST_F(SceneTest, ABallReboundsByItsRestitution) {
     }
 }
 
+// With full restitution a ball dropped from 2.5 m bounces back to 2.5 m,
+// again and again: each peak within 1 % of the drop. (Bounced with the
+// speed it came at, it left each bounce a step of gravity faster than the
+// fall that brought it, and peaked at 2.62, 2.74, 2.86 m...)
+TEST_F(SceneTest, AFullyElasticBallNeverGainsHeight) {
+    constexpr f32 kDrop = 2.5f;
+    WorldScene scene;
+    RigidBody* ground = scene.addPlane(Vector4(0, 1, 0), Vector4());
+    RigidBody* ball = scene.addSphere(0.5f, 1.0f, Vector4(0, kDrop, 0));
+    ball->restitution = ground->restitution = 1.0f;
+    std::vector<f32> peaks;
+    f32 before = kDrop, last = kDrop;
+    for (int frame = 0; frame < 400; ++frame) {
+        scene.frame();
+        const f32 y = ball->position.y;
+        if (last > before && last >= y) peaks.push_back(last);
+        before = last;
+        last = y;
+    }
+    ASSERT_GE(peaks.size(), 4u);
+    for (f32 peak : peaks) EXPECT_NEAR(peak, kDrop, 0.01f * kDrop);
+}
+
 // Friction mu on both sides, set down on a slope: where mu > tan(angle) the
 // box stays put (it may settle by up to 3 cm); where not, it slides 0.5 g (sin - mu cos) t^2 in t = 1.5 s
 // (within a tenth).
