@@ -246,10 +246,12 @@ bool AxleFrictionContext::clampToFrictionCircle(AxleFrictionBlock& block, int a,
     // here it is given the impulse that stops it along its rolling direction
     // (within the friction circle), at once, as a rolling axle's hold is: a
     // step late and short of stopping, it let a kart on the handbrake creep
-    // down a 1 degree slope 8 cm in 6 s and a 15 degree one 18 cm.
+    // down a 1 degree slope 8 cm in 6 s and a 15 degree one 18 cm. Two
+    // locked axles share the stop.
     const f32 b = block.vehicle.chassisBody->mass * invDt * kLockedBrakeFactor;
     const f32 k = work.forward.massMatrix[0];
-    work.forwardImpulse = k > 0.0f ? -uf / k : 0.0f;
+    const f32 share = block.axles[0].locked && block.axles[1].locked ? 0.5f : 1.0f;
+    work.forwardImpulse = k > 0.0f ? -uf / k * share : 0.0f;
     work.sideImpulse = -b * us;
     const f32 speed = std::sqrt(uf * uf + us * us);
     const f32 limit = (speed * axle.viscosityFriction + axle.friction) * dt * work.normalLoad;

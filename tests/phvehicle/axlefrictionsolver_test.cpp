@@ -70,20 +70,26 @@ TEST_F(AxleFrictionTest, TheFrictionCircleEdgeCases) {
         f32 load, push;
         bool locked;
         Vector4 velocity;
-        f32 slip, skid, sideForce, forwardImpulse;
+        f32 slip, skid, sideForce;
+        // The forward impulse left for the next solve, and the chassis's
+        // forward speed after this one (within the margin).
+        f32 forwardImpulse, forwardSpeed, margin;
     };
     const Case cases[] = {
         // No load: limit 0; the push turns the wheels: slip + dt T / m.
-        {"unloaded", 0.0f, 100.0f, false, Vector4(0, 0, 0), 0.02f * 100.0f / 10.0f, 0.0f, 0.0f, 0.0f},
+        {"unloaded", 0.0f, 100.0f, false, Vector4(0, 0, 0), 0.02f * 100.0f / 10.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1e-3f},
         // Within the circle the wheels grip: no slip, no skid.
-        {"gripping", 1000.0f, 100.0f, false, Vector4(0, 0, 0), 0.0f, 0.0f, 0.0f, 2.0f},
-        // A locked axle on mass 100 with dt 0.02 asks for -150 x velocity,
-        // and its wheels stop: slip = -forward velocity.
-        {"locked", 1e6f, 0.0f, true, Vector4(-1, 0, 2), -2.0f, 0.0f, -150.0f / 0.02f, -300.0f},
-        // A locked axle whose load cannot hold it skids at its limit.
-        {"locked and sliding", 100.0f, 0.0f, true, Vector4(0, 0, 2), -2.0f, 0.02f * 100.0f, 0.0f, -0.02f * 100.0f},
+        {"gripping", 1000.0f, 100.0f, false, Vector4(0, 0, 0), 0.0f, 0.0f, 0.0f, 2.0f, 0.0f, 1e-3f},
+        // A locked axle on mass 100 with dt 0.02 brakes sideways with -150 x
+        // velocity, and along its rolling direction at once: two locked
+        // axles share the stop, which takes at least half the speed and
+        // never turns it back. The wheels stop: slip = -forward velocity.
+        {"locked", 1e6f, 0.0f, true, Vector4(-1, 0, 2), -2.0f, 0.0f, -150.0f / 0.02f, 0.0f, 0.5f, 0.5f},
+        // A locked axle whose load cannot hold it skids at its limit, 2 per
+        // axle off the chassis's 200.
+        {"locked and sliding", 100.0f, 0.0f, true, Vector4(0, 0, 2), -2.0f, 0.02f * 100.0f, 0.0f, 0.0f, 2.0f - 0.04f, 1e-3f},
         // A push beyond the circle keeps the rest in the wheels.
-        {"wheelspin", 100.0f, 1000.0f, false, Vector4(0, 0, 0), (20.0f - 2.0f) / 10.0f, 0.0f, 0.0f, 2.0f},
+        {"wheelspin", 100.0f, 1000.0f, false, Vector4(0, 0, 0), (20.0f - 2.0f) / 10.0f, 0.0f, 0.0f, 2.0f, 0.0f, 1e-3f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,6 +110,7 @@ TEST_F(AxleFrictionTest, TheFrictionCircleEdgeCases) {
             }
             EXPECT_NEAR(result(a).forwardImpulse, c.forwardImpulse, 1e-3f);
         }
+        EXPECT_NEAR(chassis->linearVelocity.z, c.forwardSpeed, c.margin);
     }
 }
 
