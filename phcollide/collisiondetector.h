@@ -50,16 +50,20 @@ public:
     int childEvent(PhysicsObject* child, u32 listIndex, int event) override;
 
     f32 getTolerance() const { return m_tolerance; }
-    // A measured distance below it is a penetration. Bodies that touch and
-    // move together (resting on one another, or falling side by side) come
-    // within a hair of each other either way, from rounding and from an
-    // approach too slow for an impulse. Counted as penetrating, the recovery
-    // moved such a pair back within every substep: a column of spheres hung
-    // in the air while its speed grew. An overlap a hundredth of the
-    // tolerance deep is a touch; the resolver pushes it apart.
+    // A measured distance below it is a penetration. The documented
+    // threshold is 0 (any overlap penetrates); here it is a hundredth of the
+    // tolerance below 0, an overlap that shallow being a touch that the
+    // resolver pushes apart. Bodies that touch and move together (resting
+    // on one another, or falling side by side) come within a hair of each
+    // other either way, from rounding and from an approach too slow for an
+    // impulse: counted as penetrating, the recovery moved such a pair back
+    // within every substep, and a column of spheres hung in the air while
+    // its speed grew.
     f32 getPenetrationThreshold() const { return -0.01f * m_tolerance; }
     f32 getWorkingTolerance() const { return m_workingTolerance; }
     void setWorkingTolerance(f32 tolerance) { m_workingTolerance = tolerance; }
+    // The world's gravity: which way a sleeping body rests on its support.
+    void setGravity(const Vector4& gravity) { m_gravity = gravity; }
 
     // Files the collidable by its body's state: fixed, active or inactive.
     void addCollidable(Primitive* collidable);
@@ -183,6 +187,7 @@ private:
 
     f32 m_tolerance;
     f32 m_workingTolerance = 0.0f;
+    Vector4 m_gravity;
     CollidableList m_active;
     CollidableList m_inactive;
     CollidableList m_fixed;

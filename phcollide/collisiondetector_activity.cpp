@@ -1,6 +1,9 @@
 // Sleeping and waking: contact pairs of deactivated bodies are kept so that
 // a body woken by a contact wakes the sleeping neighbours it rests on.
 #include "phcollide/collisiondetector.h"
+
+#include <cmath>
+
 #include "phcollide/collisionbody.h"
 #include "phcollide/primitive.h"
 
@@ -15,18 +18,29 @@ bool isAsleep(const CollisionBody* body) {
 // contact: a resting body carries a step of gravity (0.2 m/s at 50 steps a
 // second) into every contact.
 constexpr f32 kWakingSpeed = 0.5f;
+// Slower than this a body comes to rest and falls asleep.
+constexpr f32 kSlidingSpeed = 0.05f;
 
-// Whether the awake side of the record comes at the sleeping body along the
-// contact normal faster than the waking speed. A slower body, or one that
-// slides along it, is held by the sleeper as by a fixed body: woken by every
-// touch, a heap that fell asleep body by body woke whole whenever one of its
-// bodies still rocking touched the rest, and never slept.
-bool disturbs(const ContactList& record, const CollisionBody* awake) {
+// Whether the awake side of the record comes at the sleeping body so that
+// the sleeper must move. The documented rule wakes a sleeper at every
+// contact; here one is woken by a knock faster than the waking speed, or by
+// a push across gravity (where its support does not hold it) faster than a
+// body that falls asleep. Woken by every touch, a heap that fell asleep body
+// by body woke whole whenever one of its bodies still rocking on top touched
+// the rest, and never slept; held as by a fixed body against every slower
+// approach, a sleeper stopped a box sliding into it at 0.4 m/s dead, and the
+// momentum was lost.
+bool disturbs(const ContactList& record, const CollisionBody* awake, const Vector4& gravity) {
     Vector4 v;
     awake->getPointVelocity(v, record.point.position);
     // The normal points from the second body towards the first.
-    const f32 along = dot(record.point.normal, v);
-    return (awake == record.first->body ? -along : along) > kWakingSpeed;
+    const Vector4& n = record.point.normal;
+    const f32 along = dot(n, v);
+    const f32 approach = awake == record.first->body ? -along : along;
+    const f32 g2 = dot(gravity, gravity);
+    const f32 downwards = g2 > 0.0f ? dot(n, gravity) / std::sqrt(g2) : 0.0f;
+    const f32 across = approach * std::sqrt(std::fmax(1.0f - downwards * downwards, 0.0f));
+    return approach > kWakingSpeed || across > kSlidingSpeed;
 }
 
 }  // namespace
@@ -121,9 +135,9 @@ void CollisionDetector::wakeContactBodies(ContactListVector& contacts) {
     for (const ContactList& record : contacts) {
         CollisionBody* first = record.first->body;
         CollisionBody* second = record.second->body;
-        if (isAsleep(first) && disturbs(record, second))
+        if (isAsleep(first) && disturbs(record, second, m_gravity))
             wakeBody(first);
-        else if (isAsleep(second) && disturbs(record, first))
+        else if (isAsleep(second) && disturbs(record, first, m_gravity))
             wakeBody(second);
     }
     bool deactivate = false;

@@ -96,6 +96,7 @@ void Subspace::setWorkingTolerance(f32 tolerance) {
 bool Subspace::detect(bool stopAtFirstPenetration) {
     if (!m_detectorHolder) return false;
     m_detectorHolder->clearPairs();
+    m_detectorHolder->getDetector()->setGravity(m_gravity);
     m_detectorHolder->detect(stopAtFirstPenetration);
     return !m_detectorHolder->getDetector()->getPenetrations().isEmpty();
 }

@@ -61,4 +61,26 @@ TEST_F(SleepingBodyTest, OnlyAKnockWakesASleepingRow) {
     }
 }
 
+// A frictionless box slides into a sleeping one slower than a knock: the
+// sleeper wakes and is pushed, and the two carry the slider's momentum on.
+// (Held as by a wall, the slider stopped dead and the sleeper never moved.)
+TEST_F(SleepingBodyTest, ASlowBodyPushesTheSleeperItRunsInto) {
+    for (f32 speed : {0.2f, 0.4f}) {
+        WorldScene scene;
+        scene.addPlane(Vector4(0, 1, 0), Vector4())->friction = 0.0f;
+        RigidBody* sleeper = scene.addBox(Vector4(0.5f, 0.5f, 0.5f), 1.0f, Vector4(0, 0.5f, 0));
+        sleeper->friction = 0.0f;
+        scene.run(2.0f);
+        ASSERT_FALSE(sleeper->isActive()) << speed;
+        RigidBody* slider = scene.addBox(Vector4(0.5f, 0.5f, 0.5f), 1.0f, Vector4(-1.05f, 0.5f, 0));
+        slider->friction = 0.0f;
+        slider->linearVelocity = Vector4(speed, 0, 0);
+        scene.run(1.5f);
+        EXPECT_TRUE(sleeper->isActive()) << speed;
+        EXPECT_GT(sleeper->position.x, 0.25f * speed) << speed;
+        const f32 momentum = slider->linearVelocity.x + sleeper->linearVelocity.x;
+        EXPECT_NEAR(momentum, speed, 0.1f * speed) << speed;
+    }
+}
+
 }  // namespace
