@@ -105,8 +105,13 @@ void CollisionDetector::narrowphase(CollidablePairList& penetrations, ContactLis
                 ++p;
             }
         }
-        // A tolerated pair's records of negative distance are the contacts
-        // that push it apart, not a new penetration.
+        // The documented pass lists every pair with a record below the
+        // threshold as penetrating, tolerated or not; here a tolerated pair
+        // is only noted as seen, its records of negative distance being the
+        // contacts that the resolver pushes apart. Listed, a pair that
+        // bisection could not separate would send the recovery back to it
+        // in every step, and with the list never empty no tolerated pair
+        // would ever be dropped.
         if (!anyDeeper(contacts, firstContact, getPenetrationThreshold())) continue;
         if (tolerated)
             noteToleratedSeen(pair);

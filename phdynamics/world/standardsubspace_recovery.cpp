@@ -16,9 +16,10 @@ constexpr f32 kSmallestHalfStep = 0.0001f;
 
 RigidBody* bodyOf(const Primitive* collidable) { return collidable ? RigidBody::of(collidable->body) : nullptr; }
 
-// Fixed and pinned bodies are never moved back, and neither are sleeping
-// ones: a slow body that touches a sleeping one does not wake it, and moving
-// the sleeper to its state of before it fell asleep would throw it.
+// Fixed and pinned bodies are never moved back. The documented rule moves
+// every other body, sleeping ones too; here a sleeping body is left where it
+// is: it has made no motion within the step to take back, and moved to its
+// state of before it fell asleep it was thrown.
 bool takesPart(const RigidBody* body) { return body && body->isActive() && !body->isFixed() && !body->isPinned(); }
 
 // The body's time within the substep; one that does not take part is never
@@ -31,7 +32,8 @@ void place(RigidBody* body, f32 t) {
 }
 
 // A body moved back to time t within the substep gives back the gravity of
-// the rest of the step: that speed belongs to the fall it was denied. With
+// the rest of the step (the documented recovery leaves velocities as they
+// are): that speed belongs to the fall it was denied. With
 // it, a column of boxes that the recovery held back step after step hung in
 // the air gaining 10 m/s every second, and flew apart at 40 m/s when it let
 // go. A body that a holder keeps awake (a kart's chassis on its springs)
@@ -190,8 +192,11 @@ void StandardSubspace::recoverInterpenetrations() {
     int passes = 0;
     while (!pending.isEmpty()) {
         if (passes == MAX_RECOVERY_PASSES) {
-            // A pathological pile: what still penetrates is tolerated, as a
-            // pair that bisection cannot separate is.
+            // The documented recovery runs its passes until nothing
+            // penetrates; here after a bounded number of passes what still
+            // penetrates is tolerated, as a pair that bisection cannot
+            // separate is, so that a pile whose bodies keep pushing one
+            // another into their neighbours cannot hold the step in the loop.
             for (const CollidablePair& pair : pending) detector->toleratePair(pair.first, pair.second);
             pending.clear();
             break;
