@@ -18,14 +18,16 @@ bool isAsleep(const CollisionBody* body) {
 // contact: a resting body carries a step of gravity (0.2 m/s at 50 steps a
 // second) into every contact.
 constexpr f32 kWakingSpeed = 0.5f;
-// Slower than this a body comes to rest and falls asleep.
-constexpr f32 kSlidingSpeed = 0.05f;
+// A push across gravity slower than this comes from a body rocking to rest
+// on the heap it lies on: woken by pushes down to 0.05 m/s, a pile of fifty
+// boxes still had fourteen of them awake after 15 s.
+constexpr f32 kSlidingSpeed = 0.15f;
 
 // Whether the awake side of the record comes at the sleeping body so that
 // the sleeper must move. The documented rule wakes a sleeper at every
 // contact; here one is woken by a knock faster than the waking speed, or by
-// a push across gravity (where its support does not hold it) faster than a
-// body that falls asleep. Woken by every touch, a heap that fell asleep body
+// a push across gravity (where its support does not hold it) faster than
+// the sliding speed. Woken by every touch, a heap that fell asleep body
 // by body woke whole whenever one of its bodies still rocking on top touched
 // the rest, and never slept; held as by a fixed body against every slower
 // approach, a sleeper stopped a box sliding into it at 0.4 m/s dead, and the

@@ -42,6 +42,8 @@ SplitReal StandardSubspace::simulate(SplitReal target) {
                 static Monitor* s_recovery = nullptr;
                 TimerScope recovery("Interpenetration", &s_recovery);
                 recoverInterpenetrations();
+            } else {
+                forgetHeldBack();
             }
         }
         static Monitor* s_dynamicsAgain = nullptr;

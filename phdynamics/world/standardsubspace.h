@@ -29,6 +29,8 @@ public:
     SplitReal simulate(SplitReal target) override;
 
     void recoverInterpenetrations();
+    // After a substep without recovery no body is held back.
+    void forgetHeldBack() { m_heldBackBefore.clear(); }
     // seenPenetrating: the pair was found penetrating where both bodies
     // stand, so that is not measured again.
     void recoverPair(const CollidablePair& pair, bool seenPenetrating);
@@ -59,6 +61,10 @@ private:
     // allocate them again every time.
     BodyList m_moving;
     BodyList m_moved;
+    // The bodies the last substep's recovery moved back within their step,
+    // and those of this substep's.
+    KeyIndex m_heldBackBefore{64};
+    KeyIndex m_heldBack{64};
     PhysicsArray<CollidablePair> m_queriedPenetrations;
     ContactListVector m_queriedContacts;
     PhysicsArray<CollidablePair> m_queriedPhantoms;

@@ -1,5 +1,6 @@
 // Interpenetration recovery: bodies found penetrating are moved back within
 // the substep by bisection until they only touch.
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -13,6 +14,15 @@
 namespace {
 
 constexpr f32 kSmallestHalfStep = 0.0001f;
+// A body moved back this near to the start of its step made next to none of
+// its motion; held back so for this many substeps running, faster than the
+// wedged speed, it is wedged (see recoverInterpenetrations). Slower bodies
+// held back so work their way out of the wedge as they are: with their speed
+// taken, bodies at rest in a pile were held where they stood and the pile
+// never fell asleep.
+constexpr f32 kHeldBackTime = 0.25f;
+constexpr i32 kHeldBackSteps = 5;
+constexpr f32 kWedgedSpeed = 2.0f;
 
 RigidBody* bodyOf(const Primitive* collidable) { return collidable ? RigidBody::of(collidable->body) : nullptr; }
 
@@ -224,7 +234,28 @@ void StandardSubspace::recoverInterpenetrations() {
         m_detectorHolder->query(moved.bodies(), penetrations, contacts, phantoms);
     }
     detector->rememberQueries(false);
-    for (CollisionBody* body : moved.bodies()) returnUnusedGravity(body, m_gravity);
+    m_heldBack.clear();
+    for (CollisionBody* body : moved.bodies()) {
+        returnUnusedGravity(body, m_gravity);
+        RigidBody* rigid = RigidBody::of(body);
+        const f32 t = rigid->interpolationTime;
+        if (!(t >= 0.0f && t < kHeldBackTime)) continue;
+        const i64 key = KeyIndex::keyOf(body);
+        const i32 steps = std::max(m_heldBackBefore.find(key), 0) + 1;
+        m_heldBack.insert(key, steps);
+        // Held back near the start of its step for a few steps running, a
+        // body keeps only the part of its motion that it made (the
+        // documented recovery keeps the whole): spinning bodies wedged in a
+        // heap, each moved back to the start of its step against a
+        // neighbour that its spin would have turned into, kept their fall
+        // and spin, and hung in the air at 5-9 m/s for seconds while no
+        // contact saw them approach.
+        if (steps >= kHeldBackSteps && lengthSquared(rigid->linearVelocity) > kWedgedSpeed * kWedgedSpeed) {
+            rigid->linearVelocity *= t;
+            rigid->angularVelocity *= t;
+        }
+    }
+    std::swap(m_heldBack, m_heldBackBefore);
 
     ContactListVector& records = detector->getContactRecords();
     for (size_t i = 0; i < records.size();) {
