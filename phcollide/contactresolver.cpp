@@ -157,11 +157,11 @@ void ImpulseResolver::resolve(ContactListVector& records) {
     s.count = static_cast<i32>(records.size());
     s.overBudget = false;
     i32 applied = 0;
-    // At least four impulses per contact of the group. A fixed 400 could
-    // not reach every contact of a large heap: the same first contacts took
-    // them all, step after step, and the bodies at the far end of the group
-    // kept gaining speed, held up only by the recovery, and never came to
-    // rest.
+    // The documented limit is 4 x budget (400) impulses a resolve; here four
+    // per contact of a larger group. A fixed 400 could not reach every
+    // contact of a large heap: the same first contacts took them all, step
+    // after step, and the bodies at the far end of the group were left
+    // approaching, to be stopped only by the recovery.
     const i32 limit = 4 * std::max(s.budget, s.count);
     while (applied < limit) {
         // Find the next approaching contact, starting at the cursor; the
@@ -187,13 +187,17 @@ void ImpulseResolver::resolve(ContactListVector& records) {
         s.overBudget = applied > s.budget;
         ++applied;
         const Lanes impulse = computeImpulse(*approaching, s);
-        // An impulse that is not finite is not applied: one degenerate
-        // contact must not spoil the bodies' velocities for good.
+        // An impulse that is not finite is not applied (the documented
+        // iteration applies every impulse): one degenerate contact must not
+        // spoil the bodies' velocities for good.
         if (!allFinite(impulse)) continue;
         const size_t i = static_cast<size_t>(approaching - records.data());
         m_bodies[i].push(impulse);
         m_impulses[i] = vectorOf(lanesOf(m_impulses[i]) + impulse);
     }
+    // The documented iteration ends here, with a separation push after each
+    // impulse; here the contacts are held together, then pushed apart, then
+    // given their friction (see holdContacts and applySeparationImpulse).
     holdContacts<true>(records);
     // The push holds the bodies apart as an impulse would: it counts
     // towards the friction the contact can give.
@@ -217,9 +221,11 @@ inline bool ImpulseResolver::heldLater(size_t i, f32 normalVelocity, i32 applied
 }
 
 inline bool ImpulseResolver::approaches(const ContactList& record, f32 normalVelocity) const {
-    // A contact still apart that will not close its gap within the step
-    // gets no impulse yet: stopping it now would leave the body hanging in
-    // the air as far as the detector's tolerance, where it came to a stop.
+    // The documented rule resolves every contact approaching faster than
+    // 0.001 m/s, whatever its gap; here a contact still apart that will not
+    // close its gap within the step gets no impulse yet: stopped there, a
+    // body came to rest hanging in the air as far as the detector's
+    // tolerance above what it fell on.
     // (The gap is known long before the velocity, which waits on the
     // impulses given before: a branch on the gap first leaves one branch,
     // not two, to wait on the velocity.)

@@ -80,16 +80,19 @@ public:
     // Normal component of the relative velocity at the contact (negative:
     // the bodies approach); the vector itself goes to out.
     static f32 getRelativeNormalVelocity(const ContactList& record, Vector4& out);
-    // An overlapping pair (one the recovery could not take apart) parts
-    // along the normal, each movable body taking the same share, until it
-    // parts at 10 depths per second (at most 10 x tolerance, the push of a
-    // contact at the edge of the tolerance), but by no more than that speed
-    // on top of the centres' own approach. A pair that does not overlap
-    // gets no push: pushing pairs that merely touch, as the separation push
-    // of touching contacts did, threw resting bodies up by as much as 1 m/s,
-    // so that they hovered, bounced with no restitution and gained height
-    // with full restitution. Answers the impulse along the normal that the
-    // movable side took (0 when no push).
+    // The documented push acts on a contact whose gap lies between 0 and
+    // 0.9 x tolerance and that separates, adding to each body's velocity
+    // along the normal 10 x tolerance x the square of how far the gap lies
+    // below 0.9 x tolerance (as a fraction of it). Here it acts on an
+    // overlapping pair instead (one the recovery could not take apart, or a
+    // touch too shallow to count as a penetration): it parts along the normal, each
+    // movable body taking the same share, until it parts at 10 depths per
+    // second (at most 10 x tolerance), but by no more than that speed on top
+    // of the centres' own approach. Pushing pairs that merely touch threw
+    // resting bodies up by as much as 1 m/s, so that they hovered, bounced
+    // with no restitution and gained height with full restitution. Answers
+    // the impulse along the normal that the movable side took (0 when no
+    // push).
     static f32 applySeparationImpulse(const ContactList& record, f32 tolerance);
 
 protected:
@@ -124,13 +127,18 @@ private:
     // Whether the record approaches fast enough to close its gap within the
     // step.
     bool approaches(const ContactList& record, f32 normalVelocity) const;
-    // Once the budget of impulses is spent, a contact with friction that
-    // approaches slower than an impact is left to the holding that follows
-    // the impulses: in a heap the impulses, given one contact at a time,
-    // never stopped every such contact, and took four impulses per contact
-    // every step, most of the world's time, for what the holding does
-    // anyway. i is the record's position in the group.
+    // The documented rule keeps giving impulses past the budget (at
+    // restitution turned plastic) until no contact approaches or the limit
+    // is reached. Here, once the budget is spent, a contact with friction
+    // that approaches slower than an impact is left to the holding that
+    // follows the impulses: in a heap the impulses, given one contact at a
+    // time, never stopped every such contact, and took four impulses per
+    // contact every step, most of the world's time, for what the holding
+    // does anyway. i is the record's position in the group.
     bool heldLater(size_t i, f32 normalVelocity, i32 applied) const;
+    // The documented resolver has no holding: its impulses, one contact at a
+    // time, are all. Here two holding passes follow them.
+    //
     // Friction for contacts that took an impulse and still slide, up to
     // their friction times that impulse (contacts without friction, and
     // impacts against a fixed body, are left as the impulses left them; an
