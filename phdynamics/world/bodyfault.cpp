@@ -19,10 +19,10 @@ bool finite(const Transform& t) {
     return true;
 }
 
-// Whether the points span a volume: not all on one plane, within a
-// millionth of their spread.
-bool enclosesVolume(const Vector4* points, u32 count) {
-    if (count < 4) return false;
+// Whether the points span an area: not all on one line, within a millionth
+// of their spread. Flat geometry is sound: its mass properties are those of
+// the box of its vertices.
+bool spansArea(const Vector4* points, u32 count) {
     auto farthest = [&](auto distance) {
         u32 best = 0;
         f32 most = -1.0f;
@@ -30,26 +30,21 @@ bool enclosesVolume(const Vector4* points, u32 count) {
             const f32 d = distance(points[i]);
             if (d > most) most = d, best = i;
         }
-        return best;
+        return points[best];
     };
-    const Vector4& a = points[0];
-    const Vector4& b = points[farthest([&](const Vector4& p) { return lengthSquared(p - a); })];
+    const Vector4 a = points[0];
+    const Vector4 b = farthest([&](const Vector4& p) { return lengthSquared(p - a); });
     const f32 spread = length(b - a);
-    if (!(spread > 0.0f)) return false;
-    const Vector4& c = points[farthest([&](const Vector4& p) { return lengthSquared(cross(b - a, p - a)); })];
-    const Vector4 normal = cross(b - a, c - a);
-    const f32 area = length(normal);
-    if (!(area > 1e-6f * spread * spread)) return false;
-    const Vector4& d = points[farthest([&](const Vector4& p) { return std::fabs(dot(normal, p - a)); })];
-    return std::fabs(dot(normal, d - a)) / area > 1e-6f * spread;
+    const Vector4 c = farthest([&](const Vector4& p) { return lengthSquared(cross(b - a, p - a)); });
+    return length(cross(b - a, c - a)) > 1e-6f * spread * spread;
 }
 
 const char* ofGeometry(const phTriangleStore* geometry, f32 mass) {
     if (!geometry || geometry->getVertexCount() == 0) return "the geometry has no vertices";
     for (u32 i = 0; i < geometry->getVertexCount(); ++i)
         if (!finite(geometry->getVertex(i))) return "a vertex of the geometry is not finite";
-    if (mass > 0.0f && !enclosesVolume(geometry->getVertices(), geometry->getVertexCount()))
-        return "the geometry of a body with mass encloses no volume";
+    if (mass > 0.0f && !spansArea(geometry->getVertices(), geometry->getVertexCount()))
+        return "the geometry of a body with mass lies on one line";
     return nullptr;
 }
 

@@ -30,7 +30,8 @@ const char* ofVelocities(const Vector4& linear, const Vector4& angular);
 const char* ofBody(const RigidBody& body);
 // The mass, the placement and the shape: a sphere's radius above 0, a
 // plane's normal not zero, a geometry with vertices, all finite, and for a
-// body with mass a geometry that encloses a volume.
+// body with mass a geometry that does not lie on one line (a point or a
+// line has no inertia to turn with).
 const char* ofPrimitive(const PrimitiveDescriptor& descriptor);
 
 // Writes the reason as a physics library warning; answers whether there
