@@ -491,6 +491,9 @@ void sideBySide(benchmark::State& state, const SceneSpec& scene) {
 SceneSpec pile(int count) {
     SceneSpec s;
     s.name = "pile " + std::to_string(count);
+    // A small pile's run is short, and one busy moment of the machine
+    // moves its median: more runs, so that every pile runs about as long.
+    s.runs = std::max(5, 1000 / count);
     for (int i = 0; i < count; ++i) {
         const PileBox p = pileBox(i / 5);
         BodySpec b;
