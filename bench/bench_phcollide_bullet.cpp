@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -486,11 +487,14 @@ void sideBySide(benchmark::State& state, const SceneSpec& scene) {
                 bulletSlides.empty() ? "yes" : ("NO: " + bulletSlides).c_str());
 }
 
-// 50 tumbling boxes dropped in 5 columns.
-SceneSpec pile() {
+// Tumbling boxes dropped in 5 columns.
+SceneSpec pile(int count) {
     SceneSpec s;
-    s.name = "pile";
-    for (int i = 0; i < 50; ++i) {
+    s.name = "pile " + std::to_string(count);
+    // A small pile's run is short, and one busy moment of the machine
+    // moves its median: more runs, so that every pile runs about as long.
+    s.runs = std::max(5, 1000 / count);
+    for (int i = 0; i < count; ++i) {
         const PileBox p = pileBox(i / 5);
         BodySpec b;
         b.half = p.half;
@@ -598,12 +602,43 @@ SceneSpec trackMesh() {
     return s;
 }
 
-void BM_Pile(benchmark::State& state) { sideBySide(state, pile()); }
+// The piles' sizes, and their medians, for how the cost grows.
+constexpr int kPileBoxes[] = {25, 50, 100, 200};
+struct PileCost {
+    int boxes;
+    double ours, bullet;
+};
+std::vector<PileCost>& pileCosts() {
+    static std::vector<PileCost> costs;
+    return costs;
+}
+
+// Each pile's time per step against the smallest pile's, ours and Bullet's:
+// how fast each cost grows with the heap.
+void printPileGrowth() {
+    const std::vector<PileCost>& costs = pileCosts();
+    if (costs.size() < 2) return;
+    const PileCost& first = costs.front();
+    std::printf("pile growth against %d boxes (time per step):", first.boxes);
+    for (const PileCost& c : costs)
+        std::printf(" %d boxes orx x%.2f bullet x%.2f (ratio %.2f);", c.boxes, c.ours / first.ours,
+                    c.bullet / first.bullet, c.ours / c.bullet);
+    std::printf("\n");
+}
+
+void BM_Pile(benchmark::State& state) {
+    const int boxes = static_cast<int>(state.range(0));
+    sideBySide(state, pile(boxes));
+    pileCosts().push_back({boxes, state.counters["orx_ms/step"], state.counters["bullet_ms/step"]});
+    if (boxes == std::end(kPileBoxes)[-1]) printPileGrowth();
+}
 void BM_Arena(benchmark::State& state) { sideBySide(state, arena()); }
 void BM_Stacks(benchmark::State& state) { sideBySide(state, stacks()); }
 void BM_Slope(benchmark::State& state) { sideBySide(state, slope()); }
 void BM_TrackMesh(benchmark::State& state) { sideBySide(state, trackMesh()); }
-BENCHMARK(BM_Pile)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pile)->Apply([](benchmark::internal::Benchmark* b) {
+    for (int boxes : kPileBoxes) b->Arg(boxes);
+})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Arena)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stacks)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Slope)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -31,7 +31,10 @@ public:
     }
     Vector4 relativeVelocity() const { return vectorOf(relativeVelocityLanes()); }
     // +j to the first body, -j to the second, at the contact; a body that
-    // takes no impulses keeps its velocities.
+    // takes no impulses keeps its velocities. This is the resolvers'
+    // ContactResolver::applyImpulse (impulse, record), kept with the bodies
+    // of a record that a resolver works out once for its group rather than
+    // found again from the record for every impulse.
     void push(Lanes j) const { pushAndMeasure(j); }
     void push(const Vector4& j) const { push(lanesOf(j)); }
     // push(j), answering the relative velocity after it as

@@ -60,7 +60,17 @@ Vector4& GeometryPrimitive::getBodyVertex(Vector4& out, u32 index) const {
     return out;
 }
 
-void GeometryPrimitive::updateAabb(f32 tolerance) {
+void GeometryPrimitive::updateAabb(f32 tolerance) { setupBoundingVolumes(tolerance); }
+
+Aabb GeometryPrimitive::computeAabb() {
+    Aabb box;
+    box.setEmpty();
+    Vector4 v;
+    for (u32 i = 0; i < geometry->getVertexCount(); ++i) box.include(getWorldVertex(v, i));
+    return box;
+}
+
+void GeometryPrimitive::setupBoundingVolumes(f32 tolerance) {
     const f32 h = tolerance * 0.5f;
     updateWorldTransform();
     const bool fixed = body && body->isFixed();
@@ -75,9 +85,7 @@ void GeometryPrimitive::updateAabb(f32 tolerance) {
         worldAabb.min.set(c.x - reach, c.y - reach, c.z - reach);
         worldAabb.max.set(c.x + reach, c.y + reach, c.z + reach);
     } else {
-        worldAabb.setEmpty();
-        Vector4 v;
-        for (u32 i = 0; i < geometry->getVertexCount(); ++i) worldAabb.include(getWorldVertex(v, i));
+        worldAabb = computeAabb();
         worldAabb.min.set(worldAabb.min.x - h, worldAabb.min.y - h, worldAabb.min.z - h);
         worldAabb.max.set(worldAabb.max.x + h, worldAabb.max.y + h, worldAabb.max.z + h);
         Transform inverseBody;

@@ -17,9 +17,13 @@ public:
     ~GeometryPrimitive() override;
 
     bool castRay(RayQuery& query) override;
+    // setupBoundingVolumes.
+    void updateAabb(f32 tolerance) override;
     // A movable body's box is the geometry's bounding sphere, a fixed body's
     // the box of its world vertices; then the bounding volumes are acquired.
-    void updateAabb(f32 tolerance) override;
+    void setupBoundingVolumes(f32 tolerance);
+    // The box of the world vertices.
+    Aabb computeAabb();
     // By the crossings of the line from point along +x.
     bool isPointInside(const Vector4& point) override;
     Aabb& getBodyAabb(Aabb& out) override;

@@ -16,11 +16,8 @@
 
 namespace {
 
-// The query's segment in the primitive's space.
-struct LocalRay {
-    Vector4 start, end, direction;
-    f32 length;
-};
+// The query's segment in the primitive's space (its box is not used).
+using LocalRay = RaySegment;
 
 LocalRay localRay(const GeometryPrimitive& primitive, const RaySegment& segment) {
     LocalRay ray;
@@ -43,6 +40,17 @@ Vector4 unitOrSame(const Vector4& v) {
     return len != 0.0f ? v * (1.0f / len) : v;
 }
 
+namespace Triangle {
+
+// The offset of the triangle's plane along the unit normal of
+// (V0 - V1) x (V2 - V1) (the normal as it is at length 0): the face normal
+// turned round.
+f32 planeOffset(const Vector4& v0, const Vector4& v1, const Vector4& v2) {
+    return dot(unitOrSame(cross(v0 - v1, v2 - v1)), v0);
+}
+
+}  // namespace Triangle
+
 bool crossesPlane(f32 dS, f32 dE) { return (dS <= 0.0f && dE >= 0.0f) || (dS >= 0.0f && dE <= 0.0f); }
 
 // Whether p lies inside the triangle, edges included: each edge seen from p
@@ -61,7 +69,9 @@ bool containsPoint(const Vector4& p, const phTriangleStore& g, const IndexTriang
 bool hitsTriangle(const LocalRay& ray, const phTriangleStore& g, const IndexTriangle& t, bool snap, f32& distance,
                   Vector4& unitNormal) {
     unitNormal = unitOrSame(faceNormal(g, t));
-    const f32 offset = dot(unitNormal, g.getVertex(t.indices[0]));
+    // Along the face normal, the other way round.
+    const f32 offset = -Triangle::planeOffset(g.getVertex(t.indices[0]), g.getVertex(t.indices[1]),
+                                              g.getVertex(t.indices[2]));
     f32 dS = dot(unitNormal, ray.start) - offset, dE = dot(unitNormal, ray.end) - offset;
     if (snap) {
         if (std::fabs(dS) < 1e-6f) dS = 0.0f;
@@ -69,7 +79,7 @@ bool hitsTriangle(const LocalRay& ray, const phTriangleStore& g, const IndexTria
     }
     if (!(std::fabs(dS - dE) >= 1e-6f) || !crossesPlane(dS, dE)) return false;
     distance = dS / (dS - dE) * ray.length;
-    return containsPoint(ray.start + ray.direction * distance, g, t, unitNormal, 0.0f);
+    return containsPoint(ray.pointAt(distance), g, t, unitNormal, 0.0f);
 }
 
 // One candidate list of the fallback paths: triangle indices, and whether

@@ -18,6 +18,8 @@ struct RaySegment {
     Vector4 boxMax;
 
     void set(const f32 from[4], const f32 to[4]);
+    // The point t along the segment from its start.
+    Vector4 pointAt(f32 t) const { return start + direction * t; }
 };
 
 class RayHit : public PhysicsRoot {

@@ -26,8 +26,12 @@ u32 Object_RefreshPhysics(GameObject* object, u32 steps) {
             Vector3d up;
             FrameNode_GetWorldPosition(object->frame, &position);
             FrameNode_GetWorldAxes(object->frame, &at, &up);
-            added = Physics_AddBody(Object_GetPhysicsWorld(), object->body, &position.x, &at.x, &up.x);
-            if (!added)
+            const char* refused = nullptr;
+            added = Physics_AddBody(Object_GetPhysicsWorld(), object->body, &position.x, &at.x, &up.x, &refused);
+            if (refused)
+                std::fprintf(stderr, "Object \"%s\": the physics library refuses its body (%s); the object is left "
+                             "out of the simulation\n", object->name, refused);
+            else if (!added)
                 std::fprintf(stderr,
                              "Object \"%s\": the physics world's simulated-body list is full; the object stays where "
                              "it is, out of the simulation\n",

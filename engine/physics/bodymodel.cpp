@@ -146,7 +146,9 @@ PhysicsBody* Physics_CreateBodyFromGeometry(PhysicsWorld* world, PhysicsGeometry
     if (!body) return nullptr;
     body->geometry = record->geometry;
     body->rigidBody = world->scene->createGeometryBody(record->geometry, record->convex != 0, mass);
-    return body;
+    if (body->rigidBody) return body;
+    BlockPool_Free(world->bodies, body);
+    return nullptr;
 }
 
 void Physics_AddGeometryPart(PhysicsBody* body, PhysicsGeometryRecord* record, f32 mass) {

@@ -10,7 +10,9 @@ PhysicsBody* Physics_CreateSphereBody(PhysicsWorld* world, f32 radius, f32 mass)
     PhysicsBody* body = static_cast<PhysicsBody*>(BlockPool_Alloc(world->bodies));
     if (!body) return nullptr;
     body->rigidBody = world->scene->createSphereBody(radius, mass);
-    return body;
+    if (body->rigidBody) return body;
+    BlockPool_Free(world->bodies, body);
+    return nullptr;
 }
 
 PhysicsBody* Physics_CloneBody(PhysicsWorld* world, PhysicsBody* source) {

@@ -22,7 +22,7 @@ struct PhysicsBody {
 };
 
 // A body of one sphere (restitution 0.5, friction 1.0); null when the body
-// pool is full.
+// pool is full or the physics library refuses the radius or the mass.
 PhysicsBody* Physics_CreateSphereBody(PhysicsWorld* world, f32 radius, f32 mass);
 // A body whose rigid body is a copy of the source's; null when the pool is
 // full.
@@ -36,7 +36,12 @@ f32 Physics_GetRestitution(const PhysicsBody* body);
 void Physics_SetFriction(PhysicsBody* body, f32 friction);
 f32 Physics_GetFriction(const PhysicsBody* body);
 f32 Physics_GetMass(const PhysicsBody* body);
+// A mass that is negative or not finite is refused and changes nothing.
 void Physics_SetMass(PhysicsBody* body, f32 mass);
+// Why the physics library would refuse a body of the mass, or a sphere of
+// the radius and mass; null when it would not.
+const char* Physics_MassFault(f32 mass);
+const char* Physics_SphereFault(f32 radius, f32 mass);
 // The owning game object, found again from a hit primitive.
 void Physics_SetUserData(PhysicsBody* body, GameObject* owner);
 
@@ -45,9 +50,11 @@ f32* Physics_AddForce(PhysicsBody* body, const f32 force[3]);
 void Physics_ApplyImpulse(PhysicsBody* body, const f32 impulse[3]);
 void Physics_ApplyImpulseAtPoint(PhysicsBody* body, const f32 impulse[3], const f32 point[3]);
 void Physics_GetLinearVelocity(const PhysicsBody* body, f32 out[3]);
+// A velocity that is not finite or beyond the library's bounds is refused
+// and changes nothing.
 void Physics_SetLinearVelocity(PhysicsBody* body, const f32 velocity[3]);
 void Physics_GetAngularVelocity(const PhysicsBody* body, f32 out[3]);
-void Physics_SetAngularVelocity(PhysicsBody* body, const f32 velocity[3]);
+void Physics_SetAngularVelocity(PhysicsBody* body, const f32 velocity[3]);  // refused the same way
 f32 Physics_GetSpeed(const PhysicsBody* body);
 void Physics_ZeroVelocities(PhysicsBody* body, u32 unused);
 // Both velocities times (1 - factor).

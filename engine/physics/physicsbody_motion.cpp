@@ -4,6 +4,7 @@
 #include "engine/physics/physicsbody.h"
 #include "phbase/math/matrix3.h"
 #include "phbase/math/quaternion.h"
+#include "phdynamics/world/bodyfault.h"
 #include "phdynamics/world/rigidbody.h"
 
 namespace {
@@ -31,6 +32,14 @@ void Physics_SetFriction(PhysicsBody* body, f32 friction) { body->rigidBody->fri
 f32 Physics_GetFriction(const PhysicsBody* body) { return body->rigidBody->friction; }
 f32 Physics_GetMass(const PhysicsBody* body) { return body->rigidBody->mass; }
 void Physics_SetMass(PhysicsBody* body, f32 mass) { body->rigidBody->setMass(mass); }
+const char* Physics_MassFault(f32 mass) { return BodyFault::ofMass(mass); }
+const char* Physics_SphereFault(f32 radius, f32 mass) {
+    PrimitiveDescriptor d;
+    d.type = PrimitiveDescriptor::SPHERE;
+    d.radius = radius;
+    d.mass = mass;
+    return BodyFault::ofPrimitive(d);
+}
 void Physics_SetUserData(PhysicsBody* body, GameObject* owner) { body->rigidBody->userData = owner; }
 
 f32* Physics_AddForce(PhysicsBody* body, const f32 force[3]) {
@@ -53,13 +62,17 @@ void Physics_ApplyImpulseAtPoint(PhysicsBody* body, const f32 impulse[3], const 
 
 void Physics_GetLinearVelocity(const PhysicsBody* body, f32 out[3]) { FromVector(out, body->rigidBody->linearVelocity); }
 void Physics_SetLinearVelocity(PhysicsBody* body, const f32 velocity[3]) {
-    body->rigidBody->linearVelocity = ToVector(velocity);
+    RigidBody* rigid = body->rigidBody;
+    if (BodyFault::refuse(BodyFault::ofVelocities(ToVector(velocity), rigid->angularVelocity))) return;
+    rigid->linearVelocity = ToVector(velocity);
 }
 void Physics_GetAngularVelocity(const PhysicsBody* body, f32 out[3]) {
     FromVector(out, body->rigidBody->angularVelocity);
 }
 void Physics_SetAngularVelocity(PhysicsBody* body, const f32 velocity[3]) {
-    body->rigidBody->angularVelocity = ToVector(velocity);
+    RigidBody* rigid = body->rigidBody;
+    if (BodyFault::refuse(BodyFault::ofVelocities(rigid->linearVelocity, ToVector(velocity)))) return;
+    rigid->angularVelocity = ToVector(velocity);
 }
 f32 Physics_GetSpeed(const PhysicsBody* body) { return length(body->rigidBody->linearVelocity); }
 

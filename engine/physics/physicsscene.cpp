@@ -65,7 +65,10 @@ RigidBody* PhysicsScene::createSphereBody(f32 radius, f32 mass) {
     d.type = PrimitiveDescriptor::SPHERE;
     d.radius = radius;
     d.mass = mass;
-    body->createPrimitive(d);
+    if (!body->createPrimitive(d)) {
+        delete body;
+        return nullptr;
+    }
     body->restitution = 0.5f;
     body->friction = 1.0f;
     adopt(body);
@@ -79,24 +82,27 @@ RigidBody* PhysicsScene::createGeometryBody(phTriangleStore* geometry, bool conv
     d.geometry = geometry;
     d.convex = convex;
     d.mass = mass;
-    body->createPrimitive(d);
+    if (!body->createPrimitive(d)) {
+        delete body;
+        return nullptr;
+    }
     adopt(body);
     return body;
 }
 
-void PhysicsScene::placeBody(RigidBody* body, const f32 position[3], const Quaternion& rotation) {
+bool PhysicsScene::placeBody(RigidBody* body, const f32 position[3], const Quaternion& rotation) {
     const f32 s = 1.0f / std::sqrt(rotation.w * rotation.w + rotation.x * rotation.x + rotation.y * rotation.y +
                                    rotation.z * rotation.z);
-    // A zero (or not finite) quaternion has no direction: no rotation.
+    // A zero (or not finite) quaternion has no direction: the body refuses it.
     const Quaternion unit = std::isfinite(s) ? Quaternion(rotation.w * s, rotation.x * s, rotation.y * s, rotation.z * s)
-                                             : Quaternion();
-    body->setPositionAndRotation(position, unit);
+                                             : rotation;
+    return body->setPositionAndRotation(position, unit);
 }
 
-void PhysicsScene::addBody(RigidBody* body, const f32 position[3], const Quaternion& rotation, int systemIndex) {
-    placeBody(body, position, rotation);
-    systems[systemIndex]->addRigidBody(body);
+bool PhysicsScene::addBody(RigidBody* body, const f32 position[3], const Quaternion& rotation, int systemIndex) {
+    if (!placeBody(body, position, rotation) || !systems[systemIndex]->addRigidBody(body)) return false;
     detectorHolder->addBody(body);
+    return true;
 }
 
 void PhysicsScene::removeBody(RigidBody* body) { body->notifyOwners(PHYSICS_EVENT_REMOVED); }

@@ -46,17 +46,21 @@ public:
     PhysicsScene();
     ~PhysicsScene() override;
 
-    // A body of one sphere at the origin, owned by the scene.
+    // A body of one sphere at the origin, owned by the scene; null when the
+    // library refuses the radius or the mass.
     RigidBody* createSphereBody(f32 radius, f32 mass);
     // A body of one polygon primitive (convex geometry or a triangle mesh)
-    // on geometry, which stays the caller's; owned by the scene.
+    // on geometry, which stays the caller's; owned by the scene. Null when
+    // the library refuses the geometry or the mass.
     RigidBody* createGeometryBody(phTriangleStore* geometry, bool convex, f32 mass);
 
-    // Sets the body's position and rotation (normalised; none for a zero
-    // quaternion) without adding it anywhere.
-    static void placeBody(RigidBody* body, const f32 position[3], const Quaternion& rotation);
-    // Places the body and puts it into the system and the collision detector.
-    void addBody(RigidBody* body, const f32 position[3], const Quaternion& rotation, int systemIndex);
+    // Sets the body's position and rotation (normalised) without adding it
+    // anywhere; false when the body refuses them (not finite, or a zero
+    // quaternion) and stays where it was.
+    static bool placeBody(RigidBody* body, const f32 position[3], const Quaternion& rotation);
+    // Places the body and puts it into the system and the collision
+    // detector; false when the body refuses its pose or the system the body.
+    bool addBody(RigidBody* body, const f32 position[3], const Quaternion& rotation, int systemIndex);
     // Takes the body out of the simulation and the detector; it lives on.
     void removeBody(RigidBody* body);
     // Takes the body out of the simulation and deletes it.

@@ -9,6 +9,7 @@
 #include "engine/physics/physicsscene.h"
 #include "engine/physics/physicsworld.h"
 #include "phbase/time/splitreal.h"
+#include "phdynamics/world/bodyfault.h"
 #include "phdynamics/world/physicsenvironment.h"
 #include "phdynamics/world/rigidbody.h"
 
@@ -70,8 +71,8 @@ void Physics_CopyPose(PhysicsBody* body) {
     }
 }
 
-u32 Physics_AddBody(PhysicsWorld* world, PhysicsBody* body, const f32 position[3], const f32* at, const f32* up) {
-    const bool listed = Physics_SetBodySimulated(world, body, true) != nullptr;
+u32 Physics_AddBody(PhysicsWorld* world, PhysicsBody* body, const f32 position[3], const f32* at, const f32* up,
+                    const char** refused) {
     body->rigidBody->linearVelocity.setZero();
     body->rigidBody->angularVelocity.setZero();
     Quaternion rotation;
@@ -85,14 +86,21 @@ u32 Physics_AddBody(PhysicsWorld* world, PhysicsBody* body, const f32 position[3
         Matrix4_ToQuaternion(xyzw, &m);
         rotation = Quaternion(xyzw[3], xyzw[0], xyzw[1], xyzw[2]);
     }
+    if (const char* fault = BodyFault::ofPose(Vector4(position[0], position[1], position[2]), rotation)) {
+        if (refused) *refused = fault;
+        return 0;
+    }
+    const bool listed = Physics_SetBodySimulated(world, body, true) != nullptr;
     if (!listed) {
         // Placed where it was asked to be, so that its pose and its frame
         // agree, but left still: out of the list its frame would not follow.
         PhysicsScene::placeBody(body->rigidBody, position, rotation);
         return 0;
     }
-    world->scene->addBody(body->rigidBody, position, rotation, 0);
-    return 1;
+    if (world->scene->addBody(body->rigidBody, position, rotation, 0)) return 1;
+    Physics_SetBodySimulated(world, body, false);
+    if (refused) *refused = BodyFault::ofBody(*body->rigidBody);
+    return 0;
 }
 
 void Physics_RemoveBody(PhysicsWorld* world, PhysicsBody* body) {

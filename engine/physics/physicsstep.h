@@ -21,7 +21,11 @@ void Physics_StepWorld(PhysicsWorld* world, f32 frameSeconds);
 // velocities; 1 when it is in. 0 when the simulated-body list is full: the
 // body is then only placed and stays out of the simulation, since a body
 // simulated without its entry would move while its frame node stayed behind.
-u32 Physics_AddBody(PhysicsWorld* world, PhysicsBody* body, const f32 position[3], const f32* at, const f32* up);
+// 0 also when the physics library refuses the pose (not finite, or axes that
+// give no rotation): the body is left where it was, out of the simulation,
+// and refused (when given) names the fault.
+u32 Physics_AddBody(PhysicsWorld* world, PhysicsBody* body, const f32 position[3], const f32* at, const f32* up,
+                    const char** refused = nullptr);
 // Takes the body out of the simulated-body list and the simulation; it lives
 // on.
 void Physics_RemoveBody(PhysicsWorld* world, PhysicsBody* body);

@@ -58,13 +58,23 @@ void LoadVisual(GameObject* object, ObjectDescription* d) {
     Mesh_SetTexDictionarySwitch(sharing);
 }
 
+bool IsSphere(const char* model) { return std::strstr(model, "SPHERE") != nullptr; }
+f32 SphereRadius(const char* model) { return std::strtof(model + kSphereNameLength, nullptr); }
+
+// Why the physics library would refuse the body the description asks for;
+// null when it would not (or when it asks for none).
+const char* BodyFault(const ObjectDescription* d) {
+    const char* model = d->physicalModel;
+    if (d->body || !model) return nullptr;
+    return IsSphere(model) ? Physics_SphereFault(SphereRadius(model), d->mass) : Physics_MassFault(d->mass);
+}
+
 PhysicsBody* MakeBody(const ObjectDescription* d) {
     if (d->body) return d->body;
     const char* model = d->physicalModel;
     if (!model) return nullptr;
     PhysicsWorld* world = Object_GetPhysicsWorld();
-    if (std::strstr(model, "SPHERE"))
-        return Physics_CreateSphereBody(world, std::strtof(model + kSphereNameLength, nullptr), d->mass);
+    if (IsSphere(model)) return Physics_CreateSphereBody(world, SphereRadius(model), d->mass);
     if (!std::strstr(model, ".lwo")) return nullptr;
     const u32 kind = d->composite ? BODYMODEL_COMPOSITE : d->convex ? BODYMODEL_CONVEX : BODYMODEL_MESH;
     FrameNode* spawn = Object_GetSpawnFrame();
@@ -125,6 +135,11 @@ i32 ChooseLevel(f32 d, u32 lodCount) {
 
 GameObject* Object_CreatePrototype(ObjectPool* pool, ObjectDescription* d) {
     if (!d) return nullptr;
+    if (const char* fault = BodyFault(d)) {
+        std::fprintf(stderr, "Object \"%s\" (%s): the physics library refuses its body (%s); the object is left out\n",
+                     d->name, d->configName, fault);
+        return nullptr;
+    }
     GameObject* object = Object_AllocRecord(pool);
     if (!object) return nullptr;
     object->frame = d->frame ? d->frame : FrameNode_Create(d->parent);

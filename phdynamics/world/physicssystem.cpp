@@ -1,6 +1,7 @@
 #include "phdynamics/world/physicssystem.h"
 
 #include "phdynamics/world/action.h"
+#include "phdynamics/world/bodyfault.h"
 #include "phdynamics/world/floatvector.h"
 #include "phdynamics/world/rigidbody.h"
 #include "phdynamics/world/subspace.h"
@@ -58,9 +59,10 @@ int PhysicsSystem::childEvent(PhysicsObject* child, u32 listIndex, int event) {
     return 0;
 }
 
-void PhysicsSystem::addRigidBody(RigidBody* body) {
+bool PhysicsSystem::addRigidBody(RigidBody* body) {
     // A body in no system is in none of the lists: no search for it.
-    if (body->system == this || (body->system && indexOf(m_bodies, body) >= 0)) return;
+    if (body->system == this || (body->system && indexOf(m_bodies, body) >= 0)) return true;
+    if (BodyFault::refuse(BodyFault::ofBody(*body))) return false;
     m_bodies.pushBack(body);
     m_stateSize += getStateSize(m_bodies.getSize() - 1);
     body->system = this;
@@ -68,6 +70,7 @@ void PhysicsSystem::addRigidBody(RigidBody* body) {
     if (!body->containsObject(this)) body->addOwnerLink(this, CHILD_BODIES);
     // The state vectors always cover every body.
     resize();
+    return true;
 }
 
 void PhysicsSystem::removeRigidBody(RigidBody* body) {

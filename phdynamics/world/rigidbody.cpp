@@ -5,6 +5,7 @@
 #include "phbase/math/transformlanes.h"
 
 #include "phcollide/primitive.h"
+#include "phdynamics/world/bodyfault.h"
 
 namespace {
 
@@ -89,11 +90,13 @@ void RigidBody::setTransform(const Transform& t) {
     ++transformVersion;
 }
 
-void RigidBody::setPositionAndRotation(const f32 p[3], const Quaternion& q) {
+bool RigidBody::setPositionAndRotation(const f32 p[3], const Quaternion& q) {
+    if (BodyFault::refuse(BodyFault::ofPose(Vector4::fromArray(p), q))) return false;
     position = Vector4::fromArray(p) + q.rotate(centreOfMassOffset);
     rotation = q;
     saveState();
     updatePrimitiveTransforms(updateTransform());
+    return true;
 }
 
 void RigidBody::getPositionAndRotation(f32 positionOut[3], Quaternion& rotationOut) const {

@@ -65,8 +65,9 @@ public:
     // system, and clones of every primitive.
     virtual RigidBody* clone() const;
 
-    // Mass 0 (or not a number) makes the body fixed; a fixed body keeps mass 0.
-    void setMass(f32 mass);
+    // Mass 0 makes the body fixed; a fixed body keeps mass 0. A mass that is
+    // negative or not finite is refused: false, and nothing changes.
+    bool setMass(f32 mass);
     // An axis whose diagonal entry is 0 gets no rotation; a tensor without a
     // finite inverse falls back to the identity.
     void setInertiaTensor(const Matrix3& tensor);
@@ -85,7 +86,9 @@ public:
     void updatePrimitiveTransforms(const TransformLanes& placement);
     void setTransform(const Transform& transform);
     // The pose of the reference point (the centre of mass less its offset).
-    void setPositionAndRotation(const f32 position[3], const Quaternion& rotation);
+    // A position that is not finite, or a rotation that is not finite or
+    // zero, is refused: false, and the body stays where it is.
+    bool setPositionAndRotation(const f32 position[3], const Quaternion& rotation);
     void getPositionAndRotation(f32 positionOut[3], Quaternion& rotationOut) const;
 
     void dampVelocities(f32 factor);
@@ -101,7 +104,8 @@ public:
     // apply. The time is not used.
     bool checkFreeze(SplitReal time, bool testA, bool testB, const FreezeThresholds* thresholds);
 
-    // Makes, attaches and returns a primitive; null for an unknown type.
+    // Makes, attaches and returns a primitive; null for an unknown type and
+    // for a faulty descriptor (see BodyFault), which changes nothing.
     Primitive* createPrimitive(const PrimitiveDescriptor& descriptor);
     void setPhantom(bool phantom);
     void setCollisionGroups(u32 mask);

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "phcollide/primitive.h"
+#include "phdynamics/world/bodyfault.h"
 #include "phdynamics/world/rigidbody.h"
 
 namespace {
@@ -17,10 +18,15 @@ f32 finiteOrZero(f32 v) { return std::isfinite(v) ? v : 0.0f; }
 
 }  // namespace
 
-void RigidBody::setMass(f32 m) {
-    if (mass == 0.0f || std::isnan(mass)) return;
+bool RigidBody::setMass(f32 m) {
+    // The documented rule makes a body fixed for a mass that is not a
+    // number and takes a negative one as it stands (a body that an impulse
+    // pushes the wrong way); here both are refused like any other mass that
+    // is not finite or below 0, the same as a primitive's.
+    if (BodyFault::refuse(BodyFault::ofMass(m))) return false;
+    if (mass == 0.0f || std::isnan(mass)) return true;
     const f32 ratio = m / mass;
-    if (m == 0.0f || std::isnan(m)) {
+    if (m == 0.0f) {
         // A fixed body: mass 0, no response to impulses.
         mass = 0.0f;
         inverseMass = 0.0f;
@@ -35,6 +41,7 @@ void RigidBody::setMass(f32 m) {
         if (inertiaBody.trace() != 0.0f) updateInverseInertia(false);
     }
     updateWorldInverseInertia();
+    return true;
 }
 
 void RigidBody::updateInverseInertia(bool fullInverse) {

@@ -4,6 +4,7 @@
 #include "phcollide/planeprimitive.h"
 #include "phcollide/sphereprimitive.h"
 #include "phcollide/userprimitive.h"
+#include "phdynamics/world/bodyfault.h"
 #include "phdynamics/world/rigidbody.h"
 
 void RigidBody::attachPrimitive(Primitive* primitive) {
@@ -12,6 +13,7 @@ void RigidBody::attachPrimitive(Primitive* primitive) {
 }
 
 Primitive* RigidBody::createPrimitive(const PrimitiveDescriptor& d) {
+    if (BodyFault::refuse(BodyFault::ofPrimitive(d))) return nullptr;
     Primitive* primitive = nullptr;
     switch (d.type) {
     case PrimitiveDescriptor::GEOMETRY:

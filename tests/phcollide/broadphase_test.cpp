@@ -212,9 +212,15 @@ TEST_F(BroadphaseTest, BodiesWithoutFinitePositionsKeepTheSweepInBounds) {
                               i % 3 == 0 ? BodyState::Fixed : i % 3 == 1 ? BodyState::Inactive : BodyState::Active);
         all.push_back(sphereOf(body));
     }
-    // Every third active body is lost in space.
-    for (int i = 2; i < 40; i += 9) moveBody(*bodies[i], Vector4(nan, 0, 0), kTolerance);
-    moveBody(*bodies[5], Vector4(nan, nan, nan), kTolerance);
+    // Every third active body is lost in space, as a simulation gone wrong
+    // would leave it (a body is refused such a position when placed).
+    auto lose = [](RigidBody& body, const Vector4& position) {
+        body.position = position;
+        body.updatePrimitiveTransforms(body.updateTransform());
+        for (Primitive* p : body.primitives) p->updateAabb(kTolerance);
+    };
+    for (int i = 2; i < 40; i += 9) lose(*bodies[i], Vector4(nan, 0, 0));
+    lose(*bodies[5], Vector4(nan, nan, nan));
     detector->fullBroadphase();
     u32 masks[32] = {};
     EXPECT_EQ(keysOf(detector->getBroadphasePairs()), bruteForce(all, masks, {}));

@@ -131,6 +131,38 @@ TEST_F(ContactCoreTest, ConvexDistanceMatchesBruteForceOnRandomHulls) {
     }
 }
 
+// A box resting on another, touching within rounding, turned a little and
+// measured step after step with the simplex kept: every distance reported
+// comes with a normal that separates the boxes. Rounding can end the
+// iteration on a face of the simplex the origin lies just behind, with a
+// tiny distance and a normal turned sideways; such a pair touches and is
+// reported as overlapping.
+TEST_F(ContactCoreTest, AReportedDistanceHasASeparatingNormal) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<f32> gap(-2e-5f, 2e-5f), tilt(-0.02f, 0.02f), shift(-0.3f, 0.3f);
+    int measured = 0;
+    for (int trial = 0; trial < 2000; ++trial) {
+        auto a = makeBox(0.5f), b = makeBox(0.5f);
+        SimplexCache simplex;
+        const Vector4 at(shift(rng), 1.0f + gap(rng), shift(rng));
+        const Quaternion turn = axisAngle({0, 1, 0}, 10.0f * tilt(rng));
+        b->place(placement(kIdentityQuaternion, {0, 0, 0}));
+        for (int step = 0; step < 3; ++step) {
+            Quaternion rotation;
+            turn.mul(rotation, axisAngle({1, 0, 0}, tilt(rng) * 0.01f));
+            a->place(placement(rotation, at));
+            PolygonHandle ha = a->handle(), hb = b->handle();
+            ContactPoint contact;
+            const f32 d = ContactCore::convexConvex(ha, hb, contact, simplex);
+            if (d < 0.0f) continue;
+            ++measured;
+            EXPECT_GT(gapAlong(worldPoints(*a), worldPoints(*b), contact.normal), d - 0.01f)
+                << trial << " normal " << contact.normal.x << " " << contact.normal.y << " " << contact.normal.z;
+        }
+    }
+    EXPECT_GT(measured, 0);
+}
+
 TEST_F(ContactCoreTest, TriangleAndPointDistancesMatchBruteForce) {
     std::mt19937 rng(5);
     std::uniform_real_distribution<f32> offset(-2.5f, 2.5f), corner(-1.0f, 1.0f);

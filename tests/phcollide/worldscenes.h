@@ -136,12 +136,14 @@ public:
     int frames = 0;
 
 private:
+    // Null when the library refuses the body.
     RigidBody* add(const PrimitiveDescriptor& d, const Vector4& position, const Quaternion& rotation) {
         RigidBody* body = phNew<RigidBody>(MEMCLASS_BODY);
-        body->createPrimitive(d);
         const f32 p[3] = {position.x, position.y, position.z};
-        body->setPositionAndRotation(p, rotation);
-        system->addRigidBody(body);
+        if (!body->createPrimitive(d) || !body->setPositionAndRotation(p, rotation) || !system->addRigidBody(body)) {
+            delete body;
+            return nullptr;
+        }
         holder->addBody(body);
         bodies.push_back(body);
         return body;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/physics/physicsbody.h"
 #include "engine/physics/physicsray.h"
 #include "engine/physics/physicsstep.h"
+#include "phdynamics/world/rigidbody.h"
 #include "object_fixture.h"
 
 namespace {
@@ -97,6 +99,44 @@ TEST_F(GameObjectTest, BodySettingsSetTheirFlags) {
     }
     EXPECT_EQ(Object_SetFlags(nullptr, OBJECT_SHADOW, 1), nullptr);
     EXPECT_EQ(Object_GetFlags(nullptr), 0u);
+}
+
+// A description whose body the physics library refuses is left out with a
+// line that names the object and the fault, and one that enters the world
+// with a pose the library refuses stays out of the simulation, said the same
+// way.
+TEST_F(GameObjectTest, RefusedBodiesAreReportedAndLeftOut) {
+    struct Case {
+        const char* name;
+        const char* keys;
+        const char* fault;
+    } cases[] = {
+        {"NegativeRadius", "        PhysicalModel = SPHERE-1\n        Mass = 1\n", "the sphere's radius is not above 0"},
+        {"ZeroRadius", "        PhysicalModel = SPHERE0\n        Mass = 1\n", "the sphere's radius is not above 0"},
+        {"NegativeMass", "        PhysicalModel = SPHERE1\n        Mass = -2\n", "the mass is negative"},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Load(c.name, c.keys), nullptr) << c.name;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(std::string("Object \"") + c.name + "\" (Tests\\" + c.name +
+                            ".cfg): the physics library refuses its body (" + c.fault + "); the object is left out"),
+                  std::string::npos)
+            << said;
+    }
+    EXPECT_EQ(Count(), 0u);
+
+    GameObject* object = Load("Lost", "        PhysicalModel = SPHERE0.5\n        Mass = 1\n");
+    ASSERT_NE(object, nullptr);
+    const Vector3d nowhere{0.0f, std::nanf(""), 0.0f};
+    FrameNode_SetPosition(object->frame, &nowhere);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Object_RefreshPhysics(object, OBJECT_REFRESH_ALL), 0u);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                  "Object \"Lost\": the physics library refuses its body (the position is not finite); the object is "
+                  "left out of the simulation"),
+              std::string::npos);
+    EXPECT_EQ(object->body->rigidBody->system, nullptr);
 }
 
 TEST_F(GameObjectTest, DampingTakesItsShareOfTheVelocityEveryUpdate) {

@@ -40,7 +40,7 @@ TEST(RigidBody, StateRules) {
         {"new body", [](Body&) {}, {false, true, false, 0, 1.0f, 1.0f}},
         {"setMass 4", [](Body& b) { b.setMass(4.0f); }, {false, true, false, 0, 4.0f, 0.25f}},
         {"setMass 0 fixes", [](Body& b) { b.setMass(0.0f); }, {true, false, false, 0, 0.0f, 0.0f}},
-        {"setMass NaN fixes with mass 0", [nan](Body& b) { b.setMass(nan); }, {true, false, false, 0, 0.0f, 0.0f}},
+        {"setMass NaN is refused", [nan](Body& b) { b.setMass(nan); }, {false, true, false, 0, 1.0f, 1.0f}},
         {"a fixed body keeps mass 0", [](Body& b) { b.setMass(0.0f); b.setMass(5.0f); },
          {true, false, false, 0, 0.0f, 0.0f}},
         {"makeFixed", [](Body& b) { b.makeFixed(); }, {true, false, false, 0, 0.0f, 0.0f}},
