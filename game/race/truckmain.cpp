@@ -111,7 +111,7 @@ void RunCountdown(f32 dt) {
         if (step.holdHandbrake) Truck_Stop(kart, 1);
         if (step.pinKarts) {
             Truck_UpdateEngineSound(kart);
-            Truck_SetPinned(kart, 1);
+            Truck_SetParked(kart, 1);
         }
     });
 }
@@ -132,7 +132,7 @@ void RunStartAnimation() {
         gState->raceClock = 0.0f;
         ForEachKart([](GameObject* kart) {
             Truck_Stop(kart, 0);
-            Truck_SetPinned(kart, 0);
+            Truck_SetParked(kart, 0);
         });
     }
 }

@@ -70,22 +70,16 @@ Vector3d Position(const TruckData* data) {
     return {p[0], p[1], p[2]};
 }
 
-// The waypoint the kart heads for: the one after the last it passed.
-u32 TargetIndex(const TruckData* data) {
-    const u32 count = RacingLine_GetCount();
-    return count ? data->waypointCounter % count : 0;
-}
-
-AiController* DriverOf(const TruckData* data) { return static_cast<AiController*>(data->computerDriver); }
-
 // Counts the waypoints passed in order along the line, as the kart's driver
-// moves its target on.
+// moves its target on; the waypoint nearest the kart is its current one.
 void TrackWaypoints(TruckData* data) {
     AiController* driver = DriverOf(data);
     const u32 count = RacingLine_GetCount();
     if (Ai_AdvanceWaypoint(driver, 0) && count && data->waypointCounter % count != driver->waypoint->index)
         ++data->waypointCounter;
-    data->currentWaypoint = TargetIndex(data);
+    const Vector3d p = Position(data);
+    const RacingLineWaypoint* nearest = count ? RacingLine_FindNearest(&p) : nullptr;
+    data->currentWaypoint = nearest ? nearest->index : 0;
 }
 
 // While the turbo lasts the kart is pushed on up to the turbo speed.
@@ -391,7 +385,9 @@ void Truck_Reset(GameObject* truck) {
     d.controlKind = d.computerDriven ? TRUCK_COMPUTER : TRUCK_HUMAN;
     d.holdFlag = d.computerDriven ? 0 : 1;
     Truck_InitComputerDriver(truck);
-    // On the racer's start place, at rest.
+    // On the racer's start place, at rest, and driving again if the
+    // countdown had parked it.
+    Vehicle_SetMode(Game_GetPhysicsWorld(), d.vehicle, VEHICLE_MODE_DRIVING);
     PhysicsBody* body = Vehicle_GetChassisBody(d.vehicle);
     if (d.playerRecord) {
         const PlayerRecord* r = d.playerRecord;
@@ -498,9 +494,9 @@ void Truck_PrepareEngineStart() {
     }
 }
 
-void Truck_SetPinned(GameObject* truck, u32 pinned) {
+void Truck_SetParked(GameObject* truck, u32 parked) {
     Kart* kart = KartOf(truck);
-    if (kart) Physics_SetPinned(Vehicle_GetChassisBody(kart->data.vehicle), pinned != 0);
+    if (kart) Vehicle_SetMode(Game_GetPhysicsWorld(), kart->data.vehicle, parked ? VEHICLE_MODE_PARKED : VEHICLE_MODE_DRIVING);
 }
 
 void Truck_UpdateEngineSound(GameObject* truck) {

@@ -104,7 +104,9 @@ void Truck_Stop(GameObject* truck, u32 handbrake);
 // The countdown's start: every racer's engine loops released and its
 // engine started at a random moment of the next four seconds.
 void Truck_PrepareEngineStart();
-void Truck_SetPinned(GameObject* truck, u32 pinned);
+// Parks the kart's vehicle (its chassis and wheels pinned, out of the
+// physics step) or sets it driving again.
+void Truck_SetParked(GameObject* truck, u32 parked);
 void Truck_UpdateEngineSound(GameObject* truck);
 void Truck_UpdateAnimation(GameObject* truck, f32 seconds);
 void Truck_PostPhysicsUpdate(GameObject* truck);
