@@ -256,7 +256,7 @@ void LoadBlankLogo() {
 
 }  // namespace
 
-void TruckMain_RenderViews() {
+void Camera_RenderViews() {
     if (gState == nullptr) return;
     u32 view = 0;
     for (u32 i = 0; i < Players_GetCount(); ++i) {
@@ -612,7 +612,7 @@ void TruckMain_Render(Process*) {
     // Once the race is over and the podium follows, the world is no longer shown.
     const bool podiumNext = GameData_GetUsePodium() && gState->exitStep >= EXIT_POST_RACE_MENU &&
                             gState->exitStep != EXIT_FADE;
-    if (!podiumNext) TruckMain_RenderViews();
+    if (!podiumNext) Camera_RenderViews();
     Hud_Draw();
     MenuSet_Render(TruckMain_GetMissionScreens());
     TruckMain_DrawResults(gState->exitStep);

@@ -70,6 +70,8 @@ Vector3d Position(const TruckData* data) {
     return {p[0], p[1], p[2]};
 }
 
+AiController* DriverOf(const TruckData* data) { return static_cast<AiController*>(data->computerDriver); }
+
 // Counts the waypoints passed in order along the line, as the kart's driver
 // moves its target on; the waypoint nearest the kart is its current one.
 void TrackWaypoints(TruckData* data) {
@@ -79,7 +81,7 @@ void TrackWaypoints(TruckData* data) {
         ++data->waypointCounter;
     const Vector3d p = Position(data);
     const RacingLineWaypoint* nearest = count ? RacingLine_FindNearest(&p) : nullptr;
-    data->currentWaypoint = nearest ? nearest->index : 0;
+    data->currentWaypoint = nearest ? RacingLine_GetIndex(nearest) : 0;
 }
 
 // While the turbo lasts the kart is pushed on up to the turbo speed.
@@ -91,14 +93,14 @@ void TurboPush(GameObject* truck, TruckData* data) {
     Physics_ApplyImpulse(Vehicle_GetChassisBody(data->vehicle), push);
 }
 
-void DriveByComputer(GameObject* truck, TruckData* data, RaceControls* controls) {
+void Truck_DriveByComputer(GameObject* truck, TruckData* data, RaceControls* controls) {
     AiController* driver = DriverOf(data);
     Ai_Update(driver);
     // A wrecked kart stands with its handbrake on.
     const u32 wrecked = data->driverAnim == TRUCK_DRIVER_WRECKED;
     data->steer = wrecked ? 0.0f : Ai_GetSteer(driver);
     data->pedal = wrecked ? 0.0f : Ai_GetPedal(driver);
-    data->brakeFlag = driver ? driver->braking : 0;
+    Truck_SetBrakeFlag(truck, driver ? driver->braking : 0);
     Vehicle_SetInput(data->vehicle, data->steer, data->pedal, wrecked || Ai_GetOutputC(driver), false);
     // The driver's weapon and boost go through the person's control words.
     if (controls) {
@@ -120,7 +122,7 @@ void Finish(GameObject* truck, TruckData* data) {
     Truck_StopSounds(truck);
     if (Truck_GetFinisherCount() == 0 && !TruckMain_IsExiting()) Truck_PlayWin(truck);
     Truck_AddFinisher(data->slot);
-    Truck_RestartEngineSoundsData(data, truck->frame);
+    Truck_RestartEngineSounds(data, truck->frame);
     // A person who has finished watches the kart from the track's cameras.
     PlayerCamera* camera = data->playerRecord ? data->playerRecord->camera : nullptr;
     if (camera != nullptr) {
@@ -128,6 +130,23 @@ void Finish(GameObject* truck, TruckData* data) {
         Camera_SetActiveSlot(camera, 0);
         Camera_SetMode(camera, CAMERA_MODE_FIXED);
     }
+}
+
+// The lap and the lap times from the waypoints passed, the time driven the
+// wrong way, the announcer's lap calls and the finish.
+void Truck_UpdateLap(GameObject* truck, TruckData* data, f32 dt) {
+    if (const RacingLineWaypoint* w = RacingLine_GetWaypoint(data->currentWaypoint)) {
+        f32 v[3];
+        Physics_GetLinearVelocity(Vehicle_GetChassisBody(data->vehicle), v);
+        const Vector3d velocity = {v[0], v[1], v[2]};
+        data->wrongWayTime = Truck_StepWrongWay(data->wrongWayTime, &velocity, &w->direction, dt);
+    }
+    const u32 lapEvents =
+        Truck_StepLap(data, RacingLine_GetCount(), Game_GetLapCount(), RacingLine_GetRaceTotal(), 0, dt);
+    if ((lapEvents & LAP_NEW) && data->controlKind == TRUCK_HUMAN && RaceSetup_GetGameType() != GAMETYPE_FREE_DRIVE)
+        Announcer_CallLap(data->currentLap, Game_GetLapCount(),
+                          data->playerRecord ? data->playerRecord->racePosition : 0);
+    if (lapEvents & LAP_FINISHED) Finish(truck, data);
 }
 
 }  // namespace
@@ -182,17 +201,7 @@ void Truck_Update(GameObject* object, f32) {
         p = Position(&data);
     }
     TrackWaypoints(&data);
-    if (const RacingLineWaypoint* w = RacingLine_GetWaypoint(data.currentWaypoint)) {
-        f32 v[3];
-        Physics_GetLinearVelocity(Vehicle_GetChassisBody(data.vehicle), v);
-        const Vector3d velocity = {v[0], v[1], v[2]};
-        data.wrongWayTime = Truck_StepWrongWay(data.wrongWayTime, &velocity, &w->direction, dt);
-    }
-    const u32 lapEvents =
-        Truck_StepLap(&data, RacingLine_GetCount(), Game_GetLapCount(), RacingLine_GetRaceTotal(), 0, dt);
-    if ((lapEvents & LAP_NEW) && data.controlKind == TRUCK_HUMAN && RaceSetup_GetGameType() != GAMETYPE_FREE_DRIVE)
-        Announcer_CallLap(data.currentLap, Game_GetLapCount(), data.playerRecord ? data.playerRecord->racePosition : 0);
-    if (lapEvents & LAP_FINISHED) Finish(object, &data);
+    Truck_UpdateLap(object, &data, dt);
 
     Truck_ClearControls();
     RaceControls* controls = Truck_GetRaceControls();
@@ -215,7 +224,7 @@ void Truck_Update(GameObject* object, f32) {
         if (controls->warp) Truck_WarpToLine(object);
         Truck_UpdateHumanHorn(object, data.heldPickup == PICKUP_NONE && controls->boost);
     } else {
-        DriveByComputer(object, &data, controls);
+        Truck_DriveByComputer(object, &data, controls);
         if (data.controlKind == TRUCK_COMPUTER) Truck_UpdateComputerHorn(object, dt);
     }
     Truck_UpdateDriverAnim(object, dt);
@@ -328,9 +337,9 @@ void Truck_Reset(GameObject* truck) {
     TruckData& d = kart->data;
     d.steer = 0.0f;
     d.pedal = 0.0f;
-    d.heldPickup = 0;
+    Truck_SetHeldPickup(truck, PICKUP_NONE);
     d.stars = 0;
-    d.turboLevel = 0;
+    Truck_SetTurboLevel(truck, 0);
     d.turboTime = 0.0f;
     d.turboSpeed = Weapons_GetDefaultSpeed();
     d.invincibleTime = d.hitCooldown = 0.0f;
@@ -348,10 +357,10 @@ void Truck_Reset(GameObject* truck) {
     d.driverAnimPriority = 0;
     d.debrisIndex = 0;
     d.wreckFade = 0.0f;
-    d.health = 100.0f;
+    Truck_SetHealthRaw(truck, 100.0f);
     d.steeringBias = 0.0f;
     d.brakeTemperature = 0.0f;
-    d.water = 1.0f;
+    Truck_SetWater(truck, 1.0f);
     d.damageFlash = 0.0f;
     d.dirtTimer = 0.0f;
     d.dirtStage = 0;

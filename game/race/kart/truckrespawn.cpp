@@ -86,8 +86,6 @@ void Truck_SetDown(TruckData* data, const Vector3d* point, const Vector3d* direc
     f32 place[3] = {point->x + Math_RandomSigned() * radius, point->y, point->z + Math_RandomSigned() * radius};
     PutOnGround(data, place, radius + 1.0f, direction);
     Physics_ZeroVelocities(Vehicle_GetChassisBody(data->vehicle), 0);
-    data->heldPickup = 0;
-    data->turboLevel = 0;
     data->turboTime = 0.0f;
     data->invincibleTime = 0.0f;
     data->shieldUp = 0;
@@ -141,6 +139,8 @@ void Truck_Respawn(GameObject* truck, f32* timer, f32 threshold) {
                    Truck_RespawnWaypoint(data->currentWaypoint, RacingLine_GetCount(), person && racing))) {
         Truck_SetDown(data, &w->position, &w->direction, GameData_GetVehicleResetRadius());
     }
+    Truck_SetHeldPickup(truck, PICKUP_NONE);
+    Truck_SetTurboLevel(truck, 0);
     // The shells of the protection just ended come off with it.
     Truck_ShowProtection(truck, PICKUP_HIDE_INVINCIBLE | PICKUP_HIDE_SHIELD);
     data->resetFade = 0.0f;

@@ -14,7 +14,7 @@ struct TruckData;
 u32 Truck_RespawnFade(TruckData* data, const f32* timer, f32 threshold, f32 dt);
 // Sets the kart down near point (moved up to radius in x and z), facing
 // direction, on the ground found by a ray from radius + 1 above to 100
-// below, at rest with its pickups cleared.
+// below, at rest, its turbo and protection ended.
 void Truck_SetDown(TruckData* data, const Vector3d* point, const Vector3d* direction, f32 radius);
 // The racing-line waypoint a respawn goes back to, from the kart's current
 // one: the one before it for a person still racing, else the current one.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/appframe.h"
+#include "engine/objects/animpath.h"
 #include "engine/physics/physicsbody.h"
 #include "engine/physics/physicsray.h"
 #include "engine/physics/physicsstep.h"
@@ -81,6 +82,13 @@ protected:
     PhysicsBody* ground = nullptr;
     std::unique_ptr<ScriptedInput> script;
 };
+
+// Objects on animation paths watch out for the people's karts: each is its
+// slot's target.
+TEST_F(HumanRaceTest, PeoplesKartsAreTheTargetsOfObjectsOnPaths) {
+    Start("");
+    for (u32 i = 0; i < 2; ++i) EXPECT_EQ(AnimPath_GetSettings()->targets[i], Kart(i)) << i;
+}
 
 // Return (accelerate) and the left arrow held from the first frame: the
 // kart waits out the countdown, then drives its circle round the ring's

@@ -9,6 +9,7 @@
 
 #include "base/crand.h"
 #include "engine/assets/lwobject.h"
+#include "engine/objects/animpath.h"
 #include "engine/physics/bodymodel.h"
 #include "engine/physics/physicsbody.h"
 #include "engine/physics/physicsray.h"
@@ -19,6 +20,7 @@
 #include "game/race/driver/aidriver.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckdata.h"
+#include "game/race/kart/truckground.h"
 #include "game/race/kart/truckorder.h"
 #include "game/race/players.h"
 #include "game/race/racingline.h"
@@ -56,6 +58,7 @@ TEST_F(KartRaceTest, RacersOfASampleTrackGetTheirKarts) {
         EXPECT_EQ(Truck_GetWaypointCounter(r->kart), 1u);
         EXPECT_EQ(Truck_IsFinished(r->kart), 0u);
         EXPECT_STREQ(Truck_GetVehicleName(r->kart), "Comet");
+        EXPECT_EQ(AnimPath_GetSettings()->targets[i], nullptr) << "objects on paths watch out for people only";
     }
 }
 

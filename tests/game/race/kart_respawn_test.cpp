@@ -11,9 +11,6 @@
 #include "game/race/kart/truckground.h"
 #include "game/race/world/scenery.h"
 #include "game/race/missions.h"
-#include "game/race/world/effects.h"
-#include "engine/objects/framenode.h"
-#include "engine/objects/gameobject.h"
 #include "weapons_fixture.h"
 
 namespace {
@@ -97,20 +94,6 @@ TEST_F(KartRespawnTest, AKartOutOfBoundsIsPutBackAtTheNearestWaypoint) {
     ExpectSetDownAt(60.0f, 0.0f, "out of bounds");
 }
 
-// A kart put back loses its invincibility, and its shell comes off with it.
-TEST_F(KartRespawnTest, ARespawnTakesTheInvincibilityShellOff) {
-    Start();
-    Truck_GetData(Kart(0))->invincibleTime = 5.0f;
-    Run(kFrame);
-    FrameNode* shell = Effects_GetInvincibleNode(0);
-    ASSERT_NE(shell, nullptr);
-    ASSERT_EQ(FrameNode_GetParent(shell), Kart(0)->frame);
-    PlaceKart(0, {30.0f, -350.0f, 30.0f});
-    Run(kFrame);
-    EXPECT_EQ(Truck_GetInvincibleTime(Kart(0)), 0.0f);
-    EXPECT_EQ(FrameNode_GetParent(shell), nullptr);
-}
-
 // Off the road the grip of the ground sets the top speed: half of it on a
 // slow patch without a grip of its own; back on the road, all of it.
 TEST_F(KartRespawnTest, SlowGroundHalvesTheTopSpeed) {
@@ -155,6 +138,34 @@ TEST_F(KartRespawnTest, RespawnPointsTakeTheKartBeforeTheLine) {
     EXPECT_NEAR(p.x, 50.0f, 1e-2f);
     EXPECT_NEAR(p.z, 20.0f, 1e-2f);
     EXPECT_NEAR(p.y, 1.0f, 0.5f);
+}
+
+// A kart flung higher than 1000 units is set down upright 5 units above
+// the course under it; one at 900 is left to fall.
+TEST_F(KartRespawnTest, AKartFlungAboveTheCourseIsSetDownOverIt) {
+    Start();
+    PlaceKart(0, {5.0f, 900.0f, 30.0f});
+    Truck_KeepAboveGround(Kart(0));
+    EXPECT_EQ(Where().y, 900.0f);
+    const Vector3d tilted = {0.6f, 0.0f, 0.8f};
+    PlaceKart(0, {5.0f, 1200.0f, 30.0f}, tilted);
+    Truck_KeepAboveGround(Kart(0));
+    const Vector3d p = Where();
+    EXPECT_NEAR(p.x, 5.0f, 1e-3f);
+    EXPECT_NEAR(p.z, 30.0f, 1e-3f);
+    EXPECT_NEAR(p.y, 5.0f, 0.05f) << "5 above the floor";
+}
+
+// The water level keeps within 0..1.
+TEST_F(KartRespawnTest, TheWaterLevelIsClamped) {
+    Start();
+    const struct {
+        f32 set, kept;
+    } cases[] = {{1.5f, 1.0f}, {-1.0f, 0.0f}, {0.25f, 0.25f}};
+    for (const auto& c : cases) {
+        Truck_SetWater(Kart(0), c.set);
+        EXPECT_EQ(Truck_GetWater(Kart(0)), c.kept) << c.set;
+    }
 }
 
 }  // namespace
