@@ -128,7 +128,10 @@ TEST_F(HumanRaceTest, AKartDrivenByScriptedKeysFinishesThreeLaps) {
 TEST_F(HumanRaceTest, APersonsKartPushingWithoutMovingIsSetDownOnTheLine) {
     Start("0 keyboard RETURN 1\n");
     const f32 dt = 0.04f;
-    for (u32 frame = 0; frame < 25 * 4; ++frame) Frame(dt);
+    // The race parks the karts for the countdown and sets them driving at
+    // the start: parked after it, the kart stays so.
+    for (u32 frame = 0; frame < 25 * 10 && TruckMain_GetState()->racePhase != PHASE_RACING; ++frame) Frame(dt);
+    ASSERT_EQ(TruckMain_GetState()->racePhase, PHASE_RACING);
     Vehicle_SetMode(world, Truck_GetVehicle(Kart(0)), VEHICLE_MODE_PARKED);
     Vector3d last;
     Truck_GetPosition(Kart(0), &last);
