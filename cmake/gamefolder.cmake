@@ -47,12 +47,17 @@ foreach(file IN LISTS ORX_DATA_FILES)
         set(name ${CMAKE_MATCH_2})
         set(folder ${ORX_GAME_DIR}/Data/Tracks/${name})
         set(stamp ${PROJECT_BINARY_DIR}/gamefolder-track-${name}.stamp)
-        # A track with off-road verges has a second object description.
+        # A track with off-road verges or ground out of bounds has an object
+        # description for each of them.
         set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORX_DATA_DIR}/${file})
         file(STRINGS ${ORX_DATA_DIR}/${file} offroad REGEX "^offroad")
+        file(STRINGS ${ORX_DATA_DIR}/${file} outofbounds REGEX "^outofbounds")
         set(descriptions Tracks/Objects/${name}.cfg)
         if(offroad)
             list(APPEND descriptions Tracks/Objects/${name}Offroad.cfg)
+        endif()
+        if(outofbounds)
+            list(APPEND descriptions Tracks/Objects/${name}Outside.cfg)
         endif()
         add_custom_command(
             OUTPUT ${folder}/${name}.lwo ${folder}/${name}.lws ${folder}/${name}Map.lwo ${folder}/${name}Map.lws

@@ -46,7 +46,6 @@ BitmapFont* Game_GetFont(u32 index);
 // (once a second, or ten times), which keeps its size whichever's turn it is.
 void Game_ScaleLikeMainFont(BitmapFont* font, f32 scale);
 BitmapFont* Game_GetBitmapFont();
-void* Game_GetPrebuiltVehicle(i32 slot);
 u32 Game_GetHumanCount();
 void Game_SetHumanCount(u32 n);
 i32 Game_GetRaceDirection();

@@ -56,15 +56,9 @@ void PadMap_Init() {
     }
 }
 
-void PadMap_SetDevice(i32 pad, InputDevice* device) {
-    if (pad >= 0 && pad < static_cast<i32>(PAD_COUNT)) g_pads.device[pad] = device;
-}
-
 InputDevice* Pad_GetDevice(i32 pad) {
     return pad >= 0 && pad < static_cast<i32>(PAD_COUNT) ? g_pads.device[pad] : nullptr;
 }
-
-InputDevice* PadMap_GetPadDevice(i32 pad) { return Pad_GetDevice(pad); }
 
 void PadMap_SetButton(u32 pad, u32 action, u16 code) {
     if (pad < PAD_COUNT && action < PAD_ACTIONS) g_pads.map[pad][action] = code;

@@ -24,10 +24,8 @@ enum : u32 {
 
 // Binds the joysticks to the first pads and the keyboard to the rest.
 void PadMap_Init();
-void PadMap_SetDevice(i32 pad, InputDevice* device);
 // Null for a pad without a device or out of range.
 InputDevice* Pad_GetDevice(i32 pad);
-InputDevice* PadMap_GetPadDevice(i32 pad);
 void PadMap_SetButton(u32 pad, u32 action, u16 code);
 u16 PadMap_GetButton(u32 pad, u32 action);
 void PadMap_LoadJoystickDefaults(u32 pad, u8 type);

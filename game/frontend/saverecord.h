@@ -65,7 +65,6 @@ u32 MemCard_FileExists(char card, const char* fileName);
 u32 MemCard_GetCards(char* out);
 u32 MemCard_ClearResult();
 u32 MemCard_GetResult();
-const char* MemCard_GetTitle();
 u32 MemCard_GetSaveSizeKB();
 // The free bytes the save checks against; tests stand in a small disk.
 using MemCardFreeSpace = u32 (*)();

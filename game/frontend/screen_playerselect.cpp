@@ -266,9 +266,6 @@ void Leave(u32 screen) {
 
 void PlayerSelect_PlaceMarkers(const PlayerSelectState* state) { PlaceMarkers(state); }
 
-u32 PlayerSelect_StepCharacter(i8 player, i8 dir) { return Step(PLAYERSELECT_FIRST, player, dir); }
-u32 PlayerSelect2_StepCharacter(i8 player, i8 dir) { return Step(PLAYERSELECT_SECOND, player, dir); }
-
 void PlayerSelect_Enter(void*) { Enter(PLAYERSELECT_FIRST); }
 void PlayerSelect_Update(void*) { Update(PLAYERSELECT_FIRST); }
 void PlayerSelect_Draw(void*) { DrawPlayerLocks(PLAYERSELECT_FIRST); }

@@ -41,9 +41,6 @@ void PlayerSelect2_Leave(void* arg);
 void PlayerSelect2_Update(void* arg);
 void PlayerSelect2_Draw(void* arg);
 void PlayerSelect2_Overlay(void* arg);
-// 1 when the player's character changed.
-u32 PlayerSelect_StepCharacter(i8 player, i8 dir);
-u32 PlayerSelect2_StepCharacter(i8 player, i8 dir);
 
 // Cup and level select.
 void CupSelect_Enter(void* arg);

@@ -283,7 +283,6 @@ PlayerRecord* Players_GetRecord(u32 i) {
 u32 Players_GetCount() { return gTable ? gTable->count : 0; }
 ObjectPool* Players_GetObjectPool() { return gTable ? gTable->pool : nullptr; }
 u32 Players_GetViewCount() { return gTable ? gTable->viewCount : 0; }
-f32 Players_GetFarClip() { return gTable ? gTable->farClip : 0.0f; }
 
 void Players_SetStartPlace(u32 i, const Vector3d* position, const Vector3d* axis1, const Vector3d* axis2) {
     PlayerRecord* r = Players_GetRecord(i);
@@ -310,11 +309,8 @@ void Players_StartIntroTurn(PlayerRecord* r) {
     if (r->introTurnScene) Scene_SetTime(r->introTurnScene, 0.0f);
 }
 
-GameObject* Player_GetKart(const PlayerRecord* r) { return r->kart; }
 PlayerCamera* Record_GetWord1(const PlayerRecord* r) { return r ? r->camera : nullptr; }
 ViewCamera* Record_GetWord3(const PlayerRecord* r) { return r ? r->viewCamera : nullptr; }
-u32 Player_GetRacePosition(const PlayerRecord* r) { return r->racePosition; }
-const f32* Player_GetViewport(const PlayerRecord* r) { return r->viewport; }
 f32 Player_GetMoney(const PlayerRecord* r) { return r->money; }
 void Player_SetMoney(PlayerRecord* r, f32 v) { r->money = AtLeastZero(v); }
 f32 Player_GetTimerA(const PlayerRecord* r) { return r->timerA; }
@@ -332,7 +328,6 @@ void Player_SetAnger(PlayerRecord* r, f32 v) { r->anger = ZeroToOne(v); }
 f32 Player_GetValueC(const PlayerRecord* r) { return r->valueC; }
 void Player_SetValueC(PlayerRecord* r, f32 v) { r->valueC = v; }
 f32 Player_GetStateTimer(const PlayerRecord* r) { return r->stateTimer; }
-void Player_SetStateTimer(PlayerRecord* r, f32 v) { r->stateTimer = v; }
 f32 Player_GetHitScore(const PlayerRecord* r) { return r->hitScore; }
 void Player_SetHitScore(PlayerRecord* r, f32 v) { r->hitScore = v; }
 u32 Player_GetState(const PlayerRecord* r) { return r->state; }

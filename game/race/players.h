@@ -99,7 +99,6 @@ PlayerRecord* Players_GetRecord(u32 i);
 u32 Players_GetCount();
 ObjectPool* Players_GetObjectPool();
 u32 Players_GetViewCount();
-f32 Players_GetFarClip();
 void Players_SetStartPlace(u32 i, const Vector3d* position, const Vector3d* axis1, const Vector3d* axis2);
 void Players_OnHit(PlayerRecord* record, f32 impact);
 void Players_StartIntroTurn(PlayerRecord* record);
@@ -127,14 +126,11 @@ u32 Players_IsKartInView(const Vector3d* camera, const Vector3d* forward, const 
 void Players_CullKarts(const PlayerRecord* v, const Vector3d* camera, const Vector3d* forward);
 
 // Typed accessors of a record.
-GameObject* Player_GetKart(const PlayerRecord* r);
 // The record's second and fourth fields, the generic getters of the other
 // modules: the player's camera (null for a computer racer) and the view
 // camera of the player's viewport (null without one); null for no record.
 PlayerCamera* Record_GetWord1(const PlayerRecord* r);
 ViewCamera* Record_GetWord3(const PlayerRecord* r);
-u32 Player_GetRacePosition(const PlayerRecord* r);
-const f32* Player_GetViewport(const PlayerRecord* r);
 f32 Player_GetMoney(const PlayerRecord* r);
 void Player_SetMoney(PlayerRecord* r, f32 v);
 f32 Player_GetTimerA(const PlayerRecord* r);
@@ -152,7 +148,6 @@ void Player_SetAnger(PlayerRecord* r, f32 v);
 f32 Player_GetValueC(const PlayerRecord* r);
 void Player_SetValueC(PlayerRecord* r, f32 v);
 f32 Player_GetStateTimer(const PlayerRecord* r);
-void Player_SetStateTimer(PlayerRecord* r, f32 v);
 f32 Player_GetHitScore(const PlayerRecord* r);
 void Player_SetHitScore(PlayerRecord* r, f32 v);
 u32 Player_GetState(const PlayerRecord* r);

@@ -111,7 +111,7 @@ void RunCountdown(f32 dt) {
         if (step.holdHandbrake) Truck_Stop(kart, 1);
         if (step.pinKarts) {
             Truck_UpdateEngineSound(kart);
-            Truck_SetPinned(kart, 1);
+            Truck_SetParked(kart, 1);
         }
     });
 }
@@ -132,7 +132,7 @@ void RunStartAnimation() {
         gState->raceClock = 0.0f;
         ForEachKart([](GameObject* kart) {
             Truck_Stop(kart, 0);
-            Truck_SetPinned(kart, 0);
+            Truck_SetParked(kart, 0);
         });
     }
 }
@@ -256,7 +256,7 @@ void LoadBlankLogo() {
 
 }  // namespace
 
-void TruckMain_RenderViews() {
+void Camera_RenderViews() {
     if (gState == nullptr) return;
     u32 view = 0;
     for (u32 i = 0; i < Players_GetCount(); ++i) {
@@ -612,7 +612,7 @@ void TruckMain_Render(Process*) {
     // Once the race is over and the podium follows, the world is no longer shown.
     const bool podiumNext = GameData_GetUsePodium() && gState->exitStep >= EXIT_POST_RACE_MENU &&
                             gState->exitStep != EXIT_FADE;
-    if (!podiumNext) TruckMain_RenderViews();
+    if (!podiumNext) Camera_RenderViews();
     Hud_Draw();
     MenuSet_Render(TruckMain_GetMissionScreens());
     TruckMain_DrawResults(gState->exitStep);

@@ -61,7 +61,7 @@ void TruckMain_Init(Process* process);
 Process* TruckMain_Update(Process* process, f32 dt);
 void TruckMain_Render(Process* process);
 // Every person's view, and the blank logo in the empty quarter of three.
-void TruckMain_RenderViews();
+void Camera_RenderViews();
 void TruckMain_Shutdown(Process* process);
 
 // Null when no race runs.

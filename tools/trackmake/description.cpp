@@ -91,6 +91,8 @@ bool Track_Parse(std::string_view text, TrackDescription* track, TrackError* err
             track->places.back().children.push_back(child);
         } else if (key == "offroad") {
             track->offroad = true;
+        } else if (key == "outofbounds") {
+            track->outOfBounds = true;
         } else if (key == "weather") {
             if (!(values >> track->weather)) return "weather needs the names of its kinds";
         } else if (key == "farclip") {

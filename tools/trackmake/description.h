@@ -36,6 +36,10 @@
 //   offroad                the verges are off-road ground: the track's
 //                          object NAMEOffroad holds them as a ground patch
 //                          of kind 1, where karts lose grip and speed
+//   outofbounds            the ground beyond the walls is out of bounds: the
+//                          track's object NAMEOutside holds it as a ground
+//                          patch of kind 2, from which a kart is put back on
+//                          the road
 //   weather NAME[,NAME...] the kinds of weather of Configs\Weather.cfg that
 //                          fall on the track (at most 7)
 //   farclip VIEWS DISTANCE the far clip of the player cameras when VIEWS
@@ -91,6 +95,7 @@ struct TrackDescription {
     std::string missionSettings, missionScreens;
     std::vector<TrackPlace> places;
     bool offroad = false;
+    bool outOfBounds = false;
     std::string weather;
     f32 farClip[4] = {0, 0, 0, 0};  // by the number of views; 0: the theme's
     std::string adZone;

@@ -76,7 +76,9 @@ bool Track_Build(const fs::path& source, const fs::path& themes, BuiltTrack* bui
     }
     built->sections = Track_Sections(built->track, kSectionSpacing, kShoulder);
     built->mesh = Track_Mesh(built->sections, theme);
-    if (built->track.offroad) built->offroad = Track_TakeSurface(&built->mesh, "Verge");
+    for (const auto& [wanted, patch] : {std::pair{built->track.offroad, &kOffroadPatch},
+                                        std::pair{built->track.outOfBounds, &kOutsidePatch}})
+        if (wanted) built->patches.push_back({patch, Track_TakeSurface(&built->mesh, patch->surface)});
     built->markers = Track_Markers(built->sections, built->theme.prop, built->track.places, built->track.pace);
     return true;
 }
@@ -85,20 +87,23 @@ bool Track_Write(const BuiltTrack& built, const fs::path& data, const fs::path& 
     const fs::path folder = Below(data, Track_Folder(built.name));
     const std::vector<u8> object = Lwod_Write(built.mesh);
     const std::vector<u8> map = Lwod_Write(Track_MapMesh(built.sections));
+    std::vector<const TrackGroundPatch*> patches;
+    for (const BuiltTrack::Patch& p : built.patches) patches.push_back(p.patch);
     if (!WriteBytes(folder / (built.name + ".lwo"), object.data(), object.size(), error) ||
         !WriteBytes(folder / (built.name + "Map.lwo"), map.data(), map.size(), error) ||
         !WriteText(folder / (built.name + "Map.lws"), Track_MapSceneText(built.name), error) ||
         !WriteText(folder / (built.name + ".lws"),
-                   Track_SceneText(built.name, built.markers, built.theme, built.track.offroad), error) ||
+                   Track_SceneText(built.name, built.markers, built.theme, patches), error) ||
         !WriteText(Below(configs, Track_Folder(built.name)) / (built.name + ".cfg"),
                    Track_ConfigText(built.name, built.track, built.theme), error) ||
         !WriteText(Below(configs, kTrackConfigRoot) / (built.name + ".cfg"), Track_ObjectText(built.name), error))
         return false;
-    if (built.track.offroad) {
-        const std::vector<u8> verges = Lwod_Write(built.offroad);
-        if (!WriteBytes(folder / (built.name + "Offroad.lwo"), verges.data(), verges.size(), error) ||
-            !WriteText(Below(configs, kTrackConfigRoot) / (built.name + "Offroad.cfg"),
-                       Track_OffroadObjectText(built.name), error))
+    for (const BuiltTrack::Patch& p : built.patches) {
+        const std::vector<u8> bytes = Lwod_Write(p.object);
+        const std::string name = built.name + p.patch->suffix;
+        if (!WriteBytes(folder / (name + ".lwo"), bytes.data(), bytes.size(), error) ||
+            !WriteText(Below(configs, kTrackConfigRoot) / (name + ".cfg"), Track_PatchObjectText(built.name, *p.patch),
+                       error))
             return false;
     }
     for (std::size_t i = 0; i < built.textures.size(); ++i) {

@@ -10,6 +10,7 @@
 #include "tools/trackmake/description.h"
 #include "tools/trackmake/markers.h"
 #include "tools/trackmake/picture.h"
+#include "tools/trackmake/tracktext.h"
 
 struct BuiltTrack {
     std::string name;  // the description's file name without ".track"
@@ -17,7 +18,13 @@ struct BuiltTrack {
     ThemeDescription theme;
     std::vector<TrackSection> sections;
     LwodObject mesh;
-    LwodObject offroad;  // the verges, when the track has them off-road
+    // The track's ground patches (off-road verges, the ground out of
+    // bounds) with the surfaces taken out of the mesh.
+    struct Patch {
+        const TrackGroundPatch* patch;
+        LwodObject object;
+    };
+    std::vector<Patch> patches;
     TrackMarkers markers;
     std::vector<TrackImage> textures;  // one per surface of the mesh
     std::vector<std::string> textureNames;  // their file names ("MeadowRoad.png")

@@ -28,15 +28,15 @@ void Item(std::string* out, const std::string& line, const f32 position[3], f32 
 std::string Track_Folder(const std::string& name) { return "Tracks\\" + name; }
 
 std::string Track_SceneText(const std::string& name, const TrackMarkers& markers, const ThemeDescription& theme,
-                            bool offroad) {
+                            const std::vector<const TrackGroundPatch*>& patches) {
     std::string out =
         "LWSC\r\n1\r\n\r\nFirstFrame 1\r\nLastFrame 60\r\nFrameStep 1\r\nPreviewFirstFrame 0\r\n"
         "PreviewLastFrame 60\r\nPreviewFrameStep 1\r\nFramesPerSecond 30\r\n\r\n";
     const f32 origin[3] = {0, 0, 0};
     Item(&out, "LoadObject " + Track_Folder(name) + "\\" + name + ".lwo", origin, 0);
     u32 items = 1;
-    if (offroad) {
-        Item(&out, "LoadObject " + Track_Folder(name) + "\\" + name + "Offroad.lwo", origin, 0);
+    for (const TrackGroundPatch* patch : patches) {
+        Item(&out, "LoadObject " + Track_Folder(name) + "\\" + name + patch->suffix + ".lwo", origin, 0);
         ++items;
     }
     for (const auto* list :
@@ -91,12 +91,13 @@ std::string Track_ConfigText(const std::string& name, const TrackDescription& tr
            views + missions + miniMap + ads;
 }
 
-std::string Track_OffroadObjectText(const std::string& name) {
-    const std::string model = Track_Folder(name) + "\\" + name + "Offroad.lwo";
-    return "# The " + name + " track's verges: off-road ground, where karts lose grip and speed.\nObject\n"
-           "    Description\n        Name = " + name + "Offroad\n        VisualModel = " + model +
-           "\n        PhysicalModel = " + model + "\n        Concave = TRUE\n        Mass = 0\n        Friction = 1\n"
-           "        Constructor = Ground_Constructor\n        Destructor = Ground_Destructor\n        U32Val0 = 1\n";
+std::string Track_PatchObjectText(const std::string& name, const TrackGroundPatch& patch) {
+    const std::string model = Track_Folder(name) + "\\" + name + patch.suffix + ".lwo";
+    return "# The " + name + " track's " + patch.what + ".\nObject\n    Description\n        Name = " + name +
+           patch.suffix + "\n        VisualModel = " + model + "\n        PhysicalModel = " + model +
+           "\n        Concave = TRUE\n        Mass = 0\n        Friction = 1\n"
+           "        Constructor = Ground_Constructor\n        Destructor = Ground_Destructor\n        U32Val0 = " +
+           std::to_string(patch.kind) + "\n";
 }
 
 std::string Track_ObjectText(const std::string& name) {

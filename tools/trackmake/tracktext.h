@@ -2,6 +2,7 @@
 // The texts trackmake writes for a track: its LightWave scene (CR LF line
 // ends), its track configuration and the object description of its mesh.
 #include <string>
+#include <vector>
 
 #include "base/types.h"
 #include "tools/trackmake/description.h"
@@ -11,11 +12,24 @@
 std::string Track_Folder(const std::string& name);        // "Tracks\NAME"
 inline constexpr const char* kTrackConfigRoot = "Tracks\\Objects";
 
-// The scene: the track's object (and its off-road object when it has one),
-// every marker as a null object (hung under its parent), then the theme's
-// ambient light and sun.
+// A ground patch: one surface of the track's mesh in an object of its own
+// ("NAME<suffix>.lwo"), ground of one kind for the karts over it.
+struct TrackGroundPatch {
+    const char* suffix;
+    const char* surface;
+    u32 kind;
+    const char* what;  // for the description's comment
+};
+inline constexpr TrackGroundPatch kOffroadPatch = {"Offroad", "Verge", 1,
+                                                   "verges: off-road ground, where karts lose grip and speed"};
+inline constexpr TrackGroundPatch kOutsidePatch = {
+    "Outside", "Ground", 2, "ground beyond the walls: out of bounds, from where a kart is put back on the road"};
+
+// The scene: the track's object and its ground patches' objects, every
+// marker as a null object (hung under its parent), then the theme's ambient
+// light and sun.
 std::string Track_SceneText(const std::string& name, const TrackMarkers& markers, const ThemeDescription& theme,
-                            bool offroad = false);
+                            const std::vector<const TrackGroundPatch*>& patches = {});
 // The minimap's scene: the map object alone.
 std::string Track_MapSceneText(const std::string& name);
 // The icon objects of every minimap, by icon number: a kart's arrow, a kart
@@ -25,5 +39,5 @@ inline constexpr const char* kMapIcons[] = {"Models\\MapIcons\\Kart.lwo", "Model
 std::string Track_ConfigText(const std::string& name, const TrackDescription& track, const ThemeDescription& theme);
 // The description "<config root>\NAME.cfg" that the scene's track node makes.
 std::string Track_ObjectText(const std::string& name);
-// The description "<config root>\NAMEOffroad.cfg" of the off-road verges.
-std::string Track_OffroadObjectText(const std::string& name);
+// The description "<config root>\NAME<suffix>.cfg" of a ground patch.
+std::string Track_PatchObjectText(const std::string& name, const TrackGroundPatch& patch);

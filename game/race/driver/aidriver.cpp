@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/crand.h"
 #include "engine/objects/scalar.h"
 
 namespace {
@@ -161,4 +162,14 @@ void Ai_Drive(AiController* ai, const AiKartView* kart, const AiWaypoint* v, con
     }
     ai->steer = std::clamp(ai->steer, -1.0f, 1.0f);
     ai->pedal = std::clamp(ai->pedal, -1.0f, 1.0f);
+}
+
+i32 Ai_ChooseAttackSlot(f32 dot, u32 slot1Usable, u32 slot2Usable) {
+    if (dot > 0.75f) {
+        if (slot1Usable && Crt_Rand() % 500 == 0) return 1;
+        if (Crt_Rand() % 8 == 0) return 0;
+    } else if (dot < -0.75f) {
+        if (slot2Usable && Crt_Rand() % 500 == 0) return 2;
+    }
+    return -1;
 }

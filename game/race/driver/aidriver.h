@@ -88,3 +88,8 @@ void Ai_StartRubberBand(AiController* ai, f32 diff, u32 waypointCount, f32 topSp
 // Keeps the kart's projection past w as the line parameter: 1 once it lies
 // beyond -0.2 x w's corner distance (the kart is about to pass w).
 u32 Ai_ShouldAdvance(AiController* ai, const Vector3d* p, const AiWaypoint* w);
+// The weapon slot drawn against a rival that lies along dot (the kart's
+// forward axis . the way to the rival): close ahead slot 1 one time in 500
+// when it is usable, else slot 0 one time in 8; close behind slot 2 one
+// time in 500 when it is usable; -1 for none.
+i32 Ai_ChooseAttackSlot(f32 dot, u32 slot1Usable, u32 slot2Usable);

@@ -109,14 +109,8 @@ void Attack(AiController* ai, GameObject* kart, const TruckData* data, const Vec
         Vector3d dir;
         Vector3d_Sub(&dir, &q, p);
         Vector3d_Normalize(&dir);
-        const f32 dot = Vector3d_Dot(&at, &dir);
-        i32 slot = -1;
-        if (dot > 0.75f) {
-            if (Truck_IsWeaponUsable(kart, 1) && Crt_Rand() % 500 == 0) slot = 1;
-            else if (Crt_Rand() % 8 == 0) slot = 0;
-        } else if (dot < -0.75f) {
-            if (Truck_IsWeaponUsable(kart, 2) && Crt_Rand() % 500 == 0) slot = 2;
-        }
+        const i32 slot =
+            Ai_ChooseAttackSlot(Vector3d_Dot(&at, &dir), Truck_IsWeaponUsable(kart, 1), Truck_IsWeaponUsable(kart, 2));
         if (slot < 0) continue;
         Truck_SelectWeapon(kart, static_cast<u32>(slot));
         ai->attackFired = 1;

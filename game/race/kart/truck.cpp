@@ -70,22 +70,18 @@ Vector3d Position(const TruckData* data) {
     return {p[0], p[1], p[2]};
 }
 
-// The waypoint the kart heads for: the one after the last it passed.
-u32 TargetIndex(const TruckData* data) {
-    const u32 count = RacingLine_GetCount();
-    return count ? data->waypointCounter % count : 0;
-}
-
 AiController* DriverOf(const TruckData* data) { return static_cast<AiController*>(data->computerDriver); }
 
 // Counts the waypoints passed in order along the line, as the kart's driver
-// moves its target on.
+// moves its target on; the waypoint nearest the kart is its current one.
 void TrackWaypoints(TruckData* data) {
     AiController* driver = DriverOf(data);
     const u32 count = RacingLine_GetCount();
     if (Ai_AdvanceWaypoint(driver, 0) && count && data->waypointCounter % count != driver->waypoint->index)
         ++data->waypointCounter;
-    data->currentWaypoint = TargetIndex(data);
+    const Vector3d p = Position(data);
+    const RacingLineWaypoint* nearest = count ? RacingLine_FindNearest(&p) : nullptr;
+    data->currentWaypoint = nearest ? RacingLine_GetIndex(nearest) : 0;
 }
 
 // While the turbo lasts the kart is pushed on up to the turbo speed.
@@ -97,14 +93,14 @@ void TurboPush(GameObject* truck, TruckData* data) {
     Physics_ApplyImpulse(Vehicle_GetChassisBody(data->vehicle), push);
 }
 
-void DriveByComputer(GameObject* truck, TruckData* data, RaceControls* controls) {
+void Truck_DriveByComputer(GameObject* truck, TruckData* data, RaceControls* controls) {
     AiController* driver = DriverOf(data);
     Ai_Update(driver);
     // A wrecked kart stands with its handbrake on.
     const u32 wrecked = data->driverAnim == TRUCK_DRIVER_WRECKED;
     data->steer = wrecked ? 0.0f : Ai_GetSteer(driver);
     data->pedal = wrecked ? 0.0f : Ai_GetPedal(driver);
-    data->brakeFlag = driver ? driver->braking : 0;
+    Truck_SetBrakeFlag(truck, driver ? driver->braking : 0);
     Vehicle_SetInput(data->vehicle, data->steer, data->pedal, wrecked || Ai_GetOutputC(driver), false);
     // The driver's weapon and boost go through the person's control words.
     if (controls) {
@@ -126,7 +122,7 @@ void Finish(GameObject* truck, TruckData* data) {
     Truck_StopSounds(truck);
     if (Truck_GetFinisherCount() == 0 && !TruckMain_IsExiting()) Truck_PlayWin(truck);
     Truck_AddFinisher(data->slot);
-    Truck_RestartEngineSoundsData(data, truck->frame);
+    Truck_RestartEngineSounds(data, truck->frame);
     // A person who has finished watches the kart from the track's cameras.
     PlayerCamera* camera = data->playerRecord ? data->playerRecord->camera : nullptr;
     if (camera != nullptr) {
@@ -134,6 +130,23 @@ void Finish(GameObject* truck, TruckData* data) {
         Camera_SetActiveSlot(camera, 0);
         Camera_SetMode(camera, CAMERA_MODE_FIXED);
     }
+}
+
+// The lap and the lap times from the waypoints passed, the time driven the
+// wrong way, the announcer's lap calls and the finish.
+void Truck_UpdateLap(GameObject* truck, TruckData* data, f32 dt) {
+    if (const RacingLineWaypoint* w = RacingLine_GetWaypoint(data->currentWaypoint)) {
+        f32 v[3];
+        Physics_GetLinearVelocity(Vehicle_GetChassisBody(data->vehicle), v);
+        const Vector3d velocity = {v[0], v[1], v[2]};
+        data->wrongWayTime = Truck_StepWrongWay(data->wrongWayTime, &velocity, &w->direction, dt);
+    }
+    const u32 lapEvents =
+        Truck_StepLap(data, RacingLine_GetCount(), Game_GetLapCount(), RacingLine_GetRaceTotal(), 0, dt);
+    if ((lapEvents & LAP_NEW) && data->controlKind == TRUCK_HUMAN && RaceSetup_GetGameType() != GAMETYPE_FREE_DRIVE)
+        Announcer_CallLap(data->currentLap, Game_GetLapCount(),
+                          data->playerRecord ? data->playerRecord->racePosition : 0);
+    if (lapEvents & LAP_FINISHED) Finish(truck, data);
 }
 
 }  // namespace
@@ -188,17 +201,7 @@ void Truck_Update(GameObject* object, f32) {
         p = Position(&data);
     }
     TrackWaypoints(&data);
-    if (const RacingLineWaypoint* w = RacingLine_GetWaypoint(data.currentWaypoint)) {
-        f32 v[3];
-        Physics_GetLinearVelocity(Vehicle_GetChassisBody(data.vehicle), v);
-        const Vector3d velocity = {v[0], v[1], v[2]};
-        data.wrongWayTime = Truck_StepWrongWay(data.wrongWayTime, &velocity, &w->direction, dt);
-    }
-    const u32 lapEvents =
-        Truck_StepLap(&data, RacingLine_GetCount(), Game_GetLapCount(), RacingLine_GetRaceTotal(), 0, dt);
-    if ((lapEvents & LAP_NEW) && data.controlKind == TRUCK_HUMAN && RaceSetup_GetGameType() != GAMETYPE_FREE_DRIVE)
-        Announcer_CallLap(data.currentLap, Game_GetLapCount(), data.playerRecord ? data.playerRecord->racePosition : 0);
-    if (lapEvents & LAP_FINISHED) Finish(object, &data);
+    Truck_UpdateLap(object, &data, dt);
 
     Truck_ClearControls();
     RaceControls* controls = Truck_GetRaceControls();
@@ -221,7 +224,7 @@ void Truck_Update(GameObject* object, f32) {
         if (controls->warp) Truck_WarpToLine(object);
         Truck_UpdateHumanHorn(object, data.heldPickup == PICKUP_NONE && controls->boost);
     } else {
-        DriveByComputer(object, &data, controls);
+        Truck_DriveByComputer(object, &data, controls);
         if (data.controlKind == TRUCK_COMPUTER) Truck_UpdateComputerHorn(object, dt);
     }
     Truck_UpdateDriverAnim(object, dt);
@@ -334,9 +337,9 @@ void Truck_Reset(GameObject* truck) {
     TruckData& d = kart->data;
     d.steer = 0.0f;
     d.pedal = 0.0f;
-    d.heldPickup = 0;
+    Truck_SetHeldPickup(truck, PICKUP_NONE);
     d.stars = 0;
-    d.turboLevel = 0;
+    Truck_SetTurboLevel(truck, 0);
     d.turboTime = 0.0f;
     d.turboSpeed = Weapons_GetDefaultSpeed();
     d.invincibleTime = d.hitCooldown = 0.0f;
@@ -354,10 +357,10 @@ void Truck_Reset(GameObject* truck) {
     d.driverAnimPriority = 0;
     d.debrisIndex = 0;
     d.wreckFade = 0.0f;
-    d.health = 100.0f;
+    Truck_SetHealthRaw(truck, 100.0f);
     d.steeringBias = 0.0f;
     d.brakeTemperature = 0.0f;
-    d.water = 1.0f;
+    Truck_SetWater(truck, 1.0f);
     d.damageFlash = 0.0f;
     d.dirtTimer = 0.0f;
     d.dirtStage = 0;
@@ -391,7 +394,9 @@ void Truck_Reset(GameObject* truck) {
     d.controlKind = d.computerDriven ? TRUCK_COMPUTER : TRUCK_HUMAN;
     d.holdFlag = d.computerDriven ? 0 : 1;
     Truck_InitComputerDriver(truck);
-    // On the racer's start place, at rest.
+    // On the racer's start place, at rest, and driving again if the
+    // countdown had parked it.
+    Vehicle_SetMode(Game_GetPhysicsWorld(), d.vehicle, VEHICLE_MODE_DRIVING);
     PhysicsBody* body = Vehicle_GetChassisBody(d.vehicle);
     if (d.playerRecord) {
         const PlayerRecord* r = d.playerRecord;
@@ -498,9 +503,9 @@ void Truck_PrepareEngineStart() {
     }
 }
 
-void Truck_SetPinned(GameObject* truck, u32 pinned) {
+void Truck_SetParked(GameObject* truck, u32 parked) {
     Kart* kart = KartOf(truck);
-    if (kart) Physics_SetPinned(Vehicle_GetChassisBody(kart->data.vehicle), pinned != 0);
+    if (kart) Vehicle_SetMode(Game_GetPhysicsWorld(), kart->data.vehicle, parked ? VEHICLE_MODE_PARKED : VEHICLE_MODE_DRIVING);
 }
 
 void Truck_UpdateEngineSound(GameObject* truck) {

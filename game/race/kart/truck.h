@@ -70,6 +70,14 @@ u32 Truck_GetCurrentLap(GameObject* truck);
 f32 Truck_GetBestLapTime(GameObject* truck);
 f32 Truck_GetPreviousLapTime(GameObject* truck);
 u32 Truck_GetCurrentWaypoint(GameObject* truck);
+// Writes of those values: the health as it stands (the vehicle's damage
+// zones untouched), the water clamped to 0..1, and the brake flag that
+// lights the tail lights of a computer's kart.
+void Truck_SetHeldPickup(GameObject* truck, u32 kind);
+void Truck_SetTurboLevel(GameObject* truck, u32 level);
+void Truck_SetHealthRaw(GameObject* truck, f32 health);
+void Truck_SetWater(GameObject* truck, f32 level);
+void Truck_SetBrakeFlag(GameObject* truck, u32 on);
 // The red flash of a hurt kart's view (0..2; it runs down by the frame time).
 f32 Truck_GetDamageFlash(GameObject* truck);
 // Creation flag bit 0.
@@ -104,7 +112,9 @@ void Truck_Stop(GameObject* truck, u32 handbrake);
 // The countdown's start: every racer's engine loops released and its
 // engine started at a random moment of the next four seconds.
 void Truck_PrepareEngineStart();
-void Truck_SetPinned(GameObject* truck, u32 pinned);
+// Parks the kart's vehicle (its chassis and wheels pinned, out of the
+// physics step) or sets it driving again.
+void Truck_SetParked(GameObject* truck, u32 parked);
 void Truck_UpdateEngineSound(GameObject* truck);
 void Truck_UpdateAnimation(GameObject* truck, f32 seconds);
 void Truck_PostPhysicsUpdate(GameObject* truck);

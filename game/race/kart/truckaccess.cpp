@@ -1,6 +1,8 @@
 // The kart record's values as the HUD, the race and the world objects read
 // and write them: 0 for an object that is not a kart, and a write to one is
 // dropped.
+#include <algorithm>
+
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckdamage.h"
 #include "game/race/kart/truckdata.h"
@@ -38,6 +40,21 @@ f32 Truck_GetBrakeTemperature(GameObject* truck) {
 }
 f32 Truck_GetWater(GameObject* truck) {
     return Read<f32>(truck, [](const TruckData* d) { return d->water; });
+}
+void Truck_SetHeldPickup(GameObject* truck, u32 kind) {
+    Write(truck, [kind](TruckData* d) { d->heldPickup = kind; });
+}
+void Truck_SetTurboLevel(GameObject* truck, u32 level) {
+    Write(truck, [level](TruckData* d) { d->turboLevel = level; });
+}
+void Truck_SetHealthRaw(GameObject* truck, f32 health) {
+    Write(truck, [health](TruckData* d) { d->health = health; });
+}
+void Truck_SetWater(GameObject* truck, f32 level) {
+    Write(truck, [level](TruckData* d) { d->water = std::clamp(level, 0.0f, 1.0f); });
+}
+void Truck_SetBrakeFlag(GameObject* truck, u32 on) {
+    Write(truck, [on](TruckData* d) { d->brakeFlag = on; });
 }
 u32 Truck_GetCurrentLap(GameObject* truck) {
     return Read<u32>(truck, [](const TruckData* d) { return d->currentLap; });

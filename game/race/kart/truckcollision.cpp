@@ -18,10 +18,20 @@ namespace {
 
 // One of the three variants of a hit sound (first = k of the first), or
 // the plain "Hit" sound when the kart has none of that kind.
-void PlayHitSound(const TruckData* data, GameObject* truck, u32 first, f32 volume) {
+void PlayHitVariant(const TruckData* data, GameObject* truck, u32 first, f32 volume) {
     const u32 k = first + static_cast<u32>(Crt_Rand()) % 3;
     if (SoundBank_Play(Truck_VehicleSoundId(data->slot, k), volume, 24000, truck->frame) != nullptr) return;
     SoundBank_Play(Truck_VehicleSoundId(data->slot, TRUCK_SOUND_HIT), volume, 24000, truck->frame);
+}
+
+void Truck_PlayLandSound(const TruckData* data, GameObject* truck, f32 volume) {
+    PlayHitVariant(data, truck, TRUCK_SOUND_HIT_LAND, volume);
+}
+void Truck_PlayKartHitSound(const TruckData* data, GameObject* truck, f32 volume) {
+    PlayHitVariant(data, truck, TRUCK_SOUND_HIT_TRUCK, volume);
+}
+void Truck_PlayGroundHitSound(const TruckData* data, GameObject* truck, f32 volume) {
+    PlayHitVariant(data, truck, TRUCK_SOUND_HIT_GROUND, volume);
 }
 
 }  // namespace
@@ -46,9 +56,9 @@ void Truck_CollisionDamage(GameObject* truck, GameObject* other) {
     }
     const TruckImpact impact = Truck_ClassifyImpact(kind, s, normal.y, up.y, data->speed, cutoff, multiplier);
     switch (impact.sound) {
-        case IMPACT_SOUND_LAND: PlayHitSound(data, truck, TRUCK_SOUND_HIT_LAND, impact.volume); break;
-        case IMPACT_SOUND_KART: PlayHitSound(data, truck, TRUCK_SOUND_HIT_TRUCK, impact.volume); break;
-        case IMPACT_SOUND_GROUND: PlayHitSound(data, truck, TRUCK_SOUND_HIT_GROUND, impact.volume); break;
+        case IMPACT_SOUND_LAND: Truck_PlayLandSound(data, truck, impact.volume); break;
+        case IMPACT_SOUND_KART: Truck_PlayKartHitSound(data, truck, impact.volume); break;
+        case IMPACT_SOUND_GROUND: Truck_PlayGroundHitSound(data, truck, impact.volume); break;
         default: break;
     }
     if (impact.landing) return;

@@ -81,7 +81,7 @@ Vector3d ToWorld(const Kart& k, const f32* local) {
 Vector3d Drift(const Kart& k, f32 x, f32 y, f32 z) { return {k.drift.x + x, k.drift.y + y, k.drift.z + z}; }
 
 // Turbo: a flame at every exhaust and, one time in three, a puff of smoke.
-void EmitExhaust(const Kart& k) {
+void Truck_EmitExhaust(const Kart& k) {
     const RaycastVehicle* vehicle = k.data->vehicle;
     for (u32 n = 0; n < Vehicle_GetNumExhausts(vehicle); ++n) {
         const Vector3d at = ToWorld(k, Vehicle_GetExhaustPosition(vehicle, n));
@@ -225,7 +225,7 @@ void Truck_EmitEffects(GameObject* truck, f32 dt) {
     ++d->effectFrame;
     const Kart k = Read(truck, d);
     const u32 inside = SeenFromInside(d);
-    if (d->turboTime > 0.0f && (truck->flags & OBJECT_SHADOW) && !inside) EmitExhaust(k);
+    if (d->turboTime > 0.0f && (truck->flags & OBJECT_SHADOW) && !inside) Truck_EmitExhaust(k);
     if (inside) return;
     EmitDamage(k);
     if (d->speed < 2.0f || Truck_IsWreckedData(d)) return;

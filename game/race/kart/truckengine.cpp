@@ -42,7 +42,7 @@ void Truck_PrepareEngineStartData(TruckData* data) {
     data->engineStartTimer = Math_RandomRange(0.0f, 4.0f);
 }
 
-void Truck_RestartEngineSoundsData(TruckData* data, FrameNode* emitter) {
+void Truck_RestartEngineSounds(TruckData* data, FrameNode* emitter) {
     StartLoops(data, emitter);
     data->engineSoundState = ENGINE_RUNNING;
 }

@@ -15,7 +15,7 @@ enum TruckEngineState : u32 {
 // Countdown start: loops released, a start 0..4 s away.
 void Truck_PrepareEngineStartData(TruckData* data);
 // Starts the four loops silent at the kart's base pitch; running.
-void Truck_RestartEngineSoundsData(TruckData* data, FrameNode* emitter);
+void Truck_RestartEngineSounds(TruckData* data, FrameNode* emitter);
 // One frame of the engine sound from the kart's speed, gear and revs.
 void Truck_UpdateEngineSoundData(TruckData* data, FrameNode* emitter, u32 numberOfGears, f32 dt);
 // Releases the four engine loops.

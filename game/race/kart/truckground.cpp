@@ -21,12 +21,6 @@ namespace {
 constexpr f32 kLostGroundLimit = 0.5f;
 constexpr f32 kFlungHeight = 1000.0f;
 
-u32 WheelsDown(const TruckData* data) {
-    u32 down = 0;
-    for (u32 w = 0; w < 4; ++w) down += Vehicle_GetWheelContactFlag(data->vehicle, w) ? 1 : 0;
-    return down;
-}
-
 TruckGroundSample CastUnder(const Vector3d* p) {
     TruckGroundSample sample = {};
     const f32 from[3] = {p->x, p->y + 3.0f, p->z};
@@ -44,8 +38,7 @@ TruckGroundSample CastUnder(const Vector3d* p) {
 
 }  // namespace
 
-u32 Truck_StepGround(TruckData* data, const TruckGroundSample* sample, u32 wheelsDown, f32 topSpeed,
-                     u32 offroadPenalty, f32 dt) {
+u32 Truck_StepGround(TruckData* data, const TruckGroundSample* sample, f32 topSpeed, u32 offroadPenalty, f32 dt) {
     u32 events = 0;
     data->groundHit = sample->hit;
     if (sample->hit) {
@@ -54,9 +47,10 @@ u32 Truck_StepGround(TruckData* data, const TruckGroundSample* sample, u32 wheel
     }
     data->groundObject = sample->ground;
     data->groundKind = sample->ground ? sample->kind : GROUND_NORMAL;
-    // A kart on its roof or thrown into the air counts as lost too, as does
-    // one over nothing or out of bounds.
-    const u32 lost = !sample->hit || data->groundKind == GROUND_OUT_OF_BOUNDS || wheelsDown == 0;
+    // Only a kart over nothing (within the ray's 50 units) or over ground
+    // out of bounds is lost: one in the air over the road, on a long jump,
+    // lands on it. A kart on its roof is put back by its driver's stall.
+    const u32 lost = !sample->hit || data->groundKind == GROUND_OUT_OF_BOUNDS;
     data->lostGroundTime = lost ? data->lostGroundTime + dt : 0.0f;
     if (sample->ground == nullptr) return events;
     if (data->groundKind != GROUND_OUT_OF_BOUNDS && data->speed > topSpeed) events |= GROUND_EVENT_SLOW;
@@ -81,8 +75,8 @@ void Truck_ProbeGround(GameObject* truck) {
     Vector3d p;
     Truck_GetPosition(truck, &p);
     const TruckGroundSample sample = CastUnder(&p);
-    const u32 events = Truck_StepGround(data, &sample, WheelsDown(data), Truck_GetTopSpeed(truck),
-                                        GameData_GetOffroadPenalty(), Game_GetFrameTime());
+    const u32 events =
+        Truck_StepGround(data, &sample, Truck_GetTopSpeed(truck), GameData_GetOffroadPenalty(), Game_GetFrameTime());
     PhysicsBody* body = Vehicle_GetChassisBody(data->vehicle);
     if (events & GROUND_EVENT_SLOW) {
         const f32 factor = Ground_GetSpeedFactor(sample.ground);

@@ -23,12 +23,11 @@ enum TruckGroundEvent : u32 {
 };
 
 // One frame of the probe's bookkeeping: the ground point, patch and kind
-// kept; the lost-ground time grows without ground, on out-of-bounds ground
-// or with no wheel down, and is 0 otherwise; off the road (a kind other
-// than 0) with the penalty on, the penalty time grows. The GROUND_EVENT_*
-// bits of what the caller does.
-u32 Truck_StepGround(TruckData* data, const TruckGroundSample* sample, u32 wheelsDown, f32 topSpeed,
-                     u32 offroadPenalty, f32 dt);
+// kept; the lost-ground time grows without ground or on out-of-bounds
+// ground, and is 0 otherwise; off the road (a kind other than 0) with the
+// penalty on, the penalty time grows. The GROUND_EVENT_* bits of what the
+// caller does.
+u32 Truck_StepGround(TruckData* data, const TruckGroundSample* sample, f32 topSpeed, u32 offroadPenalty, f32 dt);
 
 // The kart's top speed: AbsoluteMaxSpeed for its driver's difficulty times
 // the grip of the ground patch under it.

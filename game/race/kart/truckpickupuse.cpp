@@ -45,8 +45,8 @@ void Truck_UseHeldPickup(GameObject* truck, u32 pressed) {
     if (data == nullptr || Pause_IsActive() || Truck_IsWreckedData(data) || data->heldPickup != PICKUP_TURBO) return;
     if (!Truck_StartTurbo(truck, pressed)) return;
     Truck_SayPower(truck, 0);
-    data->heldPickup = PICKUP_NONE;
-    data->turboLevel = 0;
+    Truck_SetHeldPickup(truck, PICKUP_NONE);
+    Truck_SetTurboLevel(truck, 0);
 }
 
 void Truck_UpdatePickupTimers(GameObject* truck) {

@@ -15,6 +15,8 @@
 #include "game/race/kart/truckdamage.h"
 #include "game/race/kart/truckdata.h"
 #include "game/race/kart/truckground.h"
+#include "game/race/kart/truckpickup.h"
+#include "game/race/kart/truckshields.h"
 #include "game/race/kart/truckspeech.h"
 #include "game/race/kart/truckwreck.h"
 #include "game/race/missions.h"
@@ -84,8 +86,6 @@ void Truck_SetDown(TruckData* data, const Vector3d* point, const Vector3d* direc
     f32 place[3] = {point->x + Math_RandomSigned() * radius, point->y, point->z + Math_RandomSigned() * radius};
     PutOnGround(data, place, radius + 1.0f, direction);
     Physics_ZeroVelocities(Vehicle_GetChassisBody(data->vehicle), 0);
-    data->heldPickup = 0;
-    data->turboLevel = 0;
     data->turboTime = 0.0f;
     data->invincibleTime = 0.0f;
     data->shieldUp = 0;
@@ -114,10 +114,10 @@ void Truck_WarpToLine(GameObject* truck) {
     Physics_SetAngularVelocity(body, still);
 }
 
-u32 Truck_RespawnWaypoint(u32 target, u32 waypointCount, u32 personRacing) {
+u32 Truck_RespawnWaypoint(u32 current, u32 waypointCount, u32 personRacing) {
     if (waypointCount == 0) return 0;
-    target %= waypointCount;
-    return personRacing ? (target + waypointCount - 1) % waypointCount : target;
+    current %= waypointCount;
+    return personRacing ? (current + waypointCount - 1) % waypointCount : current;
 }
 
 void Truck_Respawn(GameObject* truck, f32* timer, f32 threshold) {
@@ -136,9 +136,13 @@ void Truck_Respawn(GameObject* truck, f32* timer, f32 threshold) {
         FrameNode_GetWorldAxes(point->frame, &at, &up);
         Truck_SetDown(data, &place, &at, 0.0f);
     } else if (const RacingLineWaypoint* w = RacingLine_GetWaypoint(
-                   Truck_RespawnWaypoint(data->waypointCounter, RacingLine_GetCount(), person && racing))) {
+                   Truck_RespawnWaypoint(data->currentWaypoint, RacingLine_GetCount(), person && racing))) {
         Truck_SetDown(data, &w->position, &w->direction, GameData_GetVehicleResetRadius());
     }
+    Truck_SetHeldPickup(truck, PICKUP_NONE);
+    Truck_SetTurboLevel(truck, 0);
+    // The shells of the protection just ended come off with it.
+    Truck_ShowProtection(truck, PICKUP_HIDE_INVINCIBLE | PICKUP_HIDE_SHIELD);
     data->resetFade = 0.0f;
     if (Truck_IsWreckedData(data)) Truck_EndWreck(truck);
     if (timer != nullptr) *timer = 0.0f;

@@ -14,12 +14,11 @@ struct TruckData;
 u32 Truck_RespawnFade(TruckData* data, const f32* timer, f32 threshold, f32 dt);
 // Sets the kart down near point (moved up to radius in x and z), facing
 // direction, on the ground found by a ray from radius + 1 above to 100
-// below, at rest with its pickups cleared.
+// below, at rest, its turbo and protection ended.
 void Truck_SetDown(TruckData* data, const Vector3d* point, const Vector3d* direction, f32 radius);
-// The racing-line waypoint a respawn goes back to, from the count of
-// waypoints passed (the target is that count round the line): the one
-// before the target for a person still racing, else the target itself.
-u32 Truck_RespawnWaypoint(u32 target, u32 waypointCount, u32 personRacing);
+// The racing-line waypoint a respawn goes back to, from the kart's current
+// one: the one before it for a person still racing, else the current one.
+u32 Truck_RespawnWaypoint(u32 current, u32 waypointCount, u32 personRacing);
 // With a timer, one frame of the fade (the driver cries out once it runs);
 // once faded, or at once without a timer, the kart is put back: on the
 // level's respawn point nearest to it, else beside its respawn waypoint. A

@@ -34,7 +34,6 @@ void Truck_GetOutletWorld(GameObject* truck, Vector3d* out);
 void Truck_SelectWeapon(GameObject* truck, u32 n);
 // Slot n has a fire callback and ammunition (or needs none).
 u32 Truck_IsWeaponUsable(GameObject* truck, u32 n);
-u32 Truck_HasWeapons(GameObject* truck);
 void Truck_GetTargetPoint(GameObject* truck, Vector3d* out);
 GameObject* Truck_GetTargetObject(GameObject* truck);
 

@@ -42,7 +42,7 @@ void Truck_EndWreck(GameObject* truck) {
     if (!data) return;
     data->driverAnim = TRUCK_DRIVER_NONE;
     data->driverAnimPriority = 0;
-    data->health = 100.0f;
+    Truck_SetHealthRaw(truck, 100.0f);
     data->steeringBias = 0.0f;
     data->debrisIndex = 0;
     data->wreckFade = 0.0f;

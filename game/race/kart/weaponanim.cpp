@@ -63,7 +63,7 @@ f32 AnimTime(GameObject* kart) {
     return anim ? AnimInstance_GetTime(anim) : 0.0f;
 }
 
-u32 MakeHitSphere(FrameNode* node, void* truckWord) {
+u32 Weapon_MakeHitSphere(FrameNode* node, void* truckWord) {
     auto* truck = static_cast<GameObject*>(truckWord);
     char name[128];
     if (!FrameNode_GetName(node, name, sizeof(name)) || !std::strstr(name, "Weapon")) return 0;
@@ -113,7 +113,7 @@ void Truck_LoadAnimWeapon(GameObject* truck, ConfigFile* cfg, FrameNode* frame) 
     char name[256];
     AnimInstance* anim = nullptr;
     if (Cfg_GetString(cfg, "Name", name, sizeof(name))) anim = AnimInstance_Load(name, "Anim", frame, nullptr);
-    if (anim) FrameNode_ForEach(AnimInstance_GetTrackFrame(anim, 0), MakeHitSphere, truck);
+    if (anim) FrameNode_ForEach(AnimInstance_GetTrackFrame(anim, 0), Weapon_MakeHitSphere, truck);
     Truck_SetAnimWeapon(truck, anim);
     data->animWeaponPlaying = 0;
 }

@@ -89,4 +89,3 @@ f32 Weapons_GetTurboSpeed(u32 level) {
     return ClassBonus() + (level < LEVELS ? g_weapons.turboSpeed[level] : 0.0f);
 }
 f32 Weapons_GetDefaultSpeed() { return ClassBonus() + g_weapons.defaultSpeed; }
-f32 Weapons_GetShieldDuration(u32 level) { return level < LEVELS ? g_weapons.shieldDuration[level] : 0.0f; }

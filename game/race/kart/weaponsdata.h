@@ -27,5 +27,3 @@ f32 Weapons_GetTurboDuration(u32 level);
 // The turbo speed of a level with the engine class's bonus (100 per class).
 f32 Weapons_GetTurboSpeed(u32 level);
 f32 Weapons_GetDefaultSpeed();
-// Seconds of shield of a level (0..2): kept for the data, not used by the race.
-f32 Weapons_GetShieldDuration(u32 level);

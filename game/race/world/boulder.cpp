@@ -80,11 +80,6 @@ void Boulder_Constructor(GameObject* object, ObjectParams* params) {
     Physics_RemoveFromPickList(object->body);
 }
 
-u32 Boulder_GetState(const GameObject* object) {
-    const Boulder* r = RecordOf(object);
-    return r ? r->state : 0;
-}
-
 void Boulder_Register() {
     Callback_Register("Boulder_Constructor", Boulder_Constructor);
     Callback_Register("Boulder_Destructor", static_cast<ObjectDestructor>(Scenery_FreeRecord));

@@ -37,7 +37,6 @@ Sprite3d* Effects_GetSpark();
 Sprite3d* Effects_GetDamageSmoke();
 Sprite3d* Effects_GetKickup();
 Sprite3d* Effects_GetSparkStretch();
-Sprite3d* Effects_GetToken();
 Sprite3d* Effects_GetHeadLight();
 Sprite3d* Effects_GetTailLight();
 // "star" unless the data names another pickup.
@@ -65,8 +64,6 @@ void Effects_SeedRandom(u32 seed);
 void Effects_RingBurst(const Vector3d* position, f32 r, f32 g, f32 b, f32 a);
 // Twelve sparks bouncing off the kart's ground, with short spark lines.
 void Effects_SparkBurst(GameObject* kart, const Vector3d* point);
-// The same as a collision callback; returns 0.
-u32 Effects_SparkBurstCallback(GameObject* kart, const Vector3d* point);
 // Spark lines in use.
 u32 Effects_CountSparkLines();
 

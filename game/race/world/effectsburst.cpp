@@ -130,8 +130,3 @@ void Effects_SparkBurst(GameObject* kart, const Vector3d* point) {
         Effects_AddSparkLine(0.15f, Effects_RandomRange(0.25f, 0.5f), &start, &end);
     }
 }
-
-u32 Effects_SparkBurstCallback(GameObject* kart, const Vector3d* point) {
-    Effects_SparkBurst(kart, point);
-    return 0;
-}

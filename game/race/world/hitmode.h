@@ -112,7 +112,6 @@ f32 HitMode_GetValue(const GameObject* object, u32 n);
 u32 HitMode_GetMessage(const GameObject* object, u32 n);
 void HitMode_AddWatcher(GameObject* object);
 void HitMode_RaiseEvent(u32 bits);
-u32 HitMode_GetEvents();
 u32 HitMode_GetObjectCount();
 u32 HitMode_GetMessageCount();
 

@@ -39,13 +39,7 @@ f32 Hud_StepGauge(f32 current, f32 target, f32 dt);
 // who has finished the race's laps stays on the last (laps 0: no limit).
 u32 Hud_LapShown(u32 completedLaps, u32 laps);
 
-// The results screen reads these from player 0's layout; null or zero
-// without one.
-const f32* Hud_GetWrongWayPos();
-const f32* Hud_GetStandingsPos();
-ImageQuad* Hud_GetTitleImage();
-ImageQuad* Hud_GetTimeImage();
-ImageQuad* Hud_GetStandingsStarImage();
+// The HUD's font (null before the HUD is set up).
 BitmapFont* Hud_GetFont();
 void Hud_SetFont(BitmapFont* font);
 

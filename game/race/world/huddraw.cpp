@@ -183,7 +183,7 @@ void DrawMissionMeters(HudData* hud, const HudRacer* racer) {
 
 // The time of a new best lap flies from the message place to the current
 // lap line in one second.
-void DrawFlashTime(HudData* hud, const HudData* first, f32 dt) {
+void Hud_DrawFlashTime(HudData* hud, const HudData* first, f32 dt) {
     if (hud->flashTimer <= 0.0f) {
         hud->flashTimer = 0.0f;
         return;
@@ -243,7 +243,7 @@ void Hud_DrawPlayer(u32 slot, const HudRacer* racer, const HudFrame* frame) {
     HudState* state = Hud_GetState();
     HudData* hud = state->players[slot];
     Truck_DrawResetFade(slot, hud, racer, frame);
-    DrawFlashTime(hud, state->players[0] ? state->players[0] : hud, frame->dt);
+    Hud_DrawFlashTime(hud, state->players[0] ? state->players[0] : hud, frame->dt);
     SetColour(kYellow);
     Alpha(1.0f);
     DrawLabels(hud);

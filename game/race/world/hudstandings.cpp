@@ -13,6 +13,22 @@ void Hud_DrawSeparator(u32) {
     Image_Draw(state->separator, 0, rect, 0);
 }
 
+namespace {
+
+// One racer's icon on the bar, eased toward the racer's progress round the
+// lap (faster when it falls back, as at a new lap).
+void Hud_DrawStandingsMarker(HudData* hud, const HudRacer& racer, f32* marker, f32 y, f32 dt) {
+    const f32 offset = racer.hasProgress ? hud->barLength * racer.lapPosition : 0.0f;
+    *marker += (offset - *marker) * (offset < *marker ? 10.0f * dt : dt);
+    ImageQuad* icon = racer.character < HUD_CHARACTERS ? hud->characterIcons[racer.character] : nullptr;
+    if (icon == nullptr) return;
+    const f32 w = static_cast<f32>(Image_GetWidth(icon)), h = static_cast<f32>(Image_GetHeight(icon));
+    const f32 rect[4] = {hud->markerPos.x + *marker - w * 0.5f, y - h * 0.5f, w, h};
+    Image_Draw(icon, 0, rect, 0);
+}
+
+}  // namespace
+
 void Hud_DrawStandings(const HudFrame* frame, u32 views) {
     HudState* state = Hud_GetState();
     HudData* hud = state ? state->players[0] : nullptr;
@@ -27,15 +43,8 @@ void Hud_DrawStandings(const HudFrame* frame, u32 views) {
     for (u32 place = frame->racerCount; place-- > 0;) {
         for (u32 i = 0; i < frame->racerCount && i < HUD_RACERS; ++i) {
             const HudRacer& racer = frame->racers[i];
-            if (!racer.present || racer.place != place) continue;
-            const f32 offset = racer.hasProgress ? hud->barLength * racer.lapPosition : 0.0f;
-            f32& m = hud->markerOffsets[i];
-            m += (offset - m) * (offset < m ? 10.0f * dt : dt);
-            ImageQuad* icon = racer.character < HUD_CHARACTERS ? hud->characterIcons[racer.character] : nullptr;
-            if (icon == nullptr) continue;
-            const f32 w = static_cast<f32>(Image_GetWidth(icon)), h = static_cast<f32>(Image_GetHeight(icon));
-            const f32 rect[4] = {hud->markerPos.x + m - w * 0.5f, markerY - h * 0.5f, w, h};
-            Image_Draw(icon, 0, rect, 0);
+            if (racer.present && racer.place == place)
+                Hud_DrawStandingsMarker(hud, racer, &hud->markerOffsets[i], markerY, dt);
         }
     }
 }

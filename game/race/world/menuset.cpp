@@ -190,12 +190,3 @@ u32 MenuItem_HashName(const char* name) {
     if (length > 0 && bare[length - 1] == '}') bare[length - 1] = '\0';
     return Hash_String(bare, 1, 1);
 }
-
-u32 MenuItem_TestFlags(const MenuItem* item, u32 flags) { return item && (item->flags & flags) ? 1 : 0; }
-void MenuItem_SetFlags(MenuItem* item, u32 flags, u32 on) {
-    if (item) item->flags = on ? item->flags | flags : item->flags & ~flags;
-}
-u32 MenuProps_TestFlags(u32 propsFlags, u32 flags) { return propsFlags & flags ? 1 : 0; }
-void MenuProps_SetFlags(u32* propsFlags, u32 flags, u32 on) {
-    if (propsFlags) *propsFlags = on ? *propsFlags | flags : *propsFlags & ~flags;
-}

@@ -39,8 +39,6 @@ u32 GenericObject_IsGeneric(const GameObject* object);
 // Back on its spawn place at rest (race restart).
 void GenericObject_Reset(GameObject* object);
 
-u32 Boulder_GetState(const GameObject* object);
-
 // A flying piece made from the debris prototype at the position, facing
 // along the two vectors, with the angular velocity; null when none can be
 // made.

@@ -142,8 +142,3 @@ void TriggerableAnim_Update(GameObject* object, f32) {
         break;
     }
 }
-
-u32 TriggerableAnim_GetState(GameObject* object) {
-    const TriggerableAnim* anim = AnimOf(object);
-    return anim ? anim->state : 0;
-}

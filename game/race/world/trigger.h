@@ -33,7 +33,6 @@ u32 Trigger_GetMissionKind(GameObject* object);
 // Whether a kart at speed entering the armed trigger fires it (counting the
 // firings of a limited trigger).
 u32 Trigger_MayFire(GameObject* trigger, f32 speed);
-u32 TriggerableAnim_GetState(GameObject* object);
 
 void Trigger_Constructor(GameObject* object, ObjectParams* params);
 void Trigger_Update(GameObject* object, f32 seconds);

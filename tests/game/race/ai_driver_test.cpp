@@ -131,11 +131,47 @@ TEST(AiDriver, RubberBandCappedAtTenWaypoints) {
     EXPECT_NEAR(ai.rubberBandSpeed, -10.0f, 1e-4f);
     EXPECT_NEAR(ai.rubberBandTimer, 1.5f, 1e-4f);
     ai.rubberBandTimer = 0.0f;
+    Ai_StartRubberBand(&ai, 40.0f, 100, 100.0f);
+    EXPECT_NEAR(ai.rubberBandTimer, 5.0f, 1e-4f) << "far ahead: diff capped at 10 as well";
+    ai.rubberBandTimer = 0.0f;
     Ai_StartRubberBand(&ai, 15.0f, 16, 100.0f);  // one behind across the line
     EXPECT_EQ(ai.rubberBandTimer, 0.0f);
     ai.rubberBandMode = 0;
     Ai_StartRubberBand(&ai, -5.0f, 16, 100.0f);
     EXPECT_EQ(ai.rubberBandTimer, 0.0f);
+}
+
+// The weapon drawn against a rival, over 20000 draws of the runtime's
+// generator: close ahead the gun one time in 8 and the missiles of slot 1
+// one time in 500 when the kart has some; close behind the mines of slot 2
+// one time in 500 when it has some; beside it, or without that weapon,
+// none.
+TEST(AiDriver, AttackSlotByWhereTheRivalIs) {
+    struct Case {
+        const char* why;
+        f32 dot;
+        u32 slot1, slot2;
+        u32 low[3], high[3];  // the bounds of the count of each slot drawn
+    } cases[] = {
+        {"ahead", 0.8f, 1, 1, {2200, 10, 0}, {2800, 80, 0}},
+        {"ahead without missiles", 0.8f, 0, 1, {2200, 0, 0}, {2800, 0, 0}},
+        {"behind", -0.8f, 1, 1, {0, 0, 10}, {0, 0, 80}},
+        {"behind without mines", -0.8f, 1, 0, {0, 0, 0}, {0, 0, 0}},
+        {"beside", 0.5f, 1, 1, {0, 0, 0}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        Crt_Srand(11);
+        u32 drawn[3] = {};
+        for (u32 n = 0; n < 20000; ++n) {
+            const i32 slot = Ai_ChooseAttackSlot(c.dot, c.slot1, c.slot2);
+            ASSERT_LT(slot, 3) << c.why;
+            if (slot >= 0) ++drawn[slot];
+        }
+        for (u32 s = 0; s < 3; ++s) {
+            EXPECT_GE(drawn[s], c.low[s]) << c.why << ": slot " << s;
+            EXPECT_LE(drawn[s], c.high[s]) << c.why << ": slot " << s;
+        }
+    }
 }
 
 // On a straight at full speed a kart behind slot 0 starts its catch-up on

@@ -7,9 +7,11 @@
 #include "base/crand.h"
 #include "game/race/driver/aidriver.h"
 #include "game/race/driver/computerdriver.h"
+#include "game/race/kart/mine.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckdata.h"
 #include "game/race/kart/truckorder.h"
+#include "game/race/kart/truckweapons.h"
 #include "game/race/racingline.h"
 #include "weapons_fixture.h"
 
@@ -102,6 +104,35 @@ TEST_F(ComputerDriverTest, AHeldTurboGoesOffInTheRace) {
     EXPECT_LT(t, 20.0f) << "the turbo was never used";
     EXPECT_EQ(Data()->heldPickup, u32{PICKUP_NONE});
     EXPECT_GT(Data()->turboTime, 0.0f);
+}
+
+// A computer kart with mines and a rival close behind it lays a mine now
+// and then (a frame in 500): on that frame its driver has chosen slot 2 and
+// fired, and the kart has one mine fewer, now on the road. Both karts stand
+// parked (their drivers never give up on them); the rival faces across, so
+// it never shoots back.
+TEST_F(WeaponsTest, AComputerLaysAMineForARivalBehindIt) {
+    StartRace(2, {{"__Waypoint0_10_10", 0, 0.5f, 100},
+                  {"__Waypoint1_10_10", 0, 0.5f, 150},
+                  {"__Waypoint2_10_10", 60, 0.5f, 150},
+                  {"__Waypoint3_10_10", 60, 0.5f, 100}});
+    PlaceKart(0, {0.0f, 0.6f, 0.0f});
+    PlaceKart(1, {0.0f, 0.6f, -15.0f}, {1.0f, 0.0f, 0.0f});
+    for (u32 i = 0; i < 2; ++i) Truck_SetParked(Kart(i), 1);
+    TruckData* d = Truck_GetData(Kart(0));
+    d->weapons[2].ammo = 3;
+    Crt_Srand(5);
+    u32 frames = 0;
+    for (; frames < 5000 && d->weapons[2].ammo == 3; ++frames) {
+        // Parked, the karts would be put back as stuck after three seconds.
+        for (u32 i = 0; i < 2; ++i) Truck_GetComputerDriver(Kart(i))->stuckTimer = 0.0f;
+        Run(1.0f / 30.0f);
+    }
+    ASSERT_LT(frames, 5000u) << "no mine laid";
+    EXPECT_EQ(Ai_GetAttackFired(Truck_GetComputerDriver(Kart(0))), 1u);
+    EXPECT_EQ(d->currentWeapon, 2u);
+    EXPECT_EQ(d->weapons[2].ammo, 2);
+    EXPECT_EQ(Dynamic(Mine_Constructor).size(), 1u);
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <string>
+#include <vector>
 
 #include "engine/objects/framenode.h"
 #include "engine/objects/gameobject.h"
@@ -11,6 +14,9 @@
 #include "game/frontend/racesetup.h"
 #include "game/race/truckmain.h"
 #include "game/race/world/explosionpool.h"
+#include "engine/platform/sound.h"
+#include "engine/platform/soundbank.h"
+#include "tools/soundmake/wavefile.h"
 #include "level_fixture.h"
 #include "tools/cfbc/compile.h"
 
@@ -164,6 +170,39 @@ TEST_F(EffectsTest, SparkLinesStopAtTheBuffersEnd) {
     Game_SetFrameTime(0.04f);
     for (int i = 0; i < 4; ++i) Effects_Update();
     EXPECT_EQ(Effects_CountSparkLines(), 0u);
+}
+
+// An explosion is heard: the weapons' explosion sound plays as it starts.
+class ExplosionSoundTest : public EffectsTest {
+protected:
+    void SetUp() override {
+        EffectsTest::SetUp();
+        setenv("ORX_AUDIO", "null", 1);
+        Sound_Init();
+        ASSERT_EQ(Sound_IsAvailable(), 1u);
+        SoundBank_Init();
+        MakeFile("Data/Sounds/Boom.wav", WaveFile_Bytes(std::vector<i16>(4410, 1000), 44100, 1));
+        ASSERT_NE(SoundBank_Load("Sounds\\Boom.wav", 0, EXPLOSION_SOUND), nullptr);
+    }
+    void TearDown() override {
+        TruckMain_Shutdown(nullptr);
+        SoundBank_Shutdown();
+        Sound_Shutdown();
+        EffectsTest::TearDown();
+    }
+    // Counts the one-shot sounds playing, and stops them.
+    static u32 Playing() {
+        u32 n = 0;
+        Sound_StopAll([](Sound*, void* count) { ++*static_cast<u32*>(count); }, &n);
+        return n;
+    }
+};
+
+TEST_F(ExplosionSoundTest, AnExplosionPlaysItsSound) {
+    Start(true, kAll);
+    Playing();  // whatever the start played is stopped
+    ASSERT_NE(Spawn(0.0f), nullptr);
+    EXPECT_EQ(Playing(), 1u);
 }
 
 }  // namespace

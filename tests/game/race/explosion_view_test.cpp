@@ -177,7 +177,7 @@ TEST_F(GunViewTest, HitsOnTheKartAheadLeaveTheViewClear) {
 // muzzle, over the kart.
 TEST_F(GunViewTest, ARoundIsSeenAheadOfTheKart) {
     PlaceAhead(1, -20.0f, true);  // turned away: it does not shoot back
-    Truck_SetPinned(Kart(1), 1);
+    Physics_SetPinned(Kart(1)->body, true);
     Run(0.5f, kFrame);
     Fire(4);
     ASSERT_FALSE(Truck_IsTruck(Truck_GetTargetObject(Kart(0)))) << "no kart to shoot at";

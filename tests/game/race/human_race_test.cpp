@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/appframe.h"
+#include "engine/objects/animpath.h"
 #include "engine/physics/physicsbody.h"
 #include "engine/physics/physicsray.h"
 #include "engine/physics/physicsstep.h"
@@ -82,6 +83,13 @@ protected:
     std::unique_ptr<ScriptedInput> script;
 };
 
+// Objects on animation paths watch out for the people's karts: each is its
+// slot's target.
+TEST_F(HumanRaceTest, PeoplesKartsAreTheTargetsOfObjectsOnPaths) {
+    Start("");
+    for (u32 i = 0; i < 2; ++i) EXPECT_EQ(AnimPath_GetSettings()->targets[i], Kart(i)) << i;
+}
+
 // Return (accelerate) and the left arrow held from the first frame: the
 // kart waits out the countdown, then drives its circle round the ring's
 // centre, passing the waypoints in order; it leads the kart that never
@@ -120,7 +128,10 @@ TEST_F(HumanRaceTest, AKartDrivenByScriptedKeysFinishesThreeLaps) {
 TEST_F(HumanRaceTest, APersonsKartPushingWithoutMovingIsSetDownOnTheLine) {
     Start("0 keyboard RETURN 1\n");
     const f32 dt = 0.04f;
-    for (u32 frame = 0; frame < 25 * 4; ++frame) Frame(dt);
+    // The race parks the karts for the countdown and sets them driving at
+    // the start: parked after it, the kart stays so.
+    for (u32 frame = 0; frame < 25 * 10 && TruckMain_GetState()->racePhase != PHASE_RACING; ++frame) Frame(dt);
+    ASSERT_EQ(TruckMain_GetState()->racePhase, PHASE_RACING);
     Vehicle_SetMode(world, Truck_GetVehicle(Kart(0)), VEHICLE_MODE_PARKED);
     Vector3d last;
     Truck_GetPosition(Kart(0), &last);

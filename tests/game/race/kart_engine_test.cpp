@@ -56,7 +56,7 @@ TEST_F(KartEngineTest, StartsAfterItsDelayAndTheIgnition) {
 }
 
 TEST_F(KartEngineTest, PitchFollowsTheRevsAndTheMixTheGear) {
-    Truck_RestartEngineSoundsData(&data, nullptr);
+    Truck_RestartEngineSounds(&data, nullptr);
     data.speed = 30.0f;
     data.gear = 3;  // the middle of five
     u32 last = 0;

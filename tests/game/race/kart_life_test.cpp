@@ -24,7 +24,7 @@ TEST(KartGround, StepByWhatLiesUnder) {
         const char* why;
         u32 hit;
         GameObject* ground;
-        u32 kind, wheels;
+        u32 kind;
         f32 speed;
         u32 penalty;
         f32 lost;  // after the frame, from 0.2
@@ -32,18 +32,18 @@ TEST(KartGround, StepByWhatLiesUnder) {
         f32 penaltyTime;  // from 1.0
         u32 keptKind;
     } cases[] = {
-        {"on the road", 1, patch, GROUND_NORMAL, 4, 30, 1, 0.0f, 0, 1.0f, GROUND_NORMAL},
-        {"on a wall's top, no patch", 1, nullptr, 0, 4, 30, 1, 0.0f, 0, 1.0f, GROUND_NORMAL},
-        {"nothing below", 0, nullptr, 0, 4, 30, 1, 0.3f, 0, 1.0f, GROUND_NORMAL},
-        {"no wheel down", 1, patch, GROUND_NORMAL, 0, 30, 1, 0.3f, 0, 1.0f, GROUND_NORMAL},
-        {"out of bounds", 1, patch, GROUND_OUT_OF_BOUNDS, 4, 30, 0, 0.3f, 0, 1.0f, GROUND_OUT_OF_BOUNDS},
-        {"out of bounds, penalised", 1, patch, GROUND_OUT_OF_BOUNDS, 4, 30, 1, 0.3f, GROUND_EVENT_PENALTY, 1.1f,
+        {"on the road", 1, patch, GROUND_NORMAL, 30, 1, 0.0f, 0, 1.0f, GROUND_NORMAL},
+        {"on a wall's top, no patch", 1, nullptr, 0, 30, 1, 0.0f, 0, 1.0f, GROUND_NORMAL},
+        {"nothing below", 0, nullptr, 0, 30, 1, 0.3f, 0, 1.0f, GROUND_NORMAL},
+        {"in the air over the road", 1, patch, GROUND_NORMAL, 30, 1, 0.0f, 0, 1.0f, GROUND_NORMAL},
+        {"out of bounds", 1, patch, GROUND_OUT_OF_BOUNDS, 30, 0, 0.3f, 0, 1.0f, GROUND_OUT_OF_BOUNDS},
+        {"out of bounds, penalised", 1, patch, GROUND_OUT_OF_BOUNDS, 30, 1, 0.3f, GROUND_EVENT_PENALTY, 1.1f,
          GROUND_OUT_OF_BOUNDS},
-        {"off road, penalised", 1, patch, GROUND_SLOW, 4, 30, 1, 0.0f, GROUND_EVENT_PENALTY, 1.1f, GROUND_SLOW},
-        {"off road, no penalty", 1, patch, GROUND_SLOW, 4, 30, 0, 0.0f, 0, 1.0f, GROUND_SLOW},
-        {"off road too fast", 1, patch, GROUND_SLOW, 4, 50, 0, 0.0f, GROUND_EVENT_SLOW, 1.0f, GROUND_SLOW},
-        {"out of bounds too fast", 1, patch, GROUND_OUT_OF_BOUNDS, 4, 50, 0, 0.3f, 0, 1.0f, GROUND_OUT_OF_BOUNDS},
-        {"too fast off any patch", 1, nullptr, 0, 4, 50, 1, 0.0f, 0, 1.0f, GROUND_NORMAL},
+        {"off road, penalised", 1, patch, GROUND_SLOW, 30, 1, 0.0f, GROUND_EVENT_PENALTY, 1.1f, GROUND_SLOW},
+        {"off road, no penalty", 1, patch, GROUND_SLOW, 30, 0, 0.0f, 0, 1.0f, GROUND_SLOW},
+        {"off road too fast", 1, patch, GROUND_SLOW, 50, 0, 0.0f, GROUND_EVENT_SLOW, 1.0f, GROUND_SLOW},
+        {"out of bounds too fast", 1, patch, GROUND_OUT_OF_BOUNDS, 50, 0, 0.3f, 0, 1.0f, GROUND_OUT_OF_BOUNDS},
+        {"too fast off any patch", 1, nullptr, 0, 50, 1, 0.0f, 0, 1.0f, GROUND_NORMAL},
     };
     for (const Case& c : cases) {
         TruckData data = {};
@@ -52,7 +52,7 @@ TEST(KartGround, StepByWhatLiesUnder) {
         data.speed = c.speed;
         data.groundPoint = {9.0f, 9.0f, 9.0f};
         const TruckGroundSample sample = {c.hit, {1.0f, 2.0f, 3.0f}, {0.0f, 1.0f, 0.0f}, c.ground, c.kind};
-        EXPECT_EQ(Truck_StepGround(&data, &sample, c.wheels, 40.0f, c.penalty, 0.1f), c.events) << c.why;
+        EXPECT_EQ(Truck_StepGround(&data, &sample, 40.0f, c.penalty, 0.1f), c.events) << c.why;
         EXPECT_NEAR(data.lostGroundTime, c.lost, 1e-6f) << c.why;
         EXPECT_NEAR(data.offroadPenaltyTime, c.penaltyTime, 1e-6f) << c.why;
         EXPECT_EQ(data.groundKind, c.keptKind) << c.why;

@@ -112,7 +112,7 @@ TEST_F(KartLooksViewTest, SparksFlyFromABarrierScrape) {
     const Vector3d barrier = BarrierBeside(kart, &across);
     ASSERT_NE(across.x * across.x + across.z * across.z, 0.0f) << "no barrier beside the grid";
     Data()->holdFlag = 0;
-    Truck_SetPinned(kart, 0);
+    Truck_SetParked(kart, 0);
     Vector3d at, up;
     FrameNode_GetWorldAxes(kart->frame, &at, &up);
     // Pushed across the road and along it until the kart grinds along the

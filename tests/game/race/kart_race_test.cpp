@@ -9,6 +9,7 @@
 
 #include "base/crand.h"
 #include "engine/assets/lwobject.h"
+#include "engine/objects/animpath.h"
 #include "engine/physics/bodymodel.h"
 #include "engine/physics/physicsbody.h"
 #include "engine/physics/physicsray.h"
@@ -19,10 +20,13 @@
 #include "game/race/driver/aidriver.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckdata.h"
+#include "game/race/kart/truckground.h"
 #include "game/race/kart/truckorder.h"
 #include "game/race/players.h"
 #include "game/race/racingline.h"
 #include "game/race/truckmain.h"
+#include "game/race/world/scenery.h"
+#include "engine/objects/gameobject.h"
 #include "race_physics.h"
 #include "race_world_fixture.h"
 #include "renderlib/plugin/random/random.h"
@@ -54,6 +58,7 @@ TEST_F(KartRaceTest, RacersOfASampleTrackGetTheirKarts) {
         EXPECT_EQ(Truck_GetWaypointCounter(r->kart), 1u);
         EXPECT_EQ(Truck_IsFinished(r->kart), 0u);
         EXPECT_STREQ(Truck_GetVehicleName(r->kart), "Comet");
+        EXPECT_EQ(AnimPath_GetSettings()->targets[i], nullptr) << "objects on paths watch out for people only";
     }
 }
 
@@ -144,6 +149,52 @@ TEST_P(KartRaceTrackTest, ComputerKartsFinishThreeLaps) {
     EXPECT_LT(race.worstOffRoad, 6.0f);
     EXPECT_LT(race.worstReversing, 4.0f);
     for (u32 place = 0; place < 4; ++place) EXPECT_GE(Truck_GetFinisher(place), 0) << place;
+}
+
+// A person's kart rolls over Meadow's wall at walking pace and comes to rest
+// on the ground beyond it, where nobody drives it back: the ground there is
+// out of bounds, and within two seconds the kart is back on the road.
+TEST_F(KartRaceTest, AKartOverTheWallIsPutBackOnTheRoad) {
+    StartSampleTrack("Meadow", 1, false);
+    // Across the road from a waypoint of the far straight to the wall's top.
+    const RacingLineWaypoint* w = RacingLine_GetWaypoint(RacingLine_GetCount() / 2);
+    Vector3d top = {};
+    for (f32 d = 0.0f; d < 40.0f && top.y < 1.0f; d += 0.1f) {
+        const f32 from[3] = {w->position.x + w->lateral.x * d, 10.0f, w->position.z + w->lateral.z * d};
+        const f32 to[3] = {from[0], -10.0f, from[2]};
+        f32 hit[3], normal[3];
+        if (Physics_PickRay(0, from, to, hit, normal)) top = {hit[0], hit[1], hit[2]};
+    }
+    ASSERT_GT(top.y, 1.0f) << "the wall";
+    // Tipping over its outer edge, rolling outward at 1.5 m/s.
+    GameObject* kart = Kart(0);
+    const Vector3d at = w->lateral, up = {0.0f, 1.0f, 0.0f};
+    const Vector3d p = {top.x + at.x * 1.2f, top.y + 0.8f, top.z + at.z * 1.2f};
+    Object_SetTransform(kart, &p, &up, &at);
+    const f32 walk[3] = {at.x * 1.5f, 0.0f, at.z * 1.5f};
+    Physics_SetLinearVelocity(kart->body, walk);
+    Physics_SetActive(kart->body, true);
+    const f32 dt = 0.02f;
+    Game_SetFrameTime(dt);
+    u32 wasOut = 0;
+    f32 t = 0.0f;
+    for (; t < 5.0f; t += dt) {
+        Players_Update();
+        Physics_StepWorld(world, dt);
+        Truck_ProbeGround(kart);
+        const u32 out = Truck_GetData(kart)->groundKind == GROUND_OUT_OF_BOUNDS;
+        if (wasOut && !out) break;
+        wasOut |= out;
+    }
+    ASSERT_TRUE(wasOut) << "the kart reached the ground beyond the wall";
+    EXPECT_LT(t, 2.0f);
+    Vector3d q;
+    Truck_GetPosition(kart, &q);
+    const f32 from[3] = {q.x, q.y + 1.0f, q.z}, to[3] = {q.x, q.y - 5.0f, q.z};
+    f32 hit[3], normal[3];
+    const Primitive* under = Physics_PickRay(0, from, to, hit, normal);
+    ASSERT_NE(under, nullptr);
+    EXPECT_FALSE(Ground_IsGround(Physics_GetPrimitiveObject(under))) << "the road is no ground patch";
 }
 
 // The rubber band holds the field together round the kart of slot 0 (the

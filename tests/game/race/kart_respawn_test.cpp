@@ -55,27 +55,43 @@ TEST_F(KartRespawnTest, AKartBelowTheWorldIsPutBackAtOnce) {
     ExpectSetDownAt(0.0f, 60.0f, "below the world");
 }
 
-// Dropped from 50 units, the kart has no wheel on the ground for over half a
-// second: it fades out for a quarter second and is set down, long before it
-// would have landed (three seconds).
-TEST_F(KartRespawnTest, AKartInTheAirForHalfASecondIsPutBack) {
+// Dropped from 60 units, the ray under the kart (50 units long) finds
+// nothing for over half a second: it fades out for a quarter second and is
+// set down, long before it would have landed.
+TEST_F(KartRespawnTest, AKartHighOverNothingIsPutBack) {
     Start();
-    PlaceKart(0, {30.0f, 50.0f, 30.0f});
+    PlaceKart(0, {5.0f, 60.0f, 30.0f});
     Run(0.5f);
-    EXPECT_GT(Where().y, 40.0f) << "still falling";
+    EXPECT_GT(Where().y, 50.0f) << "still falling";
     Run(0.4f);
-    ExpectSetDownAt(0.0f, 60.0f, "after 0.75 s in the air");
+    ExpectSetDownAt(0.0f, 60.0f, "after 0.75 s over nothing");
+}
+
+// A long jump over the road: two seconds in the air with no wheel down, the
+// ground always under the ray; the kart lands where it falls.
+TEST_F(KartRespawnTest, ALongJumpOverTheRoadLandsWhereItFalls) {
+    Start();
+    PlaceKart(0, {5.0f, 20.0f, 30.0f});
+    Run(2.5f);
+    const Vector3d p = Where();
+    EXPECT_NEAR(p.x, 5.0f, 2.0f);
+    EXPECT_NEAR(p.z, 30.0f, 2.0f);
+    EXPECT_LT(p.y, 2.0f) << "landed";
 }
 
 // Ground out of bounds counts as no ground: half a second on it, a quarter
-// second's fade, and the kart is back on the line; on the road it stays.
-TEST_F(KartRespawnTest, AKartOutOfBoundsIsPutBack) {
-    Start({AddGroundPad(20.0f, 20.0f, 40.0f, 40.0f, GROUND_OUT_OF_BOUNDS)});
-    PlaceKart(0, {30.0f, 0.6f, 30.0f});
+// second's fade, and the kart is back on the line, at the waypoint nearest
+// it (the last corner's, where it lies on the line's last side) whatever
+// waypoint its count of those passed heads for (the first corner's).
+TEST_F(KartRespawnTest, AKartOutOfBoundsIsPutBackAtTheNearestWaypoint) {
+    Start({AddGroundPad(50.0f, 20.0f, 70.0f, 40.0f, GROUND_OUT_OF_BOUNDS)});
+    PlaceKart(0, {60.0f, 0.6f, 30.0f}, {0.0f, 0.0f, -1.0f});
     Run(0.5f);
-    EXPECT_NEAR(Where().x, 30.0f, 0.5f) << "not yet";
+    EXPECT_NEAR(Where().z, 30.0f, 0.5f) << "not yet";
+    EXPECT_EQ(Truck_GetWaypointCounter(Kart(0)), 1u);
+    EXPECT_EQ(Truck_GetCurrentWaypoint(Kart(0)), 3u);
     Run(0.4f);
-    ExpectSetDownAt(0.0f, 60.0f, "out of bounds");
+    ExpectSetDownAt(60.0f, 0.0f, "out of bounds");
 }
 
 // Off the road the grip of the ground sets the top speed: half of it on a
@@ -122,6 +138,34 @@ TEST_F(KartRespawnTest, RespawnPointsTakeTheKartBeforeTheLine) {
     EXPECT_NEAR(p.x, 50.0f, 1e-2f);
     EXPECT_NEAR(p.z, 20.0f, 1e-2f);
     EXPECT_NEAR(p.y, 1.0f, 0.5f);
+}
+
+// A kart flung higher than 1000 units is set down upright 5 units above
+// the course under it; one at 900 is left to fall.
+TEST_F(KartRespawnTest, AKartFlungAboveTheCourseIsSetDownOverIt) {
+    Start();
+    PlaceKart(0, {5.0f, 900.0f, 30.0f});
+    Truck_KeepAboveGround(Kart(0));
+    EXPECT_EQ(Where().y, 900.0f);
+    const Vector3d tilted = {0.6f, 0.0f, 0.8f};
+    PlaceKart(0, {5.0f, 1200.0f, 30.0f}, tilted);
+    Truck_KeepAboveGround(Kart(0));
+    const Vector3d p = Where();
+    EXPECT_NEAR(p.x, 5.0f, 1e-3f);
+    EXPECT_NEAR(p.z, 30.0f, 1e-3f);
+    EXPECT_NEAR(p.y, 5.0f, 0.05f) << "5 above the floor";
+}
+
+// The water level keeps within 0..1.
+TEST_F(KartRespawnTest, TheWaterLevelIsClamped) {
+    Start();
+    const struct {
+        f32 set, kept;
+    } cases[] = {{1.5f, 1.0f}, {-1.0f, 0.0f}, {0.25f, 0.25f}};
+    for (const auto& c : cases) {
+        Truck_SetWater(Kart(0), c.set);
+        EXPECT_EQ(Truck_GetWater(Kart(0)), c.kept) << c.set;
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/objects/gameobject.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckdata.h"
+#include "game/race/kart/truckrespawn.h"
 #include "game/race/players.h"
 #include "game/race/world/effects.h"
 #include "raceview_fixture.h"
@@ -30,6 +31,20 @@ TEST_F(RaceViewTest, ShieldWrapsTheKart) {
     EXPECT_EQ(FrameNode_GetParent(Effects_GetShieldNode(0)), nullptr);
     EXPECT_EQ(FrameNode_GetParent(Effects_GetInvincibleNode(0)), kart->frame);
     Run(0.12f);
+    EXPECT_EQ(FrameNode_GetParent(Effects_GetInvincibleNode(0)), nullptr);
+}
+
+// A kart put back on the road loses its invincibility, and its shell comes
+// off with it.
+TEST_F(RaceViewTest, ARespawnTakesTheInvincibilityShellOff) {
+    StartRace(1, 1);
+    Run(7.0f);
+    GameObject* kart = Players_GetRecord(0)->kart;
+    Truck_GetData(kart)->invincibleTime = 5.0f;
+    Run(0.04f);
+    ASSERT_EQ(FrameNode_GetParent(Effects_GetInvincibleNode(0)), kart->frame);
+    Truck_Respawn(kart, nullptr, 0.0f);
+    EXPECT_EQ(Truck_GetInvincibleTime(kart), 0.0f);
     EXPECT_EQ(FrameNode_GetParent(Effects_GetInvincibleNode(0)), nullptr);
 }
 

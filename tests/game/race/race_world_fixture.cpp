@@ -94,6 +94,13 @@ void RaceWorldTest::StartSampleTrack(const std::string& track, u32 karts, bool c
                                  "Tracks\\Objects\\" + name + ".cfg", ".", &error))
             << error;
     }
+    // The ground beyond the walls, out of bounds, as the game has it.
+    const std::string outside = track + "Outside.cfg";
+    const std::string written = std::string(ORX_BINARY_DIR) + "/track-configs/Tracks/Objects/" + outside;
+    if (std::filesystem::exists(written)) {
+        std::string error;
+        ASSERT_TRUE(Cfbc_Compile(written, "Tracks\\Objects\\" + outside, ".", &error)) << error;
+    }
     RaceSetup_SetTrackConfig(("Tracks\\" + track + "\\" + track + ".cfg").c_str(), 0);
     SetUpKarts(kKart, karts, computer);
     // The track's road, without its object description: the race finds it

@@ -28,9 +28,10 @@ protected:
     // An animation set "Tests\<name>ANIM" (the visual model "Tests\<name>")
     // from atfmake's description text.
     static void WriteAnimationSet(const std::string& name, const std::string& description);
-    // Starts the race on the sample track NAME with its road, walls and
-    // ground as one fixed body, and of the objects its scene places those
-    // whose descriptions (under "Tracks\Objects") are named.
+    // Starts the race on the sample track NAME with its road and walls as
+    // one fixed body, the ground beyond the walls out of bounds, and of the
+    // objects its scene places those whose descriptions (under
+    // "Tracks\Objects") are named.
     void StartSampleTrack(const std::string& track, u32 karts, bool computer,
                           const std::vector<std::string>& objects = {});
     // The first object of the scene pool made from the description.

@@ -32,7 +32,7 @@ class RaceScreensTest : public RaceViewTest {
 protected:
     std::vector<u32> DrawViewsAndHud() {
         BeginFrame(0xFF000000);
-        TruckMain_RenderViews();
+        Camera_RenderViews();
         Hud_Draw();
         return EndFrame();
     }

@@ -54,7 +54,7 @@ void RaceViewTest::Run(f32 seconds, f32 dt) {
 
 std::vector<u32> RaceViewTest::DrawViews() {
     BeginFrame(0xFF000000);
-    TruckMain_RenderViews();
+    Camera_RenderViews();
     return EndFrame();
 }
 

@@ -3,6 +3,7 @@
 #include "base/crand.h"
 #include "engine/objects/framenode.h"
 #include "engine/objects/gameobject.h"
+#include "engine/physics/physicsbody.h"
 #include "game/race/kart/truck.h"
 #include "game/race/playercamera.h"
 #include "game/race/players.h"
@@ -115,7 +116,7 @@ TEST_F(RaceViewTest, KartsCastSoftShadowsThatFadeWithHeight) {
     FrameNode_GetWorldAxes(Players_GetRecord(0)->kart->frame, &at, &up);
     const Vector3d above = {p.x + at.x * 7.0f, p.y + 2.0f, p.z + at.z * 7.0f}, level = {0.0f, 1.0f, 0.0f};
     Object_SetTransform(flying, &above, &level, &at);
-    Truck_SetPinned(flying, 1);
+    Physics_SetPinned(flying->body, true);
     EXPECT_TRUE(MatchesGoldenImage("kart_shadows", DrawNextFrame(0.04f)));
 }
 

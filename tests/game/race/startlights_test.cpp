@@ -9,6 +9,8 @@
 #include "engine/physics/physicsbody.h"
 #include "engine/physics/physicsray.h"
 #include "engine/physics/physicsstep.h"
+#include "engine/physics/vehicle.h"
+#include "game/race/kart/truck.h"
 #include "game/race/players.h"
 #include "game/race/truckmain.h"
 #include "race_world_fixture.h"
@@ -29,7 +31,13 @@ protected:
         std::string error;
         ASSERT_TRUE(Cfbc_Compile("effects.cfg", "EffectsData.cfg", ".", &error)) << error;
     }
-    static u32 Pinned(u32 i) { return Physics_IsPinned(Players_GetRecord(i)->kart->body); }
+    // The kart's vehicle parked: out of the physics step, chassis pinned.
+    static u32 Pinned(u32 i) {
+        GameObject* kart = Players_GetRecord(i)->kart;
+        const u32 parked = Truck_GetVehicle(kart)->mode == VEHICLE_MODE_PARKED;
+        EXPECT_EQ(Physics_IsPinned(kart->body), parked) << i;
+        return parked;
+    }
     // Race frames of 0.04 s until the phase changes; how many ran.
     static u32 FramesInPhase(u32 phase) {
         u32 n = 0;

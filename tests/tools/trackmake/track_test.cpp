@@ -187,7 +187,7 @@ TEST(TrackMarkers, ChildrenHangUnderTheirPlaceAndVergesGoOffRoad) {
     EXPECT_NEAR(m.places[3].position[1], 0.5f, 1e-2f);
 
     ThemeDescription theme{"Models\\Sky\\Day.lwo", {1, 2, 3}, 40, 900, "", {250, 200, 150}, 0.4f};
-    const std::string scene = Track_SceneText("Oval", m, theme, true);
+    const std::string scene = Track_SceneText("Oval", m, theme, {&kOffroadPatch});
     EXPECT_NE(scene.find("LoadObject Tracks\\Oval\\OvalOffroad.lwo\r\n"), std::string::npos);
     // Items: the track, its verges, 8 start places, the waypoints, cameras,
     // pick-ups and pads, then the trigger and its two children.
@@ -204,7 +204,7 @@ TEST(TrackMarkers, ChildrenHangUnderTheirPlaceAndVergesGoOffRoad) {
     for (const char* line : {"    FarClipDistance2 = 600\n", "    Weather = Rain_Drizzle,Snow_Light\n"})
         EXPECT_NE(config.find(line), std::string::npos) << line;
     EXPECT_EQ(config.find("FarClipDistance1"), std::string::npos);
-    EXPECT_NE(Track_OffroadObjectText("Oval").find("        U32Val0 = 1\n"), std::string::npos);
+    EXPECT_NE(Track_PatchObjectText("Oval", kOffroadPatch).find("        U32Val0 = 1\n"), std::string::npos);
 
     // The verges leave the track's object for the off-road one.
     LwodObject mesh = Track_Mesh(Track_Sections(track, 4, kShoulder), "Meadow");

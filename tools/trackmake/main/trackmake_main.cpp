@@ -22,10 +22,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (argc == 6) {
-        // The picture shows the whole ground, off-road verges included.
+        // The picture shows the whole ground, its patches included.
         LwodObject whole = built.mesh;
-        for (std::size_t i = 0; i < whole.layers.size() && i < built.offroad.layers.size(); ++i)
-            for (const LwodPolygon& polygon : built.offroad.layers[i].polygons) whole.layers[i].polygons.push_back(polygon);
+        for (const BuiltTrack::Patch& patch : built.patches)
+            for (std::size_t i = 0; i < whole.layers.size() && i < patch.object.layers.size(); ++i)
+                for (const LwodPolygon& polygon : patch.object.layers[i].polygons)
+                    whole.layers[i].polygons.push_back(polygon);
         const TrackImage picture = Track_Picture(whole, built.textures, built.markers, 512);
         if (!Tex_Write(argv[5], picture.rgba, picture.width, picture.height)) {
             std::fprintf(stderr, "trackmake: cannot write %s\n", argv[5]);
