@@ -1,22 +1,31 @@
-// The balance of a race: on every sample track, in every engine class and at
-// every difficulty, player 1's kart is driven along the racing line by the
+// The balance of the cup races: on every track of the cups, in every engine
+// class and at every difficulty, the race is set up as the front end sets up
+// a cup (the cup screen's tracks, the showroom's laps, its draw of the
+// computers' karts and its tuning of their drivers, Select3D_WriteSlots),
+// with every object the track's scene places (pickups, crates, speed-up
+// pads, hazards); player 1's Sunny is driven along the racing line by the
 // session recorder's driver (tests/game/sessions/recorder) against three
 // computer karts, and the race times are printed with each computer kart's
-// time as a share of player 1's. What the sample game aims for: on Normal
+// time as a share of player 1's. The showroom draws the computers' karts
+// at random from the seven others, so every track is raced against three
+// fields that hold all seven. What the sample game aims for: on Normal
 // every computer kart within 15 % of player 1; on Easy all of them behind;
 // on Hard at least one ahead.
 //
-//   build-test/bench/bench_race_balance [--gtest_filter=*Meadow_150cc*]
+//   build-bench/bench/bench_race_balance [--gtest_filter=*Meadow_150cc*]
 //
 // ORX_BALANCE_DATA=FOLDER races the vehicle configurations (with the
 // computer karts' class settings, Vehicles/Config/Computer.classes), game
 // data and weapons data of another copy of data/.
 //
-// A race takes a second or two in a Release build; the whole table under a
-// minute, one track per process (--gtest_filter=*Canyon*).
+// A race takes a second or two in a Release build; the whole table a few
+// minutes, one track per process (--gtest_filter=*Canyon*).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -32,10 +41,13 @@
 #include "engine/physics/physicsworld.h"
 #include "engine/platform/input.h"
 #include "app/appframe.h"
+#include "game/frontend/frontend.h"
+#include "game/frontend/gamecontext.h"
 #include "game/frontend/gamestate.h"
 #include "game/frontend/padmap.h"
 #include "game/frontend/playerselect.h"
 #include "game/frontend/racesetup.h"
+#include "game/frontend/select3d_commit.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckdata.h"
 #include "game/race/players.h"
@@ -44,6 +56,7 @@
 #include "game/sessions/recorder/linedriver.h"
 #include "os/dinput/keymap.h"
 #include "renderlib/plugin/random/random.h"
+#include "base/format.h"
 #include "tools/cfbc/compile.h"
 #include "tools/kartvariant/kartvariant.h"
 
@@ -51,8 +64,6 @@ namespace {
 
 constexpr const char* kClasses[3] = {"50cc", "100cc", "150cc"};
 constexpr const char* kDifficulties[4] = {"", "Easy", "Normal", "Hard"};
-// Player 1 and the three computer karts of the sample sessions.
-constexpr const char* kKarts[4] = {"Sunny", "Marlow", "Tansy", "Blaze"};
 constexpr f32 kFrame = 0.04f;
 
 // The sample data, or another copy of it (ORX_BALANCE_DATA) while tuning.
@@ -60,9 +71,6 @@ std::string DataFolder() {
     const char* other = std::getenv("ORX_BALANCE_DATA");
     return other ? other : std::string(ORX_SOURCE_DIR) + "/data";
 }
-constexpr f32 kLongest = 900.0f;
-
-bool g_driving = false;
 
 bool Read(const std::string& path, std::string* text) {
     std::ifstream in(path, std::ios::binary);
@@ -72,16 +80,68 @@ bool Read(const std::string& path, std::string* text) {
     return static_cast<bool>(in);
 }
 
+// The values of the keys KEY<n> = VALUE of one top-level section of a
+// configuration text, in order.
+std::vector<std::string> SectionValues(const std::string& text, const std::string& section, const std::string& key) {
+    std::vector<std::string> values;
+    std::istringstream lines(text);
+    bool inside = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line[0] != ' ' && line[0] != '#') inside = line.rfind(section, 0) == 0;
+        const size_t at = line.find(key), equals = line.find('=');
+        if (!inside || at == std::string::npos || equals == std::string::npos || at > equals) continue;
+        std::string value = line.substr(equals + 1);
+        value.erase(0, value.find_first_not_of(' '));
+        value.erase(value.find_last_not_of(" \r") + 1);
+        values.push_back(value);
+    }
+    return values;
+}
+
+// The tracks of the cups as the cup screen lists them ("Tracks\NAME\NAME.cfg"
+// in its items' even UserData), each once, in the first cup's order.
+std::vector<std::string> CupTracks() {
+    std::string text;
+    Read(std::string(ORX_SOURCE_DIR) + "/data/FrontEnd/FrontEnd.cfg", &text);
+    std::vector<std::string> tracks;
+    for (const std::string& value : SectionValues(text, "FrontEnd_CupSelect", "UserData")) {
+        if (value.rfind("Tracks\\", 0) != 0) continue;
+        const std::string name = value.substr(7, value.find('\\', 7) - 7);
+        if (std::find(tracks.begin(), tracks.end(), name) == tracks.end()) tracks.push_back(name);
+    }
+    return tracks;
+}
+
+// The karts' configuration names in character order, as the front end reads
+// them (FrontEnd\PlayerNames.cfg); character 0, Sunny, is player 1's.
+std::vector<std::string> Characters() {
+    std::string text;
+    Read(std::string(ORX_SOURCE_DIR) + "/data/FrontEnd/PlayerNames.cfg", &text);
+    return SectionValues(text, "PlayerNames", "Player");
+}
+constexpr u32 kFields = 3;
+// Field f's computers: characters 1 + 3f, 2 + 3f and 3 + 3f counted round
+// the seven that are not player 1's.
+u8 FieldCharacter(u32 field, u32 computer, u32 characters) {
+    return static_cast<u8>(1 + (3 * field + computer) % (characters - 1));
+}
+
+constexpr f32 kLongest = 900.0f;
+
+bool g_driving = false;
+
 struct Result {
     f32 times[4] = {};
     f32 topSpeeds[4] = {};
     f32 braking[4] = {}, slow[4] = {};  // seconds braking, and slower than 10
     u32 wrecks[4] = {};
     u32 finished[4] = {};
+    std::string karts[4];
 };
 
-// A race: the track, the engine class (0..2) and the difficulty (1..3).
-using RaceParams = std::tuple<const char*, u32, u32>;
+// A race: the track, the engine class (0..2), the difficulty (1..3) and
+// the field of computers (0..kFields - 1).
+using RaceParams = std::tuple<std::string, u32, u32, u32>;
 
 // Each race is a test of its own: a fresh engine, with its random
 // generator, and a fresh physics world, as the game gives every race, so
@@ -92,50 +152,75 @@ protected:
     // start) come from the rendering library's generator.
     PluginAttach EnginePlugins() override { return RandomPluginAttach; }
 
-    // Player 1's kart as it stands, the computer karts as the build makes
-    // their variants (tools/kartvariant) from the class settings.
-    static std::string Config(u32 engineClass, u32 slot) {
+    // A kart's configuration in the class and, as the build makes it
+    // (tools/kartvariant) from the class settings, its computer's variant,
+    // under the names the front end looks for.
+    static void Compile(u32 engineClass, const std::string& file) {
         const std::string folder = DataFolder() + "/Vehicles/Config/";
-        std::string name = kKarts[slot], text, error;
-        EXPECT_TRUE(Read(folder + kClasses[engineClass] + "/" + name + ".cfg", &text));
-        if (slot > 0) {
-            std::string classes, variant;
-            std::vector<ComputerClass> settings;
-            EXPECT_TRUE(Read(folder + "Computer.classes", &classes));
-            EXPECT_TRUE(KartVariant_ReadClasses(classes, &settings, &error)) << error;
-            const ComputerClass* c = KartVariant_FindClass(settings, kClasses[engineClass]);
-            EXPECT_NE(c, nullptr);
-            if (c) {
-                EXPECT_TRUE(KartVariant_Make(text, *c, &variant, &error)) << error;
-            }
-            text = variant;
-            name = "AI_" + name;
+        const std::string logical = std::string("Vehicles\\Config\\") + kClasses[engineClass] + "\\";
+        std::string text, classes, variant, error;
+        std::vector<ComputerClass> settings;
+        EXPECT_TRUE(Read(folder + kClasses[engineClass] + "/" + file, &text));
+        EXPECT_TRUE(Read(folder + "Computer.classes", &classes));
+        EXPECT_TRUE(KartVariant_ReadClasses(classes, &settings, &error)) << error;
+        const ComputerClass* c = KartVariant_FindClass(settings, kClasses[engineClass]);
+        EXPECT_NE(c, nullptr);
+        if (c) {
+            EXPECT_TRUE(KartVariant_Make(text, *c, &variant, &error)) << error;
         }
-        const std::string logical = std::string("Vehicles\\Config\\") + kClasses[engineClass] + "\\" + name + ".cfg";
-        const std::string source = name + ".cfg";
-        std::ofstream(source, std::ios::binary | std::ios::trunc) << text;
-        EXPECT_TRUE(Cfbc_Compile(source, logical, ".", &error)) << error;
-        return logical;
+        for (const auto& [name, contents] : {std::pair{file, text}, std::pair{"AI_" + file, variant}}) {
+            std::ofstream(name, std::ios::binary | std::ios::trunc) << contents;
+            EXPECT_TRUE(Cfbc_Compile(name, logical + name, ".", &error)) << error;
+        }
     }
 
-    Result Race(const std::string& track, u32 engineClass, u32 difficulty) {
+    // The showroom's side of a cup: its class, difficulty and laps, player
+    // 1's character and the field's computers, and the slots written and
+    // tuned as it writes and tunes them.
+    void SetUpCup(u32 engineClass, u32 difficulty, u32 field) {
+        const std::vector<std::string> names = Characters();
+        ASSERT_GE(names.size(), 4u);
+        context_ = std::make_unique<GameContext>();
+        for (u32 k = 0; k < names.size() && k < GAME_ENTRIES; ++k) {
+            Fmt_Copy(context_->entries[k], GAME_ENTRY_CHARS, names[k].c_str());
+            Compile(engineClass, names[k]);
+        }
+        context_->entryCount = static_cast<u32>(std::min<size_t>(names.size(), GAME_ENTRIES));
+        context_->screens[SCREEN_ENGINE].result = static_cast<i32>(engineClass);
+        Game_SetContext(context_.get());
+        RaceSetup_Reset();
+        RaceSetup_SetEngineClass(static_cast<i32>(engineClass));
+        RaceSetup_SetGameType(GAMETYPE_CUP);
+        Game_SetDifficulty(difficulty);
+        Game_SetVehicleCount(SELECT_PLAYERS);  // as many as the game data allows
+        Game_SetLapCount(SELECT_USUAL_LAPS);
+        u8 characters[SELECT_PLAYERS];
+        for (u32 slot = 0; slot < SELECT_PLAYERS; ++slot) {
+            RaceSetup_SetComputerDriven(slot ? 1 : 0, static_cast<i32>(slot));
+            characters[slot] = slot ? FieldCharacter(field, slot - 1, context_->entryCount) : 0;
+        }
+        Select3D_WriteSlots(characters, SHOWROOM_EASY_SLOW_DOWN);
+    }
+
+    void TearDown() override {
+        RaceWorldTest::TearDown();
+        Game_SetContext(nullptr);
+    }
+
+    Result Race(const std::string& track, u32 engineClass, u32 difficulty, u32 field) {
         Crt_Srand(1);
         CopySampleTrack(track);
         std::string error;
         for (const char* name : {"GameData.cfg", "WeaponsData.cfg"})
             EXPECT_TRUE(Cfbc_Compile(DataFolder() + "/" + name, name, ".", &error)) << error;
-        GameData_Load();
-        RaceSetup_SetTrackConfig(("Tracks\\" + track + "\\" + track + ".cfg").c_str(), 0);
-        RaceSetup_SetEngineClass(static_cast<i32>(engineClass));
-        Game_SetDifficulty(difficulty);
-        Game_SetMaxVehicles(16);
-        Game_SetVehicleCount(4);
-        for (u32 slot = 0; slot < 4; ++slot) {
-            const i32 s = static_cast<i32>(slot);
-            RaceSetup_SetComputerDriven(slot ? 1 : 0, s);
-            RaceSetup_SetVehicleConfig(Config(engineClass, slot).c_str(), slot);
-            if (slot) PlayerSelect_TuneComputerDriver(s, engineClass, difficulty);
+        // Every object a track's scene may place, as the game folder has them.
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(ORX_SOURCE_DIR) + "/data/Tracks/Objects")) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(Cfbc_Compile(entry.path().string(), "Tracks\\Objects\\" + name, ".", &error)) << error;
         }
+        GameData_Load();
+        SetUpCup(engineClass, difficulty, field);
+        RaceSetup_SetTrackConfig(("Tracks\\" + track + "\\" + track + ".cfg").c_str(), 0);
         // An empty script: the devices of a scripted run, with player 1's
         // keys from the driver.
         setenv("ORX_INPUT", "/dev/null", 1);
@@ -172,6 +257,8 @@ protected:
             GameObject* kart = Players_GetRecord(i)->kart;
             result.finished[i] = Truck_IsFinished(kart);
             result.times[i] = Truck_GetRaceTime(kart);
+            const std::string name = context_->entries[context_->playerEntry[i]];
+            result.karts[i] = name.substr(0, name.find('.'));
         }
         TruckMain_Shutdown(nullptr);
         Input_Shutdown();
@@ -181,6 +268,8 @@ protected:
         Physics_DestroyBody(world, road);
         return result;
     }
+
+    std::unique_ptr<GameContext> context_;
 };
 
 // Whether the race meets the sample game's aim for its difficulty.
@@ -201,12 +290,12 @@ bool Holds(u32 difficulty, const Result& r) {
     return ahead > 0;
 }
 
-void Print(const char* track, u32 engineClass, u32 difficulty, const Result& r) {
-    std::printf("%-9s %-6s %-7s player %7.2f s (top %3.0f, brake %3.0f s, slow %3.0f s, wrecked %u) |", track,
-                kClasses[engineClass], kDifficulties[difficulty], r.times[0], r.topSpeeds[0], r.braking[0], r.slow[0],
-                r.wrecks[0]);
+void Print(const std::string& track, u32 engineClass, u32 difficulty, const Result& r) {
+    std::printf("%-9s %-6s %-7s %s %7.2f s (top %3.0f, brake %3.0f s, slow %3.0f s, wrecked %u) |", track.c_str(),
+                kClasses[engineClass], kDifficulties[difficulty], r.karts[0].c_str(), r.times[0], r.topSpeeds[0],
+                r.braking[0], r.slow[0], r.wrecks[0]);
     for (u32 i = 1; i < 4; ++i)
-        std::printf(" %7.2f s (%+5.1f %%, top %3.0f, brake %3.0f s, slow %3.0f s, wrecked %u)%s", r.times[i],
+        std::printf(" %s %7.2f s (%+5.1f %%, top %3.0f, brake %3.0f s, slow %3.0f s, wrecked %u)%s", r.karts[i].c_str(), r.times[i],
                     100.0f * (r.times[i] / r.times[0] - 1.0f), r.topSpeeds[i], r.braking[i], r.slow[i], r.wrecks[i],
                     r.finished[i] ? "" : " not home");
     std::printf(" | %s\n", Holds(difficulty, r) ? "holds" : "MISSES");
@@ -214,16 +303,17 @@ void Print(const char* track, u32 engineClass, u32 difficulty, const Result& r) 
 }
 
 TEST_P(RaceBalance, Race) {
-    const auto [track, engineClass, difficulty] = GetParam();
-    Print(track, engineClass, difficulty, Race(track, engineClass, difficulty));
+    const auto [track, engineClass, difficulty, field] = GetParam();
+    Print(track, engineClass, difficulty, Race(track, engineClass, difficulty, field));
 }
 
-INSTANTIATE_TEST_SUITE_P(SampleTracks, RaceBalance,
-                         testing::Combine(testing::Values("Meadow", "Canyon", "Crossway", "Glacier"),
-                                          testing::Values(0u, 1u, 2u), testing::Values(1u, 2u, 3u)),
+INSTANTIATE_TEST_SUITE_P(CupTracks, RaceBalance,
+                         testing::Combine(testing::ValuesIn(CupTracks()), testing::Values(0u, 1u, 2u),
+                                          testing::Values(1u, 2u, 3u), testing::Range(0u, kFields)),
                          [](const testing::TestParamInfo<RaceParams>& info) {
-                             return std::string(std::get<0>(info.param)) + "_" + kClasses[std::get<1>(info.param)] +
-                                    "_" + kDifficulties[std::get<2>(info.param)];
+                             return std::get<0>(info.param) + "_" + kClasses[std::get<1>(info.param)] + "_" +
+                                    kDifficulties[std::get<2>(info.param)] + "_field" +
+                                    std::to_string(std::get<3>(info.param));
                          });
 
 }  // namespace

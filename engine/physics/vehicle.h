@@ -194,7 +194,9 @@ u32 Vehicle_GetTransmissionFlag(const RaycastVehicle* vehicle);  // 1 while reve
 u32 Vehicle_GetWheelContactFlag(const RaycastVehicle* vehicle, u32 i);
 void Vehicle_GetWheelContactPoint(const RaycastVehicle* vehicle, u32 i, f32 out[3]);
 void Vehicle_GetWheelContactNormal(const RaycastVehicle* vehicle, u32 i, f32 out[3]);
-f32 Vehicle_GetWheelContactValue(const RaycastVehicle* vehicle, u32 i);  // the ground's friction
+// How hard wheel i's tyre slides (its axle's skid value from the friction
+// solver; 0 while it grips): the skid sound adds up the four wheels'.
+f32 Vehicle_GetWheelContactValue(const RaycastVehicle* vehicle, u32 i);
 const f32* Vehicle_GetExhaustPosition(const RaycastVehicle* vehicle, u32 n);
 u32 Vehicle_GetNumExhausts(const RaycastVehicle* vehicle);
 const f32* Vehicle_GetEnginePosition(const RaycastVehicle* vehicle, u32 n);

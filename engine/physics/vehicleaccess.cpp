@@ -70,7 +70,7 @@ void Vehicle_GetWheelContactNormal(const RaycastVehicle* vehicle, u32 i, f32 out
 
 f32 Vehicle_GetWheelContactValue(const RaycastVehicle* vehicle, u32 i) {
     const WheelRecord* wheel = Wheel(vehicle, i);
-    return wheel ? wheel->surfaceFriction : 0.0f;
+    return wheel ? wheel->skid : 0.0f;
 }
 
 const f32* Vehicle_GetExhaustPosition(const RaycastVehicle* v, u32 n) { return v ? Entry(v->exhausts, v->numExhausts, n) : nullptr; }

@@ -215,7 +215,7 @@ void PlayerSelect3D_Leave(void*) {
     Game_SetVehicleCount(kField);
     // The lap setting outlives this race: the time unlock's single lap comes
     // from its game type, and any later race starts from the usual three.
-    Game_SetLapCount(3);
+    Game_SetLapCount(SELECT_USUAL_LAPS);
     if (gameType == GAMETYPE_FREE_DRIVE && !Qualified(static_cast<i32>(chosen))) {
         gameType = GAMETYPE_TIME_UNLOCK;
         // The run's rival is the ninth vehicle; a game without one keeps the
@@ -224,5 +224,5 @@ void PlayerSelect3D_Leave(void*) {
         Game_SetVehicleCount(kTimeUnlockField);
     }
     RaceSetup_SetGameType(gameType);
-    Select3D_WriteSlots(characters, -0.3f);
+    Select3D_WriteSlots(characters, CAROUSEL_EASY_SLOW_DOWN);
 }

@@ -378,7 +378,7 @@ void PlayerSelect3D2_Leave(void*) {
     Game_SetViewCount(g_room->joined);
     Game_SetVehicleCount(Game_GetWadProcess() ? GameData_GetMaxVehicles() : SELECT_PLAYERS);
     // Every new game starts from the usual laps, whatever an earlier game set.
-    Game_SetLapCount(3);
+    Game_SetLapCount(SELECT_USUAL_LAPS);
     for (u32 s = 0; s < SELECT_PLAYERS; ++s) {
         const u32 computer = s >= GAME_PLAYERS || context->playerPad[s] == SELECT_NONE;
         context->slotComputer[s] = computer;
@@ -388,7 +388,7 @@ void PlayerSelect3D2_Leave(void*) {
     PlayerSelect_DrawComputerCharacters(characters);
     // A single vehicle or a time unlock runs the first kart alone.
     if (gameType == GAMETYPE_FREE_DRIVE || gameType == GAMETYPE_TIME_UNLOCK) Game_SetVehicleCount(1);
-    Select3D_WriteSlots(characters, -0.75f);
+    Select3D_WriteSlots(characters, SHOWROOM_EASY_SLOW_DOWN);
     for (u32 s = 0; s < SELECT_PLAYERS && s < Game_GetVehicleCount(); ++s) {
         if (characters[s] < g_room->count) SwapColour(g_room->vehicles[characters[s]]);
     }

@@ -118,11 +118,18 @@ void EmitDamage(const Kart& k) {
     }
     if (health >= 10.0f && !wrecked) return;
     const u32 sparks = wrecked || k.data->effectFrame % 2 == 0;
-    // The flames grow to about a kart's width at most: the chase camera sits
-    // just behind the engine, and a kart burns until it is wrecked or mended.
+    // The documented flame starts at 0.75 and grows by 4 to 8 a second; here
+    // it starts at 0.5 and grows by 0.25 to 0.5, so that with its sideways
+    // scatter the fire stays within the kart's width (1.5), and it rides with
+    // the kart, rising slowly, where the smoke is left behind at half its
+    // speed: the chase camera sits just behind the engine, a kart burns until
+    // it is wrecked or mended, and flames streaming back at the camera would
+    // hide the road for as long.
     ForEachEnginePoint(k, [&](const Vector3d& at) {
-        Emit({Effects_GetVehicleFlare(), at, Drift(k, 0.5f * R(), 2.0f + R(), 0.5f * R()), 0.75f,
-              {1.0f, 0.75f, 0.35f, 0.7f}, Effects_RandomRange(0.45f, 0.95f), Effects_RandomRange(0.5f, 1.0f), 0.0f});
+        const Vector3d rise = {2.0f * k.drift.x + 0.25f * R(), 2.0f * k.drift.y + 1.0f + 0.5f * R(),
+                               2.0f * k.drift.z + 0.25f * R()};
+        Emit({Effects_GetVehicleFlare(), at, rise, 0.5f, {1.0f, 0.75f, 0.35f, 0.7f},
+              Effects_RandomRange(0.45f, 0.95f), Effects_RandomRange(0.25f, 0.5f), 0.0f});
         if (!sparks) return;
         // A wreck's sparks fly higher and wider.
         const f32 spread = wrecked ? 0.75f : 0.25f, lift = wrecked ? 6.0f : 3.0f;

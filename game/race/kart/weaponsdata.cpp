@@ -43,7 +43,12 @@ void ReadLevels(ConfigFile* cfg, const char* pattern, f32 out[LEVELS]) {
     }
 }
 
-f32 ClassBonus() { return static_cast<f32>(RaceSetup_GetEngineClass()) * 100.0f; }
+// The documented turbo speeds add 100 for each engine class above 50cc; here
+// they add 20, because the speeds are in mph: karts top out between about 65
+// (50cc) and 110 (150cc), and a turbo that pushes a 150cc kart on to 260 mph
+// throws it off the road at the next bend.
+constexpr f32 kClassTurboBonus = 20.0f;
+f32 ClassBonus() { return static_cast<f32>(RaceSetup_GetEngineClass()) * kClassTurboBonus; }
 
 }  // namespace
 

@@ -162,7 +162,15 @@ void DrawGameTypeCounters(HudData* hud, const HudRacer* racer, const HudFrame* f
     }
 }
 
-void DrawMissionMeters(HudData* hud, const HudRacer* racer) {
+// The documented meter shows the fare in every game the meter font is
+// loaded for; here only in the taxi games (the time and money games and the
+// taxi rounds), where fares are earned: a race would show a meter stuck at
+// 0.00.
+bool TaxiGame(u32 type) {
+    return type == GAMETYPE_TIME_CHALLENGE || type == GAMETYPE_MONEY_CHALLENGE || type == GAMETYPE_ALTERNATIVE;
+}
+
+void DrawMissionMeters(HudData* hud, const HudRacer* racer, const HudFrame* frame) {
     HudState* state = Hud_GetState();
     BitmapFont* font = Hud_GetFont();
     char text[32];
@@ -172,7 +180,7 @@ void DrawMissionMeters(HudData* hud, const HudRacer* racer) {
         SetColour(racer->missionTimeLeft < 11.0f ? hud->timeRemainingUrgentColour : hud->timeRemainingColour);
         TextAt(hud, text, hud->timeRemainingPos, HUD_TEXT_SCALE, 1, 0);
     }
-    if (state->meterFont && hud->taxiMeterTextPos.z > 0.0f) {
+    if (state->meterFont && hud->taxiMeterTextPos.z > 0.0f && TaxiGame(frame->gameType)) {
         Hud_SetFont(state->meterFont);
         std::snprintf(text, sizeof(text), "%.2f", static_cast<double>(racer->fare));
         SetColour(hud->taxiMeterTextColour);
@@ -249,5 +257,5 @@ void Hud_DrawPlayer(u32 slot, const HudRacer* racer, const HudFrame* frame) {
     DrawLabels(hud);
     DrawSpeedAndWeapon(hud, racer);
     DrawGameTypeCounters(hud, racer, frame, frame->viewCount);
-    DrawMissionMeters(hud, racer);
+    DrawMissionMeters(hud, racer, frame);
 }

@@ -173,6 +173,30 @@ TEST_F(VehicleTest, FullPedalDrivesThroughTheGearsSteersAndTheHandbrakeStops) {
     Vehicle_Destroy(world, v);
 }
 
+// A wheel's contact value is what its tyre slides: nothing while the kart
+// coasts straight, and on the locked rear wheels of a fast handbrake turn
+// enough between the four for the skid sound's threshold (50).
+TEST_F(VehicleTest, AWheelsContactValueIsItsSkid) {
+    Configure(kComet, SampleText("100cc/Comet.cfg"));
+    RaycastVehicle* v = Load(kComet);
+    ASSERT_NE(v, nullptr);
+    Place(v, 0.0f, -300.0f);
+    Drive(v, 1.0f, 0.0f, 0.0f, false);
+    Drive(v, 3.0f, 0.0f, -0.5f, false);
+    Drive(v, 0.5f, 0.0f, 0.0f, false);
+    for (u32 i = 0; i < 4; ++i) EXPECT_EQ(Vehicle_GetWheelContactValue(v, i), 0.0f) << i;
+    f32 most = 0.0f;
+    for (int i = 0; i < 50; ++i) {
+        Drive(v, kFrame, 1.0f, 0.0f, true);
+        f32 total = 0.0f;
+        for (u32 w = 0; w < 4; ++w) total += Vehicle_GetWheelContactValue(v, w);
+        most = std::max(most, total);
+    }
+    EXPECT_GT(most, 50.0f);
+    EXPECT_EQ(Vehicle_GetWheelContactValue(v, 4), 0.0f);
+    Vehicle_Destroy(world, v);
+}
+
 TEST_F(VehicleTest, TheHandbrakeStopsACrawlDeadAndSwapsTheWheelViscosityOnce) {
     Configure(kComet, WithKey(SampleText("100cc/Comet.cfg"), "Wheel2ViscosityFriction", "0.05") +
                           "    Wheel\n        Wheel2BrakeViscosityFriction = 2.5\n");

@@ -461,6 +461,19 @@ TEST_F(HudTest, MissionTimerTurnsUrgentBelowElevenSeconds) {
     EXPECT_EQ(CountNear(urgent, 0xFFFFFF, 270, 0, 370, 70), 0u);
 }
 
+// The taxi meter: the fare in green on the right, under the count of fares,
+// in the three taxi games; a race draws no meter.
+TEST_F(HudTest, TheTaxiMeterShowsTheFareInTheTaxiGamesOnly) {
+    StartHud(1);
+    frame.racers[0].fare = 12.5f;
+    const u32 green = 0x78FF78;
+    EXPECT_EQ(CountNear(Draw(1), green, 400, 170, 640, 240), 0u) << "a race";
+    for (u32 type : {u32{GAMETYPE_TIME_CHALLENGE}, u32{GAMETYPE_MONEY_CHALLENGE}, u32{GAMETYPE_ALTERNATIVE}}) {
+        frame.gameType = type;
+        EXPECT_GT(CountNear(Draw(1), green, 400, 170, 640, 240), 20u) << type;
+    }
+}
+
 // Three humans read "HudData4.cfg": sections HudData, HudData2 and
 // HudData3, each with its own corner's minimap.
 TEST_F(HudTest, ThreePlayersUseTheFourPlayerLayout) {

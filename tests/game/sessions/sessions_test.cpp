@@ -148,8 +148,9 @@ TEST_P(SingleRaceTest, APersonRacesThreeLapsToTheResultsAndBackToTheFrontEnd) {
 INSTANTIATE_TEST_SUITE_P(
     SampleTracks, SingleRaceTest,
     testing::Values(
-        // Meadow's grass and red and white kerbs, a wreck smoking on the right:
-        // Marlow, Sunny (player 1, beaten by the computer), Tansy, Blaze.
+        // Meadow's grass and red and white kerbs, player 1's yellow kart
+        // in the middle, still burning low behind its seat: Sunny, Marlow,
+        // Tansy, Blaze.
         Track{"single-meadow", 4060},
         // Canyon's sand walls under an evening sky: Sunny, Blaze, Tansy,
         // Marlow.
