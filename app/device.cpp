@@ -224,10 +224,12 @@ u32 Device_Select() {
         VideoMode mode{};
         fullScreen = EngineGetVideoModeInfo(&mode, s.modeIndex) && (mode.flags & VideoModeExclusive) ? 1 : 0;
     }
+    // The documented rule plays the start-up movies here; they play once the
+    // file layer has started instead (App_StartupModules), as the list and
+    // the movies cannot be found before it.
     if (fullScreen) {
         SetCursor(nullptr);
         BlankWindow_Create(App_GetRecord()->instance);
-        if (App_Game().playStartupMovies) App_Game().playStartupMovies();
     }
     if (!EngineSetSubSystem(s.subSystemIndex) || !EngineSetVideoMode(s.modeIndex)) return 0;
     VideoMode mode{};

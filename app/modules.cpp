@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "adclient/admanager.h"
+#include "app/appframe.h"
 #include "app/appstate.h"
 #include "engine/core/engineflags.h"
 #include "app/process.h"
@@ -80,6 +81,8 @@ void App_StartupModules() {
 
     Input_Init();
     Fs_Init();
+    // A full-screen start shows the start-up movies first.
+    if (App_GetRecord()->fullScreen && App_Game().playStartupMovies) App_Game().playStartupMovies();
     Cache_Init(kCacheFolderBits);
     Text_Init();
     Wad_Init();

@@ -1,5 +1,7 @@
 #include "app/winmain.h"
 
+#include <cstdio>
+
 #include "app/appstate.h"
 #include "app/blankwindow.h"
 #include "app/enginestart.h"
@@ -81,8 +83,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     Fmt_Print(mutexName, sizeof(mutexName), "%s", "ORX Mutex");
     HANDLE mutex = CreateMutexA(nullptr, TRUE, mutexName);
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        // The documented rule ends a second copy at once and quietly; here it
+        // says why and fails, so that a person or a script that started it
+        // is not left with a program that did nothing.
         if (mutex) CloseHandle(mutex);
-        return 0;
+        std::fprintf(stderr, "orx: the game is already running for this user; only one copy can run at a time\n");
+        return 1;
     }
 
     AppGlobals& app = App_Globals();

@@ -18,8 +18,9 @@
 # - Tracks/NAME/NAME.track track descriptions: trackmake writes the track's
 #   object, scene, minimap (NAMEMap.lwo, NAMEMap.lws), theme images and its
 #   picture from above (NAME_TopView.png, shown by the cup and track
-#   choices) into Data/Tracks/NAME, and its track configuration ("Tracks\NAME\NAME.cfg")
-#   and object description ("Tracks\Objects\NAME.cfg") as text that cfbc
+#   choices) into Data/Tracks/NAME, with the scene of its night variant
+#   (NAMENight.lws), and its track configurations ("Tracks\NAME\NAME.cfg",
+#   "Tracks\NAME\NAMENight.cfg") and object description ("Tracks\Objects\NAME.cfg") as text that cfbc
 #   compiles. The themes under
 #   Tracks/Themes are read by trackmake only; the pictures from above kept
 #   beside the descriptions (NAME_TopView.png) are for readers.
@@ -60,11 +61,14 @@ foreach(file IN LISTS ORX_DATA_FILES)
             list(APPEND descriptions Tracks/Objects/${name}Outside.cfg)
         endif()
         add_custom_command(
-            OUTPUT ${folder}/${name}.lwo ${folder}/${name}.lws ${folder}/${name}Map.lwo ${folder}/${name}Map.lws
-                   ${folder}/${name}_TopView.png ${stamp}
+            OUTPUT ${folder}/${name}.lwo ${folder}/${name}.lws ${folder}/${name}Night.lws ${folder}/${name}Map.lwo
+                   ${folder}/${name}Map.lws ${folder}/${name}_TopView.png ${folder}/${name}Night_TopView.png ${stamp}
             COMMAND trackmake ${ORX_DATA_DIR}/${file} ${ORX_DATA_DIR}/Tracks/Themes ${ORX_GAME_DIR}/Data
                     ${ORX_TRACK_CONFIGS} ${folder}/${name}_TopView.png
-            COMMAND cfbc ${ORX_GAME_DIR} ${ORX_TRACK_CONFIGS} Tracks/${name}/${name}.cfg ${descriptions}
+            # The night variant's loading picture is the same track from above.
+            COMMAND ${CMAKE_COMMAND} -E copy ${folder}/${name}_TopView.png ${folder}/${name}Night_TopView.png
+            COMMAND cfbc ${ORX_GAME_DIR} ${ORX_TRACK_CONFIGS} Tracks/${name}/${name}.cfg Tracks/${name}/${name}Night.cfg
+                    ${descriptions}
             COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
             DEPENDS trackmake cfbc ${ORX_DATA_DIR}/${file} ${ORX_THEME_FILES})
         list(APPEND ORX_GAME_OUTPUTS ${folder}/${name}.lwo ${folder}/${name}.lws ${stamp})

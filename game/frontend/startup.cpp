@@ -15,6 +15,7 @@
 #include "engine/core/config.h"
 #include "engine/core/filesys.h"
 #include "engine/core/memory.h"
+#include "engine/core/streamsfolder.h"
 #include "engine/core/strparse.h"
 #include "engine/core/tokenize.h"
 #include "engine/core/text.h"
@@ -41,6 +42,7 @@
 #include "game/frontend/racesetup.h"
 #include "game/frontend/saverecord.h"
 #include "game/race/ingame.h"
+#include "os/win32/crt_file.h"
 #include "renderlib/tool/2d/gstate2d.h"
 
 namespace {
@@ -50,19 +52,38 @@ GameContext* g_context;
 constexpr u32 kPlayerFrames = GAME_PLAYER_FRAMES;
 constexpr u32 kFirstObjectId = 302;
 
-// Reads the lines of a raw text file, cut at "," into at most maxParts.
+// Cuts one line of a raw text file at "," into at most maxParts.
+template <typename Handle>
+void HandleLine(char* line, u32 maxParts, Handle handle) {
+    line[std::strcspn(line, "\r\n")] = 0;
+    char* parts[512];
+    const u32 count = Str_Tokenize(line, parts, maxParts, ",", 0);
+    if (count > 0) handle(parts, count);
+}
+
+// Reads the lines of a raw text file of the data tree.
 template <typename Handle>
 void ForEachLine(const char* name, u32 maxParts, Handle handle) {
     void* file = Fs_Open(name, "r");
     if (!file) return;
     char line[1025];
-    char* parts[512];
-    while (Fs_ReadLine(line, sizeof line, file)) {
-        if (char* cr = std::strchr(line, '\r')) *cr = 0;
-        const u32 count = Str_Tokenize(line, parts, maxParts, ",", 0);
-        if (count > 0) handle(parts, count);
-    }
+    while (Fs_ReadLine(line, sizeof line, file)) HandleLine(line, maxParts, handle);
     Fs_Close(file);
+}
+
+// The same for a file of the Streams folder, which lies outside the data
+// tree beside the movies.
+template <typename Handle>
+void ForEachStreamsLine(const char* name, const char* extension, u32 maxParts, Handle handle) {
+    char path[1024];
+    if (!Streams_FindFile(path, sizeof path, name, extension, 0) &&
+        !Streams_FindFile(path, sizeof path, name, extension, 1))
+        return;
+    FILE* file = Win_fopen(path, "r");
+    if (!file) return;
+    char line[1025];
+    while (std::fgets(line, sizeof line, file)) HandleLine(line, maxParts, handle);
+    std::fclose(file);
 }
 
 void ReadSwitches() {
@@ -257,8 +278,11 @@ void Movies_LoadList() {
             if (void* file = Fs_Open(list, "r")) Fs_Close(file);
         }
     }
-    // Lines "name[,flag[,PAL or NTSC]]"; the player takes no flag.
-    ForEachLine("streams\\movies_PC.txt", 100, [](char** parts, u32 count) {
+    // Lines "name[,flag[,PAL or NTSC]]"; the player takes no flag. The
+    // documented place of the list is "streams\movies_PC.txt" of the data
+    // tree; the list is read from the Streams folder instead, where the
+    // movies it names lie and where the game folder has it.
+    ForEachStreamsLine("movies_PC", "txt", 100, [](char** parts, u32 count) {
         if (!parts[0][0]) return;
         if (count > 2 && Str_EqualNoCase(parts[2], "PAL") && !App_IsPal()) return;
         if (count > 2 && Str_EqualNoCase(parts[2], "NTSC") && App_IsPal()) return;

@@ -85,7 +85,8 @@ TEST_F(ProgramTest, RunsSixtyFramesAndLeavesThem) {
     EXPECT_TRUE(fs::exists(root_ / "frames" / "frame-000060.png"));
 }
 
-TEST_F(ProgramTest, ASecondCopyEndsAtOnce) {
+// A second copy of the same user says why it ends and fails.
+TEST_F(ProgramTest, ASecondCopyEndsAtOnceAndSaysSo) {
     const pid_t first = Start({"ORX_CAPTURE=" + (root_ / "first").string()}, {"-quiet"});
     // The first copy is running once it holds the lock and shows frames.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -93,8 +94,12 @@ TEST_F(ProgramTest, ASecondCopyEndsAtOnce) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(fs::exists(root_ / "first" / "frame-000001.png"));
     const pid_t second = Start({"ORX_CAPTURE=" + (root_ / "second").string(), "ORX_MAX_FRAMES=5"}, {"-quiet"});
-    EXPECT_EQ(Wait(second, std::chrono::seconds(30)), 0);
+    EXPECT_EQ(Wait(second, std::chrono::seconds(30)), 1);
     EXPECT_FALSE(fs::exists(root_ / "second"));
+    // Both copies write to the same file.
+    EXPECT_NE(Output().find("orx: the game is already running for this user; only one copy can run at a time\n"),
+              std::string::npos)
+        << Output();
     kill(first, SIGKILL);
     Wait(first, std::chrono::seconds(30));
 }

@@ -1,12 +1,15 @@
+#include <algorithm>
 #include <vector>
 
 #include "app_fixture.h"
 #include "engine/core/language.h"
+#include "os/dshow/dshow.h"
 #include "os/win32/errors.h"
 #include "os/win32/handle.h"
 #include "os/win32/message.h"
 #include "os/win32/mutex.h"
 #include "os/win32/window.h"
+#include "support/sample_movie.h"
 
 namespace {
 
@@ -81,11 +84,47 @@ TEST_F(WinMainTest, FullScreenModeMakesAPopupWindowOfTheModeSize) {
     EXPECT_EQ(App_GetRecord()->fullScreen, 1u);
 }
 
-TEST_F(WinMainTest, ASecondCopyEndsAtOnce) {
+// The start-up movies of the list in the Streams folder play on a
+// full-screen start, once the file layer has started and before the game's
+// start-up; a windowed start plays none.
+struct MovieStart {
+    const char* commandLine;
+    int moviePlays;
+};
+
+class StartupMovieTest : public AppTest, public testing::WithParamInterface<MovieStart> {
+protected:
+    static void Shown(const DShowFrame& frame, void* context) {
+        auto* test = static_cast<StartupMovieTest*>(context);
+        if (frame.number == 1) test->callsAtStart_.push_back(Double().calls);
+    }
+    std::vector<std::vector<std::string>> callsAtStart_;
+};
+
+TEST_P(StartupMovieTest, AFullScreenStartPlaysTheListedMovies) {
+    ASSERT_TRUE(WriteSampleMovie("Streams/VIDEO/Intro.mpg"));
+    std::ofstream("Streams/movies_PC.txt") << "Intro\r\n";
+    ResetFake({FullScreen(640, 480, 32)});
+    DShow_SetFrameHook(Shown, this);
+    StartProcess([](int) { return false; });
+    RunWinMain(GetParam().commandLine);
+    DShow_SetFrameHook(nullptr, nullptr);
+    ASSERT_EQ(static_cast<int>(callsAtStart_.size()), GetParam().moviePlays);
+    for (const std::vector<std::string>& calls : callsAtStart_) {
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "Fs_Init"), calls.end());
+        EXPECT_EQ(std::find(calls.begin(), calls.end(), "Game_CreateStartupProcess"), calls.end());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, StartupMovieTest,
+                         testing::Values(MovieStart{"-fullscreen -Width 640 -Height 480", 1},
+                                         MovieStart{"-quiet", 0}));
+
+TEST_F(WinMainTest, ASecondCopyEndsAtOnceAndFails) {
     HANDLE first = CreateMutexA(nullptr, TRUE, "ORX Mutex");
     ASSERT_NE(first, nullptr);
     StartProcess([](int) { return false; });
-    EXPECT_EQ(RunWinMain("-quiet"), 0);
+    EXPECT_EQ(RunWinMain("-quiet"), 1);
     EXPECT_TRUE(Fake().requests.empty());
     EXPECT_TRUE(Double().calls.empty());
     CloseHandle(first);

@@ -28,6 +28,12 @@ bool ForEachSetting(std::string_view text, TrackError* error,
 
 bool ReadPositive(std::istringstream& values, f32* out) { return (values >> *out) && *out > 0; }
 
+bool ReadColour(std::istringstream& values, i32 (&colour)[3]) {
+    for (i32& c : colour)
+        if (!(values >> c) || c < 0 || c > 255) return false;
+    return true;
+}
+
 }  // namespace
 
 bool Track_Parse(std::string_view text, TrackDescription* track, TrackError* error) {
@@ -103,6 +109,16 @@ bool Track_Parse(std::string_view text, TrackDescription* track, TrackError* err
             track->farClip[views - 1] = distance;
         } else if (key == "ads") {
             if (!(values >> track->adZone)) return "ads needs the name of the zone";
+        } else if (key == "lamp") {
+            TrackPlace lamp;
+            std::string side;
+            if (!(values >> lamp.share >> side) || lamp.share < 0 || lamp.share > 1 ||
+                (side != "left" && side != "right"))
+                return "a lamp needs a share from 0 to 1 and left or right";
+            lamp.name = kLampDescription;
+            lamp.right = side == "right";
+            lamp.out = kLampOut;
+            track->places.push_back(lamp);
         } else {
             return "unknown keyword";
         }
@@ -122,15 +138,23 @@ bool Theme_Parse(std::string_view text, ThemeDescription* theme, TrackError* err
         if (key == "sky") {
             if (!(values >> theme->sky)) return "sky needs an object";
         } else if (key == "fog") {
-            for (i32& c : theme->fog)
-                if (!(values >> c) || c < 0 || c > 255) return "fog is three values from 0 to 255";
+            if (!ReadColour(values, theme->fog)) return "fog is three values from 0 to 255";
         } else if (key == "fogstart") {
             if (!ReadPositive(values, &theme->fogStart)) return "fogstart is a positive distance";
         } else if (key == "farclip") {
             if (!ReadPositive(values, &theme->farClip)) return "farclip is a positive distance";
         } else if (key == "sun") {
-            for (i32& c : theme->sun)
-                if (!(values >> c) || c < 0 || c > 255) return "sun is three values from 0 to 255";
+            if (!ReadColour(values, theme->sun)) return "sun is three values from 0 to 255";
+        } else if (key == "nightsky") {
+            if (!(values >> theme->nightSky)) return "nightsky needs an object";
+        } else if (key == "nightfog") {
+            if (!ReadColour(values, theme->nightFog)) return "nightfog is three values from 0 to 255";
+        } else if (key == "nightfogstart") {
+            if (!ReadPositive(values, &theme->nightFogStart)) return "nightfogstart is a positive distance";
+        } else if (key == "moon") {
+            if (!ReadColour(values, theme->moon)) return "moon is three values from 0 to 255";
+        } else if (key == "nightambient") {
+            if (!ReadColour(values, theme->nightAmbient)) return "nightambient is three values from 0 to 255";
         } else if (key == "ambient") {
             if (!(values >> theme->ambient) || theme->ambient < 0 || theme->ambient > 1)
                 return "ambient runs from 0 to 1";

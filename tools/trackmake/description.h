@@ -47,6 +47,9 @@
 //   ads ZONE               the track's ad zone: objects whose models are ad
 //                          surfaces ("ADOBJECT-" names) show the ads the ad
 //                          servers give for ZONE
+//   lamp SHARE left|right  a street lamp: the place of the description
+//                          "Lamp" on the verge at SHARE of the way round, lit
+//                          in the night variant by a point light at its head
 //
 // A theme description (THEMES/NAME/NAME.theme), beside the texture
 // descriptions of its surfaces (NAMERoad.png.texd, NAMEKerb.png.texd,
@@ -61,6 +64,15 @@
 //   sun R G B              the colour of the sunlight (default 255 250 240)
 //   ambient LEVEL          the strength of the white ambient light, 0 to 1
 //                          (default 0.3)
+//
+// and, for the track's night variant (NAMENight), in place of the above:
+//
+//   nightsky PATH          the night sky dome's object (default: the sky)
+//   nightfog R G B         the fog colour at night
+//   nightfogstart DISTANCE where the fog begins at night
+//   moon R G B             the colour of the moonlight (default 60 70 110)
+//   nightambient R G B     the colour of the ambient light at night
+//                          (default 40 44 70)
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,6 +121,11 @@ struct ThemeDescription {
     std::string prop;
     i32 sun[3] = {255, 250, 240};
     f32 ambient = 0.3f;
+    std::string nightSky;  // empty: the day's sky
+    i32 nightFog[3] = {10, 12, 24};
+    f32 nightFogStart = 60;
+    i32 moon[3] = {60, 70, 110};
+    i32 nightAmbient[3] = {40, 44, 70};
 };
 
 // The reason and line of a refused description.
@@ -116,6 +133,12 @@ struct TrackError {
     u32 line = 0;
     std::string reason;
 };
+
+// The object description of a street lamp, how far beyond the kerb it
+// stands (the middle of the verge) and the height of its head.
+inline constexpr const char* kLampDescription = "Lamp";
+inline constexpr f32 kLampOut = 2.5f;
+inline constexpr f32 kLampHeight = 6.0f;
 
 // The surfaces of a track, in the order of the theme's textures.
 inline constexpr const char* kTrackSurfaces[] = {"Road", "Kerb", "Verge", "Wall", "Ground", "Start"};

@@ -94,8 +94,12 @@ bool Track_Write(const BuiltTrack& built, const fs::path& data, const fs::path& 
         !WriteText(folder / (built.name + "Map.lws"), Track_MapSceneText(built.name), error) ||
         !WriteText(folder / (built.name + ".lws"),
                    Track_SceneText(built.name, built.markers, built.theme, patches), error) ||
+        !WriteText(folder / (Track_NightName(built.name) + ".lws"),
+                   Track_SceneText(built.name, built.markers, built.theme, patches, true), error) ||
         !WriteText(Below(configs, Track_Folder(built.name)) / (built.name + ".cfg"),
                    Track_ConfigText(built.name, built.track, built.theme), error) ||
+        !WriteText(Below(configs, Track_Folder(built.name)) / (Track_NightName(built.name) + ".cfg"),
+                   Track_ConfigText(built.name, built.track, built.theme, true), error) ||
         !WriteText(Below(configs, kTrackConfigRoot) / (built.name + ".cfg"), Track_ObjectText(built.name), error))
         return false;
     for (const BuiltTrack::Patch& p : built.patches) {

@@ -23,12 +23,39 @@ void Item(std::string* out, const std::string& line, const f32 position[3], f32 
             (parentItem ? "ParentObject " + std::to_string(parentItem) + "\r\n" : std::string()) + "\r\n";
 }
 
+// Night: the theme's ambient colour, the moon where the sun stands by day,
+// and a warm point light at the head of every street lamp.
+std::string NightLights(const TrackMarkers& markers, const ThemeDescription& theme) {
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "AmbientColor %d %d %d\r\nAmbIntensity 1.00\r\n\r\nAddLight\r\nLightName Moon\r\nShowLight 0 7\r\n"
+                  "LightMotion (unnamed)\r\n  9\r\n  1\r\n  0 100 0 30 55 0 1 1 1\r\n  0 0 0 0 0\r\nEndBehavior 1\r\n"
+                  "LightColor %d %d %d\r\nLightIntensity 1.0\r\nLightType 0\r\nShadowCasting 1\r\n",
+                  theme.nightAmbient[0], theme.nightAmbient[1], theme.nightAmbient[2], theme.moon[0], theme.moon[1],
+                  theme.moon[2]);
+    std::string out = text;
+    u32 lamps = 0;
+    for (const TrackMarker& m : markers.places) {
+        if (m.name != kLampDescription) continue;
+        std::snprintf(text, sizeof text,
+                      "\r\nAddLight\r\nLightName Lamp%u\r\nShowLight 0 7\r\nLightMotion (unnamed)\r\n  9\r\n  1\r\n"
+                      "  %.3f %.3f %.3f 0 90 0 1 1 1\r\n  0 0 0 0 0\r\nEndBehavior 1\r\nLightColor 255 214 150\r\n"
+                      "LightIntensity 1.0\r\nLightType 1\r\nLightRange 22\r\nShadowCasting 0\r\n",
+                      lamps++, static_cast<double>(m.position[0]),
+                      static_cast<double>(m.position[1] + kLampHeight), static_cast<double>(m.position[2]));
+        out += text;
+    }
+    return out;
+}
+
 }  // namespace
+
+std::string Track_NightName(const std::string& name) { return name + "Night"; }
 
 std::string Track_Folder(const std::string& name) { return "Tracks\\" + name; }
 
 std::string Track_SceneText(const std::string& name, const TrackMarkers& markers, const ThemeDescription& theme,
-                            const std::vector<const TrackGroundPatch*>& patches) {
+                            const std::vector<const TrackGroundPatch*>& patches, bool night) {
     std::string out =
         "LWSC\r\n1\r\n\r\nFirstFrame 1\r\nLastFrame 60\r\nFrameStep 1\r\nPreviewFirstFrame 0\r\n"
         "PreviewLastFrame 60\r\nPreviewFrameStep 1\r\nFramesPerSecond 30\r\n\r\n";
@@ -49,6 +76,7 @@ std::string Track_SceneText(const std::string& name, const TrackMarkers& markers
             ++items;
         }
     }
+    if (night) return out + NightLights(markers, theme);
     // The sun stands high in the south-west, shining down at 55 degrees.
     char lights[400];
     std::snprintf(lights, sizeof lights,
@@ -66,13 +94,18 @@ std::string Track_MapSceneText(const std::string& name) {
     return out;
 }
 
-std::string Track_ConfigText(const std::string& name, const TrackDescription& track, const ThemeDescription& theme) {
+std::string Track_ConfigText(const std::string& name, const TrackDescription& track, const ThemeDescription& theme,
+                             bool night) {
+    const i32* fog = night ? theme.nightFog : theme.fog;
+    const f32 fogStart = night ? theme.nightFogStart : theme.fogStart;
+    const std::string& sky = night && !theme.nightSky.empty() ? theme.nightSky : theme.sky;
+    const std::string scene = night ? Track_NightName(name) : name;
     char values[512];
     std::snprintf(values, sizeof values,
                   "    NearClipDistance = 0.5\n    FarClipDistance = %g\n    TrackTime = %g\n    Gravity = -9.81\n"
                   "    FogColourRGB = %d,%d,%d\n    FogStart = %g\n",
-                  static_cast<double>(theme.farClip), static_cast<double>(track.time), theme.fog[0], theme.fog[1],
-                  theme.fog[2], static_cast<double>(theme.fogStart));
+                  static_cast<double>(theme.farClip), static_cast<double>(track.time), fog[0], fog[1], fog[2],
+                  static_cast<double>(fogStart));
     std::string miniMap = "MiniMap\n    Lws = " + Track_Folder(name) + "\\" + name + "Map.lws\n    MeshCount = " +
                           std::to_string(std::size(kMapIcons)) + "\n";
     for (std::size_t i = 0; i < std::size(kMapIcons); ++i)
@@ -86,8 +119,8 @@ std::string Track_ConfigText(const std::string& name, const TrackDescription& tr
                                  : "    MissionSettings = " + track.missionSettings +
                                        "\n    MissionScreens = " + track.missionScreens + "\n";
     const std::string ads = track.adZone.empty() ? "" : "DynamicAds\n    ZoneName = " + track.adZone + "\n";
-    return "# The " + name + " track, written by trackmake.\nTrackConfig\n    MapFilename = " + Track_Folder(name) +
-           "\\" + name + ".lws\n    ConfigRoot = " + kTrackConfigRoot + "\n    SkyDome = " + theme.sky + "\n" + values +
+    return "# The " + scene + " track, written by trackmake.\nTrackConfig\n    MapFilename = " + Track_Folder(name) +
+           "\\" + scene + ".lws\n    ConfigRoot = " + kTrackConfigRoot + "\n    SkyDome = " + sky + "\n" + values +
            views + missions + miniMap + ads;
 }
 

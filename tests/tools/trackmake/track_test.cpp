@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "tools/trackmake/centreline.h"
 #include "tools/trackmake/markers.h"
@@ -21,6 +22,23 @@ TrackDescription Oval(f32 banking = 0) {
                                       {-50.f, 50.f, banking}, {0.f, 0.f, 0.f}})
         track.points.push_back({x, z, 12, 0, bank, false});
     return track;
+}
+
+// A theme of a blue sky: fog 1 2 3 from 40, far clip 900, an orange sun and
+// an ambient light of 0.4.
+ThemeDescription DayTheme() {
+    ThemeDescription theme;
+    theme.sky = "Models\\Sky\\Day.lwo";
+    theme.fog[0] = 1;
+    theme.fog[1] = 2;
+    theme.fog[2] = 3;
+    theme.fogStart = 40;
+    theme.farClip = 900;
+    theme.sun[0] = 250;
+    theme.sun[1] = 200;
+    theme.sun[2] = 150;
+    theme.ambient = 0.4f;
+    return theme;
 }
 
 f32 Part(const std::string& name, int piece) {
@@ -90,7 +108,7 @@ TEST(TrackMarkers, CornersSlowTheRacingLineAndMarkersGoInTheScene) {
     EXPECT_EQ(m.pickups[4].name, "mines");
     EXPECT_EQ(m.pickups[7].name, "homing");
 
-    ThemeDescription theme{"Models\\Sky\\Day.lwo", {1, 2, 3}, 40, 900, "", {250, 200, 150}, 0.4f};
+    const ThemeDescription theme = DayTheme();
     const std::string scene = Track_SceneText("Oval", m, theme);
     EXPECT_EQ(scene.rfind("LWSC\r\n1\r\n", 0), 0u);
     for (std::size_t at = scene.find('\n'); at != std::string::npos; at = scene.find('\n', at + 1))
@@ -127,7 +145,7 @@ TEST(TrackMarkers, PlacesStandOnTheKerbFacingTheRoad) {
     EXPECT_NEAR(m.places[0].heading, 0, 1e-2f);
     EXPECT_NEAR(m.places[1].position[2], kerb, 1e-2f);
     EXPECT_NEAR(std::fabs(m.places[1].heading), 180, 1e-2f);
-    ThemeDescription theme{"Models\\Sky\\Day.lwo", {1, 2, 3}, 40, 900, "", {250, 200, 150}, 0.4f};
+    const ThemeDescription theme = DayTheme();
     EXPECT_NE(Track_SceneText("Oval", m, theme).find("AddNullObject GentDrop\r\n"), std::string::npos);
     const std::string config = Track_ConfigText("Oval", track, theme);
     for (const char* line : {"    MissionSettings = Missions\\Oval.cfg\n", "    MissionScreens = Menus\\Screens.cfg\n"})
@@ -153,7 +171,7 @@ TEST(TrackMarkers, BillboardsStandBehindTheWallAndTheZoneIsConfigured) {
     // Facing +z, turned a third of a right angle towards the karts coming
     // from -x.
     EXPECT_NEAR(m.places[0].heading, -30, 1e-2f);
-    ThemeDescription theme{"Models\\Sky\\Day.lwo", {1, 2, 3}, 40, 900, "", {250, 200, 150}, 0.4f};
+    const ThemeDescription theme = DayTheme();
     EXPECT_NE(Track_ConfigText("Oval", track, theme).find("\nDynamicAds\n    ZoneName = OvalZone\n"), std::string::npos);
 }
 
@@ -186,7 +204,7 @@ TEST(TrackMarkers, ChildrenHangUnderTheirPlaceAndVergesGoOffRoad) {
     EXPECT_NEAR(m.places[3].position[2], kerb + 3, 1e-2f);
     EXPECT_NEAR(m.places[3].position[1], 0.5f, 1e-2f);
 
-    ThemeDescription theme{"Models\\Sky\\Day.lwo", {1, 2, 3}, 40, 900, "", {250, 200, 150}, 0.4f};
+    const ThemeDescription theme = DayTheme();
     const std::string scene = Track_SceneText("Oval", m, theme, {&kOffroadPatch});
     EXPECT_NE(scene.find("LoadObject Tracks\\Oval\\OvalOffroad.lwo\r\n"), std::string::npos);
     // Items: the track, its verges, 8 start places, the waypoints, cameras,
@@ -215,4 +233,47 @@ TEST(TrackMarkers, ChildrenHangUnderTheirPlaceAndVergesGoOffRoad) {
     EXPECT_EQ(mesh.layers[0].polygons.size() + verges.layers[0].polygons.size(), before);
     for (const LwodPolygon& p : verges.layers[0].polygons) EXPECT_EQ(verges.surfaces[p.surface].name, "Verge");
     for (const LwodPolygon& p : mesh.layers[0].polygons) EXPECT_NE(mesh.surfaces[p.surface].name, "Verge");
+}
+
+// The night variant: its configuration names its own scene, the night sky
+// and the night fog; its scene holds the same objects and markers under the
+// night ambient light and the moon, with a point light over each street
+// lamp, which the day's scene leaves unlit.
+TEST(TrackText, TheNightVariantHasItsSkyFogMoonAndLitLamps) {
+    TrackDescription track;
+    TrackError error;
+    ASSERT_TRUE(Track_Parse("theme Meadow\npoint 0 0 12\npoint 50 0 12\npoint 50 50 12\npoint 0 50 12\nlamp 0 right\n",
+                            &track, &error))
+        << error.reason;
+    ASSERT_EQ(track.places.size(), 1u);
+    EXPECT_EQ(track.places[0].name, kLampDescription);
+    track.points = Oval().points;
+    const TrackMarkers m = Track_Markers(Track_Sections(track, 4, kShoulder), "", track.places);
+    ThemeDescription theme;
+    ASSERT_TRUE(Theme_Parse("sky Models\\Sky\\Day.lwo\nfog 1 2 3\nnightsky Models\\Sky\\Night.lwo\nnightfog 4 5 6\n"
+                            "nightfogstart 30\nmoon 70 80 120\nnightambient 20 30 40\n",
+                            &theme, &error))
+        << error.reason;
+
+    const std::string night = Track_ConfigText("Oval", track, theme, true);
+    for (const char* line : {"    MapFilename = Tracks\\Oval\\OvalNight.lws\n", "    SkyDome = Models\\Sky\\Night.lwo\n",
+                             "    FogColourRGB = 4,5,6\n", "    FogStart = 30\n"})
+        EXPECT_NE(night.find(line), std::string::npos) << line;
+    EXPECT_NE(Track_ConfigText("Oval", track, theme).find("    FogColourRGB = 1,2,3\n"), std::string::npos);
+
+    const std::string scene = Track_SceneText("Oval", m, theme, {}, true);
+    EXPECT_NE(scene.find("LoadObject Tracks\\Oval\\Oval.lwo\r\n"), std::string::npos);
+    EXPECT_NE(scene.find("AddNullObject Lamp\r\n"), std::string::npos);
+    EXPECT_NE(scene.find("AmbientColor 20 30 40\r\n"), std::string::npos);
+    EXPECT_NE(scene.find("LightColor 70 80 120\r\n"), std::string::npos);
+    // The lamp's light stands at the height of its head over the lamp.
+    char at[64];
+    std::snprintf(at, sizeof at, "  %.3f %.3f %.3f ", static_cast<double>(m.places[0].position[0]),
+                  static_cast<double>(m.places[0].position[1] + kLampHeight),
+                  static_cast<double>(m.places[0].position[2]));
+    const std::size_t lamp = scene.find("LightName Lamp0\r\n");
+    ASSERT_NE(lamp, std::string::npos);
+    EXPECT_NE(scene.find(at, lamp), std::string::npos) << at;
+    EXPECT_NE(scene.find("LightType 1\r\n", lamp), std::string::npos);
+    EXPECT_EQ(Track_SceneText("Oval", m, theme).find("LightType 1"), std::string::npos);
 }
