@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -97,6 +98,32 @@ TEST_F(MeshTest, AStaleOrDamagedCacheFileIsRebuilt) {
         ASSERT_NE(read, nullptr) << c.what;
         EXPECT_EQ(read->fromCache, 1u) << c.what;
     }
+}
+
+// Damaged data names its file in one line on the log, and loading goes on:
+// an object whose texture is damaged loads with the surface untextured, a
+// damaged object is left out.
+TEST_F(MeshTest, DamagedFilesAreNamedOnTheLog) {
+    WriteFile("Data/Models/Crate.png", "not a picture at all");
+    testing::internal::CaptureStderr();
+    Mesh* box = Mesh_Load("Models\\Box.lwo", 0);
+    std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Triangles(box), 12);
+    EXPECT_EQ(log.rfind("texture: \"", 0), 0u) << log;
+    EXPECT_NE(log.find("Models\\Crate.png\" is damaged or not a picture; its surfaces draw without it\n"), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+
+    WriteFile("Data/Models/Broken.lwo", "FORM\0\0\0\x08LWO2garbage");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Mesh_Load("Models\\Broken.lwo", 0), nullptr);
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "mesh: \"Models\\Broken.lwo\" is damaged or not an object file; it is left out\n");
+    // A missing object is no damage: nothing is logged.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Mesh_Load("Models\\Missing.lwo", 0), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    Mesh_Destroy(box);
 }
 
 TEST_F(MeshTest, NamesGiveRenderFlags) {
