@@ -8,9 +8,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/assets/mesh_internal.h"
 #include "engine/assets/meshload.h"
+#include "engine/core/host.h"
+#include "engine/core/util.h"
+#include "engine/objects/meshline.h"
 #include "engine/objects/framenode.h"
 #include "mesh_fixture.h"
+#include "renderlib/src/frame.h"
 #include "renderlib/world/atomic.h"
 #include "renderlib/world/geometry.h"
 #include "renderlib/world/material.h"
@@ -124,6 +129,27 @@ TEST_F(MeshTest, DamagedFilesAreNamedOnTheLog) {
     EXPECT_EQ(Mesh_Load("Models\\Missing.lwo", 0), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     Mesh_Destroy(box);
+}
+
+// The module's start-up hands its line test on through a callback slot and
+// hangs its drawing and environment-map frames under the root frame.
+TEST_F(MeshTest, StartUpRegistersTheLineTestAndAttachesItsFrames) {
+    static Frame* root = FrameCreate();
+    static const EngineHost host{nullptr, nullptr, nullptr, [] { return root; }, nullptr, nullptr};
+    Engine_SetHost(&host);
+    Restart();
+    EXPECT_EQ(Mesh_GetDrawFrame()->parent, root);
+    EXPECT_EQ(Mesh_GetEnvMapFrame()->parent, root);
+    Util_Function* slot = Mesh_Module().lineSlot;
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(*slot, reinterpret_cast<Util_Function>(&Mesh_ForAllLineIntersections));
+    // A second start-up keeps the slot.
+    Restart();
+    EXPECT_EQ(Mesh_Module().lineSlot, slot);
+    Mesh_Shutdown();
+    Engine_SetHost(nullptr);
+    EXPECT_EQ(root->child, nullptr);
+    Mesh_Init();
 }
 
 TEST_F(MeshTest, NamesGiveRenderFlags) {
