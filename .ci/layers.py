@@ -2,14 +2,17 @@
 """Fails when a source file includes a header of a layer above its own, or
 when two libraries include each other.
 
-usage: layers.py BUILD_DIR
+usage: layers.py BUILD_DIR [SOURCE_DIR]
 
 The layers, lowest first: base and os; the rendering library, the physics
 libraries and the advertising client; the engine; the application frame;
 the game; the programs (the entry point app/main and the tools). A file's
 library is the target its object is built into (the build's
 compile_commands.json); a header belongs to the library that builds the
-sources of its folder, else to the nearest folder's library.
+sources of its folder, else to the nearest folder's library. An include is
+followed as the compiler finds it: written in quotes, beside the including
+file first ("../../app/..." too), then from the repository root, which is on
+every include path; written in angle brackets, from the root.
 """
 import json
 import os
@@ -28,7 +31,7 @@ LAYERS = [
     ("programs", ["app/main/", "tools/"]),
 ]
 SOURCES = (".cpp", ".c", ".h")
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)', re.M)
 
 
 def layer_of(path):
@@ -67,10 +70,23 @@ def libraries(build):
     return owner
 
 
+def resolve(path, quoted, header):
+    """The header's path from the root as the compiler finds it, or None."""
+    if quoted:
+        beside = os.path.normpath(os.path.join(os.path.dirname(path), header))
+        if not beside.startswith("..") and os.path.isfile(os.path.join(TOP, beside)):
+            return beside
+    rooted = os.path.normpath(header)
+    return rooted if os.path.isfile(os.path.join(TOP, rooted)) else None
+
+
 def main():
-    if len(sys.argv) != 2:
-        print("usage: layers.py BUILD_DIR", file=sys.stderr)
+    global TOP
+    if len(sys.argv) not in (2, 3):
+        print("usage: layers.py BUILD_DIR [SOURCE_DIR]", file=sys.stderr)
         return 2
+    if len(sys.argv) == 3:
+        TOP = os.path.abspath(sys.argv[2])
     owner = libraries(os.path.abspath(sys.argv[1]))
     faults, edges = [], {}
     for path in sorted(owner):
@@ -78,8 +94,9 @@ def main():
             continue
         with open(os.path.join(TOP, path), encoding="utf-8", errors="replace") as f:
             included = INCLUDE.findall(f.read())
-        for header in included:
-            if not os.path.isfile(os.path.join(TOP, header)) or layer_of(header) is None:
+        for quoted, angled in included:
+            header = resolve(path, bool(quoted), quoted or angled)
+            if header is None or layer_of(header) is None:
                 continue
             if layer_of(header) > layer_of(path):
                 faults.append(f"{path} includes {header}, of the layer above it "

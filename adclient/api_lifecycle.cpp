@@ -130,8 +130,14 @@ u32 ADC_NetUpdate() {
     Channel_Pump(client.zoneChannel);
     Channel_Pump(client.mediaChannel);
     Channel_Pump(client.impressionChannel);
+    bool flushAsked = false;
     for (MediaObject* object = Objects_First(); object; object = object->next)
-        if (object->type == ADC_TYPE_INVENTORY_ELEMENT) static_cast<CInventoryElement*>(object)->PumpImpressions();
+        if (object->type == ADC_TYPE_INVENTORY_ELEMENT)
+            flushAsked |= static_cast<CInventoryElement*>(object)->PumpImpressions();
+    if (flushAsked && !(client.startFlags & ADC_START_NO_AUTO_FLUSH)) {
+        AdLog_Log(2, "setting zone status to auto-flush..");
+        ADC_Flush();
+    }
     Jobs_Pump();
     return Adc_Result(ADC_RESULT_SUCCESS);
 }

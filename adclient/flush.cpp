@@ -14,7 +14,12 @@ u32 ADC_Flush() {
         if (object->type != ADC_TYPE_INVENTORY_ELEMENT) continue;
         auto* element = static_cast<CInventoryElement*>(object);
         element->CloseImpression();
-        if (element->block->count) Job_UploadImpression(element);
+        if (element->block && element->block->count) Job_UploadImpression(element);
+        // The documented rule restarts an element's reporting time only when
+        // it stores a record; here every flush restarts it, because an
+        // element that is never seen would otherwise make a flush due on
+        // every pump once its first reporting period has passed.
+        element->reportingTime = 0;
     }
     client.zone->pendingStatus = ADC_STATUS_OBJECT_READY;
     return Adc_Result(ADC_RESULT_SUCCESS);

@@ -67,7 +67,7 @@ void CInventoryElement::Update(CCrex* crex, const ADC_ImpressionRecord& record) 
     a.lastUpdateTick = now;
 }
 
-void CInventoryElement::PumpImpressions() {
+bool CInventoryElement::PumpImpressions() {
     ImpressionAccumulator& a = impression;
     const u32 c = a.current, p = a.previous;
     bool started = false, rotationDue = false, blockFull = false;
@@ -88,9 +88,9 @@ void CInventoryElement::PumpImpressions() {
         rotationDue = p == ADC_IMPRESSION_VALID && a.lastUpdateTick - a.startTick >= a.rotationDuration;
     }
     const u32 now = GetTickCount();
-    block->reportingTime += static_cast<u32>(now - static_cast<u32>(block->lastTick));
-    block->lastTick = now;
-    bool flushDue = blockFull || block->reportingTime >= kFlushAfter;
+    reportingTime += now - reportingTick;
+    reportingTick = now;
+    bool flushDue = blockFull || reportingTime >= kFlushAfter;
     if (rotationDue || flushDue || !(c == p || c == ADC_IMPRESSION_NONE || started)) {
         if (!CloseImpression()) flushDue = true;
         if (rotationDue) {
@@ -98,13 +98,15 @@ void CInventoryElement::PumpImpressions() {
             pendingStatus = ADC_STATUS_ROTATE_INVENTORY_ELEMENT;
         }
     }
+    // The documented rule flushes at once, from the element's own step;
+    // here the pump flushes once after every element has stepped (see
+    // ADC_NetUpdate), because with thousands of elements due together each
+    // would otherwise flush the whole zone again.
+    bool flushAsked = false;
     if (flushDue && client.zone && client.zone->pendingStatus != ADC_STATUS_FLUSH_ZONE) {
         AdLog_Log(2, "setting zone status to flush.");
         client.zone->pendingStatus = ADC_STATUS_FLUSH_ZONE;
-        if (!(client.startFlags & ADC_START_NO_AUTO_FLUSH)) {
-            AdLog_Log(2, "setting zone status to auto-flush..");
-            ADC_Flush();
-        }
+        flushAsked = true;
     }
     ClearSample(a);
     a.previous = c;
@@ -123,6 +125,7 @@ void CInventoryElement::PumpImpressions() {
             nextIndex = static_cast<u16>((currentIndex + 1) % crexCount);
         }
     }
+    return flushAsked;
 }
 
 bool CInventoryElement::CloseImpression() {
@@ -135,7 +138,8 @@ bool CInventoryElement::CloseImpression() {
         const u32 duration = a.lastUpdateTick - a.startTick;
         AdLog_Log(0, "Impression State [%d] %d %d %d %d\n", a.previous, a.runningCrexId, duration, size, a.count);
         if (duration && size) {
-            if (block->count < ADC_MAX_IMPRESSION_RECORDS) {
+            if (!block) block = static_cast<ImpressionBlock*>(Adc_Calloc(1, sizeof(ImpressionBlock)));
+            if (block && block->count < ADC_MAX_IMPRESSION_RECORDS) {
                 ImpressionRecord& r = block->records[block->count++];
                 r.crexId = a.runningCrexId;
                 r.valid = a.previous == ADC_IMPRESSION_VALID ? 1 : 0;
@@ -143,7 +147,7 @@ bool CInventoryElement::CloseImpression() {
                 r.angle = static_cast<f32>(meanAngle);
                 r.size = size;
                 r.sessionTime = client.session ? client.session->Time() : 0;
-                block->reportingTime = 0;
+                reportingTime = 0;
             } else {
                 stored = false;
             }

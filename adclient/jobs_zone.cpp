@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "adclient/commjob.h"
@@ -25,6 +27,37 @@ enum : u8 {
     kTagElement = 3,
     kTagZone = 4,
     kTagSignature = 5,
+};
+
+// The crexes and elements by name, read from the object list once: a reply of
+// thousands of records would otherwise search the whole list for each.
+class ObjectIndex {
+public:
+    ObjectIndex() {
+        for (MediaObject* object = Objects_First(); object; object = object->next)
+            if (object->name && (object->type == ADC_TYPE_CREX || object->type == ADC_TYPE_INVENTORY_ELEMENT))
+                objects_.emplace(Key(object->type, object->name), object);
+    }
+
+    MediaObject* FindOrCreate(u32 type, const char* name) {
+        const auto found = objects_.find(Key(type, name));
+        if (found != objects_.end()) return found->second;
+        MediaObject* object = Objects_Create(type, name);
+        if (object) objects_.emplace(Key(type, name), object);
+        return object;
+    }
+
+private:
+    static AdcString Key(u32 type, const char* name) { return AdcString(1, static_cast<char>(type)) + name; }
+
+    struct Hash {
+        size_t operator()(const AdcString& key) const noexcept {
+            return std::hash<std::string_view>()(std::string_view(key));
+        }
+    };
+    std::unordered_map<AdcString, MediaObject*, Hash, std::equal_to<AdcString>,
+                       AdcAllocator<std::pair<const AdcString, MediaObject*>>>
+        objects_;
 };
 
 // One record as read, applied only once the signature holds.
@@ -103,10 +136,10 @@ Parse ReadRecord(BodyReader* reader, ZoneRecord& r, AdcString& signature) {
     }
 }
 
-void ApplyCrex(const ZoneRecord& r) {
+void ApplyCrex(ObjectIndex& index, const ZoneRecord& r) {
     char name[16];
     std::snprintf(name, sizeof name, "%u", r.referenceId);
-    auto* crex = static_cast<CCrex*>(Objects_FindOrCreate(ADC_TYPE_CREX, name));
+    auto* crex = static_cast<CCrex*>(index.FindOrCreate(ADC_TYPE_CREX, name));
     if (!crex) return;
     char* path = Adc_StrDup(r.mediaPath.c_str());
     if (!path) return;
@@ -181,7 +214,8 @@ private:
             AdLog_Log(4, "JobDownloadZone:Response Signature Verification Failed\n");
             return Fail(ADC_JOB_BAD_SIGNATURE);
         }
-        for (const ZoneRecord& r : records) Apply(zone, r);
+        ObjectIndex index;
+        for (const ZoneRecord& r : records) Apply(index, zone, r);
         AdLog_Log(2, "JobDownloadZone:Response Received\n");
         state = ADC_JOB_SUCCEEDED;
     }
@@ -189,7 +223,7 @@ private:
     // The zone may have gone (another zone entered) while the job waited.
     CZone* Zone() const { return static_cast<CZone*>(Objects_FindById(zoneId_, ADC_TYPE_ZONE)); }
 
-    void Apply(CZone* zone, const ZoneRecord& r) {
+    void Apply(ObjectIndex& index, CZone* zone, const ZoneRecord& r) {
         const u16 count = static_cast<u16>(r.references.size());
         if (r.tag == kTagZone) {
             zone->referenceId = r.referenceId;
@@ -198,7 +232,7 @@ private:
             AdLog_Log(2, "Zone %s contains %d inventory elements", zone->name, count);
         } else if (r.tag == kTagElement) {
             auto* element =
-                static_cast<CInventoryElement*>(Objects_FindOrCreate(ADC_TYPE_INVENTORY_ELEMENT, r.name.c_str()));
+                static_cast<CInventoryElement*>(index.FindOrCreate(ADC_TYPE_INVENTORY_ELEMENT, r.name.c_str()));
             if (!element) return;
             element->referenceId = r.referenceId;
             element->SetCrexReferences(r.references.data(), count);
@@ -206,7 +240,7 @@ private:
             AdLog_Log(2, "Inventory Element[%d] %s contains %d Crex Definitions", element->id, r.name.c_str(), count);
             for (u32 reference : r.references) AdLog_Log(0, "RefID: %d\n", reference);
         } else {
-            ApplyCrex(r);
+            ApplyCrex(index, r);
         }
     }
 

@@ -15,14 +15,7 @@ bool TypeMatches(const MediaObject* object, u32 type) { return type == ADC_TYPE_
 MediaObject* MakeObject(u32 type) {
     switch (type) {
     case ADC_TYPE_CREX: return new CCrex;
-    case ADC_TYPE_INVENTORY_ELEMENT: {
-        auto* element = new CInventoryElement;
-        if (element && !element->block) {
-            delete element;
-            return nullptr;
-        }
-        return element;
-    }
+    case ADC_TYPE_INVENTORY_ELEMENT: return new CInventoryElement;
     case ADC_TYPE_ZONE: return new CZone;
     default: return new MediaObject(type);
     }
@@ -76,6 +69,10 @@ MediaObject* Objects_FindByName(const char* name, u32 type) {
 
 MediaObject* Objects_FindOrCreate(u32 type, const char* name) {
     if (MediaObject* found = Objects_FindByName(name, type)) return found;
+    return Objects_Create(type, name);
+}
+
+MediaObject* Objects_Create(u32 type, const char* name) {
     MediaObject* object = MakeObject(type);
     if (!object) return nullptr;
     if (name && !object->Rename(name)) {

@@ -47,6 +47,9 @@ MediaObject* Objects_FindByName(const char* name, u32 type);
 // The object of that name and type, made when there is none; null when it
 // cannot be made.
 MediaObject* Objects_FindOrCreate(u32 type, const char* name);
+// A new object of that name and type, whether or not one exists; null when
+// it cannot be made.
+MediaObject* Objects_Create(u32 type, const char* name);
 // Writes one pending status into every object.
 void Objects_SetAllStatus(u32 status);
 // Makes every pending status the reported status (once per pump).

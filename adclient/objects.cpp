@@ -39,8 +39,7 @@ void CCrex::ReleaseMedia() {
 }
 
 CInventoryElement::CInventoryElement() : MediaObject(ADC_TYPE_INVENTORY_ELEMENT) {
-    block = static_cast<ImpressionBlock*>(Adc_Calloc(1, sizeof(ImpressionBlock)));
-    if (block) block->lastTick = GetTickCount();
+    reportingTick = GetTickCount();
 }
 
 CInventoryElement::~CInventoryElement() {

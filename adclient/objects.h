@@ -42,8 +42,6 @@ struct ImpressionRecord {
 
 struct ImpressionBlock {
     u16 count;
-    u64 reportingTime;  // ms accumulated since the last stored record
-    u64 lastTick;
     ImpressionRecord records[ADC_MAX_IMPRESSION_RECORDS];
 };
 
@@ -85,10 +83,11 @@ public:
     CCrex* CrexAt(u16 index) const;
     // Stores one report of the game.
     void Update(CCrex* crex, const struct ADC_ImpressionRecord& record);
-    // The impression step of every pump.
-    void PumpImpressions();
+    // The impression step of every pump; true when it set the zone's status
+    // to flush.
+    bool PumpImpressions();
     // Closes the running impression into a record; false when the record
-    // was refused because the block is full.
+    // was refused (the block is full or could not be made).
     bool CloseImpression();
 
     u16 crexCount = 0;
@@ -97,6 +96,10 @@ public:
     u16 nextIndex = 0;
     u16 restriction = 0;  // 0 none, 1 zone, 2 line of sight
     ImpressionAccumulator impression;
+    u64 reportingTime = 0;  // ms accumulated since the last stored record
+    u32 reportingTick = 0;  // when it was last accumulated
+    // The records, made with the first one: most places of a large zone are
+    // never seen and keep none.
     ImpressionBlock* block = nullptr;
 };
 

@@ -70,9 +70,11 @@ void ReadVersionFile() {
 
 void App_StartupModules() {
     AppGlobals& app = App_Globals();
-    // With viewport effects too the picture drawn into has the screen's size:
-    // the device renders into a texture of any size, and a square power of
-    // two shown scaled would blur every screen and cost time for nothing.
+    // The documented rule draws into a square power of two when viewport
+    // effects are on; here the picture drawn into has the screen's size with
+    // them too, because the device renders into a texture of any size, and
+    // the square shown scaled to the screen would soften every frame and
+    // cost time for nothing.
     const u32 width = app.screenWidth, height = app.screenHeight;
     app.rootFrame = FrameCreate();
     // Under the virtual clock of a scripted run the seed is fixed as well, so

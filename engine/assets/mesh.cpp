@@ -11,6 +11,9 @@
 #include "engine/assets/rescache.h"
 #include "engine/core/blockpool.h"
 #include "engine/core/engineflags.h"
+#include "engine/core/host.h"
+#include "engine/core/util.h"
+#include "engine/objects/meshline.h"
 #include "engine/objects/framenode.h"
 #include "renderlib/plugin/matfx/matfx.h"
 #include "renderlib/src/frame.h"
@@ -31,8 +34,17 @@ void Mesh_Init() {
     MeshAds_Install();
     module.pool = BlockPool_Create(sizeof(Mesh), 8);
     module.cache = ResCache_Create();
+    // The line test is handed on through a callback slot, taken once for
+    // every start-up of the module: the table's slots are never given back.
+    static Util_Function* const lineSlot =
+        Util_AddCallbackSlot(reinterpret_cast<Util_Function>(&Mesh_ForAllLineIntersections));
+    module.lineSlot = lineSlot;
     module.drawFrame = FrameCreate();
     module.envFrame = FrameCreate();
+    if (Frame* root = Host_RootFrame()) {
+        if (module.drawFrame) FrameAddChild(root, module.drawFrame);
+        if (module.envFrame) FrameAddChild(root, module.envFrame);
+    }
     module.envCoefficient = -1.0f;
     module.sequences = 1;
     module.texDictionaries = 1;

@@ -1,6 +1,7 @@
 #pragma once
 // What the mesh module's files share.
 #include "engine/assets/mesh.h"
+#include "engine/core/util.h"
 
 struct Camera;
 struct FrameNode;
@@ -20,6 +21,7 @@ struct MeshCullPlane {
 struct MeshModule {
     BlockPool* pool;
     void* cache;  // ResourceCache of loaded meshes by name
+    Util_Function* lineSlot;  // holds Mesh_ForAllLineIntersections
     Frame* drawFrame;
     Frame* envFrame;
     FrameNode* envNode;

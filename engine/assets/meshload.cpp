@@ -1,6 +1,7 @@
 // Loading, instancing and destroying meshes.
 #include "engine/assets/meshload.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -13,6 +14,7 @@
 #include "engine/assets/skinweights.h"
 #include "engine/assets/rescache.h"
 #include "engine/core/blockpool.h"
+#include "engine/core/filesys.h"
 #include "engine/core/memory.h"
 #include "renderlib/src/frame.h"
 #include "renderlib/src/texture.h"
@@ -131,7 +133,11 @@ Mesh* LoadOrConvert(const char* key, u16 renderFlags) {
     MeshTexture_End();
     if (mesh) return mesh;
     LwoObject* object = LwoObject_Load(objectPath, -1);
-    if (!object) return nullptr;
+    if (!object) {
+        if (Fs_FileExists(objectPath))
+            std::fprintf(stderr, "mesh: \"%s\" is damaged or not an object file; it is left out\n", objectPath);
+        return nullptr;
+    }
     // The object's folder is where its textures are read from
     // (Mesh_SetTexturePath's work), only while it is converted.
     MeshTexture_Begin(folder, renderFlags);

@@ -1,5 +1,6 @@
 #include "engine/assets/meshtexture.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/format.h"
@@ -86,7 +87,15 @@ Texture* ReadFromCache(const char* requested, const char*) {
         resolved[std::strlen(resolved) - std::strlen(extension) - 1] = '\0';
         resolvedMask[std::strlen(resolvedMask) - std::strlen(extension) - 1] = '\0';
         Texture* texture = TextureDefaultRead(resolved, hasMask ? resolvedMask : nullptr);
-        if (!texture) return nullptr;
+        if (!texture) {
+            // Named as the data has it: the cache file's own name is a hash.
+            char source[kPathCapacity];
+            Fmt_Print(source, sizeof source, "%s%s%s.%s", reading.objectFolder ? reading.objectFolder : "",
+                      reading.objectFolder && *reading.objectFolder ? "\\" : "", name, extension);
+            std::fprintf(stderr, "texture: \"%s\"%s is damaged or not a picture; its surfaces draw without it\n",
+                         source, hasMask ? " or its mask" : "");
+            return nullptr;
+        }
         TextureSetName(texture, requested);
         if (hasMask) TextureSetMaskName(texture, maskName);
         if ((reading.renderFlags & MESH_ANISOTROPIC) && EngineFlags_Test(ENGINEFLAG_ANISOTROPIC)) {

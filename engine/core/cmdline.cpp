@@ -40,6 +40,10 @@ i32 LeadingInt(const char* text) {
 void ReadFlag(u32 count, char** tokens, u32 remove, const char* name, u32* out) {
     for (u32 i = 0; i < count; ++i) {
         if (!IsOption(tokens[i], name)) continue;
+        // The documented rule sets a flag that is the last token without
+        // removing it; here it is removed like any other flag without a
+        // value, because a caller that asks for removal reads what remains
+        // as options no reader has taken yet.
         if (i + 1 == count || !tokens[i + 1] || tokens[i + 1][0] == '-') {
             *out = 1;
             if (remove) tokens[i] = nullptr;

@@ -1,6 +1,7 @@
 #include "engine/core/wad.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "base/format.h"
@@ -309,6 +310,7 @@ u32 Wad_Mount(const char* path, u32 keepOpen) {
     archive.dataBase = header.dataBase;
     archive.fileSize = size > 0 ? static_cast<u64>(size) : 0;
     if (size <= 0 || !ReadDirectory(archive, header)) {
+        std::fprintf(stderr, "wad: \"%s\" is damaged or not an archive; it is not mounted\n", path);
         FreeArchive(archive);
         return 0;
     }

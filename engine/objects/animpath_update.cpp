@@ -205,11 +205,19 @@ void VisionPick(Frame& f) {
                        start.z + dir.z * s->visionRayLength};
     state->flags &= ~ANIMPATH_BLOCKED;
 
-    // Every target body but the object's own.
+    // The documented step takes the object's own body out of the target-body
+    // pool, casts against the pool (Physics_CastRayAgainstPool) and puts the
+    // body back. Here the other target bodies are gathered into a list that
+    // is cast against instead, because the target-body pool holds pointers
+    // to bodies while the pool cast walks a pool of the bodies themselves;
+    // the list keeps its storage from pick to pick.
     struct Gather {
-        std::vector<PhysicsBody*> bodies;
+        std::vector<PhysicsBody*>& bodies;
         PhysicsBody* own;
-    } gather{{}, f.body};
+    };
+    static std::vector<PhysicsBody*> targets;
+    targets.clear();
+    Gather gather{targets, f.body};
     BlockPool_Iterate(
         s->targetBodies,
         [](void* entry, void* arg) -> u32 {

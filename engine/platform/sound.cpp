@@ -105,6 +105,8 @@ Sound* LoadWave(const char* path, u32 flags) {
     }
     IDirectSoundBuffer* buffer = sound && (stream || !streamed) ? CreateBuffer(wave, bytes, !streamed) : nullptr;
     if (!buffer) {
+        // With the records to hold it, only the file's format was refused.
+        if (sound && (stream || !streamed)) SoundWave_ReportRefused(path);
         mmioClose(wave.file, 0);
         if (stream) BlockPool_Free(device.streamPool, stream);
         if (sound) BlockPool_Free(device.soundPool, sound);

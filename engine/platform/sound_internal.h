@@ -46,6 +46,8 @@ struct SoundWave {
     u32 dataSize;  // bounded by the bytes the file holds
 };
 bool SoundWave_Open(const char* path, bool streamed, SoundWave* wave);
+// One line on the log naming a wave file that was found but refused.
+void SoundWave_ReportRefused(const char* path);
 // Reads up to bytes of the data chunk, counting down data.cksize.
 u32 SoundWave_Read(HMMIO file, MMCKINFO* data, u8* out, u32 bytes);
 

@@ -84,6 +84,10 @@ bool ReadFormat(HMMIO file, const MMCKINFO& riff, WAVEFORMATEXTENSIBLE* out) {
 
 }  // namespace
 
+void SoundWave_ReportRefused(const char* path) {
+    std::fprintf(stderr, "sound: \"%s\" is damaged or not a wave file the game plays; it stays silent\n", path);
+}
+
 bool SoundWave_Open(const char* path, bool streamed, SoundWave* wave) {
     *wave = SoundWave{};
     MMIOINFO info{};
@@ -107,6 +111,7 @@ bool SoundWave_Open(const char* path, bool streamed, SoundWave* wave) {
         wave->data.cksize = wave->dataSize;
     }
     if (!ok || wave->dataSize == 0) {
+        SoundWave_ReportRefused(path);
         mmioClose(wave->file, 0);
         wave->file = nullptr;
         return false;

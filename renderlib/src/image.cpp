@@ -140,6 +140,11 @@ i32 ImageDestroy(Image* image) {
     return 1;
 }
 
+bool ImageFileSizeAllowed(i64 width, i64 height, i64 bitsPerPixel) {
+    if (width <= 0 || height <= 0 || bitsPerPixel <= 0) return true;  // the reader's own checks refuse these
+    return width <= ImageFileMaxBytes * 8 / bitsPerPixel / height;
+}
+
 Image* ImageAllocatePixels(Image* image) {
     i32 stride = 0;
     u8* palette = nullptr;

@@ -53,6 +53,14 @@ struct ImageGlobals {
 
 // Pixel blocks above this many bytes are refused as out of memory.
 constexpr i64 ImageMaxPixelBytes = i64{1} << 28;
+// A picture in a file may hold at most this many bytes of pixels as its
+// header gives them (width x height x bits a pixel / 8): the file readers
+// refuse a larger one from the header, before they allocate or decode
+// anything, so that a small file cannot make the game unpack hundreds of
+// megabytes.
+constexpr i64 ImageFileMaxBytes = i64{1} << 26;
+// Whether a file's header sizes and bits a pixel are within that limit.
+bool ImageFileSizeAllowed(i64 width, i64 height, i64 bitsPerPixel);
 
 Image* ImageCreate(i32 width, i32 height, i32 depth);
 i32 ImageDestroy(Image* image);

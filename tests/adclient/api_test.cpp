@@ -161,7 +161,7 @@ TEST_F(ApiTest, ObjectsAreAddressedByIdAndTypeCode) {
     EXPECT_EQ(static_cast<CCrex*>(crex)->minSize, 100);
     EXPECT_FLOAT_EQ(static_cast<CCrex*>(crex)->minAngleCos, 0.64278f);
     EXPECT_EQ(zone->status, ADC_STATUS_OBJECT_PENDING);
-    EXPECT_NE(static_cast<CInventoryElement*>(element)->block, nullptr);
+    EXPECT_EQ(static_cast<CInventoryElement*>(element)->block, nullptr);  // made with the first record
     Objects_SetAllStatus(ADC_STATUS_OBJECT_NOT_FOUND);
     ADC_NetUpdate();
     for (MediaObject* o = Objects_First(); o; o = o->next) EXPECT_EQ(o->status, ADC_STATUS_OBJECT_NOT_FOUND);

@@ -59,6 +59,9 @@ protected:
         ADC_NetUpdate();
     }
 
+    // The element's records (its block comes with the first).
+    u16 Records() const { return element->block ? element->block->count : 0; }
+
     CCrex* crex = nullptr;
     CInventoryElement* element = nullptr;
 };
@@ -98,22 +101,22 @@ TEST_F(ImpressionTest, TheBestReportOfAPumpCounts) {
 
 TEST_F(ImpressionTest, ThirtyRecordsFitAndTheThirtyFirstMakesAFlushDue) {
     // Every change of state closes a record of 100 ms.
-    for (int i = 0; i < 32 && element->block->count < ADC_MAX_IMPRESSION_RECORDS; ++i)
+    for (int i = 0; i < 32 && Records() < ADC_MAX_IMPRESSION_RECORDS; ++i)
         Frame(i % 2 ? kUnseen : kValid);
-    ASSERT_EQ(element->block->count, ADC_MAX_IMPRESSION_RECORDS);
+    ASSERT_EQ(Records(), ADC_MAX_IMPRESSION_RECORDS);
     EXPECT_NE(client.zone->pendingStatus, ADC_STATUS_FLUSH_ZONE);
     const ImpressionRecord& first = element->block->records[0];
     EXPECT_EQ(first.crexId, 501u);
     EXPECT_EQ(first.size, 200u * 1024 / 640);
     EXPECT_EQ(first.duration, 100u);
     Frame(element->impression.previous == ADC_IMPRESSION_VALID ? kUnseen : kValid);
-    EXPECT_EQ(element->block->count, ADC_MAX_IMPRESSION_RECORDS);
+    EXPECT_EQ(Records(), ADC_MAX_IMPRESSION_RECORDS);
     EXPECT_EQ(client.zone->pendingStatus, ADC_STATUS_FLUSH_ZONE);
     EXPECT_TRUE(Logged("setting zone status to flush."));
     EXPECT_FALSE(Logged("auto-flush"));
     // The flush takes the records into an upload and readies the zone.
     ASSERT_EQ(ADC_Flush(), ADC_RESULT_SUCCESS);
-    EXPECT_EQ(element->block->count, 0u);
+    EXPECT_EQ(Records(), 0u);
     EXPECT_EQ(Jobs_Count(), 1u);
     EXPECT_EQ(client.zone->pendingStatus, ADC_STATUS_OBJECT_READY);
 }
@@ -124,7 +127,7 @@ TEST_F(ImpressionTest, ReportsWithoutPumpsDumpTheImpression) {
     ADC_UpdateImpression(element->id, crex->id, &kValid);  // no pump for 2.5 s
     ADC_UpdateImpression(element->id, crex->id, &kValid);
     EXPECT_TRUE(Logged("Dumping Impression for Crex[501] due to lack of Impression State Change Updating"));
-    EXPECT_EQ(element->block->count, 1u);
+    EXPECT_EQ(Records(), 1u);
 }
 
 TEST_F(ImpressionTest, AValidImpressionRotatesAfterItsDuration) {
@@ -141,7 +144,7 @@ TEST_F(ImpressionTest, AValidImpressionRotatesAfterItsDuration) {
     EXPECT_EQ(status, ADC_STATUS_ROTATE_INVENTORY_ELEMENT);
     EXPECT_EQ(ADC_GetNextCrex(element->id, &next), ADC_RESULT_SUCCESS);
     EXPECT_EQ(next, second->id);
-    EXPECT_EQ(element->block->count, 1u);  // the rotation closed the first impression
+    EXPECT_EQ(Records(), 1u);  // the rotation closed the first impression
 }
 
 TEST_F(ImpressionTest, ARestrictedElementDoesNotRotate) {
@@ -158,11 +161,11 @@ TEST_F(ImpressionTest, ARestrictedElementDoesNotRotate) {
 TEST_F(ImpressionTest, APauseOfMoreThanFiveSecondsFlushesFirst) {
     for (int i = 0; i < 5; ++i) Frame(kValid);
     Frame(kUnseen);
-    ASSERT_EQ(element->block->count, 1u);
+    ASSERT_EQ(Records(), 1u);
     AdvanceSeconds(5.1);
     ADC_NetUpdate();
     EXPECT_TRUE(Logged("-----Starting Flush-----"));
-    EXPECT_EQ(element->block->count, 0u);
+    EXPECT_EQ(Records(), 0u);
     EXPECT_EQ(Jobs_Count(), 1u);
 }
 

@@ -169,8 +169,8 @@ i32 D3D8RenderStateSetEngine(i32 state, std::uintptr_t value) {
     case EngineShadeMode: return SetMapped(D3DRS_SHADEMODE, &s.shadeMode, value, ShadeModes);
     case EngineZWrite: return SetZSwitch(&s.zWrite, value);
     case EngineTextureFilter: return D3D8SetEngineTextureFilter(static_cast<i32>(value));
-    case EngineSrcBlend: return SetMapped(D3DRS_SRCBLEND, &s.srcBlend, value, BlendModes);
-    case EngineDestBlend: return SetMapped(D3DRS_DESTBLEND, &s.destBlend, value, BlendModes);
+    case EngineSrcBlend: return InTable(value, BlendModes) ? D3D8SetSrcBlend(static_cast<i32>(value)) : 0;
+    case EngineDestBlend: return InTable(value, BlendModes) ? D3D8SetDestBlend(static_cast<i32>(value)) : 0;
     case EngineVertexAlpha: return D3D8SetAlphaBlendEnable(value ? 1 : 0);
     case EngineBorderColour: return SetBorderColour(value);
     case EngineFogEnable: return SetFogEnable(value);

@@ -288,6 +288,10 @@ bool ReadImage(Reading* reading) {
     }
     const bool topDown = header.height < 0;
     const i32 height = topDown ? -header.height : header.height;
+    if (!ImageFileSizeAllowed(header.width, height, header.bitCount)) {
+        Fail(ErrImageSizes);
+        return false;
+    }
 
     reading->image = ImageCreate(header.width, height, ImageDepth(header.bitCount));
     if (!reading->image || !ImageAllocatePixels(reading->image)) return false;

@@ -5,6 +5,7 @@
 #include "renderlib/src/plcore/error.h"
 #include "renderlib/src/plcore/stream.h"
 #include "renderlib/tool/png/png.h"
+#include "renderlib/tool/png/pngbound.h"
 #include "renderlib/tool/png/pngio.h"
 
 namespace {
@@ -132,6 +133,15 @@ Image* PNGImageRead(const char* fileName) {
     if (!fileName) {
         ErrorReport(PNGModuleId, ErrNullArgument);
         return nullptr;
+    }
+    switch (PNGCheckBounds(fileName)) {
+    case PNGBound::TooLarge:
+        ErrorReport(PNGModuleId, ErrImageSizes);
+        return nullptr;
+    case PNGBound::TooMuchData:
+        ErrorReport(PNGModuleId, ErrRead);
+        return nullptr;
+    case PNGBound::Within: break;
     }
     Stream* stream = StreamOpen(StreamTypeFileName, StreamAccessRead, fileName);
     if (!stream) return nullptr;

@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "engine/assets/mesh_internal.h"
 #include "engine/assets/meshload.h"
+#include "engine/core/host.h"
+#include "engine/core/util.h"
+#include "engine/objects/meshline.h"
 #include "engine/objects/framenode.h"
 #include "mesh_fixture.h"
+#include "renderlib/src/frame.h"
 #include "renderlib/world/atomic.h"
 #include "renderlib/world/geometry.h"
 #include "renderlib/world/material.h"
@@ -97,6 +103,53 @@ TEST_F(MeshTest, AStaleOrDamagedCacheFileIsRebuilt) {
         ASSERT_NE(read, nullptr) << c.what;
         EXPECT_EQ(read->fromCache, 1u) << c.what;
     }
+}
+
+// Damaged data names its file in one line on the log, and loading goes on:
+// an object whose texture is damaged loads with the surface untextured, a
+// damaged object is left out.
+TEST_F(MeshTest, DamagedFilesAreNamedOnTheLog) {
+    WriteFile("Data/Models/Crate.png", "not a picture at all");
+    testing::internal::CaptureStderr();
+    Mesh* box = Mesh_Load("Models\\Box.lwo", 0);
+    std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Triangles(box), 12);
+    EXPECT_EQ(log.rfind("texture: \"", 0), 0u) << log;
+    EXPECT_NE(log.find("Models\\Crate.png\" is damaged or not a picture; its surfaces draw without it\n"), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+
+    WriteFile("Data/Models/Broken.lwo", "FORM\0\0\0\x08LWO2garbage");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Mesh_Load("Models\\Broken.lwo", 0), nullptr);
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "mesh: \"Models\\Broken.lwo\" is damaged or not an object file; it is left out\n");
+    // A missing object is no damage: nothing is logged.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Mesh_Load("Models\\Missing.lwo", 0), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    Mesh_Destroy(box);
+}
+
+// The module's start-up hands its line test on through a callback slot and
+// hangs its drawing and environment-map frames under the root frame.
+TEST_F(MeshTest, StartUpRegistersTheLineTestAndAttachesItsFrames) {
+    static Frame* root = FrameCreate();
+    static const EngineHost host{nullptr, nullptr, nullptr, [] { return root; }, nullptr, nullptr};
+    Engine_SetHost(&host);
+    Restart();
+    EXPECT_EQ(Mesh_GetDrawFrame()->parent, root);
+    EXPECT_EQ(Mesh_GetEnvMapFrame()->parent, root);
+    Util_Function* slot = Mesh_Module().lineSlot;
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(*slot, reinterpret_cast<Util_Function>(&Mesh_ForAllLineIntersections));
+    // A second start-up keeps the slot.
+    Restart();
+    EXPECT_EQ(Mesh_Module().lineSlot, slot);
+    Mesh_Shutdown();
+    Engine_SetHost(nullptr);
+    EXPECT_EQ(root->child, nullptr);
+    Mesh_Init();
 }
 
 TEST_F(MeshTest, NamesGiveRenderFlags) {

@@ -181,7 +181,12 @@ TEST_F(Wad, RefusesDamagedArchives) {
     };
     const OsFileInterface before = *OsGetFileInterface();
     for (const Case& c : cases) {
+        // Each refusal names the file in one line on the log.
+        testing::internal::CaptureStderr();
         EXPECT_EQ(Mount("bad.wad", c.bytes), 0u) << c.what;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "wad: \"bad.wad\" is damaged or not an archive; it is not mounted\n")
+            << c.what;
         EXPECT_EQ(Wad_IsMounted(), 0u) << c.what;
         EXPECT_EQ(OsGetFileInterface()->open, before.open) << c.what;
     }

@@ -220,6 +220,27 @@ TEST_F(FrameNodes, ScaleAndRotateOrders) {
     ExpectVec({1, 0, 0}, out);
 }
 
+// A matrix set dirty marks the node and its subtree, whose world follows it
+// at the next update.
+TEST_F(FrameNodes, AMatrixSetDirtyMarksTheSubtree) {
+    FrameNode* root = FrameNode_Create(nullptr);
+    FrameNode* parent = FrameNode_Create(root);
+    FrameNode* child = FrameNode_Create(parent);
+    FrameNode_SetPosition(child, &kY);
+    ExpectVec(kY, WorldPosition(child));
+    ASSERT_EQ(0u, child->flags & FRAMENODE_DIRTY);
+    Matrix4 m;
+    Matrix4_Identity(&m);
+    m.m[3][0] = 2.0f;  // moved along x
+    FrameNode_SetMatrixDirty(parent, &m);
+    EXPECT_NE(0u, parent->flags & FRAMENODE_DIRTY);
+    EXPECT_NE(0u, child->flags & FRAMENODE_DIRTY);
+    ExpectVec({2, 1, 0}, WorldPosition(child));
+    FrameNode_Destroy(child);
+    FrameNode_Destroy(parent);
+    FrameNode_Destroy(root);
+}
+
 TEST_F(FrameNodes, DestroyLeavesChildrenAsRootsWithTheirWorld) {
     FrameNode* root = FrameNode_Create(nullptr);
     FrameNode* parent = FrameNode_Create(root);

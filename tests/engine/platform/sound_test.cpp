@@ -254,7 +254,14 @@ TEST_F(Sounds, RefusesDamagedWaveFiles) {
     };
     for (const Case& c : cases) {
         WriteFile("Data/Sounds/Bad.wav", c.bytes);
+        // The refusal names the file in one line on the log.
+        testing::internal::CaptureStderr();
         EXPECT_EQ(Sound_Load("Sounds\\Bad.wav", 0), nullptr) << c.what;
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << c.what << log;
+        EXPECT_NE(log.find("sound: \"") , std::string::npos) << log;
+        EXPECT_NE(log.find("Bad.wav\" is damaged or not a wave file the game plays; it stays silent"), std::string::npos)
+            << log;
         EXPECT_EQ(Sound_Load("Data\\Sounds\\Bad.wav", SOUND_LOAD_STREAMED), nullptr) << c.what;
     }
     // A data chunk longer than the file plays what the file holds.

@@ -90,6 +90,13 @@ TEST_F(Atomics, NewAtomicsAndTheirGeometryReferences) {
     GeometryDestroy(geometry);
 }
 
+// A plug-in's data lies past the atomic's own fields; an id never registered
+// has no offset.
+TEST_F(Atomics, PluginOffsetsAreFoundById) {
+    EXPECT_GE(AtomicGetPluginOffset(WorldObjectModuleId), static_cast<i32>(sizeof(Atomic)));
+    EXPECT_EQ(AtomicGetPluginOffset(0xDEADu), -1);
+}
+
 TEST_F(Atomics, WorldSphereFollowsTheFrame) {
     Atomic* atomic = AtomicCreate();
     atomic->interpolator.flags = 0;

@@ -81,6 +81,27 @@ TEST_F(MeshHeaders, ExtensionLayoutAndRoundTrip) {
     MeshHeaderDestroy(header);
 }
 
+// The walk visits the meshes in order until a callback says stop.
+TEST_F(MeshHeaders, TheWalkVisitsMeshesUntilTheCallbackStops) {
+    MeshHeader* header = ThreeMeshes();
+    struct Walk {
+        std::vector<u32> counts;
+        size_t stopAfter;
+    };
+    const auto visit = [](MeshEntry* mesh, MeshHeader*, void* data) -> MeshEntry* {
+        auto* walk = static_cast<Walk*>(data);
+        walk->counts.push_back(mesh->numIndices);
+        return walk->counts.size() < walk->stopAfter ? mesh : nullptr;
+    };
+    Walk all{{}, 9};
+    EXPECT_EQ(MeshHeaderForAllMeshes(header, visit, &all), header);
+    EXPECT_EQ(all.counts, (std::vector<u32>{3, 0, 6}));
+    Walk first{{}, 1};
+    MeshHeaderForAllMeshes(header, visit, &first);
+    EXPECT_EQ(first.counts, (std::vector<u32>{3}));
+    MeshHeaderDestroy(header);
+}
+
 TEST_F(MeshHeaders, DamagedExtensionsAreRefused) {
     MeshHeader* header = ThreeMeshes();
     const std::vector<u8> good = Bytes(header, 0);

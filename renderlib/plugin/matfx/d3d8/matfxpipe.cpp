@@ -45,14 +45,6 @@ Pipeline* CreatePipeline(NodeDefinition* node) {
     return pipeline;
 }
 
-bool InsideFrustum(void* object, i32 objectKind) {
-    const Camera* camera = engineInstance->curCamera;
-    if (!camera) return false;
-    if (objectKind == D3D8ObjectAtomic)
-        return D3D8CameraIsSphereFullyInsideFrustum(camera, AtomicGetWorldBoundingSphere(static_cast<Atomic*>(object)));
-    return D3D8CameraIsBBoxFullyInsideFrustum(camera, &static_cast<WorldSector*>(object)->boundingBox);
-}
-
 void DrawByEffect(const MatFXDraw& draw, const InstancedMesh& mesh) {
     const MaterialEffects* effects = MatFXMaterialGetData(mesh.material);
     const i32 type = effects ? effects->type : MatFXEffectNull;
@@ -74,7 +66,7 @@ void RenderCallback(InstancedMeshHeader* instanced, void* object, i32 objectKind
     const bool prelit = (formatFlags & GeometryPrelit) != 0;
     D3D8SetRenderState(D3DRS_COLORVERTEX, prelit ? 1 : 0);
     D3D8SetRenderState(D3DRS_EMISSIVEMATERIALSOURCE, prelit ? 1 : 0);
-    D3D8SetRenderState(D3DRS_CLIPPING, InsideFrustum(object, objectKind) ? 0 : 1);
+    D3D8SetRenderState(D3DRS_CLIPPING, D3D8AllInOneInsideFrustum(object, objectKind) ? 0 : 1);
     u32 lighting = 0;
     D3D8GetRenderState(D3DRS_LIGHTING, &lighting);
     const bool noColour = !lighting && !prelit;

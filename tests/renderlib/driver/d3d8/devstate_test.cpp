@@ -232,4 +232,13 @@ TEST_F(DeviceState, PixelShadersAreMadeAgainAfterAReset) {
     EXPECT_TRUE(spy->livePixelShaders.empty());
 }
 
+// Constants go to the device's eight registers; a range past them fails.
+TEST_F(DeviceState, PixelShaderConstantsStayInTheDevicesRegisters) {
+    const f32 four[2][4] = {{0.5f, 0.25f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
+    EXPECT_EQ(D3D8SetPixelShaderConstant(0, four, 2), 1);
+    EXPECT_EQ(D3D8SetPixelShaderConstant(6, four, 2), 1);
+    EXPECT_EQ(D3D8SetPixelShaderConstant(7, four, 2), 0);
+    EXPECT_EQ(D3D8SetPixelShaderConstant(0, nullptr, 1), 0);
+}
+
 }  // namespace

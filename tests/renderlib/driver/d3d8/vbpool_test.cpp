@@ -125,6 +125,30 @@ TEST_F(VertexBufferPool, NeighboursFreedInEitherOrderMergeIntoOneRange) {
     EXPECT_EQ(spy->Count("CreateVertexBuffer"), 1);
 }
 
+// A programmable shader's layout is keyed by its stride alone; its space goes
+// back by stride and is handed out again.
+TEST_F(VertexBufferPool, SpaceKeyedByStrideGoesBackByStride) {
+    const UINT stride = 20;
+    const Space a = Alloc(stride << 16, stride, 200);
+    const Space b = Alloc(stride << 16, stride, 200);
+    ASSERT_EQ(b.base, a.base + 10);
+    D3D8VertexBufferPoolDestroyByStride(stride, 200, a.buffer, a.base);
+    const Space again = Alloc(stride << 16, stride, 200);
+    EXPECT_EQ(again.buffer, a.buffer);
+    EXPECT_EQ(again.base, a.base);
+    // A format of the same stride has a pool of its own.
+    const Space other = Alloc(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_SPECULAR, stride, 200);
+    EXPECT_NE(other.buffer, a.buffer);
+    D3D8VertexBufferPoolDestroyByStride(stride, 200, again.buffer, again.base);
+    D3D8VertexBufferPoolDestroyByStride(stride, 200, b.buffer, b.base);
+    D3D8VertexBufferPoolDestroy(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_SPECULAR, 200, other.buffer, other.base);
+    // Everything merged back: one buffer's worth fits without a new buffer.
+    const int created = spy->Count("CreateVertexBuffer");
+    const Space whole = Alloc(stride << 16, stride, 400);
+    EXPECT_EQ(whole.base, a.base);
+    EXPECT_EQ(spy->Count("CreateVertexBuffer"), created);
+}
+
 // A free range that starts between two vertices of the requested stride
 // must hold the request after its start moves to the next whole vertex.
 TEST_F(VertexBufferPool, TheFitTestCountsTheBytesUpToTheNextWholeVertex) {
@@ -152,7 +176,7 @@ TEST_F(VertexBufferPool, RandomRequestsNeverOverlapAndEverythingMergesBack) {
         UINT size;
         Space space;
     };
-    const u32 keys[] = {0x10000, D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1};
+    const u32 keys[] = {0x10000, D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_SPECULAR};
     const UINT strides[] = {12, 20, 24, 28, 36};
     for (u32 seed : {1u, 2u, 3u}) {
         std::mt19937 random(seed);

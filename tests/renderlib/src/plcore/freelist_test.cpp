@@ -142,12 +142,14 @@ TEST_F(FreeLists, ReleasesABlockEmptiedByAFreeUnlessItIsTheOnlyOne) {
 }
 
 TEST_F(FreeLists, StaticDescriptorsStayWithTheCaller) {
-    FreeList descriptor;
-    FreeList* list = FreeListCreateAndPreallocate(24, 4, 8, 1, &descriptor);
-    ASSERT_EQ(list, &descriptor);
-    EXPECT_EQ(list->flags, FreeListFlagStatic | FreeListFlagReleaseEmpty);
-    EXPECT_NE(FreeListAlloc(list), nullptr);
-    EXPECT_EQ(FreeListDestroy(list), 1);
+    for (auto create : {FreeListCreateAndPreallocate, FreeListCreateWithDescriptor}) {
+        FreeList descriptor;
+        FreeList* list = create(24, 4, 8, 1, &descriptor);
+        ASSERT_EQ(list, &descriptor);
+        EXPECT_EQ(list->flags, FreeListFlagStatic | FreeListFlagReleaseEmpty);
+        EXPECT_NE(FreeListAlloc(list), nullptr);
+        EXPECT_EQ(FreeListDestroy(list), 1);
+    }
 }
 
 TEST_F(FreeLists, PurgeReleasesEmptyBlocksAndKeepsTheLast) {

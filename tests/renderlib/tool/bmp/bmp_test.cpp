@@ -275,7 +275,10 @@ TEST_F(Bitmaps, MalformedFilesGiveNothing) {
         {"negative core width", with(rgb, [](BmpFile& f) { f.headerSize = 12; f.width = -1; }), ErrImageSizes},
         {"pixels inside the header", with(rgb, [](BmpFile& f) { f.offset = 20; }), ErrImageSizes},
         {"pixels past the end", with(rgb, [](BmpFile& f) { f.offset = 1000; f.data.clear(); }), 0},
-        {"sizes beyond memory", with(rgb, [](BmpFile& f) { f.width = 0x7FFFFFFF; f.height = 0x7FFFFFFF; }), ErrOutOfMemory},
+        {"sizes beyond memory", with(rgb, [](BmpFile& f) { f.width = 0x7FFFFFFF; f.height = 0x7FFFFFFF; }), ErrImageSizes},
+        // 8000 x 8000 at 24 bits is 192 MB of pixels: beyond the image file
+        // limit, refused before anything is allocated.
+        {"sizes beyond the image file limit", with(rgb, [](BmpFile& f) { f.width = 8000; f.height = 8000; }), ErrImageSizes},
         {"run past the row", with(rle, [](BmpFile& f) { f.data = {5, 1, 0, 0, 0, 1}; }), 0},
         {"run across two rows", with(rle, [](BmpFile& f) { f.data = {3, 1, 3, 1, 0, 1}; }), 0},
         {"literal past the row", with(rle, [](BmpFile& f) { f.data = {2, 1, 0, 3, 1, 2, 3, 0, 0, 0}; }), 0},

@@ -354,6 +354,46 @@ TEST_F(Pngs, MalformedFilesGiveNothing) {
     EXPECT_EQ(TakeError(), (ErrorRecord{0, ErrNullArgument}));
 }
 
+// Files made to exhaust the reader are refused before anything is decoded:
+// a header that promises more pixel bytes than the image file limit, and
+// image data that inflates to far more than the header promises (a 128 x 64
+// picture, 32 KB of rows, whose data inflates to 16 MB).
+TEST_F(Pngs, BombsAreRefusedFromTheirHeader) {
+    const Bytes end = Chunk("IEND", {});
+    struct Case {
+        const char* what;
+        Bytes file;
+        i32 error;
+    };
+    const Case cases[] = {
+        {"8000 x 8000 RGBA", File({Header(8000, 8000, 8, 6), Chunk("IDAT", Compressed(Bytes(8000 * 4 + 1))), end}),
+         ErrImageSizes},
+        {"data beyond the rows", File({Header(128, 64, 8, 6), Chunk("IDAT", Compressed(Bytes(16u << 20))), end}),
+         ErrRead},
+        {"interlaced data beyond the passes",
+         File({Header(128, 64, 8, 6, 1), Chunk("IDAT", Compressed(Bytes(16u << 20))), end}), ErrRead},
+    };
+    TakeError();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile("bomb.png", c.file);
+        EXPECT_EQ(PNGImageRead("bomb.png"), nullptr);
+        EXPECT_EQ(TakeError().errorCode, c.error);
+    }
+    // Exactly the rows the header promises, for both layouts, are read.
+    for (u8 interlace : {0, 1}) {
+        const u64 rows = interlace ? 64 / 8 * (1 + 16 * 4) + 64 / 8 * (1 + 16 * 4) + 64 / 8 * (1 + 32 * 4) +
+                                         64 / 4 * (1 + 32 * 4) + 64 / 4 * (1 + 64 * 4) + 64 / 2 * (1 + 64 * 4) +
+                                         64 / 2 * (1 + 128 * 4)
+                                   : 64 * (1 + 128 * 4);
+        WriteFile("exact.png", File({Header(128, 64, 8, 6, interlace), Chunk("IDAT", Compressed(Bytes(rows))), end}));
+        Image* image = PNGImageRead("exact.png");
+        ASSERT_NE(image, nullptr) << int{interlace};
+        EXPECT_EQ(image->width, 128);
+        ImageDestroy(image);
+    }
+}
+
 TEST_F(Pngs, WritingRoundTrips) {
     for (i32 depth : {4, 8}) {
         SCOPED_TRACE(depth);

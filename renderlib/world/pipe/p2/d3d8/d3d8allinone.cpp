@@ -3,6 +3,7 @@
 #include "renderlib/driver/d3d8/d3d8devstate.h"
 #include "renderlib/driver/d3d8/d3d8driver.h"
 #include "renderlib/driver/d3d8/d3d8rendst.h"
+#include "renderlib/src/engine.h"
 #include "renderlib/src/frame.h"
 #include "renderlib/src/plcore/resource.h"
 #include "renderlib/world/atomic.h"
@@ -131,4 +132,12 @@ NodeDefinition* NodeD3D8WorldSectorAllInOneGetDefinition() { return &sectorNode;
 PipelineNode* D3D8AllInOneSetRenderCallback(PipelineNode* node, D3D8AllInOneRenderCallBack callBack) {
     NodeData(node)->render = callBack;
     return node;
+}
+
+bool D3D8AllInOneInsideFrustum(void* object, i32 objectKind) {
+    const Camera* camera = engineInstance->curCamera;
+    if (!camera) return false;
+    if (objectKind == D3D8ObjectAtomic)
+        return D3D8CameraIsSphereFullyInsideFrustum(camera, AtomicGetWorldBoundingSphere(static_cast<Atomic*>(object)));
+    return D3D8CameraIsBBoxFullyInsideFrustum(camera, &static_cast<WorldSector*>(object)->boundingBox);
 }

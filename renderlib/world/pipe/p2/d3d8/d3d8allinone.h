@@ -49,6 +49,10 @@ void D3D8WorldSectorLighting(void* sector);
 // current lighting.
 void D3D8DefaultRenderCallback(InstancedMeshHeader* instanced, void* object, i32 objectKind, u32 formatFlags);
 
+// Whether the atomic's bounding sphere or the sector's box lies wholly inside
+// the current camera's frustum, so that drawing it needs no clipping.
+bool D3D8AllInOneInsideFrustum(void* object, i32 objectKind);
+
 // Render state 143 (normalise normals) for a world matrix: needed only when
 // lighting is on and the matrix may scale.
 void D3D8SetNormalizeNormals(const Matrix* ltm);

@@ -17,14 +17,6 @@ constexpr u32 TexturedFlags = GeometryTextured | GeometryTextured2;
 // Without lighting and prelight colours the meshes draw in this colour.
 constexpr u32 NoColourFactor = 0xFF000000u;
 
-bool InsideFrustum(void* object, i32 objectKind) {
-    const Camera* camera = engineInstance->curCamera;
-    if (!camera) return false;
-    if (objectKind == D3D8ObjectAtomic)
-        return D3D8CameraIsSphereFullyInsideFrustum(camera, AtomicGetWorldBoundingSphere(static_cast<Atomic*>(object)));
-    return D3D8CameraIsBBoxFullyInsideFrustum(camera, &static_cast<WorldSector*>(object)->boundingBox);
-}
-
 void SelectTextureFactor() {
     D3D8SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
     D3D8SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
@@ -62,7 +54,7 @@ void D3D8DefaultRenderCallback(InstancedMeshHeader* instanced, void* object, i32
         D3D8SetRenderState(D3DRS_DITHERENABLE, 0);
         D3D8SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
     }
-    D3D8SetRenderState(D3DRS_CLIPPING, InsideFrustum(object, objectKind) ? 0 : 1);
+    D3D8SetRenderState(D3DRS_CLIPPING, D3D8AllInOneInsideFrustum(object, objectKind) ? 0 : 1);
 
     const bool textured = (formatFlags & TexturedFlags) != 0;
     if (!textured) {
