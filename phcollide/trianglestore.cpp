@@ -6,6 +6,12 @@
 #include "phbase/memory/physicsmemory.h"
 #include "phcollide/polygondirections.h"
 
+// Triangles (IndexTriangle, three 16-bit indices, 6 bytes) live in the
+// store's one array, allocated and freed whole below. The documented layer
+// frees such records through a deleter of their own (Triangle16::deleteArray,
+// an element count before an array, memory class 18); here no code frees a
+// triangle by itself, so there is nothing for such a deleter to do.
+
 namespace {
 
 const bool g_randomSeeded = (Crt_Srand(367), true);

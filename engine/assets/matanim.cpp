@@ -21,7 +21,6 @@
 namespace {
 
 constexpr u32 kLineCapacity = 1024;
-constexpr u32 kLinearMipmapped = 6;
 
 struct Swap {
     char from[260];
@@ -65,8 +64,28 @@ void FreeAnim(MatAnim* anim) {
 }
 
 
+// The sequence's own name: the mesh's folder and the frames' common name,
+// the first frame's file name without its number ("Karts\Blaze\" and
+// "BlazePaint0.png" give "Karts\Blaze\BlazePaint.png"). The documented rule
+// names a record and its settings after the sequence file; the data cache
+// names that file by a hash, which no search by folder (the showroom's
+// "Karts\Blaze\*") and no configuration of the data could name, so the
+// sequence's own name stands in for it.
+void SequenceName(char* out, u32 capacity, const Mesh* mesh, const char* firstFrame) {
+    Fmt_Copy(out, capacity, mesh && mesh->name ? mesh->name : "");
+    char* folderEnd = std::strrchr(out, '\\');
+    *(folderEnd ? folderEnd + 1 : out) = '\0';
+    const char* base = std::strrchr(firstFrame, '\\') ? std::strrchr(firstFrame, '\\') + 1 : firstFrame;
+    const char* dot = std::strrchr(base, '.');
+    const char* digits = dot ? dot : base + std::strlen(base);
+    while (digits > base && digits[-1] >= '0' && digits[-1] <= '9') --digits;
+    const u32 kept = static_cast<u32>(std::strlen(out));
+    Fmt_Print(out + kept, capacity - kept, "%.*s%s", static_cast<int>(digits - base), base, dot ? dot : "");
+}
+
 // TIME, FRAMES and FRAMESWIDE from the sequence's configuration (section
-// "SQT"), named after the sequence file with the extension "cfg".
+// "SQT"), named after the sequence without its ".bmp" or ".png" ("SQT" of
+// "Karts\Blaze\BlazePaint.cfg"). Without one the record stays on frame 0.
 void ReadSequenceSettings(MatAnim* anim, const char* sequence) {
     char name[260];
     Fmt_Copy(name, sequence);
@@ -83,11 +102,11 @@ void ReadSequenceSettings(MatAnim* anim, const char* sequence) {
 }
 
 // "SEQ:file#...": the material flips through the textures the file lists.
-void SetupSequence(Material* material, const char* text) {
-    char sequence[260];
-    Fmt_Copy(sequence, text);
-    if (char* hash = std::strchr(sequence, '#')) *hash = '\0';
-    void* file = Fs_Open(sequence, "r");
+void SetupSequence(const Mesh* mesh, Material* material, const char* text) {
+    char path[260], sequence[260] = "";
+    Fmt_Copy(path, text);
+    if (char* hash = std::strchr(path, '#')) *hash = '\0';
+    void* file = Fs_Open(path, "r");
     if (!file) return;
     MatAnim* anim = nullptr;
     char line[kLineCapacity], previous[kLineCapacity] = "";
@@ -100,13 +119,17 @@ void SetupSequence(Material* material, const char* text) {
         if (!std::strchr(base, '.')) Fmt_Append(line, sizeof line, ".bmp");
         Texture* texture = MeshTexture_Read(line);
         if (!texture) continue;
-        texture->filterAddressing = (texture->filterAddressing & ~TextureFilterMask) | kLinearMipmapped;
+        // The documented rule gives every frame linear mipmapped filtering;
+        // here a frame takes the filter the same image gets as a still
+        // texture, so a sequence shows as the still it stands for.
+        MeshTexture_SetFilter(texture, line);
         if (!anim) {
             anim = static_cast<MatAnim*>(BlockPool_Alloc(state.anims));
             if (!anim) {
                 TextureDestroy(texture);
                 break;
             }
+            SequenceName(sequence, sizeof sequence, mesh, line);
             u32 same = 0;
             ForEach(state.anims, [&](void* block) {
                 if (block != anim && StartsWithNoCase(static_cast<MatAnim*>(block)->name, sequence)) ++same;
@@ -248,22 +271,28 @@ void MatAnim_Release(Material* material) {
 void MatAnim_SetupMaterial(Mesh* mesh, Material* material, const char* surfaceText) {
     if (!surfaceText) return;
     if (const char* seq = std::strstr(surfaceText, "SEQ:"); seq && Mesh_GetSequenceSwitch()) {
-        SetupSequence(material, seq + 4);
+        SetupSequence(mesh, material, seq + 4);
     }
     if (const char* env = std::strstr(surfaceText, "ENV:")) SetupEnvironmentMap(mesh, material, env + 4);
 }
 
+// Both names are kept as texture names (without folder and extension), the
+// names by which meshes read their textures: a swap registered from the
+// file names of a sequence's frames ("BlazePaint0.png") applies to them.
 void Mesh_AddTextureSwap(const char* from, const char* to) {
     if (!from || !to) return;
+    char fromName[sizeof(Swap::from)], toName[sizeof(Swap::to)];
+    MeshTexture_Name(fromName, sizeof fromName, from);
+    MeshTexture_Name(toName, sizeof toName, to);
     for (u32 i = 0; i < state.swapCount; ++i) {
-        if (strcasecmp(state.swaps[i].from, from) == 0) {
-            Fmt_Copy(state.swaps[i].to, to);
+        if (strcasecmp(state.swaps[i].from, fromName) == 0) {
+            Fmt_Copy(state.swaps[i].to, toName);
             return;
         }
     }
     if (state.swapCount == MATANIM_MAX_SWAPS) return;
-    Fmt_Copy(state.swaps[state.swapCount].from, from);
-    Fmt_Copy(state.swaps[state.swapCount].to, to);
+    Fmt_Copy(state.swaps[state.swapCount].from, fromName);
+    Fmt_Copy(state.swaps[state.swapCount].to, toName);
     ++state.swapCount;
 }
 

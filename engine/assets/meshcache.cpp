@@ -9,6 +9,7 @@
 #include "engine/core/datacache.h"
 #include "engine/core/filesys.h"
 #include "engine/core/fsstream.h"
+#include "os/win32/debug.h"
 #include "os/win32/file.h"
 #include "renderlib/src/plcore/chunk.h"
 #include "renderlib/world/atomic.h"
@@ -36,7 +37,19 @@ void Mesh_PublishCacheFile(const char* temporary, const char* path) {
     if (!MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING)) DeleteFileA(from);
 }
 
+namespace {
+
+// One trace line per cache file read or written: "Mesh_LoadDFF - <name>".
+void TraceMesh(const char* operation, const char* name) {
+    char trace[kPathCapacity + 16];
+    Fmt_Print(trace, sizeof trace, "%s - %s", operation, name);
+    OutputDebugStringA(trace);
+}
+
+}  // namespace
+
 Mesh* Mesh_LoadDFF(const char* name, const char* objectPath) {
+    TraceMesh("Mesh_LoadDFF", name);
     char path[kPathCapacity];
     Mesh_CachePath(path, sizeof path, name, "dff");
     if (Cache_IsStale(objectPath, path)) return nullptr;
@@ -69,6 +82,7 @@ Mesh* Mesh_LoadDFF(const char* name, const char* objectPath) {
 
 void Mesh_SaveDFF(Mesh* mesh, const char* name) {
     if (!mesh || !mesh->atomic) return;
+    TraceMesh("Mesh_SaveDFF", name);
     char path[kPathCapacity], temporary[kPathCapacity];
     Mesh_CachePath(path, sizeof path, name, "dff");
     Mesh_CachePath(temporary, sizeof temporary, name, "dff~");

@@ -23,8 +23,6 @@
 namespace {
 
 constexpr u32 kNameCapacity = 260;
-constexpr u32 kLinear = 2;
-constexpr u32 kLinearMipmapped = 6;
 constexpr u32 kColourChannel = LwoId("COLR");
 
 struct Corner {
@@ -83,11 +81,6 @@ i32 ColourBlock(const LwoSurface& surface) {
     return -1;
 }
 
-void SetFilter(Texture* texture, const char* name) {
-    const u32 mode = std::strstr(name, ".png") || std::strstr(name, ".PNG") ? kLinear : kLinearMipmapped;
-    texture->filterAddressing = (texture->filterAddressing & ~TextureFilterMask) | mode;
-}
-
 // An image sequence's frames listed in a sequence file of the data cache;
 // the surface text names it.
 void WriteSequence(const LwoObject* object, u32 surface, u32 block, u32 frames, const char* meshName, char* text,
@@ -124,7 +117,7 @@ SurfaceMaterial MakeMaterial(const LwoObject* object, u32 surface, const char* m
         char image[kNameCapacity];
         if (LwoObject_GetBlockImageName(object, surface, block, 0, image, sizeof image)) {
             if (Texture* texture = MeshTexture_Read(image)) {
-                SetFilter(texture, image);
+                MeshTexture_SetFilter(texture, image);
                 MaterialSetTexture(material, texture);
                 TextureDestroy(texture);  // the material holds it
                 material->color = RGBA{255, 255, 255, alpha};

@@ -50,20 +50,22 @@ bool CopyFile(const char* from, const char* to) {
 }
 
 // A texture of the object's folder goes into the data cache with its mask,
-// unless it is there already.
+// unless the copy there is as new as the file it came from. The object names
+// its images with any extension; they are looked for by name as ".png" and
+// ".bmp", so a ".psd" name is read as its ".bmp" (or ".png").
 void CopyIntoCache(const char* name, const char* extension) {
     if (!reading.objectFolder) return;
     char cached[kPathCapacity], source[kPathCapacity];
     Mesh_CachePath(cached, sizeof cached, name, extension);
     Fmt_Print(source, sizeof source, "%s%s%s.%s", reading.objectFolder, *reading.objectFolder ? "\\" : "", name,
               extension);
-    if (!Fs_FileExists(cached)) CopyFile(source, cached);
+    if (Cache_IsStale(source, cached)) CopyFile(source, cached);
     char maskName[kPathCapacity];
     Fmt_Print(maskName, sizeof maskName, "%s_Mask", name);
     Mesh_CachePath(cached, sizeof cached, maskName, extension);
     Fmt_Print(source, sizeof source, "%s%s%s_Mask.%s", reading.objectFolder, *reading.objectFolder ? "\\" : "",
               name, extension);
-    if (!Fs_FileExists(cached) && Fs_FileExists(source)) CopyFile(source, cached);
+    if (Fs_FileExists(source) && Cache_IsStale(source, cached)) CopyFile(source, cached);
 }
 
 // The texture-read function while meshes load: the name is found in the
@@ -133,4 +135,10 @@ Texture* MeshTexture_Read(const char* fileName) {
     MeshTexture_Name(name, sizeof name, fileName);
     if (!*name) return nullptr;
     return TextureRead(name, nullptr);
+}
+
+void MeshTexture_SetFilter(Texture* texture, const char* fileName) {
+    constexpr u32 kLinear = 2, kLinearMipmapped = 6;
+    const u32 mode = std::strstr(fileName, ".png") || std::strstr(fileName, ".PNG") ? kLinear : kLinearMipmapped;
+    texture->filterAddressing = (texture->filterAddressing & ~TextureFilterMask) | mode;
 }

@@ -17,5 +17,8 @@ void MeshTexture_End();
 // The texture of that file name (with or without folder and extension);
 // mipmapped when the mesh asks for it. Null when it cannot be read.
 Texture* MeshTexture_Read(const char* fileName);
+// A material's filter for the texture of that file name: linear for a
+// ".png", linear with linear mipmaps otherwise.
+void MeshTexture_SetFilter(Texture* texture, const char* fileName);
 // The texture's name as kept (file name without folder and extension).
 void MeshTexture_Name(char* out, u32 capacity, const char* fileName);

@@ -1,10 +1,12 @@
 #include "engine/draw/light.h"
 
+#include "base/format.h"
 #include "engine/core/blockpool.h"
 #include "engine/core/host.h"
 #include "engine/draw/camera.h"
 #include "engine/draw/lightworld.h"
 #include "engine/objects/framenode.h"
+#include "os/win32/debug.h"
 #include "renderlib/src/frame.h"
 
 // The engine's light record.
@@ -47,6 +49,9 @@ void Light_Init() {
 
 void Light_Shutdown() {
     if (!g_lights.pool) return;
+    char trace[32];
+    Fmt_Print(trace, sizeof trace, "Light Count: %u\n", g_lights.count);
+    OutputDebugStringA(trace);
     BlockPool_Iterate(
         g_lights.pool,
         [](void* block, void*) -> u32 {
@@ -100,8 +105,8 @@ Light* Light_Clone(Light* source, FrameNode* parentNode) {
     f32 colour[4];
     LightWorld_GetColour(source->light, colour);
     LightWorld_SetColour(light->light, colour[0], colour[1], colour[2], colour[3]);
-    LightWorld_SetRadius(light->light, LightWorld_GetRadius(source->light));
-    LightWorld_SetConeAngle(light->light, LightWorld_GetConeAngle(source->light));
+    Light_SetRadius(light, Light_GetRadius(source));
+    Light_SetConeAngle(light, Light_GetConeAngle(source));
     Light_SetOn(light, source->on);
     return light;
 }

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/format.h"
 #include "engine/core/blockpool.h"
 #include "engine/core/filesys.h"
 #include "engine/draw/colour.h"
 #include "engine/draw/quadbatch.h"
+#include "os/win32/debug.h"
 #include "renderlib/src/imageformat.h"
 #include "renderlib/src/pipe/p2/immediate.h"
 #include "renderlib/src/raster.h"
@@ -112,6 +114,9 @@ BlockPool* Sprite3d_GetPool() { return g_sprites.pool; }
 
 Sprite3d* Sprite3d_LoadSprite(const char* textureName, const char* maskName, i32 frameHeight, i32 blendMode) {
     if (!g_sprites.pool || !textureName) return nullptr;
+    char trace[kPathChars + 24];
+    Fmt_Print(trace, sizeof trace, "Sprite3d_LoadSprite - %s", textureName);
+    OutputDebugStringA(trace);
     auto* sprite = static_cast<Sprite3d*>(BlockPool_Alloc(g_sprites.pool));
     if (!sprite) return nullptr;
     ImageSetPath("");

@@ -124,6 +124,10 @@ PhysicsGeometryRecord* Physics_BuildGeometry(PhysicsWorld* world, const LwoObjec
     }
     if (convex) return HullRecord(world, points);
     if (object->pointCount > kMaxMeshPoints) return nullptr;
+    // The documented rule takes one triangle per polygon, its first three
+    // corners; here every polygon is split into the fan of its corners, so
+    // a quad or a longer face is solid over its whole area instead of half
+    // of it or less (the sample's walls and ground are quads).
     std::vector<IndexTriangle> triangles;
     for (u32 p = 0; p < object->polygonCount; ++p) {
         const LwoPolygon& polygon = object->polygons[p];

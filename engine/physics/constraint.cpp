@@ -27,7 +27,12 @@ bool IsAction(u32 kind) {
 }
 
 // The library object of the kind; null for an unknown kind or a suspension
-// without its second body.
+// without its second body. The documented table names kind 1 a point
+// dashpot and kind 7 a dashpot, but gives kind 1 the two bodies and
+// attachment points of the two-body dashpot's constructor and kind 7 the one
+// body held where it stands of the point dashpot's: the kinds here follow
+// the constructors the table describes, so kind 1 is the two-body
+// DashpotAction and kind 7 the PointDashpotAction.
 PhysicsObject* Build(RigidBody* a, RigidBody* b, u32 kind) {
     const Vector4 zero;
     switch (kind) {

@@ -17,6 +17,10 @@ constexpr f32 kDetectorTolerance = 0.1f;
 
 }  // namespace
 
+// The documented library puts actions and object sets on a second base class
+// (PhysicsObjectB) with the very slots and destructor body of PhysicsObject
+// under another name; here both derive from PhysicsObject itself, which
+// gives them the same owner links and the same release.
 PhysicsObjectSet::~PhysicsObjectSet() {
     while (!m_objects.empty()) {
         PhysicsObject* object = m_objects.back();

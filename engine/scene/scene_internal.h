@@ -12,6 +12,8 @@ struct Mesh;
 constexpr u32 SCENE_MAX_ITEMS = 0xFFFF;
 constexpr u32 SCENE_MAX_BONES = 0xFFFF;
 constexpr u32 SCENE_MAX_KEYS = 0xFFFE;
+// A light's intensity is its envelope's value times this.
+constexpr f32 SCENE_INTENSITY_SCALE = 5.0f;
 
 // Grows (or shrinks) an array of T from oldCount to newCount entries; new
 // entries are zeroed. Null on failure, the old array untouched.

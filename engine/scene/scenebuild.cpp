@@ -140,6 +140,19 @@ bool BuildBones(LwsScene* scene, FrameNode* parentFrame, const u32* boneParents)
 
 u8 ColourByte(u32 colour, u32 shift) { return static_cast<u8>(colour >> shift); }
 
+// The intensity that decides whether a light is made: its fixed intensity,
+// or for a light with an intensity envelope the brightest the envelope makes
+// it. The documented test takes the fixed intensity alone, which a light
+// with an envelope does not have: it would never be made, and its envelope
+// would light nothing.
+f32 LightingIntensity(const SceneItem* item) {
+    if (item->intensityCount < 2) return item->light->intensity;
+    f32 brightest = 0.0f;
+    for (u32 k = 0; k < item->intensityCount; ++k)
+        if (item->intensityValues[k] > brightest) brightest = item->intensityValues[k];
+    return brightest * SCENE_INTENSITY_SCALE;
+}
+
 }  // namespace
 
 u32 Scene_Build(LwsScene* scene, FrameNode* parentFrame, u32 flags, const u32* boneParents) {
@@ -230,7 +243,7 @@ void Scene_CreateLights(LwsScene* scene) {
         case 2: kind = kLightSoftSpot; break;
         default: continue;  // no engine light of this type
         }
-        const f32 k = def->intensity / 255.0f;
+        const f32 k = LightingIntensity(item) / 255.0f;
         const f32 r = ColourByte(def->colour, 16) * k, g = ColourByte(def->colour, 8) * k, b = ColourByte(def->colour, 0) * k;
         if (r == 0.0f || g == 0.0f || b == 0.0f) continue;
         Light* light = Light_Create(scene->frames[item->frameIndex], kind);

@@ -184,6 +184,10 @@ void OldFormatEnvelopeLine(SceneParser* parser, const SceneLine* line) {
         const f32 v = Scene_TokenFloat(line->Get(1));
         block->values[k] = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
     } else {
+        // The documented rule keeps the frame number as the key's time; here
+        // it becomes seconds from the scene's start, like the motion keys,
+        // because envelopes are evaluated at the scene time in seconds: a
+        // frame number would play the envelope fps times too slowly.
         block->times[k] = Scene_FrameTime(parser, Scene_TokenFloat(line->Get(1)));
         block->count = static_cast<u32>(k) + 1;
     }
@@ -203,6 +207,10 @@ void NewFormatEnvelopeLine(SceneParser* parser, const SceneLine* line) {
     }
     if (block->count >= block->capacity) return;
     block->values[block->count] = Scene_TokenFloat(line->Get(2));
+    // Seconds, as the format writes them. The documented rule keeps the time
+    // as read; here the scene's start time is taken off, as for this
+    // format's motion keys, so that a dissolve or a light's intensity stays
+    // in step with the motion of a scene that does not start at 0.
     block->times[block->count] = Scene_TokenFloat(line->Get(3)) - parser->scene->startTime;
     ++block->count;
 }

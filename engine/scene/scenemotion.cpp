@@ -8,7 +8,6 @@
 namespace {
 
 constexpr f32 kZeroScale = 1e-5f;
-constexpr f32 kIntensityScale = 5.0f;
 
 struct Mat3 {
     f32 m[3][3];
@@ -134,7 +133,7 @@ i32 Scene_SetTime(LwsScene* scene, f32 t) {
                 Light_SetIntensity(scene->lights[entry],
                                    EnvelopeValue(item->intensityValues, item->intensityTimes, item->intensityCount,
                                                  now) *
-                                       kIntensityScale);
+                                       SCENE_INTENSITY_SCALE);
         }
         if (item->dissolveCount > 1)
             FrameNode_SetAlpha(node,

@@ -63,7 +63,7 @@ public:
         if (command == "surface") return Surface(w);
         if (command == "layer") return Layer(w);
         if (command == "colour" || command == "diffuse" || command == "smoothing" || command == "sides" ||
-            command == "vertexcolour" || command == "image" || command == "reflection")
+            command == "vertexcolour" || command == "image" || command == "sequence" || command == "reflection")
             return SurfaceValue(w);
         if (command == "point") return Point(w);
         if (command == "polygon") return Polygon(w);
@@ -135,6 +135,17 @@ private:
             if (!ParseFloat(w[1], &s.reflection) || s.reflection < 0.0f || s.reflection > 1.0f)
                 return Fail("bad reflection amount");
             s.reflectionImage = w[2];
+        } else if (w[0] == "sequence") {
+            if (!Count(w, 8, 8)) return false;
+            if (w[1].size() != 4) return Fail("a channel has four characters");
+            LwodImage image{std::string(w[1]), std::string(w[2]), std::string(w[7])};
+            image.suffix = w[6];
+            if (!ParseNumber(w[3], 8, &image.digits) || image.digits == 0) return Fail("digits must be 1 to 8");
+            if (!ParseNumber(w[4], 0x7FFF, &image.first) || !ParseNumber(w[5], 0x7FFF, &image.last) ||
+                image.last < image.first)
+                return Fail("bad frame range");
+            s.images.push_back(image);
+            pending_.push_back(PendingMapCheck{line_, image.uvMap, false});
         } else {  // image
             if (!Count(w, 4, 4)) return false;
             if (w[1].size() != 4) return Fail("a channel has four characters");

@@ -15,6 +15,13 @@
 //     vertexcolour MAP           colours from the rgb or rgba map MAP
 //     image CHANNEL PATH MAP     a texture block: channel (COLR, DIFF, ...),
 //                                the image file, the uv map that places it
+//     sequence CHANNEL PREFIX DIGITS FIRST LAST SUFFIX MAP
+//                                a texture block whose image flips through
+//                                a numbered sequence: PREFIX, the frame
+//                                number FIRST..LAST written with DIGITS
+//                                digits (1..8, leading zeros), SUFFIX
+//                                (".png": Paint0.png, Paint1.png ...); the
+//                                engine turns it into a material animation
 //     reflection AMOUNT PATH     an environment map: the image reflected by
 //                                the surface and how strongly (0..1)
 //   layer NUMBER [NAME]          a layer; the lines below up to the next
@@ -37,8 +44,12 @@
 
 struct LwodImage {
     std::string channel;  // four characters
-    std::string path;
+    std::string path;     // a sequence's prefix
     std::string uvMap;
+    u32 digits = 0;  // 0: a still image; else a sequence's frame number digits
+    u32 first = 0;
+    u32 last = 0;
+    std::string suffix;
 };
 
 struct LwodSurface {

@@ -167,12 +167,44 @@ void WriteBlock(Bytes& b, const LwodImage& image, u32 clipNumber) {
     b.End(at, true);
 }
 
+// A clip: a still image (a reflection's, or a block's without digits) or a
+// block's numbered sequence.
+struct Clip {
+    std::string path;
+    u32 digits = 0;
+    u32 first = 0;
+    u32 last = 0;
+    std::string suffix;
+    bool operator==(const Clip&) const = default;
+};
+
+Clip ClipOf(const LwodImage& image) { return Clip{image.path, image.digits, image.first, image.last, image.suffix}; }
+
 // Clips count from 1 in the order of the list.
-u32 ClipNumber(const std::vector<std::string>& clips, const std::string& path) {
-    return static_cast<u32>(std::find(clips.begin(), clips.end(), path) - clips.begin()) + 1;
+u32 ClipNumber(const std::vector<Clip>& clips, const Clip& clip) {
+    return static_cast<u32>(std::find(clips.begin(), clips.end(), clip) - clips.begin()) + 1;
 }
 
-void WriteSurface(Bytes& b, const LwodObject& o, const LwodSurface& s, const std::vector<std::string>& clips) {
+void WriteClip(Bytes& b, const Clip& clip) {
+    if (clip.digits == 0) {
+        const size_t still = b.Begin("STIL", true);
+        b.Name(clip.path);
+        b.End(still, true);
+        return;
+    }
+    const size_t sequence = b.Begin("ISEQ", true);
+    b.U8(static_cast<u8>(clip.digits));
+    b.U8(0);   // flags: no looping, no interlace
+    b.U16(0);  // offset
+    b.U16(0);  // reserved
+    b.U16(static_cast<u16>(clip.first));
+    b.U16(static_cast<u16>(clip.last));
+    b.Name(clip.path);
+    b.Name(clip.suffix);
+    b.End(sequence, true);
+}
+
+void WriteSurface(Bytes& b, const LwodObject& o, const LwodSurface& s, const std::vector<Clip>& clips) {
     const size_t at = b.Begin("SURF");
     b.Name(s.name);
     b.Name("");
@@ -202,14 +234,14 @@ void WriteSurface(Bytes& b, const LwodObject& o, const LwodSurface& s, const std
         b.Name(s.vertexColourMap);
         b.End(sub, true);
     }
-    for (const LwodImage& image : s.images) WriteBlock(b, image, ClipNumber(clips, image.path));
+    for (const LwodImage& image : s.images) WriteBlock(b, image, ClipNumber(clips, ClipOf(image)));
     if (!s.reflectionImage.empty()) {
         sub = b.Begin("REFL", true);
         b.F32(s.reflection);
         b.VX(0);
         b.End(sub, true);
         sub = b.Begin("RIMG", true);
-        b.VX(ClipNumber(clips, s.reflectionImage));
+        b.VX(ClipNumber(clips, Clip{s.reflectionImage}));
         b.End(sub, true);
     }
     b.End(at);
@@ -227,20 +259,18 @@ std::vector<u8> Lwod_Write(const LwodObject& o) {
     b.End(at);
     for (const LwodLayer& layer : o.layers) WriteLayer(b, layer);
 
-    std::vector<std::string> clips;
-    const auto addClip = [&clips](const std::string& path) {
-        if (!path.empty() && std::find(clips.begin(), clips.end(), path) == clips.end()) clips.push_back(path);
+    std::vector<Clip> clips;
+    const auto addClip = [&clips](const Clip& clip) {
+        if (!clip.path.empty() && std::find(clips.begin(), clips.end(), clip) == clips.end()) clips.push_back(clip);
     };
     for (const LwodSurface& s : o.surfaces) {
-        for (const LwodImage& image : s.images) addClip(image.path);
-        addClip(s.reflectionImage);
+        for (const LwodImage& image : s.images) addClip(ClipOf(image));
+        addClip(Clip{s.reflectionImage});
     }
     for (u32 i = 0; i < clips.size(); ++i) {
         at = b.Begin("CLIP");
         b.U32(i + 1);
-        const size_t still = b.Begin("STIL", true);
-        b.Name(clips[i]);
-        b.End(still, true);
+        WriteClip(b, clips[i]);
         b.End(at);
     }
     for (const LwodSurface& s : o.surfaces) WriteSurface(b, o, s, clips);

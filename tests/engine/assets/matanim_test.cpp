@@ -19,16 +19,20 @@
 
 namespace {
 
-// A material flipping through three textures listed in "Tests\Water.seq",
-// with the sequence's settings in "Tests\Water.cfg".
+// A material of the mesh "Tests\Pool.lwo" flipping through three textures
+// listed in its sequence file "Tests\Water.seq": the sequence
+// "Tests\Water.bmp" of the frames Water0, Water1 and Water2, with its
+// settings in "Tests\Water.cfg".
 class MatAnimTest : public MeshTest {
 protected:
     void SetUp() override {
         MeshTest::SetUp();
-        WriteBmp("Data/Tests/w0.bmp", 0xFF0000);
-        WriteBmp("Data/Tests/w1.bmp", 0x00FF00);
-        WriteBmp("Data/Tests/w2.bmp", 0x0000FF);
-        WriteFile("Data/Tests/Water.seq", "w0\nw1\n\nw2.bmp\n");  // the empty line repeats w1
+        WriteBmp("Data/Tests/Water0.bmp", 0xFF0000);
+        WriteBmp("Data/Tests/Water1.bmp", 0x00FF00);
+        WriteBmp("Data/Tests/Water2.bmp", 0x0000FF);
+        // The empty line repeats Water1.
+        WriteFile("Data/Tests/Water.seq", "Water0\nWater1\n\nWater2.bmp\n");
+        pool.name = poolName;
         Cfg_Init();
         material = MaterialCreate();
     }
@@ -43,13 +47,15 @@ protected:
     }
     MatAnim* StartSequence() {
         MeshTexture_Begin("Tests", 0);
-        MatAnim_SetupMaterial(nullptr, material, "SEQ:Tests\\Water.seq#ENV:0.50|chrome.bmp");
+        MatAnim_SetupMaterial(&pool, material, "SEQ:Tests\\Water.seq#ENV:0.50|chrome.bmp");
         MeshTexture_End();
-        return MatAnim_Find("Tests\\Water.seq_00");
+        return MatAnim_Find("Tests\\Water.bmp_00");
     }
     std::string Shown() const { return material->texture ? material->texture->name : "<none>"; }
 
     Material* material = nullptr;
+    char poolName[16] = "Tests\\Pool.lwo";
+    Mesh pool{};
 };
 
 TEST_F(MatAnimTest, FramesStepByTime) {
@@ -57,7 +63,7 @@ TEST_F(MatAnimTest, FramesStepByTime) {
     MatAnim* anim = StartSequence();
     ASSERT_NE(anim, nullptr);
     EXPECT_EQ(anim->slotCount, 4u);
-    const char* expected[] = {"w0", "w1", "w1", "w0", "w0", "w1", "w1", "w0"};
+    const char* expected[] = {"Water0", "Water1", "Water1", "Water0", "Water0", "Water1", "Water1", "Water0"};
     for (const char* name : expected) {
         EXPECT_EQ(Shown(), name);
         MatAnim_UpdateAll(0.25f);
@@ -66,8 +72,8 @@ TEST_F(MatAnimTest, FramesStepByTime) {
     // The game sets frames directly too, and reads their texture names.
     char frameName[64] = "";
     MatAnim_GetFrameName(anim, 3, frameName, sizeof frameName);
-    EXPECT_STREQ(frameName, "w2.bmp");
-    EXPECT_EQ(Shown(), "w2");
+    EXPECT_STREQ(frameName, "Water2.bmp");
+    EXPECT_EQ(Shown(), "Water2");
 }
 
 TEST_F(MatAnimTest, WideFramesTakeTwoDigits) {
@@ -76,7 +82,7 @@ TEST_F(MatAnimTest, WideFramesTakeTwoDigits) {
     ASSERT_NE(anim, nullptr);
     // Frame 0 at the start, then "00", "03" (the end returns to the first
     // pair), "00".
-    for (const char* name : {"w0", "w0", "w2", "w0"}) {
+    for (const char* name : {"Water0", "Water0", "Water2", "Water0"}) {
         EXPECT_EQ(Shown(), name);
         MatAnim_UpdateAll(1.0f);
     }
@@ -86,24 +92,24 @@ TEST_F(MatAnimTest, WithoutFramesOnlyTheGameMovesIt) {
     MatAnim* anim = StartSequence();
     ASSERT_NE(anim, nullptr);
     MatAnim_UpdateAll(10.0f);
-    EXPECT_EQ(Shown(), "w0");
+    EXPECT_EQ(Shown(), "Water0");
     MatAnim_SetFrame(anim, 1);
-    EXPECT_EQ(Shown(), "w1");
+    EXPECT_EQ(Shown(), "Water1");
 }
 
 TEST_F(MatAnimTest, RecordsAreFoundByNameOrPrefix) {
     ASSERT_NE(StartSequence(), nullptr);
-    EXPECT_NE(MatAnim_Find("tests\\WATER.SEQ_00"), nullptr);
+    EXPECT_NE(MatAnim_Find("tests\\WATER.BMP_00"), nullptr);
     EXPECT_NE(MatAnim_Find("tests\\water*"), nullptr);
     EXPECT_EQ(MatAnim_Find("tests\\water"), nullptr);
     // A second sequence of the same file gets the next number.
     Material* other = MaterialCreate();
     MeshTexture_Begin("Tests", 0);
-    MatAnim_SetupMaterial(nullptr, other, "SEQ:Tests\\Water.seq");
+    MatAnim_SetupMaterial(&pool, other, "SEQ:Tests\\Water.seq");
     MeshTexture_End();
-    EXPECT_NE(MatAnim_Find("Tests\\Water.seq_01"), nullptr);
+    EXPECT_NE(MatAnim_Find("Tests\\Water.bmp_01"), nullptr);
     MatAnim_Release(other);
-    EXPECT_EQ(MatAnim_Find("Tests\\Water.seq_01"), nullptr);
+    EXPECT_EQ(MatAnim_Find("Tests\\Water.bmp_01"), nullptr);
     MaterialDestroy(other);
 }
 
@@ -145,6 +151,11 @@ TEST(TextureSwaps, AtMost64AreKept) {
     EXPECT_STREQ(Mesh_SwapTextureName("from1"), "again");
     Mesh_ClearTextureSwaps();
     EXPECT_STREQ(Mesh_SwapTextureName("from1"), "from1");
+    // A swap of a sequence's frames, given by their file names, applies to
+    // the texture names meshes read.
+    Mesh_AddTextureSwap("Karts\\Paint0.png", "Paint2.png");
+    EXPECT_STREQ(Mesh_SwapTextureName("Paint0"), "Paint2");
+    Mesh_ClearTextureSwaps();
 }
 
 }  // namespace

@@ -7,15 +7,19 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "engine/assets/mesh_internal.h"
 #include "engine/assets/meshload.h"
+#include "engine/assets/meshtexture.h"
 #include "engine/core/host.h"
 #include "engine/core/util.h"
-#include "engine/objects/meshline.h"
 #include "engine/objects/framenode.h"
+#include "engine/objects/meshline.h"
 #include "mesh_fixture.h"
 #include "renderlib/src/frame.h"
+#include "renderlib/src/texture.h"
 #include "renderlib/world/atomic.h"
 #include "renderlib/world/geometry.h"
 #include "renderlib/world/material.h"
@@ -150,6 +154,53 @@ TEST_F(MeshTest, StartUpRegistersTheLineTestAndAttachesItsFrames) {
     Engine_SetHost(nullptr);
     EXPECT_EQ(root->child, nullptr);
     Mesh_Init();
+}
+
+std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A texture's copy in the data cache is renewed when the object's image is
+// newer than the copy, and kept while it is not. The object may name the
+// image ".psd": it is read as the ".bmp" of that name.
+TEST_F(MeshTest, ATexturesCacheCopyIsRenewedWhenItsImageIsNewer) {
+    const auto read = [] {
+        MeshTexture_Begin("Tests", 0);
+        Texture* texture = MeshTexture_Read("Tile.psd");
+        MeshTexture_End();
+        ASSERT_NE(texture, nullptr);
+        TextureDestroy(texture);
+    };
+    const std::string image = "Data/Tests/Tile.bmp";
+    WriteBmp("Data/Tests/Tile.bmp", 0xFF0000);
+    read();
+    const std::string copy = CacheFile("Tile", "bmp");
+    ASSERT_TRUE(fs::exists(copy));
+    EXPECT_EQ(Bytes(copy), Bytes(image));
+    WriteBmp("Data/Tests/Tile.bmp", 0x00FF00);
+    fs::last_write_time(image, fs::last_write_time(copy) + std::chrono::hours(1));
+    read();
+    EXPECT_EQ(Bytes(copy), Bytes(image)) << "renewed";
+    WriteBmp("Data/Tests/Tile.bmp", 0x0000FF);
+    fs::last_write_time(image, fs::last_write_time(copy) - std::chrono::hours(1));
+    const std::string kept = Bytes(copy);
+    read();
+    EXPECT_EQ(Bytes(copy), kept) << "an older image leaves the copy";
+    EXPECT_NE(kept, Bytes(image));
+}
+
+// Reading and writing a mesh's cache file are each one trace line.
+TEST_F(MeshTest, CacheFilesReadAndWrittenAreTraced) {
+    setenv("ORX_TRACE", "1", 1);
+    testing::internal::CaptureStderr();
+    Mesh* box = Mesh_Load("Models\\Box.lwo", 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    unsetenv("ORX_TRACE");
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(said.find("Mesh_LoadDFF - Models\\Box"), std::string::npos) << said;
+    EXPECT_NE(said.find("Mesh_SaveDFF - Models\\Box"), std::string::npos) << said;
+    Mesh_Destroy(box);
 }
 
 TEST_F(MeshTest, NamesGiveRenderFlags) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "engine/core/blockpool.h"
 #include "engine/draw/camera.h"
 #include "engine/draw/drawfixture.h"
@@ -120,6 +123,21 @@ TEST_F(LightTest, UpdateAllPlacesTheRenderingFramesAtTheNodes) {
     EXPECT_FLOAT_EQ(ltm->pos.y, 2.0f);
     EXPECT_FLOAT_EQ(ltm->pos.z, 3.0f);
     Light_Destroy(light);
+}
+
+// The shutdown writes how many lights were made to the trace.
+TEST_F(LightTest, TheShutdownTracesTheLightCount) {
+    Light_Destroy(Light_Create(root, LIGHT_POINT));
+    Light_Destroy(Light_Create(root, LIGHT_AMBIENT));
+    const u32 made = Light_GetCount();
+    EXPECT_GE(made, 2u);
+    setenv("ORX_TRACE", "1", 1);
+    testing::internal::CaptureStderr();
+    Light_Shutdown();
+    const std::string said = testing::internal::GetCapturedStderr();
+    unsetenv("ORX_TRACE");
+    EXPECT_EQ(said, "Light Count: " + std::to_string(made) + "\n");
+    Light_Init();
 }
 
 }  // namespace

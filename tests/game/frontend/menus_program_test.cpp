@@ -127,6 +127,16 @@ TEST_F(GameRunTest, TheSingleRaceChoosesKartsInTheShowroom) {
     EXPECT_TRUE(MatchesGolden(235, "showroom"));
 }
 
+// Single race: in the showroom player 1 turns Sunny's paint on twice with
+// Down.
+TEST_F(GameRunTest, UpAndDownChooseTheKartsPaintInTheShowroom) {
+    EXPECT_EQ(Run(Keys(ToTheShowroom({{180, "DOWN"}, {185, "DOWN"}})), {}, 200), 0) << Output();
+    // Sunny on its yellow stand in its third paint: sky blue with a yellow
+    // roundel on its nose and side pods, where its own paint is yellow with
+    // a black one; the helmet keeps Sunny's yellow and black.
+    EXPECT_TRUE(MatchesGolden(195, "showroom-paint"));
+}
+
 // Single race with four players on the keyboard: players 2, 3 and 4 join
 // with D, L and the keypad's 6, each taking the next free kart; all four
 // confirm and the tracks come up.

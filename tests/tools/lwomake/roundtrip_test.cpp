@@ -131,6 +131,33 @@ TEST_F(LwomakeRoundTrip, ReflectionImageAndAmount) {
     LwoObject_Free(o);
 }
 
+// A sequence is a clip of its own: each frame's image name is the prefix,
+// the frame number in its digits and the suffix; a still of the same
+// prefix stays another clip.
+TEST_F(LwomakeRoundTrip, ImageSequenceFramesByNumber) {
+    LwoObject* o = Make(
+        "surface Paint\n"
+        "    sequence COLR Karts\\Paint 2 8 10 .png uv\n"
+        "surface Helmet\n"
+        "    image COLR Karts\\Paint uv\n"
+        "point 0 0 0\npoint 1 0 0\npoint 0 1 0\n"
+        "polygon Paint 0 1 2\npolygon Helmet 2 1 0\n"
+        "uv uv 0 0 0\n");
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->clipCount, 2u);
+    u32 frames = 0;
+    ASSERT_EQ(LwoObject_GetBlockFrameCount(o, 0, 0, &frames), 1u);
+    EXPECT_EQ(frames, 3u);
+    char name[32];
+    for (const auto& [frame, expected] : {std::pair{0u, "Paint08.png"}, {1u, "Paint09.png"}, {2u, "Paint10.png"}}) {
+        ASSERT_EQ(LwoObject_GetBlockImageName(o, 0, 0, frame, name, sizeof(name)), 1u);
+        EXPECT_STREQ(name, expected);
+    }
+    ASSERT_EQ(LwoObject_GetBlockFrameCount(o, 1, 0, &frames), 1u);
+    EXPECT_EQ(frames, 1u);
+    LwoObject_Free(o);
+}
+
 TEST_F(LwomakeRoundTrip, MapsOfEveryLayer) {
     LwoObject* o = Make(kTwoLayers);
     ASSERT_NE(o, nullptr);
