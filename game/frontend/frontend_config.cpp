@@ -21,6 +21,7 @@
 #include "engine/scene/animinstance.h"
 #include "engine/scene/scene.h"
 #include "game/frontend/frontend.h"
+#include "game/frontend/frontend_attract.h"
 #include "game/frontend/gamecontext.h"
 #include "game/frontend/gamestate.h"
 #include "game/frontend/loading.h"
@@ -388,7 +389,7 @@ void FrontEnd_Enter(Process*) {
     }
 
     for (i32& place : context->history) place = -1;
-    const i32 first = context->frontEndRan ? SCREEN_MAIN : SCREEN_TITLE;
+    const i32 first = context->frontEndRan && !FrontEnd_TakeAttractReturn() ? SCREEN_MAIN : SCREEN_TITLE;
     context->frontEndRan = 1;
     context->currentScreen = first;
     FrontEnd_ChangeScreen(first, 0);

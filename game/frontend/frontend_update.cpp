@@ -6,6 +6,7 @@
 #include "engine/platform/sound.h"
 #include "engine/platform/streamsound.h"
 #include "game/frontend/frontend.h"
+#include "game/frontend/frontend_attract.h"
 #include "game/frontend/gamecontext.h"
 #include "game/frontend/gamestate.h"
 #include "game/frontend/memcard.h"
@@ -213,14 +214,13 @@ Process* FrontEnd_Update(Process* process, f32 dt) {
     if (dt > kMaxStep) dt = kMaxStep;
     UpdateMusic(context);
     const bool testRun = Game_GetWadProcess() || Game_GetTestProcess();
-    if (!testRun) {
-        Process* card = MemCardUI_Run();
-        if (card && context->currentScreen != SCREEN_LAUNCH && context->nextScreen != SCREEN_LAUNCH) {
-            if (context->music) Sound_Pause(context->music, 1);
-            context->musicWanted = 1;
-            context->updateResult = card;
-        }
+    Process* card = testRun ? nullptr : MemCardUI_Run();
+    if (card && context->currentScreen != SCREEN_LAUNCH && context->nextScreen != SCREEN_LAUNCH) {
+        if (context->music) Sound_Pause(context->music, 1);
+        context->musicWanted = 1;
+        context->updateResult = card;
     }
+    FrontEnd_UpdateAttract(dt, !testRun && card == nullptr);
     QuitWithEscape(context);
     if (testRun && context->updateResult) {
         if (!g_testRaceRun) {

@@ -9,6 +9,8 @@ namespace {
 constexpr f32 kStickLevel = 0.75f;
 constexpr u16 kStartButton = 24;
 constexpr u16 kEscapeKey = 1;
+constexpr u16 kFirstPadButton = 16;
+constexpr u16 kPadButtons = 10;
 
 using PadTest = bool (*)(u32 pad, InputDevice* device, u32 action);
 
@@ -67,12 +69,18 @@ u32 Pad_StickUp(u8 pad) { return Query(pad, PAD_ACTION_UP, Held); }
 u32 Pad_StickDown(u8 pad) { return Query(pad, PAD_ACTION_DOWN, Held); }
 u32 Pad_StartPressed(u8 pad) { return Query(pad, 0, StartTest); }
 
-u32 Pad_AnyPadAccept() {
-    for (u8 p = 0; p < PAD_COUNT; ++p) {
-        if (Pad_AcceptPressed(p)) return 1;
+u32 Pad_PauseRequestCount(u8) { return 0; }
+u32 Pad_AnyPauseRequest() { return Pad_PauseRequestCount(PAD_ANY) > 0; }
+
+u32 Pad_AnyKeyPressed() {
+    if (InputDevice* keyboard = Input_GetDevice(INPUT_KEYBOARD, 0)) {
+        for (u16 key = 0; key < INPUT_CHANNELS; ++key)
+            if (Input_IsPressed(keyboard, key)) return 1;
+    }
+    for (u32 pad = 0; pad < Input_GetDeviceCount(INPUT_PAD); ++pad) {
+        InputDevice* device = Input_GetDevice(INPUT_PAD, pad);
+        for (u16 button = kFirstPadButton; device && button < kFirstPadButton + kPadButtons; ++button)
+            if (Input_IsPressed(device, button)) return 1;
     }
     return 0;
 }
-
-u32 Pad_PauseRequestCount(u8) { return 0; }
-u32 Pad_AnyPauseRequest() { return Pad_PauseRequestCount(PAD_ANY) > 0; }

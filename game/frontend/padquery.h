@@ -19,6 +19,8 @@ u32 Pad_StickRight(u8 pad);
 u32 Pad_StickUp(u8 pad);
 u32 Pad_StickDown(u8 pad);
 u32 Pad_StartPressed(u8 pad);
-u32 Pad_AnyPadAccept();
+// A key of the keyboard or a button of any pad went down this frame, whatever
+// the pad gates say.
+u32 Pad_AnyKeyPressed();
 u32 Pad_PauseRequestCount(u8 pad);
 u32 Pad_AnyPauseRequest();

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+// The documented reset clears the on flag, the current preset and every
+// preset's snap flag, so the camera would glide in from where it last was;
+// here every preset snaps onto the kart on its next step and the player's
+// chosen view stays on, because a reset comes with a restart or a respawn,
+// which puts the kart somewhere new and should not change the view.
 void PlayerCamera_ResetTrackCam(TrackCamSet* set) {
     for (TrackCamPreset& preset : set->presets) preset.snap = 1;
 }
@@ -29,6 +34,11 @@ void PlayerCamera_StepTrackCam(TrackCamSet* set, Vector3d* camera, const Vector3
     } else {
         const f32 dx = target->x - camera->x, dz = target->z - camera->z;
         const f32 d = std::sqrt(dx * dx + dz * dz);
+        // The documented step has one follow rate, unclamped; here the
+        // configuration's inner and outer circles each have their own
+        // ("InnerCircleDamping", "OuterCircleDamping"), and each rate x t
+        // stops at 1 so that a long frame never carries the camera past
+        // the circle.
         f32 move = 0.0f;  // toward the target, in units
         if (d > preset->maxDistance) move = (d - preset->maxDistance) * std::min(preset->pullInRate * t, 1.0f);
         if (d < preset->minDistance) move = -(preset->minDistance - d) * std::min(preset->pushOutRate * t, 1.0f);

@@ -23,6 +23,10 @@ void FixedCamera_Add(const Vector3d* position, u32 index) {
     if (!g_list) return;
     g_list->points[index] = *position;
     g_list->used[index] = 1;
+    // The documented count adds one per point, so points given out of order
+    // (indices 0 and 5, say) would leave the camera cycling over slots 0 and
+    // 1 only; here the count is one past the highest index, so every point
+    // given is visited in index order, whatever order the scene lists them.
     if (index + 1 > g_list->count) g_list->count = index + 1;
 }
 

@@ -219,7 +219,10 @@ u32 TruckMain_CreateKarts() {
         const u32 pad = human ? humans : 0;
         const PlayerRecord* record = Players_AddPlayer(RaceSetup_GetVehicleConfig(i), nullptr, i, kind | (pad << 2));
         // People's drivers (and the attract demo's) speak: the kart's name is
-        // its character's.
+        // its character's. The documented set-up loads speech for every
+        // racer; here computer drivers have none, because they never speak
+        // and the speech ids of slots 4 and up (216 + 16 x slot) would take
+        // the crowd's cheers and the level objects' sound ids.
         if (human && record) Truck_LoadSpeech(Truck_GetVehicleName(record->kart), i);
         // Objects on animation paths watch out for the people's karts.
         if (record && !RaceSetup_IsComputerDriven(i) && record->kart) {

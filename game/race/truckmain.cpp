@@ -383,12 +383,20 @@ Process* TruckMain_Update(Process* process, f32 dt) {
         if (gState->racePhase == PHASE_RACING) Missions_Update();
     }
     Effects_DrawLights();
-    const u32 answer = MenuSet_Update(missionScreens);
-    if (answer != 0 && answer == gState->replayAnswer) Restart();
-    if (answer != 0 && answer == gState->quitAnswer) Quit();
+    // The pause menu goes over any mission screen and alone reads the pads
+    // while it is up: the screen under it waits, and the key that closes the
+    // pause menu does not reach it.
+    const u32 pausedBefore = Pause_IsActive();
+    const u32 pauseResult = Pause_Update();
+    if (pausedBefore || Pause_IsActive()) {
+        if (missionScreens) missionScreens->inputFlags |= MENUSET_INPUT_LOCKED;
+    } else {
+        const u32 answer = MenuSet_Update(missionScreens);
+        if (answer != 0 && answer == gState->replayAnswer) Restart();
+        if (answer != 0 && answer == gState->quitAnswer) Quit();
+    }
     // The pause menu's answer counts in every phase: a restart or quit chosen
     // during the countdown has already stopped the music.
-    const u32 pauseResult = Pause_Update();
     const u32 step = gState->exitStep;
     if (step != EXIT_RESULTS && step != EXIT_STANDINGS && step < EXIT_SAVE) {
         switch (pauseResult) {
@@ -410,7 +418,10 @@ Process* TruckMain_Update(Process* process, f32 dt) {
                 gState->loadingFadeLevel = 0.0f;
             }
         }
-        if (Pad_AnyPadAccept()) {
+        // The documented rule ends the demo on an accept press; here any key
+        // or button does, since a player who presses another key expects
+        // the title back too.
+        if (Pad_AnyKeyPressed()) {
             gState->exitStep = EXIT_CHOOSE;
             gState->loadingFadeLevel = 0.0f;
         }
@@ -557,6 +568,7 @@ void TruckMain_RestartRace() {
     Hud_ResetSpeedo();
     AnimPath_SetFlags(1);
     Missions_ClearObjectives();
+    MenuSet_SetOpen(TruckMain_GetMissionScreens(), 0, 1);
     GiveCurrentStars(gState->carryStars);
     Players_Rank();
     gState->exitStep = EXIT_RACING;

@@ -292,8 +292,12 @@ void Weather_Update(WeatherState* state, const f32 viewerPosition[3]) {
             state->drops[i] = state->drops[--state->dropCount];
     }
     if (state->current == WEATHER_UNSET) {
-        // Clear, or on a track without a clear sky one of its kinds at
-        // once (the other views take the main one's).
+        // The documented start is always clear, with the first change drawn
+        // 20 to 60 s later. Here a track whose weather list leaves out the
+        // clear sky starts in one of its own kinds at once (the other views
+        // take the main one's), because such a track (the rain of Canyon, the
+        // snow of Glacier) is meant to be wet from the start, and a clear
+        // start would show it dry for up to a minute or more.
         i32 start = WEATHER_CLEAR;
         if (state->clearDisabled) {
             const u32 follow = state != gMain && gMain != nullptr && gMain->current != WEATHER_UNSET;

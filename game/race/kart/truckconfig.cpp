@@ -81,8 +81,13 @@ void Truck_SetEnginePitch(TruckData* data, u32 n, f32 minPercent, f32 maxPercent
 void* Truck_LoadSoundFx(TruckData* data, const char* configName) {
     ConfigFile* cfg = OpenSection(configName, "Engine");
     if (!cfg) return nullptr;
-    const f32 minimumRpm = FloatOr(cfg, "MinimumRPM", 0.0f);
-    const f32 optimumRpm = FloatOr(cfg, "OptimumRPM", 0.0f);
+    // The documented loader asks the built vehicle for its minimum and
+    // optimum rpm; here they are read from the same keys of the same file,
+    // with the vehicle builder's defaults: the vehicle is built from this
+    // file, so the values are the same, and the sound settings stay readable
+    // without a vehicle.
+    const f32 minimumRpm = FloatOr(cfg, "MinimumRPM", 1000.0f);
+    const f32 optimumRpm = FloatOr(cfg, "OptimumRPM", 4000.0f);
     Cfg_SetSubSection(cfg, "Transmission");
     i32 gears = 0;
     Cfg_GetInt(cfg, "NumberOfGears", &gears);

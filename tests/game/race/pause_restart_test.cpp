@@ -8,7 +8,9 @@
 #include "game/frontend/gamecontext.h"
 #include "game/frontend/gamestate.h"
 #include "game/frontend/racesetup.h"
+#include "game/race/trackconfig.h"
 #include "game/race/truckmain.h"
+#include "game/race/world/menuset.h"
 #include "game/race/world/pausemenu.h"
 #include "level_fixture.h"
 #include "scripted_keys.h"
@@ -98,6 +100,62 @@ TEST_F(PauseInRaceTest, QuitLeavesTheRace) {
     Frames(19);
     EXPECT_EQ(TruckMain_GetQuit(), 1u);
     EXPECT_EQ(Game_GetNextProcess(), NEXT_PROCESS_FRONTEND);
+}
+
+// A race with an end screen over it: race again (lit first) or leave.
+class PauseOverMissionScreenTest : public PauseInRaceTest {
+protected:
+    void SetUp() override {
+        PauseInRaceTest::SetUp();
+        MakeFile("screens.cfg",
+                 "MenuData\n    End\n        {Again}\n            MenuItem = TRUE\n"
+                 "            MenuItemInitSelected = TRUE\n            MenuSelection = replayLevel\n"
+                 "        {Leave}\n            MenuItem = TRUE\n            MenuSelection = quitToFrontend\n");
+        std::string error;
+        ASSERT_TRUE(Cfbc_Compile("screens.cfg", "Menus\\End.cfg", ".", &error)) << error;
+        WriteTrackConfig("Tracks\\Ring\\Ring.cfg",
+                         "    MapFilename = Tracks\\Ring\\Ring.lws\n    MissionScreens = Menus\\End.cfg\n");
+    }
+    void StartWithScreen(const std::string& script) {
+        Start(script);
+        Frames(2);
+        ASSERT_EQ(TruckMain_ShowMissionScreen("End", "", ""), 1u);
+    }
+    static i32 Focus() { return MenuSet_GetCurrent(TruckMain_GetMissionScreens())->focus; }
+};
+
+// Paused over the end screen, Down and Enter on "Restart race" and yes: the
+// pause menu alone moves and answers, the screen keeps its focus and does not
+// take Enter as "leave"; the restart closes the screen.
+TEST_F(PauseOverMissionScreenTest, ThePauseMenuAloneTakesTheKeys) {
+    StartWithScreen(Tap(5, "ESCAPE") + Tap(7, "DOWN") + Tap(9, "RETURN") + Tap(11, "UP") + Tap(13, "RETURN"));
+    Frames(6);
+    EXPECT_EQ(Pause_GetState(), PAUSE_MENU);
+    EXPECT_EQ(Pause_GetSelection(), PAUSE_RESTART);
+    EXPECT_EQ(Focus(), 0);  // still on "race again"
+    Frames(2);
+    EXPECT_EQ(Pause_GetState(), PAUSE_ARE_YOU_SURE);
+    EXPECT_EQ(MenuSet_IsOpen(TruckMain_GetMissionScreens()), 1u);
+    Frames(4);
+    EXPECT_EQ(Pause_IsActive(), 0u);
+    EXPECT_EQ(TruckMain_GetQuit(), 0u);
+    EXPECT_EQ(MenuSet_IsOpen(TruckMain_GetMissionScreens()), 0u);
+    EXPECT_EQ(S()->racePhase, PHASE_COUNTDOWN);
+    EXPECT_LT(S()->countdownClock, 0.05f);
+}
+
+// Escape closes the pause menu without touching the screen; then the screen
+// has the keys again: Down and Enter leave the race.
+TEST_F(PauseOverMissionScreenTest, ClosingThePauseMenuGivesTheScreenItsKeys) {
+    StartWithScreen(Tap(5, "ESCAPE") + Tap(7, "ESCAPE") + Tap(9, "DOWN") + Tap(11, "RETURN"));
+    Frames(6);
+    EXPECT_EQ(Pause_IsActive(), 0u);
+    EXPECT_EQ(MenuSet_IsOpen(TruckMain_GetMissionScreens()), 1u);
+    EXPECT_EQ(Focus(), 0);
+    Frames(2);
+    EXPECT_EQ(Focus(), 1);
+    Frames(2);
+    EXPECT_EQ(TruckMain_GetQuit(), 1u);
 }
 
 }  // namespace

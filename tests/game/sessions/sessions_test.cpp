@@ -247,4 +247,46 @@ TEST_F(SessionTest, TwoPlayersRaceOnASplitScreen) {
     EXPECT_TRUE(MatchesGolden(700, "two-players-racing"));
 }
 
+// The title left alone: half a minute after the memory-card check the
+// attract demo races one kart round a track by itself, seen from the
+// track's fixed cameras; Space ends it and the title comes back, from where
+// the main menu is reached and the game left.
+TEST_F(SessionTest, TheTitleLeftAloneStartsTheAttractDemo) {
+    ASSERT_EQ(Play("attract-demo", 1500), 0) << Output();
+    EXPECT_EQ(Complaints(), std::vector<std::string>{});
+    EXPECT_LT(FramesShown(), 1450u) << "the game did not end by itself";
+    // The demo on Glacier: a fixed camera beside the road looks along the
+    // red and white barriers at the kart, small in the distance on the
+    // grey road; no gauges, no place or lap, the minimap's grey square at
+    // the bottom left; "DEMO - PRESS ENTER" in yellow at the top and the
+    // blinking "Press Enter" on the dark band at the foot.
+    EXPECT_TRUE(MatchesGolden(950, "attract-demo"));
+    // Space pressed: the title again, "HARROWDANCE KARTS" over its glow.
+    EXPECT_TRUE(MatchesGolden(1200, "attract-title-again"));
+}
+
+// The pause menu over a taxi game's end screen (taxi-pause.keys): the time
+// game on Riverside runs out with player 1's kart on the line; Escape
+// pauses over "Time is up!", and the pause menu alone takes Down and Enter:
+// a restart, asked and answered Yes, starts the game again with the end
+// screen gone; paused again, Quit to menu leaves for the main menu.
+TEST_F(SessionTest, ThePauseMenuAloneTakesTheKeysOverATaxiGamesEndScreen) {
+    ASSERT_EQ(Play("taxi-pause", 3300), 0) << Output();
+    EXPECT_EQ(Complaints(), std::vector<std::string>{});
+    EXPECT_LT(FramesShown(), 3250u) << "the game did not end by itself";
+    // The clock at 00:00 and "Time is up!" in gold on its panel over the
+    // race, $0.00 earned under it, "Race again" lit in yellow and "Quit to
+    // menu" dim.
+    EXPECT_TRUE(MatchesGolden(2790, "taxi-time-up"));
+    // Paused over it: the pause menu's panel with "Restart race" lit in
+    // yellow over the darkened end screen, whose "Race again" is still lit.
+    EXPECT_TRUE(MatchesGolden(2810, "taxi-pause-over-end"));
+    // Enter took the pause menu to its question: "Are you sure?", No lit
+    // under Yes; the game did not leave for the main menu.
+    EXPECT_TRUE(MatchesGolden(2820, "taxi-pause-question"));
+    // Restarted: no end screen, the clock back at 01:30 and the view
+    // swinging round the karts on the start grid again.
+    EXPECT_TRUE(MatchesGolden(2900, "taxi-restarted"));
+}
+
 }  // namespace
