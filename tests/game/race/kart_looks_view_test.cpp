@@ -101,7 +101,7 @@ Vector3d BarrierBeside(GameObject* kart, Vector3d* across) {
 }
 
 // A kart pushed across the grass into the barrier grinds its side along it,
-// all four wheels on the grass: the collision starts the scrape, and the
+// the side against the barrier riding up it: the collision starts the scrape, and the
 // sparks' warm yellow glow lights the contact between the kart and the
 // barrier, with the sparks' short bright trails (a few pixels long from the
 // chase camera) fanning out in it round the kart.
