@@ -113,6 +113,33 @@ TEST_F(ExplosionViewTest, AKartRunningOverAMine) {
     EXPECT_TRUE(MatchesGoldenImage("explosion_mine", DrawTheExplosion(0.2f)));
 }
 
+// The computer kart, 10 units up the straight and driving on at 6 units a
+// second, drops a mine: most of a second later the mine lies on the road
+// behind it, fizzing, between the chequered line and the kart; kart 0 waits
+// below, whole, and nothing has gone off yet.
+TEST_F(ExplosionViewTest, AMineBeingLaid) {
+    PlaceAhead(1, 10.0f, false, 6.0f);
+    Truck_SelectWeapon(Kart(1), SLOT_MINE);
+    Mine_Fire(Kart(1), 0, 0);
+    Run(0.8f, kFrame);
+    EXPECT_EQ(ExplosionPool_CountPlaying(), 0u);
+    EXPECT_TRUE(MatchesGoldenImage("mine_laid", DrawNextFrame(kFrame)));
+}
+
+// Kart 0 fires a missile up the empty straight (the computer kart is turned
+// away behind it): a tenth of a second later the missile flies up the road
+// in the middle of the view beyond the chequered line, its red body and
+// bright flare over a trail of grey smoke back towards kart 0.
+TEST_F(ExplosionViewTest, AMissileInFlight) {
+    PlaceAhead(1, -20.0f, true);
+    Truck_SetPinned(Kart(1), 1);
+    Truck_SelectWeapon(Kart(0), SLOT_MISSILE);
+    Missile_Fire(Kart(0), 0, 0);
+    Run(0.1f, kFrame);
+    EXPECT_EQ(ExplosionPool_CountPlaying(), 0u);
+    EXPECT_TRUE(MatchesGoldenImage("missile_in_flight", DrawNextFrame(kFrame)));
+}
+
 // The machine gun on the same straight: kart 0 fires from its place on the
 // line, the computer kart held 6 units ahead of it or out of the way behind.
 class GunViewTest : public ExplosionViewTest {

@@ -64,8 +64,8 @@ void KartLooksViewTest::ExpectDamagedKart(f32 health, u32 live, const char* gold
 }
 
 // A kart nearly broken (8 health) burns at its engine behind the driver:
-// orange and yellow flames, about as wide as the kart, fill its tail and
-// glow on the road round it. (Fire every frame and
+// a yellow and orange flame at its tail, narrower than the kart between its
+// rear wheels, glowing on the road round it. (Fire every frame and
 // sparks every other frame: the frame is taken with five in the air.)
 TEST_F(KartLooksViewTest, DamagedKartBurns) { ExpectDamagedKart(8.0f, 5, "kart_damage_fire"); }
 
