@@ -631,12 +631,17 @@ void TruckMain_Render(Process*) {
     Hud_Draw();
     MenuSet_Render(TruckMain_GetMissionScreens());
     TruckMain_DrawResults(gState->exitStep);
-    Pause_Render();
+    // The loading picture of a race waiting for its start lies under the
+    // pause screens, without its texts while they are up or the race is
+    // being left: Escape there shows the pause menu and its questions.
     const bool attract = Game_GetAttractTime() != 0.0f;
-    if (gState->racePhase == PHASE_WAITING || attract) {
+    if (gState->racePhase == PHASE_WAITING && (Pause_IsActive() || gState->quit)) {
+        Loading_DrawPicture();
+    } else if (gState->racePhase == PHASE_WAITING || attract) {
         if (gState->racePhase == PHASE_WAITING && !attract) Loading_Draw(0, 1.0f, 1);
         DrawBlinkingInfoText();
     }
+    Pause_Render();
     const GameContext* context = Game_GetContext();
     if (gState->exitStep >= EXIT_FADE && context != nullptr && context->fadeImage != nullptr) {
         Image_SetColour(context->fadeImage, 1.0f, 1.0f, 1.0f, gState->fadeLevel < 1.0f ? gState->fadeLevel : 1.0f);
