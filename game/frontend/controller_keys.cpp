@@ -81,7 +81,13 @@ void ControllerKeys_Draw(const FrontEndItem* item, u32 pad, u8 type, f32 x, f32 
     static constexpr u8 kColour[4] = {255, 230, 140, 255};
     Font_SetColour(font, kColour);
     Font_SetAlpha(font, 1.0f);
-    Font_SetScale(font, 0.7f);
+    // The longest lines (the numeric pad's keys in Spanish) are drawn
+    // smaller to stay on the screen round x.
+    constexpr f32 kScale = 0.7f, kMargin = 8.0f;
+    Font_SetScale(font, kScale);
+    const f32 room = 2.0f * (x - kMargin < 640.0f - kMargin - x ? x - kMargin : 640.0f - kMargin - x);
+    const f32 width = Font_GetTextWidth(font, "%s", line);
+    if (width > room && room > 0.0f) Font_SetScale(font, kScale * room / width);
     Font_Printf(font, x - Font_GetTextWidth(font, "%s", line) / 2.0f, y, "%s", line);
     Font_SetScale(font, 1.0f);
 }

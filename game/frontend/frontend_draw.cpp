@@ -33,6 +33,27 @@ void Attach(GameContext* context, FrameNode* frame, LwsScene* scene) {
     context->attachedScene = scene;
 }
 
+// An item's text, however long in the language and however large while
+// focused, stays inside the screen's margins and on its button: a text
+// wider than the room its alignment leaves it is drawn smaller. (A right-aligned text enlarged
+// past the left edge would otherwise be read as placed from the right.)
+void FitOnScreen(BitmapFont* font, bool likeMain, f32 scale, const FrontEndItem& item, const char* text) {
+    constexpr f32 kMargin = 6.0f, kButtonPadding = 14.0f;
+    const f32 x = item.pos[0];
+    f32 room = kScreenWidth - kMargin - x;
+    if (Has(item, ITEMSTYLE_TEXTRIGHT)) room = x - kMargin;
+    else if (Has(item, ITEMSTYLE_TEXTCENTRE)) room = 2.0f * (x - kMargin < room ? x - kMargin : room);
+    // A text centred on its button stays on the button.
+    if (Has(item, ITEMSTYLE_TEXTCENTRE) && item.image) {
+        const f32 button = static_cast<f32>(Image_GetWidth(item.image)) - 2.0f * kButtonPadding;
+        if (button > 0.0f && button < room) room = button;
+    }
+    const f32 width = Font_GetTextWidth(font, "%s", text);
+    if (room <= 0.0f || width <= room) return;
+    if (likeMain) Game_ScaleLikeMainFont(font, scale * room / width);
+    else Font_SetScale(font, scale * room / width);
+}
+
 bool ShowsStarCount(const GameContext* context, i32 id) {
     return id != SCREEN_NONE && id != SCREEN_LAUNCH && id != SCREEN_TITLE && id < SCREEN_TUTORIAL &&
            (context->starGraphic || GameData_IsDemo());
@@ -205,6 +226,7 @@ void FrontEnd_DrawTexts(f32) {
         const f32 scale = item.textScale * (Has(item, ITEMSTYLE_TEXTSMALL) ? 2.0f / 3.0f : 1.0f);
         if (font == cycling) Game_ScaleLikeMainFont(font, scale);
         else Font_SetScale(font, scale);
+        FitOnScreen(font, font == cycling, scale, item, text);
         f32 offset = 0.0f;
         if (Has(item, ITEMSTYLE_TEXTRIGHT)) offset = -Font_GetTextWidth(font, "%s", text);
         else if (Has(item, ITEMSTYLE_TEXTCENTRE)) offset = -Font_GetTextWidth(font, "%s", text) / 2.0f;

@@ -48,5 +48,11 @@ void PlayerSelect_TuneComputerDriver(i32 slot, u32 engineClass, u32 difficulty);
 // The players' markers "P<pad + 1>_NULL" of the background scene stand at
 // their characters' nodes "CHAR_NULL<character + 1>".
 void PlayerSelect_PlaceMarkers(const PlayerSelectState* state);
+// Enter on a kart still locked shakes its lock and turns the stars it needs
+// red for SELECT_REFUSAL_TIME seconds: the sideways shake with `left`
+// seconds of it to go (0 once none is left), and the colour of the stars.
+constexpr f32 SELECT_REFUSAL_TIME = 0.6f;
+f32 PlayerSelect_RefusalShake(f32 left);
+extern const u8 kSelectRefusedColour[4];
 // The pads with an input device (at least 1): the layouts' "pads in use".
 u32 PlayerSelect_PadsInUse();

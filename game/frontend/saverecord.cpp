@@ -1,12 +1,14 @@
 #include "game/frontend/saverecord.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "app/appframe.h"
 #include "base/endian.h"
 #include "base/format.h"
 #include "engine/core/hash.h"
+#include "engine/core/language.h"
 #include "engine/core/savegame.h"
 #include "engine/core/text.h"
 #include "engine/draw/font.h"
@@ -162,12 +164,31 @@ void SaveRecord_DrawInfo(const u8* header) {
         for (u32 c = 0; c < GAME_ENGINE_CLASSES; ++c) cups += LE_ReadU32(header + kCups + 4 * c);
         DrawFormatted(font, 100.0f, line + 331.0f, "LS_MEMCARD_FILEINFO2", cups);
     }
-    char stamp[SAVE_TIME_TEXT_BYTES];
-    std::memcpy(stamp, header, sizeof stamp);
-    stamp[sizeof stamp - 1] = 0;
-    stamp[std::strcspn(stamp, "\n")] = 0;
-    for (char* c = stamp; *c; ++c) {
+    char stored[SAVE_TIME_TEXT_BYTES], stamp[64];
+    std::memcpy(stored, header, sizeof stored);
+    stored[sizeof stored - 1] = 0;
+    SaveRecord_FormatTime(stamp, sizeof stamp, stored, App_GetLanguage());
+    Font_PrintfRight(font, 535.0f, line + 331.0f, "%s", stamp);
+}
+
+void SaveRecord_FormatTime(char* out, u32 capacity, const char* stored, u32 language) {
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char weekday[4] = {}, month[4] = {};
+    int day = 0, hour = 0, minute = 0, second = 0, year = 0, month1 = 0;
+    if (language != APP_LANGUAGE_ENGLISH &&
+        std::sscanf(stored, "%3s %3s %d %d:%d:%d %d", weekday, month, &day, &hour, &minute, &second, &year) == 7) {
+        for (int m = 0; m < 12; ++m)
+            if (std::strcmp(month, kMonths[m]) == 0) month1 = m + 1;
+    }
+    if (month1 > 0) {
+        Fmt_Print(out, capacity, language == APP_LANGUAGE_GERMAN ? "%02d.%02d.%04d %02d:%02d" : "%02d/%02d/%04d %02d:%02d",
+                  day, month1, year, hour, minute);
+        return;
+    }
+    Fmt_Copy(out, capacity, stored);
+    out[std::strcspn(out, "\n")] = 0;
+    for (char* c = out; *c; ++c) {
         if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
     }
-    Font_PrintfRight(font, 535.0f, line + 331.0f, "%s", stamp);
 }

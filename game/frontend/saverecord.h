@@ -44,6 +44,13 @@ void SaveRecord_DrawInfo(const u8* header);
 // conversion (%d, %i or %u with flags, width and precision) and no other
 // '%'; otherwise the text as it stands.
 void SaveRecord_FormatInfo(char* out, u32 capacity, const char* text, i32 value);
+// The save's time as the slot shows it in the language (the language word
+// of engine/core/language.h): the stored English text ("Mon Dec  1 21:05:09
+// 2026") in capitals for English, the day, month and year in figures and
+// the time for the other languages ("01.12.2026 21:05" in German,
+// "01/12/2026 21:05" in French, Spanish and Italian); a text that does not
+// read as a date is shown as it stands, in capitals.
+void SaveRecord_FormatTime(char* out, u32 capacity, const char* stored, u32 language);
 // A volume 0..1 as its stored byte, and back; a stored byte saves back as
 // itself.
 u32 SaveRecord_VolumeByte(f32 volume);

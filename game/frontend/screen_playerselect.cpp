@@ -1,6 +1,9 @@
 // The flat player-select screens: up to four players join with their pads,
 // each steps through the eight characters and confirms; the background
 // scene's player markers stand at the chosen characters.
+#include <cmath>
+
+#include "app/process.h"
 #include "base/format.h"
 #include "engine/assets/matanim.h"
 #include "engine/core/memory.h"
@@ -24,6 +27,12 @@ constexpr i32 kPlayGameSingleVehicle = 1;
 constexpr u32 kPads = 4;
 
 PlayerSelectState* g_states[2];
+// When each player's Enter on a locked kart was last refused, by screen.
+f32 g_refusedAt[2][4];
+
+f32 Shake(u32 screen, u32 p) {
+    return PlayerSelect_RefusalShake(SELECT_REFUSAL_TIME - (Process_GetTime() - g_refusedAt[screen][p]));
+}
 
 struct Layout {
     f32 spacing, lockX, starX, countX;
@@ -92,6 +101,7 @@ u32 Step(u32 screen, i8 player, i8 dir) {
 
 void Enter(u32 screen) {
     GameContext* context = Game_GetContext();
+    for (f32& at : g_refusedAt[screen]) at = -SELECT_REFUSAL_TIME;
     auto* state = static_cast<PlayerSelectState*>(Mem_CallocAligned(sizeof(PlayerSelectState), 16));
     g_states[screen] = state;
     if (!context || !state) return;
@@ -179,6 +189,7 @@ void Update(u32 screen) {
         if (player.notJoined || player.pad >= kPads || !Pad_AcceptPressed(player.pad)) continue;
         if (Progress_IsLocked(static_cast<u32>(player.character))) {
             FrontEnd_PlaySound(FESOUND_INVALID);
+            g_refusedAt[screen][p] = Process_GetTime();
         } else if (!joinedNow[p] && !player.ready) {
             player.ready = 1;
             if (screen == PLAYERSELECT_FIRST) FrontEnd_PlaySound(FESOUND_ANNOUNCER_CHAR1 + player.character);
@@ -226,7 +237,7 @@ void DrawPlayerLocks(u32 screen) {
     for (u32 p = 0; p < kPads; ++p) {
         const PlayerSelectPlayer& player = state->players[p];
         if (player.notJoined || !Progress_IsLocked(static_cast<u32>(player.character))) continue;
-        const f32 column = static_cast<f32>(first ? player.pad : p) * layout.spacing;
+        const f32 column = static_cast<f32>(first ? player.pad : p) * layout.spacing + Shake(screen, p);
         DrawImage(context->lockGraphic, column + layout.lockX, first ? 220.0f : 235.0f, 120.0f);
         DrawImage(context->starGraphic, column + layout.starX, first ? 330.0f : 320.0f, 80.0f);
     }
@@ -245,9 +256,10 @@ void Overlay(u32 screen) {
         if (player.notJoined || !Progress_IsLocked(static_cast<u32>(player.character))) continue;
         const i32 stars = Progress_GetStarThreshold(player.character);
         if (stars == -1) continue;
-        const f32 x = static_cast<f32>(screen == PLAYERSELECT_FIRST ? player.pad : p) * layout.spacing + layout.countX;
+        const f32 x = static_cast<f32>(screen == PLAYERSELECT_FIRST ? player.pad : p) * layout.spacing + layout.countX +
+                      Shake(screen, p);
         Font_SetScale(font, 1.0f);
-        Font_SetColour(font, white);
+        Font_SetColour(font, Shake(screen, p) != 0.0f ? kSelectRefusedColour : white);
         Font_Printf(font, x - Font_GetTextWidth(font, "%d", stars) / 2.0f, 415.0f, "%d", stars);
     }
 }
@@ -263,6 +275,13 @@ void Leave(u32 screen) {
 }
 
 }  // namespace
+
+const u8 kSelectRefusedColour[4] = {255, 70, 60, 255};
+
+f32 PlayerSelect_RefusalShake(f32 left) {
+    if (left <= 0.0f || left > SELECT_REFUSAL_TIME) return 0.0f;
+    return 10.0f * std::sin(left * 40.0f) * left / SELECT_REFUSAL_TIME;
+}
 
 void PlayerSelect_PlaceMarkers(const PlayerSelectState* state) { PlaceMarkers(state); }
 

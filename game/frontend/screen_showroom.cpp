@@ -45,6 +45,7 @@ struct ShowroomPlayer {
     u32 notJoined;
     u8 pad;
     ShowroomTurn turn;  // the ring in this player's view
+    f32 refused;        // seconds left of the shake of a lock that refused Enter
 };
 
 struct ShowroomState {
@@ -94,6 +95,8 @@ bool Acceptable(u32 vehicle) {
 bool LockCounts(u32 vehicle) {
     return Progress_IsLocked(vehicle) && (Screen_GetResult(SCREEN_PLAYGAME) != 1 || IsLast(vehicle));
 }
+
+f32 RefusalShake(const ShowroomPlayer& player) { return PlayerSelect_RefusalShake(player.refused); }
 
 bool HeldByOther(u32 player, u32 vehicle) {
     for (u32 p = 0; p < GAME_PLAYERS; ++p)
@@ -206,7 +209,7 @@ void PlayerSelect3D2_Free(void*) {
 void PlayerSelect3D2_Enter(void*) {
     GameContext* context = Game_GetContext();
     if (!g_room) return;
-    for (ShowroomPlayer& player : g_room->players) player = ShowroomPlayer{0, 0, 1, 255, {}};
+    for (ShowroomPlayer& player : g_room->players) player = ShowroomPlayer{0, 0, 1, 255, {}, 0.0f};
     const u32 entering = context->lastPad < GAME_PLAYERS ? context->lastPad : 0;
     g_room->players[entering].notJoined = 0;
     g_room->players[entering].pad = 0;
@@ -236,7 +239,7 @@ void PlayerSelect3D2_Update(void* arg) {
         if (!player.notJoined || Screen_GetResult(SCREEN_PLAYGAME) == 1 || g_room->joined >= Pad_GetPadCount() || changing)
             continue;
         if (!JoinPressed(static_cast<u8>(p))) continue;
-        player = ShowroomPlayer{0, 0, 0, static_cast<u8>(p), {}};
+        player = ShowroomPlayer{0, 0, 0, static_cast<u8>(p), {}, 0.0f};
         StepVehicle(p, 1);
         Showroom_TurnTo(&player.turn, player.vehicle, g_room->count);
         ++g_room->joined;
@@ -252,10 +255,15 @@ void PlayerSelect3D2_Update(void* arg) {
             else if (Pad_RightPressed(pad)) StepVehicle(p, 1);
             PickColour(g_room->vehicles[player.vehicle], player.vehicle, pad);
             if (Pad_AcceptPressed(pad)) {
-                if (Acceptable(player.vehicle)) player.ready = 1;
-                else FrontEnd_PlaySound(FESOUND_INVALID);
+                if (Acceptable(player.vehicle)) {
+                    player.ready = 1;
+                } else {
+                    FrontEnd_PlaySound(FESOUND_INVALID);
+                    player.refused = SELECT_REFUSAL_TIME;
+                }
             }
         }
+        player.refused = player.refused > dt ? player.refused - dt : 0.0f;
         Showroom_Follow(&player.turn, dt);
         blocked = blocked || !player.ready || !Acceptable(player.vehicle);
     }
@@ -294,7 +302,7 @@ void PlayerSelect3D2_Draw(void*) {
         // A lock over the view of a vehicle not yet open, with the star (the
         // stars it needs show in the overlay) or the time-unlock sign.
         const f32 size = rect[3] * 0.5f < 120.0f ? rect[3] * 0.5f : 120.0f;
-        const f32 cx = rect[0] + rect[2] / 2.0f, cy = rect[1] + rect[3] / 2.0f;
+        const f32 cx = rect[0] + rect[2] / 2.0f + RefusalShake(player), cy = rect[1] + rect[3] / 2.0f;
         if (LockCounts(player.vehicle)) {
             DrawImage(context->lockGraphic, cx - size / 2.0f, cy - size / 2.0f, size);
             if (!GameData_GetUseTimeUnlock()) DrawImage(context->starGraphic, cx + size / 2.0f, cy, size * 2.0f / 3.0f);
@@ -333,7 +341,9 @@ void PlayerSelect3D2_Overlay(void*) {
             const i32 stars = Progress_GetStarThreshold(static_cast<i32>(player.vehicle));
             if (!locked || stars < 0) continue;
             Font_SetScale(font, 0.8f);
-            Font_Printf(font, cx + rect[3] * 0.25f + 4.0f, rect[1] + rect[3] / 2.0f + rect[3] * 0.33f, "%d", stars);
+            if (player.refused > 0.0f) Font_SetColour(font, kSelectRefusedColour);
+            Font_Printf(font, cx + RefusalShake(player) + rect[3] * 0.25f + 4.0f,
+                        rect[1] + rect[3] / 2.0f + rect[3] * 0.33f, "%d", stars);
         } else if (k == 1 && Screen_GetResult(SCREEN_PLAYGAME) == 1) {
             static constexpr u8 kRed[4] = {255, 100, 100, 255};
             Text_Get(locked ? "LS_FRONTEND_ITEMS_NOTQUALIFIED" : "LS_FRONTEND_ITEMS_QUALIFIED", 0, text, sizeof text);

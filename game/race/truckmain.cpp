@@ -137,6 +137,20 @@ void RunStartAnimation() {
     }
 }
 
+// The documented qualifying run goes on past the time to beat; here its
+// lap ends there, as the run has failed and nothing is left to race for:
+// every kart still racing is finished, and the results say so.
+void EndQualifyingAtTheTimeToBeat() {
+    const PlayerRecord* first = Players_GetRecord(0);
+    const f32 toBeat = Progress_GetTrackTime();
+    if (RaceSetup_GetGameType() != GAMETYPE_TIME_UNLOCK || toBeat <= 0.0f || first == nullptr ||
+        Truck_IsFinished(first->kart) || Truck_GetLapTime(first->kart) <= toBeat)
+        return;
+    ForEachKart([](GameObject* kart) {
+        if (!Truck_IsFinished(kart)) Truck_SetFinished(kart);
+    });
+}
+
 void RunRacing(f32 dt) {
     gState->raceClock += dt;
     Object_UpdatePool(gState->dynamicPool, dt);
@@ -144,6 +158,7 @@ void RunRacing(f32 dt) {
     LapReplay_Update(gState->lapReplay);
     Particle_UpdateAll(dt);
     Effects_Update();
+    if (gState->exitStep == EXIT_RACING) EndQualifyingAtTheTimeToBeat();
     if (gState->exitStep == EXIT_RACING) TruckMain_ComputeResults();
     Truck_UpdateAllEngineSounds();
     Announcer_Update();
@@ -628,12 +643,17 @@ void TruckMain_Render(Process*) {
     Hud_Draw();
     MenuSet_Render(TruckMain_GetMissionScreens());
     TruckMain_DrawResults(gState->exitStep);
-    Pause_Render();
+    // The loading picture of a race waiting for its start lies under the
+    // pause screens, without its texts while they are up or the race is
+    // being left: Escape there shows the pause menu and its questions.
     const bool attract = Game_GetAttractTime() != 0.0f;
-    if (gState->racePhase == PHASE_WAITING || attract) {
+    if (gState->racePhase == PHASE_WAITING && (Pause_IsActive() || gState->quit)) {
+        Loading_DrawPicture();
+    } else if (gState->racePhase == PHASE_WAITING || attract) {
         if (gState->racePhase == PHASE_WAITING && !attract) Loading_Draw(0, 1.0f, 1);
         DrawBlinkingInfoText();
     }
+    Pause_Render();
     const GameContext* context = Game_GetContext();
     if (gState->exitStep >= EXIT_FADE && context != nullptr && context->fadeImage != nullptr) {
         Image_SetColour(context->fadeImage, 1.0f, 1.0f, 1.0f, gState->fadeLevel < 1.0f ? gState->fadeLevel : 1.0f);

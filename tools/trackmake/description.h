@@ -47,9 +47,9 @@
 //   ads ZONE               the track's ad zone: objects whose models are ad
 //                          surfaces ("ADOBJECT-" names) show the ads the ad
 //                          servers give for ZONE
-//   lamp SHARE left|right  a street lamp: the place of the description
-//                          "Lamp" on the verge at SHARE of the way round, lit
-//                          in the night variant by a point light at its head
+//   lamp SHARE left|right  a street lamp of the night variant: the place of
+//                          the description "Lamp" on the verge at SHARE of
+//                          the way round, lit by a point light at its head
 //
 // A theme description (THEMES/NAME/NAME.theme), beside the texture
 // descriptions of its surfaces (NAMERoad.png.texd, NAMEKerb.png.texd,

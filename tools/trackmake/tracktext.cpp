@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -21,6 +22,20 @@ void Item(std::string* out, const std::string& line, const f32 position[3], f32 
     *out += line + "\r\nShowObject 6 3\r\nObjectMotion (unnamed)\r\n  9\r\n  1\r\n" + motion +
             "  0 0 0 0 0\r\nEndBehavior 1\r\n" +
             (parentItem ? "ParentObject " + std::to_string(parentItem) + "\r\n" : std::string()) + "\r\n";
+}
+
+// The street lamps stand in the night variant only: the day's race is the
+// track as it was without them. Parents keep pointing at their places.
+std::vector<TrackMarker> WithoutLamps(const std::vector<TrackMarker>& places) {
+    std::vector<TrackMarker> kept;
+    std::vector<i32> index(places.size(), -1);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        if (places[i].name == kLampDescription) continue;
+        index[i] = static_cast<i32>(kept.size());
+        kept.push_back(places[i]);
+        if (kept.back().parent >= 0) kept.back().parent = index[static_cast<std::size_t>(kept.back().parent)];
+    }
+    return kept;
 }
 
 // Night: the theme's ambient colour, the moon where the sun stands by day,
@@ -66,9 +81,10 @@ std::string Track_SceneText(const std::string& name, const TrackMarkers& markers
         Item(&out, "LoadObject " + Track_Folder(name) + "\\" + name + patch->suffix + ".lwo", origin, 0);
         ++items;
     }
+    const std::vector<TrackMarker> places = night ? markers.places : WithoutLamps(markers.places);
     for (const auto* list :
          {&markers.starts, &markers.waypoints, &markers.cameras, &markers.pickups, &markers.speedups, &markers.props,
-          &markers.places}) {
+          &places}) {
         const u32 first = items + 1;
         for (const TrackMarker& m : *list) {
             Item(&out, "AddNullObject " + m.name, m.position, m.heading, m.pitch,

@@ -114,11 +114,12 @@ void DrawQualifying(HudData* hud, const HudRacer* racer, const HudFrame* frame, 
     Alpha(0.7f);
     LapLine(hud, "LS_KART_INGAME_HUD_TIME_TO_BEAT", frame->trackTime, hud->lap1Pos);
     Alpha(1.0f);
-    const f32 left = frame->trackTime - racer->currentLap;
+    // The lap ends at the time to beat: the time left stops at 0, red.
+    const f32 left = frame->trackTime > racer->currentLap ? frame->trackTime - racer->currentLap : 0.0f;
     const u32 odd = static_cast<i32>(left * 4.0f) & 1;
     SetColour(kAmber);
-    if (left < 0.0f) {
-        if (odd) SetColour(kRed);
+    if (left <= 0.0f) {
+        SetColour(kRed);
     } else if (left < 10.0f && odd) {
         SetColour(kYellow);
     }

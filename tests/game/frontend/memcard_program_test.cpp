@@ -63,8 +63,8 @@ TEST_F(MemCardRunTest, TheBootCheckShowsTheCardsTheCheckTheSlotsAndTheQuestion) 
     // "Checking": the progress bar most of the way across.
     EXPECT_TRUE(MatchesGolden(30, "memcard-checking"));
     // The eight slots in their box: the first lit gold (it holds the save)
-    // and enlarged, the others dimmed; under them in yellow "Cups: 6" and
-    // the save's date "FRI JUN  5 09:30:00 2026".
+    // and enlarged, the others dimmed; under them in yellow the save's stars
+    // "Stars: 1234", "Cups: 6" and its date "FRI JUN  5 09:30:00 2026".
     EXPECT_TRUE(MatchesGolden(50, "memcard-slots"));
     // "Play without saving?" with Yes small and No chosen, larger.
     EXPECT_TRUE(MatchesGolden(65, "memcard-question"));

@@ -134,6 +134,21 @@ TEST_F(MemCardScreens, ADamagedSaveIsShownAsSuchAndOverwrittenOnlyWhenAsked) {
     EXPECT_EQ(Ui().state, 79u);
 }
 
+// Load: Enter on an empty slot is refused; the list stays up and nothing
+// is written there, however long the player waits.
+TEST_F(MemCardScreens, LoadRefusesAnEmptySlotAndWritesNothing) {
+    ASSERT_EQ(MemCard_Save('A', "Save1", 0), 1u);
+    Keys({{2, "RETURN"}, {4 + kWork, "RIGHT"}, {6 + kWork, "RETURN"}});
+    Start(2);
+    RunTo(3 + kWork);
+    EXPECT_EQ(Ui().state, 77u);  // choose a save to load
+    RunTo(8 + 3 * kWork);
+    EXPECT_EQ(Ui().state, 77u);
+    EXPECT_EQ(Ui().cursor, 1u);
+    EXPECT_EQ(SlotFile(2), std::filesystem::path());
+    EXPECT_NE(process_, nullptr);
+}
+
 TEST_F(MemCardScreens, AfterALoadTheRaceAutosavesToTheSameSlotWithoutQuestions) {
     Progress_SetStars(500);
     ASSERT_EQ(MemCard_Save('A', "Save3", 0), 1u);

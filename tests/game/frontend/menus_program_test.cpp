@@ -50,27 +50,37 @@ TEST_F(GameRunTest, TheSoundOptionsShowBothVolumesOnSliders) {
 
 // Options, Controls, then Down to Accelerate.
 TEST_F(GameRunTest, TheControllerOptionsPointFromEachControlToItsButton) {
-    EXPECT_EQ(Run(Keys({{50, "DOWN"}, {60, "RETURN"}, {85, "DOWN"}, {90, "RETURN"}, {130, "DOWN"}}), {}, 170), 0)
+    EXPECT_EQ(Run(Keys({{50, "DOWN"}, {60, "RETURN"}, {85, "DOWN"}, {90, "RETURN"}, {130, "DOWN"}, {165, "DOWN"}}), {},
+                  200),
+              0)
         << Output();
-    // The controls listed on the left with Accelerate lit; the controller
-    // turned a little toward its green button, to which a white line runs
-    // from beside the word, fading on the way; over the controller in yellow
-    // "Keyboard: Enter", the key of player 1; the pad's name, Player 1, in
-    // orange.
+    // The controls listed on the left, Steer down to Minimap (Home), with
+    // Accelerate lit; the controller turned a little toward its green
+    // button, to which a white line runs from beside the word, fading on the
+    // way; over the controller in yellow "Keyboard: Enter", the key of
+    // player 1; the pad's name, Player 1, in orange.
     EXPECT_TRUE(MatchesGolden(160, "controlleroptions"));
+    // Brake and reverse lit, the longest word, whole in its row at the left
+    // edge; "Keyboard: Right Shift".
+    EXPECT_TRUE(MatchesGolden(195, "controlleroptions-brake"));
 }
 
 // Options, Button Tour: the camera moves from button to button.
 TEST_F(GameRunTest, TheButtonTourShowsTheButtonsInTurn) {
-    EXPECT_EQ(Run(Keys({{50, "DOWN"}, {60, "RETURN"}, {85, "DOWN"}, {88, "DOWN"}, {95, "RETURN"}}), {}, 250), 0)
+    EXPECT_EQ(Run(Keys({{50, "DOWN"}, {60, "RETURN"}, {85, "DOWN"}, {88, "DOWN"}, {95, "RETURN"}}), {}, 400), 0)
         << Output();
     // The controller from the front, the camera turned toward its yellow
     // button, a line to it from the left of Look behind in the list on the
-    // right; over the controller in yellow "Keyboard: Delete".
+    // right, which names every control down to "Minimap (Home)"; over the
+    // controller in yellow "Keyboard: Delete".
     EXPECT_TRUE(MatchesGolden(200, "controllertour"));
-    // Steer, the tour round again: a line from the left of the word to the
-    // controller's left stick, all on the screen, and "Keyboard: Left, Right".
-    EXPECT_TRUE(MatchesGolden(245, "controllertour-steer"));
+    // Held turbo: a line from the left of the words to the controller's left
+    // shoulder button, and "Keyboard: Backspace".
+    EXPECT_TRUE(MatchesGolden(245, "controllertour-turbo"));
+    // The tour round again, at Brake and reverse: a line from the left of
+    // the words to the controller's red button, all on the screen, and
+    // "Keyboard: Right Shift".
+    EXPECT_TRUE(MatchesGolden(380, "controllertour-again"));
 }
 
 // Credits: a page of its heading and lines.
@@ -88,7 +98,8 @@ TEST_F(GameRunTest, TheCreditsShowPagesOfLines) {
 TEST_F(GameRunTest, TheQuitScreenOffersTheWebPageAndQuits) {
     EXPECT_EQ(Run(Keys({{50, "ESCAPE"}, {80, "DOWN"}, {90, "RETURN"}}), {}, 200), 0) << Output();
     EXPECT_LT(FramesShown(), 100u) << "the game did not end by itself";
-    // The web page's plate lit, the quit plate dimmed, the help line below.
+    // The web page's plate lit, its words on the plate, the quit plate
+    // dimmed, the help line below.
     EXPECT_TRUE(MatchesGolden(75, "quitgame"));
 }
 

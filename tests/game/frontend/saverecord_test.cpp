@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/appframe.h"
 #include "base/endian.h"
 #include "context_fixture.h"
 #include "game/frontend/gamestate_internal.h"
@@ -183,6 +184,29 @@ TEST(SaveRecordInfo, ATranslationIsAFormatOnlyForOneInteger) {
         char out[64];
         SaveRecord_FormatInfo(out, sizeof out, c.text, 42);
         EXPECT_STREQ(out, c.shown) << c.text;
+    }
+}
+
+// The slot's date in the player's language: English keeps the stored text
+// in capitals, the others show the date in figures in their own order.
+TEST(SaveRecordInfo, TheSlotDateIsShownInTheLanguage) {
+    const struct {
+        const char* stored;
+        u32 language;
+        const char* shown;
+    } cases[] = {
+        {"Mon Dec  1 21:05:09 2026\n", APP_LANGUAGE_ENGLISH, "MON DEC  1 21:05:09 2026"},
+        {"Mon Dec  1 21:05:09 2026\n", APP_LANGUAGE_GERMAN, "01.12.2026 21:05"},
+        {"Tue Mar 17 08:30:00 2026\n", APP_LANGUAGE_FRENCH, "17/03/2026 08:30"},
+        {"Tue Mar 17 08:30:00 2026\n", APP_LANGUAGE_SPANISH, "17/03/2026 08:30"},
+        {"Tue Mar 17 08:30:00 2026\n", APP_LANGUAGE_ITALIAN, "17/03/2026 08:30"},
+        {"not a date", APP_LANGUAGE_GERMAN, "NOT A DATE"},
+        {"Mon Foo  1 21:05:09 2026", APP_LANGUAGE_FRENCH, "MON FOO  1 21:05:09 2026"},
+    };
+    for (const auto& c : cases) {
+        char out[64];
+        SaveRecord_FormatTime(out, sizeof out, c.stored, c.language);
+        EXPECT_STREQ(out, c.shown) << c.stored << " " << c.language;
     }
 }
 

@@ -168,14 +168,17 @@ TEST_F(Select3DTest, TheShowroomCommitsOneKartForASingleVehicleOrATimeUnlock) {
 
 // A kart that won its time unlock in a qualifying run runs free time trials
 // against its ghost from then on; and a single race after a time trial
-// runs the usual three laps.
+// runs the usual three laps, whatever the race before it ran.
 TEST_F(Select3DTest, AQualifiedKartRunsTheTimeTrialAndTheNextRaceRunsThreeLaps) {
     Vehicles(9);
+    Game_SetLapCount(10);  // a ten-lap single race before
     Progress_SetTimeUnlock(0, 1);
     Open(SCREEN_PLAYERSELECT3D);
     for (int i = 0; i < 4; ++i) Frame();
     PlayerSelect3D_Leave(nullptr);
     EXPECT_EQ(RaceSetup_GetGameType(), GAMETYPE_FREE_DRIVE);
+    RaceSetup_SetGameType(GAMETYPE_SINGLE_RACE);
+    EXPECT_EQ(Game_GetLapCount(), 3u) << "the carousel left the ten laps of the race before";
     Progress_SetTimeUnlock(0, 0);
     Open(SCREEN_PLAYERSELECT3D);
     for (int i = 0; i < 4; ++i) Frame();
@@ -205,6 +208,25 @@ TEST_F(Select3DTest, TheShowroomFillsTheFieldForARaceAndOnlyResetsWhenLeftBackwa
     PlayerSelect3D2_Leave(nullptr);
     EXPECT_EQ(RaceSetup_GetGameType(), GAMETYPE_CUP);
     EXPECT_EQ(VehicleOf(0), "NONE");
+    PlayerSelect3D2_Free(nullptr);
+}
+
+// Two players never hold the same kart: player 2 joins on the first kart
+// nobody holds and, stepping left, passes over player 1's to the last; the
+// race gets the two karts they chose.
+TEST_F(Select3DTest, TwoPlayersNeverHoldTheSameKart) {
+    Vehicles(4);
+    Screen(SCREEN_PLAYGAME).result = 2;
+    Screen(SCREEN_PLAYERSELECT3D_2).id = SCREEN_PLAYERSELECT3D_2;
+    PlayerSelect3D2_Load(nullptr);
+    Open(SCREEN_PLAYERSELECT3D_2);
+    Keys(Press(0, "D") + Press(40, "A") + Press(80, "RETURN") + Press(82, "SPACE"));
+    for (int i = 0; i < 100; ++i) Frame();
+    Context().nextScreen = SCREEN_LEVELSELECT;
+    PlayerSelect3D2_Leave(nullptr);
+    EXPECT_EQ(VehicleOf(0), "Vehicles\\Config\\50cc\\K0.cfg");
+    EXPECT_EQ(VehicleOf(1), "Vehicles\\Config\\50cc\\K3.cfg");
+    EXPECT_EQ(RaceSetup_IsComputerDriven(1), 0);
     PlayerSelect3D2_Free(nullptr);
 }
 

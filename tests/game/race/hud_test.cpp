@@ -391,7 +391,8 @@ TEST_F(HudTest, MoneyTargetAndMissionCountStandClearOfTheDirtMeter) {
 }
 
 // Qualifying shows the time left of the track's limit: amber, flashing
-// yellow on odd quarter seconds below 10 s left and red once past it.
+// yellow on odd quarter seconds below 10 s left, and red at 0, where the
+// lap ends; it never counts on below 0.
 TEST_F(HudTest, QualifyingTimeFlashesWhenShort) {
     RaceSetup_SetGameType(GAMETYPE_TIME_UNLOCK);
     StartHud(1);
@@ -403,8 +404,8 @@ TEST_F(HudTest, QualifyingTimeFlashesWhenShort) {
         {10.0f, 0xC88000},   // 20 s left
         {20.1f, 0xFFFF00},   // 9.9 s: quarter 39, odd
         {20.3f, 0xC88000},   // 9.7 s: quarter 38, even
-        {30.3f, 0xFF4000},   // 0.3 s past: odd
-        {30.55f, 0xC88000},  // 0.55 s past: even
+        {30.0f, 0xFF4000},   // none left
+        {30.55f, 0xFF4000},  // past it, on the frame the lap ends
     };
     for (const auto& c : cases) {
         frame.racers[0].currentLap = c.lapTime;

@@ -138,6 +138,18 @@ TEST_F(KartLooksViewTest, SparksFlyFromABarrierScrape) {
     EXPECT_TRUE(MatchesGoldenImage("kart_barrier_sparks", DrawNextFrame(0.04f)));
 }
 
+// Meadow's night variant as the game builds it: the night sky dome, near
+// black overhead, the road and grass dim under the moon and the night
+// fog, the street lamps beside the start line lit, the kart on the grid
+// braking (its tail lights a red haze) and the second kart's head lights
+// glowing up the road.
+TEST_F(KartLooksViewTest, MeadowAtNight) {
+    StartRace(1, 2, "Tracks\\Meadow\\MeadowNight.cfg");
+    Run(7.2f);
+    Data()->brakeFlag = 1;
+    EXPECT_TRUE(MatchesGoldenImage("race_meadow_night", DrawNextFrame(0.04f)));
+}
+
 // Meadow at night: the sun out, a dim blue moonlight and a deep blue
 // background for the sky. The kart on the grid brakes: its two tail lights
 // glow as one red haze round its tail; the second kart further up the road

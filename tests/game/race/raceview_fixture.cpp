@@ -30,7 +30,8 @@ void RaceViewTest::TearDown() {
 }
 
 void RaceViewTest::StartRace(u32 views, u32 karts, const std::string& track, const std::string& vehicle) {
-    RaceSetup_SetTrackConfig(("Tracks\\" + track + "\\" + track + ".cfg").c_str(), 0);
+    const std::string config = track.ends_with(".cfg") ? track : "Tracks\\" + track + "\\" + track + ".cfg";
+    RaceSetup_SetTrackConfig(config.c_str(), 0);
     Game_SetMaxVehicles(16);
     Game_SetVehicleCount(karts);
     Game_SetViewCount(views);

@@ -15,8 +15,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The race on "Tracks\<track>\<track>.cfg" with `karts` sample karts of
-    // the 100cc vehicle `vehicle`.
+    // The race on "Tracks\<track>\<track>.cfg" (or on the configuration
+    // `track` names, "....cfg") with `karts` sample karts of the 100cc
+    // vehicle `vehicle`.
     void StartRace(u32 views, u32 karts = 4, const std::string& track = "Meadow",
                    const std::string& vehicle = "Comet");
     // The race process's frames of dt, each as the process loop runs it

@@ -123,7 +123,7 @@ TEST_F(SessionTest, APauseRestartsTheRaceAndQuitsToTheFrontEnd) {
 // menu, where the game is left. The script's keys after the race count from
 // a frame on a multiple of ten once the results are up (its "after-race"
 // line): the results are drawn over the race 10 frames after that, the main
-// menu is up, Play Game lit and no stars won, 150 frames after it.
+// menu is up, Play Game lit and the race's stars (5) won, 150 frames after it.
 struct Track {
     const char* script;
     int afterRace;  // the frame the keys after the race count from
@@ -143,8 +143,9 @@ TEST_P(SingleRaceTest, APersonRacesThreeLapsToTheResultsAndBackToTheFrontEnd) {
 }
 
 // The results, "Race Results" over the darkened track: the four karts in
-// their places with their times and the stars each won (the last column),
-// none of the HUD's bars or meters over them.
+// their places with their times and the stars each won by his place (10,
+// 6, 4 and 2, and any star pickups) in the last column, none of the HUD's
+// bars or meters over them.
 INSTANTIATE_TEST_SUITE_P(
     SampleTracks, SingleRaceTest,
     testing::Values(
@@ -165,34 +166,45 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A cup of the four sample tracks (Meadow, Glacier, Crossway, Canyon), 50cc,
 // Normal, one person and three computer karts, three laps a race, with the
-// results and the cup standings after each race. Player 1 wins the cup:
-// after the last standings the podium shows, the front end comes back, and
-// on the way to the cups again the second cup is open, which it was not
-// before. The keys after each race count from a frame on a multiple of ten
-// once its results are up, as in the single races.
-TEST_F(SessionTest, APersonWinsACupOfFourRacesAndTheNextCupOpens) {
+// results and the cup standings after each race. Player 1 wins the cup and
+// the karts win the cup's stars (48, 32, 24 and 16 by place), 30 on average,
+// which the new player's count gains: after the last standings the podium
+// shows, the front end comes back, and on the way to the cups again the
+// showroom has Pip (20 stars) open and Rook (40) still locked, and the
+// second cup is open, which it was not before. The keys after each race
+// count from a frame on a multiple of ten once its results are up, as in
+// the single races.
+TEST_F(SessionTest, APersonWinsACupOfFourRacesItsStarsOpenAKartAndTheNextCup) {
     constexpr int kAfterFirstRace = 4030, kAfterLastRace = 17070;
-    constexpr int kFrames = kAfterLastRace + 1000;
+    constexpr int kFrames = kAfterLastRace + 1200;
     ASSERT_EQ(PlayRaces("cup", kFrames), 0) << Output();
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
     EXPECT_LT(FramesShown(), static_cast<size_t>(kFrames) - 100) << "the game did not end by itself";
     // The cups before the cup: "Choose a Cup", the Meadow Cup lit on its
     // plate with its four tracks' top views, the other three dim without
-    // a plate: locked.
+    // a plate: locked; 0 stars beside the star at the top right.
     EXPECT_TRUE(MatchesGolden(210, "cup-select-before"));
     // "Cup Standings" after Meadow over the darkened track: Sunny 1st with
     // 12 points (10 for the win and 2 for the best time), Marlow 8, Tansy 6,
-    // Blaze 5.
+    // Blaze 5; no stars yet in the last column.
     EXPECT_TRUE(MatchesGolden(kAfterFirstRace + 40, "cup-first-standings"));
     // The standings after Canyon, the last race, over the darkened track:
-    // Sunny first, then Marlow, Tansy and Blaze.
+    // Sunny first, then Marlow, Tansy and Blaze, each with the stars of his
+    // place in the last race in the last column.
     EXPECT_TRUE(MatchesGolden(kAfterLastRace + 40, "cup-final-standings"));
     // "The Winners": Sunny's yellow kart on the highest step, Marlow's cyan
     // one on the second and Tansy's pink one on the third, each facing the
     // camera.
     EXPECT_TRUE(MatchesGolden(kAfterLastRace + 200, "cup-podium"));
+    // The showroom again: Pip, open now, on its stand without a lock; 30
+    // stars at the top right.
+    EXPECT_TRUE(MatchesGolden(kAfterLastRace + 540, "cup-showroom-opened"));
+    // Rook, still locked: its lock and star over the view and the 40 stars
+    // it needs beside them; Enter on it shakes them and turns the 40 red.
+    EXPECT_TRUE(MatchesGolden(kAfterLastRace + 580, "cup-showroom-locked"));
+    EXPECT_TRUE(MatchesGolden(kAfterLastRace + 600, "cup-showroom-refused"));
     // The cups again: the Glacier Cup on its plate now, open.
-    EXPECT_TRUE(MatchesGolden(kAfterLastRace + 480, "cup-select-after"));
+    EXPECT_TRUE(MatchesGolden(kAfterLastRace + 720, "cup-select-after"));
 }
 
 // A new player's time trial on Meadow (timetrial-ghost.plan): Sunny is not

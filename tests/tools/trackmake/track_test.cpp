@@ -238,7 +238,7 @@ TEST(TrackMarkers, ChildrenHangUnderTheirPlaceAndVergesGoOffRoad) {
 // The night variant: its configuration names its own scene, the night sky
 // and the night fog; its scene holds the same objects and markers under the
 // night ambient light and the moon, with a point light over each street
-// lamp, which the day's scene leaves unlit.
+// lamp; the day's scene has no lamps.
 TEST(TrackText, TheNightVariantHasItsSkyFogMoonAndLitLamps) {
     TrackDescription track;
     TrackError error;
@@ -275,5 +275,7 @@ TEST(TrackText, TheNightVariantHasItsSkyFogMoonAndLitLamps) {
     ASSERT_NE(lamp, std::string::npos);
     EXPECT_NE(scene.find(at, lamp), std::string::npos) << at;
     EXPECT_NE(scene.find("LightType 1\r\n", lamp), std::string::npos);
-    EXPECT_EQ(Track_SceneText("Oval", m, theme).find("LightType 1"), std::string::npos);
+    const std::string day = Track_SceneText("Oval", m, theme);
+    EXPECT_EQ(day.find("LightType 1"), std::string::npos);
+    EXPECT_EQ(day.find("AddNullObject Lamp\r\n"), std::string::npos) << "the lamps stand at night only";
 }
