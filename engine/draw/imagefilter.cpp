@@ -65,12 +65,20 @@ void ImageFilter_Run(ImageQuad* image) {
     // A camera update may not hold another: the main camera's pauses.
     const u32 mainOpen = Camera_IsUpdating();
     if (mainOpen) Camera_BeginMain(0);
-    if (RasterPushContext(picture)) {
-        RasterRender(image->source->colourRaster, 0, 0);
+    Raster* view = image->source->colourRaster;
+    // A filtered copy is made straight from the view when the view covers a
+    // whole picture of the copy's size: the blur overwrites the copy anyway,
+    // so copying the view into it first would cost a full picture's pixels
+    // for nothing.
+    Raster* whole = view->parent;
+    const bool direct = image->filterCamera && view->width == whole->width && view->height == whole->height &&
+                        whole->width == picture->width && whole->height == picture->height;
+    if (!direct && RasterPushContext(picture)) {
+        RasterRender(view, 0, 0);
         RasterPopContext();
     }
     if (image->filterCamera) {
-        Pass(image, picture, image->filterRasterB, true, 0.5f);
+        Pass(image, direct ? whole : picture, image->filterRasterB, true, 0.5f);
         for (u32 i = 0; i < kBlurPasses; ++i) {
             Pass(image, image->filterRasterB, image->filterRasterA, false, 1.0f);
             Pass(image, image->filterRasterA, image->filterRasterB, false, 0.0f);

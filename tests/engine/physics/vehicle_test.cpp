@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,35 @@ TEST_F(VehicleTest, EverySampleKartOfEveryClassIsBuilt) {
         }
     }
     EXPECT_EQ(BlockPool_Count(world->vehicles), 0u);
+}
+
+// A kart whose configuration names a camera scene finds its camera node and
+// field of view there; one without a camera scene finds none.
+TEST_F(VehicleTest, TheCameraSceneGivesTheCameraNode) {
+    std::ofstream("Data/Karts/Cam.lws") << "LWSC\n1\n\nFirstFrame 0\nLastFrame 1\nFrameStep 1\nFramesPerSecond 30\n\n"
+                                           "ShowCamera 1 2\nCameraMotion (unnamed)\n  9\n  1\n  0 1 -3 0 0 0 1 1 1\n"
+                                           "  0 0 0 0 0\nEndBehavior 1\nZoomFactor 2.0\n";
+    const std::string sample = SampleText("100cc/Comet.cfg");
+    Configure(kComet, sample);
+    RaycastVehicle* plain = Load(kComet);
+    ASSERT_NE(plain, nullptr);
+    FrameNode* frame = nullptr;
+    f32 fov = 0.0f;
+    EXPECT_EQ(Vehicle_FindCameraNode(plain, &frame, &fov), nullptr);
+    EXPECT_EQ(frame, nullptr);
+    Vehicle_Destroy(world, plain);
+
+    std::string withCamera = sample;
+    const size_t line = withCamera.find("VehicleLws");
+    ASSERT_NE(line, std::string::npos);
+    withCamera.insert(line, "CameraLws = Karts\\Cam.lws\n        ");
+    Configure(kComet, withCamera);
+    RaycastVehicle* kart = Load(kComet);
+    ASSERT_NE(kart, nullptr);
+    EXPECT_NE(Vehicle_FindCameraNode(kart, &frame, &fov), nullptr);
+    EXPECT_NE(frame, nullptr);
+    EXPECT_NEAR(fov, 2.0f * std::atan(0.5f), 1e-5f);
+    Vehicle_Destroy(world, kart);
 }
 
 TEST_F(VehicleTest, TheSampleKartReadsItsKeys) {
