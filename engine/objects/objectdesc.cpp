@@ -9,6 +9,7 @@
 #include "engine/core/memory.h"
 #include "engine/objects/framenode.h"
 #include "engine/scene/objectmodel.h"
+#include "engine/scene/scene.h"
 
 namespace {
 
@@ -161,7 +162,11 @@ GameObject* ObjectDesc_Load(const char* configName, FrameNode* frame, ObjectPool
         d->parent = Object_GetRootFrame();
         entry->nameHash = Hash_String(d->name, 0, 1);
         entry->configNameHash = Hash_String(configName, 0, 1);
+        // The prototype's scene is its own: the objects made from it are
+        // its instances, so the load bypasses the shared scene cache.
+        Scene_DisableCache();
         prototype = Object_CreatePrototype(pool, d);
+        Scene_EnableCache();
         entry->prototype = prototype;
         Mem_FreeAligned(d);
     }

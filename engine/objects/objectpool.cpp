@@ -128,7 +128,11 @@ void Object_ReleaseAllPools() {
     for (ObjectPool* pool : g_objects->pools) Object_DestroyPool(pool);
 }
 
-void Object_DestroyAllInPool(ObjectPool* pool) { BlockPool_Iterate(pool, DestroyAny, nullptr); }
+// Hinges go first here too: their constraints hold the other objects' bodies.
+void Object_DestroyAllInPool(ObjectPool* pool) {
+    BlockPool_Iterate(pool, DestroyHinge, nullptr);
+    BlockPool_Iterate(pool, DestroyAny, nullptr);
+}
 
 GameObject* Object_AllocRecord(ObjectPool* pool) {
     auto* object = static_cast<GameObject*>(BlockPool_Alloc(pool));

@@ -1,7 +1,10 @@
+#include <cmath>
+
 #include "engine/core/blockpool.h"
 #include "engine/draw/quadbatch.h"
 #include "engine/objects/framenode.h"
 #include "engine/objects/gameobject.h"
+#include "engine/objects/vector.h"
 #include "engine/physics/physicsbody.h"
 #include "engine/physics/physicsray.h"
 
@@ -25,6 +28,23 @@ void DampVelocities(GameObject* object) {
         for (f32& c : v) c *= object->rotationDamping;
         Physics_SetAngularVelocity(object->body, v);
     }
+}
+
+// A streak runs along its axis and turns about it from the level by its
+// angle. With the shadow's forward vector as the axis, this is the turn that
+// lays the streak's width along the ground (forward x normal, which turns
+// its face up), so the shadow lies in the ground's plane instead of
+// standing on it.
+f32 GroundTurn(const GameObject* object) {
+    const Vector3d level = {0.0f, 1.0f, 0.0f};
+    Vector3d forward = object->shadowForward;
+    Vector3d_Normalize(&forward);
+    Vector3d side, third, across;
+    Vector3d_Cross(&side, &forward, &level);
+    Vector3d_Normalize(&side);
+    Vector3d_Cross(&third, &forward, &side);
+    Vector3d_Cross(&across, &forward, &object->shadowNormal);
+    return std::atan2(Vector3d_Dot(&across, &third), Vector3d_Dot(&across, &side));
 }
 
 // Probes the ground below the object only when it has moved, then draws the
@@ -52,18 +72,20 @@ void PlaceShadow(GameObject* object) {
         }
     }
     const f32 position[3] = {object->shadowPosition.x, object->shadowPosition.y, object->shadowPosition.z};
-    const f32 normal[3] = {object->shadowNormal.x, object->shadowNormal.y, object->shadowNormal.z};
-    QuadBatch_AddStreak(nullptr, object->shadow, position, normal, 0.0f, 1.0f, 1.0f, 1.0f, kShadowAlpha,
-                        object->shadowSize, 0);
+    const f32 forward[3] = {object->shadowForward.x, object->shadowForward.y, object->shadowForward.z};
+    QuadBatch_AddStreak(nullptr, object->shadow, position, forward, GroundTurn(object), 1.0f, 1.0f, 1.0f,
+                        kShadowAlpha, object->shadowSize, 0);
 }
 
 u32 UpdateObject(void* block, void* arg) {
     auto* object = static_cast<GameObject*>(block);
     const f32 seconds = *static_cast<const f32*>(arg);
+    // Read before the callback: a record it destroys is not read again.
+    ObjectPool* pool = object->pool;
     Object_ClearDestroyed();
     if (object->update) object->update(object, seconds);
     // A callback that destroyed anything may have destroyed this record.
-    if (Object_WasDestroyed() && !Object_IsLive(object->pool, object)) return 0;
+    if (Object_WasDestroyed() && !Object_IsLive(pool, object)) return 0;
     object->contactCount = 0;
     DampVelocities(object);
     if (object->shadow && (object->flags & OBJECT_SHADOW)) PlaceShadow(object);

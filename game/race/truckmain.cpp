@@ -302,6 +302,14 @@ void DrawBlinkingInfoText() {
     Pause_DrawInfoText(nullptr, 0, blinkClock <= 0.25f ? kFlash : kPlain);
 }
 
+// The track's objects go first, hinges before the bodies they hold, each
+// releasing its own constraint; what is left in the world after them has no
+// object that would release it again.
+void ReleaseSceneObjects() {
+    Object_DestroyAllInPool(gState->scenePool);
+    Physics_RemoveAllConstraints(Game_GetPhysicsWorld());
+}
+
 }  // namespace
 
 CountdownStep TruckMain_CountdownStep(f32 clock, f32 dt) {
@@ -616,10 +624,9 @@ void TruckMain_NextRace() {
     gState->countdownClock = 0.0f;
     Truck_KeepFinishOrder();
     Truck_ClearFinishOrder();
-    Physics_RemoveAllConstraints(Game_GetPhysicsWorld());
     ObjectDesc_Shutdown();
     ObjectDesc_Init();
-    Object_DestroyAllInPool(gState->scenePool);
+    ReleaseSceneObjects();
     Loading_SetType(2);
     if (!TruckMain_LoadTrackConfig(static_cast<u32>(gState->raceIndex), gState->scenePool)) {
         gState->trackFailed = 1;
@@ -667,8 +674,7 @@ void TruckMain_Shutdown(Process*) {
     TruckMain_StopMusic();
     LapReplay_Destroy(gState->lapReplay);
     gState->lapReplay = nullptr;
-    Physics_RemoveAllConstraints(Game_GetPhysicsWorld());
-    Object_DestroyAllInPool(gState->scenePool);
+    ReleaseSceneObjects();
     Object_DestroyAllInPool(gState->dynamicPool);
     Weapons_Unload();
     Players_Destroy();

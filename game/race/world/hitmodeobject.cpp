@@ -263,11 +263,13 @@ void HitMode_Constructor(GameObject* object, ObjectParams* params) {
         if (r->routeItem == nullptr)
             std::fprintf(stderr, "hit-mode: route scene \"%s\" has no item \"Route\"\n", params->stringVal[6]);
     }
-    // The documented constructor also stores the record as the animation's
-    // user word. Here it does not: the word is 32 bits, too small for the
-    // record's address, and nothing reads it back (the record is reached
-    // through the object's user data).
-    if (object->animation) AnimInstance_SetAnimation(object->animation, 0);
+    // The documented rule keeps the record's address in the animation's user
+    // word; an address does not fit its 32 bits here, so the word keeps the
+    // object's id, by which hit-mode messages find it.
+    if (object->animation) {
+        AnimInstance_SetUserWord(object->animation, r->id);
+        AnimInstance_SetAnimation(object->animation, 0);
+    }
     FrameNode_UpdateWorld(object->frame);
     FrameNode_GetWorldPosition(object->frame, &r->homePosition);
     FrameNode_GetWorldAxes(object->frame, &r->homeAt, &r->homeUp);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "engine/core/blockpool.h"
 #include "engine/draw/drawfixture.h"
 #include "engine/draw/linebuffer.h"
@@ -31,6 +34,18 @@ TEST_F(Sprite3dTest, StripsThatDoNotDivideAreRefused) {
     }
     EXPECT_EQ(Sprite3d_LoadSprite("Textures\\Missing.png", "", 32, 2), nullptr);
     EXPECT_EQ(BlockPool_Count(Sprite3d_GetPool()), 0u);
+}
+
+// Every load, one that fails too, is one trace line naming the texture.
+TEST_F(Sprite3dTest, EachLoadIsTraced) {
+    setenv("ORX_TRACE", "1", 1);
+    testing::internal::CaptureStderr();
+    Sprite3d* sprite = Sprite3d_LoadSprite("Textures\\Flash.png", "", 32, 2);
+    Sprite3d_LoadSprite("Textures\\Missing.png", "", 32, 2);
+    const std::string said = testing::internal::GetCapturedStderr();
+    unsetenv("ORX_TRACE");
+    EXPECT_EQ(said, "Sprite3d_LoadSprite - Textures\\Flash.png\nSprite3d_LoadSprite - Textures\\Missing.png\n");
+    Sprite3d_Release(sprite);
 }
 
 TEST_F(Sprite3dTest, TheBlendModeFixesTheStates) {

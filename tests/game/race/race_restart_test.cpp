@@ -9,6 +9,7 @@
 #include "engine/core/blockpool.h"
 #include "engine/objects/framenode.h"
 #include "engine/objects/gameobject.h"
+#include "engine/objects/hinge.h"
 #include "engine/objects/objectdesc.h"
 #include "engine/physics/physicsworld.h"
 #include "game/frontend/racesetup.h"
@@ -133,6 +134,40 @@ TEST_F(RaceRestartTest, TheShutdownLeavesNothingBehind) {
     EXPECT_EQ(TruckMain_GetScenePool(), nullptr);
     for (u32 i = 0; i < std::size(pools); ++i)
         EXPECT_EQ(BlockPool_Count(pools[i].pool), before[i] + pools[i].left) << pools[i].name;
+}
+
+// The hinge's destructor, checking first that the world still holds its
+// constraint record.
+u32 g_liveAtHingeRelease = 0;
+void CountingHingeDestructor(GameObject* object) {
+    auto* state = static_cast<HingeState*>(Object_GetUserData(object));
+    if (state && BlockPool_Count(Object_GetPhysicsWorld()->constraints) > 0) ++g_liveAtHingeRelease;
+    Hinge_Destructor(object);
+}
+
+// The next race of a cup on Canyon, whose gate hangs on a hinge, and the
+// shutdown: each time the hinge releases its own constraint while the record
+// is still the world's (not one the world has swept already), and no
+// constraint is left after either.
+TEST_F(RaceRestartTest, TheGatesHingeReleasesItsConstraintBeforeTheWorldSweeps) {
+    RaceSetup_SetGameType(GAMETYPE_CUP);
+    RaceSetup_SetTrackConfig("Tracks\\Canyon\\Canyon.cfg", 1);
+    ASSERT_NO_FATAL_FAILURE(StartSampleTrack("Canyon", 1, false, {"Gate", "GateHinge"}));
+    g_liveAtHingeRelease = 0;
+    GameObject* hinge = SceneObject("GateHinge");
+    ASSERT_NE(hinge, nullptr);
+    hinge->destructor = CountingHingeDestructor;
+    EXPECT_EQ(BlockPool_Count(world->constraints), 1u);
+    RaceFor(0.5f);
+    TruckMain_NextRace();
+    EXPECT_EQ(g_liveAtHingeRelease, 1u);
+    hinge = SceneObject("GateHinge");
+    ASSERT_NE(hinge, nullptr);
+    hinge->destructor = CountingHingeDestructor;
+    EXPECT_EQ(BlockPool_Count(world->constraints), 1u) << "the new gate's hinge only";
+    TruckMain_Shutdown(nullptr);
+    EXPECT_EQ(g_liveAtHingeRelease, 2u);
+    EXPECT_EQ(BlockPool_Count(world->constraints), 0u);
 }
 
 }  // namespace

@@ -63,6 +63,9 @@ TEST_F(SampleObjects, ClosedModelsFaceOutwards) {
         {"Models\\Box", {"Crate"}, 1.0f},
         {"Karts\\Test\\Chassis", {"Body", "Seat"}, 0.6f},
         {"Karts\\Test\\Wheel", {"Tyre", "Hub"}, wheel},
+        // The boulder's lower levels of detail: twenty and eight faces.
+        {"Models\\Rock_LOD0", {"Rock"}, 4.9410f},
+        {"Models\\Rock_LOD1", {"Rock"}, 2.6f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

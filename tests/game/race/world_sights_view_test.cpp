@@ -1,0 +1,174 @@
+// Canyon's trackside objects as a player meets them: the boulder's ground
+// shadow, the flashing beacons by the tar pits and the marshal's waving arm
+// at the hairpin, each seen through the view placed beside it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "base/crand.h"
+#include "engine/core/blockpool.h"
+#include "engine/draw/light.h"
+#include "engine/draw/lightworld.h"
+#include "engine/objects/framenode.h"
+#include "engine/objects/gameobject.h"
+#include "engine/scene/animinstance.h"
+#include "engine/scene/scene.h"
+#include "game/race/playercamera.h"
+#include "game/race/players.h"
+#include "game/race/trackconfig.h"
+#include "game/race/truckmain.h"
+#include "raceview_fixture.h"
+
+namespace {
+
+constexpr f32 kFrame = 0.04f;
+
+class WorldSightsViewTest : public RaceViewTest {
+protected:
+    // The race under way: the track's objects update from then on.
+    void SetUp() override {
+        RaceViewTest::SetUp();
+        Crt_Srand(7);  // the same weather whatever ran before
+        StartRace(1, 1, "Canyon");
+        for (u32 frame = 0; frame < 300 && TruckMain_GetState()->racePhase != PHASE_RACING; ++frame)
+            Run(kFrame, kFrame);
+        ASSERT_EQ(TruckMain_GetState()->racePhase, u32{PHASE_RACING});
+    }
+    // Race frames until the object's animation is between the two times of
+    // its track (at most 4 s); true when it got there.
+    static bool RunUntil(GameObject* object, f32 from, f32 to) {
+        for (u32 frame = 0; frame < 100; ++frame) {
+            const f32 t = AnimInstance_GetTime(object->animation);
+            if (t >= from && t <= to) return true;
+            Run(kFrame, kFrame);
+        }
+        return false;
+    }
+    // The objects the track scene made from the description, in pool order.
+    static std::vector<GameObject*> Objects(const char* name) {
+        struct Search {
+            const char* name;
+            std::vector<GameObject*> found;
+        } search{name, {}};
+        BlockPool_Iterate(
+            TruckMain_GetScenePool(),
+            [](void* block, void* arg) -> u32 {
+                auto* s = static_cast<Search*>(arg);
+                auto* object = static_cast<GameObject*>(block);
+                if (std::strcmp(object->name, s->name) == 0) s->found.push_back(object);
+                return 0;
+            },
+            &search);
+        return search.found;
+    }
+    static Vector3d PositionOf(GameObject* object) {
+        Vector3d p;
+        FrameNode_UpdateWorld(object->frame);
+        FrameNode_GetWorldPosition(object->frame, &p);
+        return p;
+    }
+    // The race's last frame seen from `from` looking at `at`.
+    std::vector<u32> LookAt(const Vector3d& from, const Vector3d& at) {
+        PlayerRecord* view = Players_GetRecord(0);
+        const Vector3d ahead = {at.x - from.x, at.y - from.y, at.z - from.z};
+        const Vector3d up = {0.0f, 1.0f, 0.0f};
+        FrameNode_SetPosition(view->camera->frame, &from);
+        FrameNode_SetOrientation(view->camera->frame, &ahead, &up);
+        BeginFrame(0xFF000000);
+        PlayerCamera_RenderView(view, TruckMain_GetSkyFrame());
+        return EndFrame();
+    }
+};
+
+// The boulder, held up two units over the road ahead of the grid: the
+// probe below it finds the level road, and the shadow is placed there,
+// lying in the road's plane under the boulder.
+TEST_F(WorldSightsViewTest, TheBoulderCastsItsShadowFlatOnTheRoad) {
+    const std::vector<GameObject*> boulders = Objects("Boulder");
+    ASSERT_EQ(boulders.size(), 1u);
+    GameObject* boulder = boulders[0];
+    ASSERT_NE(boulder->shadow, nullptr);
+    Vector3d kart, at, up;
+    Object_GetTransform(Players_GetRecord(0)->kart, &kart, &up, &at);
+    const Vector3d above = {kart.x + at.x * 10.0f, kart.y + 3.5f, kart.z + at.z * 10.0f};
+    Object_SetTransform(boulder, &above, &up, &at);
+    Run(kFrame, kFrame);
+    const Vector3d p = PositionOf(boulder);
+    EXPECT_NEAR(boulder->shadowPosition.x, p.x, 0.01f);
+    EXPECT_NEAR(boulder->shadowPosition.z, p.z, 0.01f);
+    EXPECT_NEAR(boulder->shadowPosition.y, kart.y, 0.5f) << "on the road";
+    EXPECT_GT(boulder->shadowNormal.y, 0.95f) << "the road is level";
+    const f32 along = boulder->shadowForward.x * boulder->shadowNormal.x +
+                      boulder->shadowForward.y * boulder->shadowNormal.y +
+                      boulder->shadowForward.z * boulder->shadowNormal.z;
+    EXPECT_NEAR(along, 0.0f, 1e-4f) << "the shadow's length lies in the ground";
+}
+
+// The boulder has two lower levels of detail (Rock_LOD0 and Rock_LOD1): the
+// view 50 units away shows the first, the one 150 units away the second,
+// and a view beside it the boulder itself.
+TEST_F(WorldSightsViewTest, TheBoulderShowsItsLevelOfDetailForTheView) {
+    const std::vector<GameObject*> boulders = Objects("Boulder");
+    ASSERT_EQ(boulders.size(), 1u);
+    GameObject* boulder = boulders[0];
+    ASSERT_EQ(boulder->lodCount, 2u);
+    const Vector3d p = PositionOf(boulder);
+    const struct {
+        f32 away;
+        Mesh* shown;
+    } cases[] = {{50.0f, boulder->lodMeshes[0]}, {150.0f, boulder->lodMeshes[1]}, {5.0f, boulder->mesh}};
+    for (const auto& c : cases) {
+        const Vector3d from = {p.x + c.away, p.y + 2.0f, p.z};
+        LookAt(from, p);
+        EXPECT_EQ(FrameNode_GetMesh(boulder->frame), c.shown) << c.away;
+    }
+}
+
+// Each beacon flashes its own point light of radius 14: the light of its
+// animation's scene, made for the set and copied for each beacon, its
+// intensity following the scene's envelope: lit (1.5 times its amber) for
+// the first 0.3 s of each 1.8 s, dark for the next 0.3 s, lit again for
+// 0.3 s.
+TEST_F(WorldSightsViewTest, TheBeaconsFlashTheirOwnPointLights) {
+    const std::vector<GameObject*> beacons = Objects("Beacon");
+    ASSERT_EQ(beacons.size(), 2u);
+    std::vector<Light*> lights;
+    for (GameObject* beacon : beacons) {
+        ASSERT_NE(beacon->animation, nullptr);
+        LwsScene* scene = AnimInstance_GetTrack(beacon->animation);
+        ASSERT_NE(scene, nullptr);
+        ASSERT_EQ(scene->lightCount, 1);
+        ASSERT_NE(scene->lights[0], nullptr);
+        EXPECT_FLOAT_EQ(Light_GetRadius(scene->lights[0]), 14.0f);
+        lights.push_back(scene->lights[0]);
+    }
+    EXPECT_NE(lights[0], lights[1]) << "each beacon has a light of its own";
+    const auto red = [](Light* light) {
+        f32 rgba[4];
+        LightWorld_GetColour(Light_GetRenderLight(light), rgba);
+        return rgba[0];
+    };
+    ASSERT_TRUE(RunUntil(beacons[0], 0.05f, 0.25f));
+    EXPECT_NEAR(red(lights[0]), 1.5f, 0.01f);
+    ASSERT_TRUE(RunUntil(beacons[0], 0.35f, 0.55f));
+    EXPECT_NEAR(red(lights[0]), 0.0f, 0.01f);
+    ASSERT_TRUE(RunUntil(beacons[1], 0.65f, 0.85f));
+    EXPECT_NEAR(red(lights[1]), 1.5f, 0.01f);
+}
+
+// The marshal's arm by the hairpin, 1.5 s into its two-second wave: its
+// trigger throws a small yellow flame of sparks from its upper bone, beside
+// the dark red arm half way up, against the canyon wall.
+TEST_F(WorldSightsViewTest, TheMarshalsArmThrowsSparksAtTheEndOfItsSwing) {
+    const std::vector<GameObject*> wavers = Objects("Waver");
+    ASSERT_EQ(wavers.size(), 1u);
+    ASSERT_NE(wavers[0]->animation, nullptr);
+    ASSERT_TRUE(RunUntil(wavers[0], 1.5f, 1.58f));
+    const Vector3d arm = PositionOf(wavers[0]);
+    const Vector3d from = {arm.x + 4.0f, arm.y + 2.0f, arm.z - 4.0f};
+    const Vector3d middle = {arm.x, arm.y + 1.5f, arm.z};
+    EXPECT_TRUE(MatchesGoldenImage("waver_sparks", LookAt(from, middle)));
+}
+
+}  // namespace
