@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "engine/core/config.h"
@@ -144,6 +146,48 @@ TEST_F(KartConfigTest, SpeechFilesAndIds) {
     EXPECT_EQ(Truck_LoadSpeech("Ann", 4), nullptr);
     for (const Case& c : cases)
         EXPECT_EQ(SoundBank_GetId((std::string("SoundFX\\InGameSpeech\\Ann_") + c.file + ".wav").c_str()), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// Every sample kart of every class: a Damage section that slows a damaged
+// kart, and every one of the kart sound keys naming a sound the data makes
+// (a description under data/Sounds).
+TEST_F(KartConfigTest, EverySampleKartHasItsDamageAndAllItsSounds) {
+    static constexpr const char* kKeys[] = {
+        "Engine",     "Engine2",    "Engine3",    "Ignition", "Idle",     "IdleSwitch", "Pass",  "Win",
+        "Hit",        "HitTruck0",  "HitTruck1",  "HitTruck2", "HitGround0", "HitGround1", "HitGround2", "HitLand0",
+        "HitLand1",   "HitLand2",   "Scrape",     "Brake",    "Horn",     "Skid"};
+    const std::filesystem::path data = std::filesystem::path(ORX_SOURCE_DIR) / "data";
+    u32 karts = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data / "Vehicles/Config")) {
+        if (entry.path().extension() != ".cfg") continue;
+        const std::string kart = entry.path().parent_path().filename().string() + "/" + entry.path().stem().string();
+        const std::string name = "Kart" + std::to_string(karts) + ".cfg";
+        std::string error;
+        ASSERT_TRUE(Cfbc_Compile(entry.path().string(), name, ".", &error)) << error;
+        data_ = {};
+        ASSERT_NE(Truck_LoadDamage(&data_, name.c_str()), nullptr) << kart;
+        EXPECT_LT(data_.damageReduceSpeed, 100.0f) << kart;
+        EXPECT_GT(data_.damageReduceSpeedEffect, 0.0f) << kart;
+        ConfigFile* cfg = Cfg_Open(name.c_str());
+        ASSERT_NE(cfg, nullptr);
+        Cfg_SetSection(cfg, "VhRaycastVehicle");
+        Cfg_SetSubSection(cfg, "SoundFX");
+        for (const char* key : kKeys) {
+            char path[CFG_NAME_CAPACITY] = "";
+            ASSERT_TRUE(Cfg_GetString(cfg, key, path, sizeof path)) << kart << " has no " << key;
+            std::string made = path;
+            std::replace(made.begin(), made.end(), '\\', '/');
+            made.replace(made.size() - 4, 4, ".snd");
+            EXPECT_TRUE(std::filesystem::exists(data / made)) << kart << " " << key << ": " << path;
+        }
+        Cfg_Close(cfg);
+        ++karts;
+    }
+    EXPECT_GT(karts, 0u);
 }
 
 }  // namespace

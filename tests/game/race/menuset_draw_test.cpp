@@ -138,6 +138,14 @@ protected:
     }
 };
 
+// A passenger boards: a lower panel; "To the station, please!" in gold
+// inside its rim, under it in small white "Stop at his taxi stop in time";
+// Continue in yellow.
+TEST_F(MissionScreenDrawTest, TheFareAsked) {
+    Show("GentFare");
+    EXPECT_TRUE(MatchesGoldenImage("mission_fare", Settled()));
+}
+
 // The fare delivered: the deep blue panel with its gold rim; "Delivered!"
 // in gold inside it at the top; Fare, Tip and Damage in white on the left
 // with $25.00, $18.00 and $-5.00 on the right ("@" is the font's money

@@ -389,7 +389,8 @@ namespace {
 
 // The sample's first fare on its own data: the gentleman's description, his
 // tracks and his stop, the track's mission settings and the game's mission
-// screens. He boards, rides to his stop and pays his fare of 25.
+// screens. He boards, says where he is going, rides to his stop and pays
+// his fare of 25.
 TEST_F(PassengersTest, TheSampleGentlemanRidesToHisStop) {
     const std::string source = std::string(ORX_SOURCE_DIR) + "/data/";
     for (const char* name : {"Gent", "GentDrop"}) {
@@ -417,6 +418,9 @@ TEST_F(PassengersTest, TheSampleGentlemanRidesToHisStop) {
 
     Frame();
     ASSERT_EQ(data->passengers[0], gent);
+    // He says where he wants to go; the screen is closed as Continue would.
+    EXPECT_EQ(CurrentMenu(), Hash_String("GentFare", 1, 1));
+    MenuSet_SetOpen(TruckMain_GetMissionScreens(), 0, 1);
     // He rides on the seat at the back of the kart.
     EXPECT_EQ(FrameNode_GetParent(gent->frame), kart->frame);
     Frame();
