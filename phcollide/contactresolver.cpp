@@ -158,10 +158,9 @@ void ImpulseResolver::resolve(ContactListVector& records) {
     s.overBudget = false;
     i32 applied = 0;
     // The documented limit is 4 x budget (400) impulses a resolve; here four
-    // per contact of a larger group. A fixed 400 could not reach every
-    // contact of a large heap: the same first contacts took them all, step
-    // after step, and the bodies at the far end of the group were left
-    // approaching, to be stopped only by the recovery.
+    // per contact of a larger group: 400 could not reach every contact of a
+    // large group, and of 500 balls side by side landing on the ground, those
+    // the impulses did not reach were left falling into it.
     const i32 limit = 4 * std::max(s.budget, s.count);
     while (applied < limit) {
         // Find the next approaching contact, starting at the cursor; the
