@@ -34,6 +34,7 @@
 #include "game/race/kart/truckground.h"
 #include "game/race/kart/truckorder.h"
 #include "game/race/kart/truckshadow.h"
+#include "game/race/kart/truckpassengers.h"
 #include "game/race/kart/trucksounds.h"
 #include "game/race/kart/weaponanim.h"
 #include "game/race/kart/weaponsdata.h"
@@ -306,6 +307,11 @@ void DrawBlinkingInfoText() {
 // releasing its own constraint; what is left in the world after them has no
 // object that would release it again.
 void ReleaseSceneObjects() {
+    // Passengers are scene objects: the karts let go of them before they
+    // are freed, so that no kart later drops a passenger that is gone.
+    for (u32 i = 0; i < Players_GetCount(); ++i)
+        if (PlayerRecord* r = Players_GetRecord(i); r != nullptr && r->kart != nullptr)
+            if (TruckData* data = Truck_GetData(r->kart)) Truck_DropAllPassengers(data);
     Object_DestroyAllInPool(gState->scenePool);
     Physics_RemoveAllConstraints(Game_GetPhysicsWorld());
 }
