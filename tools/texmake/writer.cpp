@@ -76,8 +76,9 @@ bool WritePalettised(const std::string& path, const std::vector<u8>& rgba, i32 w
 }  // namespace
 
 bool Tex_Write(const std::string& path, const std::vector<u8>& rgba, i32 width, i32 height, bool palette) {
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".bmp") == 0)
+        return !palette && WriteBmp(path, rgba, width, height);
     if (palette) return WritePalettised(path, rgba, width, height);
-    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".bmp") == 0) return WriteBmp(path, rgba, width, height);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(width);

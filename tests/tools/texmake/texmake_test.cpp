@@ -172,6 +172,9 @@ TEST(Texmake, APaletteKeepsEveryColourOrRefusesMoreThan256) {
     std::vector<u8> many(17 * 17 * 4, 255);
     for (std::size_t i = 0; i < 17 * 17; ++i) many[4 * i] = static_cast<u8>(i), many[4 * i + 1] = static_cast<u8>(i >> 8);
     EXPECT_FALSE(Tex_Write(path, many, 17, 17, true));
+    // A BMP holds no palette here.
+    const std::string bmp = (std::filesystem::path(::testing::TempDir()) / "texmake_palette.bmp").string();
+    EXPECT_FALSE(Tex_Write(bmp, checker, d.width, d.height, true));
     std::filesystem::remove(path);
 }
 
