@@ -20,6 +20,7 @@
 #include "renderlib/src/image.h"
 #include "renderlib/src/imageformat.h"
 #include "renderlib/src/imageraster.h"
+#include "renderlib/src/raster.h"
 #include "renderlib/src/texture.h"
 #include "renderlib/world/atomic.h"
 #include "renderlib/world/geometry.h"
@@ -164,6 +165,21 @@ TEST_F(MeshTest, TheSampleCratesPaletteGivesItsTextureTheTwoBrowns) {
         }
     EXPECT_EQ(colours.size(), 2u);
     ImageDestroy(drawn);
+    Mesh_Destroy(box);
+}
+
+// A name asking for mipmaps ("&M") gives its textures every level, built
+// from the picture itself: the data cache holds no files of smaller levels.
+TEST_F(MeshTest, AMipmappedObjectsTextureHasItsLevels) {
+    CopyModel("Models/Box.lwo", "Models/&M_Box.lwo");
+    testing::internal::CaptureStderr();
+    Mesh* box = Mesh_Load("Models\\&M_Box.lwo", 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->renderFlags & MESH_MIPMAPS);
+    Texture* texture = GeometryGetMaterial(AtomicGetGeometry(box->atomic), 0)->texture;
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(RasterGetNumLevels(texture->raster), 6);  // 32 x 32 down to 1 x 1
     Mesh_Destroy(box);
 }
 
