@@ -115,13 +115,21 @@ void MeshTexture_Begin(const char* objectFolder, u16 renderFlags) {
     reading.renderFlags = renderFlags;
     reading.previous = TextureGetReadCallBack();
     TextureSetReadCallBack(ReadFromCache);
-    TextureSetMipmapping((renderFlags & MESH_MIPMAPS) ? 1 : 0);
+    // The documented rule reads a mipmapped texture's smaller levels from
+    // files of their own ("NAMEm1", ...), which the data cache never holds:
+    // every such texture failed and its surfaces drew bare. Here the levels
+    // are built from the first, as the texture reader does when automatic
+    // mipmapping is on.
+    const i32 mipmaps = (renderFlags & MESH_MIPMAPS) ? 1 : 0;
+    TextureSetMipmapping(mipmaps);
+    TextureSetAutoMipmapping(mipmaps);
     ImageSetPath("");
 }
 
 void MeshTexture_End() {
     if (reading.previous) TextureSetReadCallBack(reading.previous);
     TextureSetMipmapping(0);
+    TextureSetAutoMipmapping(0);
     reading = Reading{};
 }
 

@@ -156,6 +156,8 @@ bool Tex_Parse(std::string_view text, TexDescription* d, TexError* error) {
             values >> direction;
             if (direction != "across" && direction != "down") return fail("direction is across or down");
             d->down = direction == "down";
+        } else if (key == "palette") {
+            d->palette = true;
         } else if (key == "seed") {
             if (!(values >> d->seed)) return fail("seed is a number");
         } else {

@@ -29,6 +29,8 @@
 //   labelsize PIXELS       the label's pixel size (default 3/4 of the height)
 //   labelcolour R G B A    the label's colour (default white)
 //   outline R G B A        a 2-pixel rim round the label (default none)
+//   palette                written as a palettised PNG (not BMP), one
+//                          index a pixel, of at most 256 colours
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +53,7 @@ struct TexDescription {
     i32 labelSize = 0;
     u8 labelColour[4] = {255, 255, 255, 255};
     u8 outline[4] = {0, 0, 0, 0};
+    bool palette = false;
 };
 
 // The reason and line of a refused description.
@@ -66,5 +69,7 @@ std::vector<u8> Tex_Draw(const TexDescription& description);
 // false with the reason when the font cannot be read. No label: nothing.
 bool Tex_DrawLabel(const TexDescription& description, const std::string& fontFolder, std::vector<u8>* rgba,
                    std::string* reason);
-// PNG with alpha, or 24-bit BMP when the path ends in ".bmp".
-bool Tex_Write(const std::string& path, const std::vector<u8>& rgba, i32 width, i32 height);
+// PNG with alpha, or 24-bit BMP when the path ends in ".bmp"; with palette,
+// a PNG of palette indices, refused (false) for a BMP or a picture of more
+// than 256 colours.
+bool Tex_Write(const std::string& path, const std::vector<u8>& rgba, i32 width, i32 height, bool palette = false);

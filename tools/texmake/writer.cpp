@@ -1,5 +1,6 @@
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -45,10 +46,39 @@ bool WriteBmp(const std::string& path, const std::vector<u8>& rgba, i32 width, i
     return std::ferror(f.get()) == 0;
 }
 
+// A palettised PNG: every distinct colour one entry, in the order first
+// met; false when there are more than 256.
+bool WritePalettised(const std::string& path, const std::vector<u8>& rgba, i32 width, i32 height) {
+    std::vector<u32> colours;
+    std::vector<u8> indices(rgba.size() / 4);
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        const u32 colour = static_cast<u32>(rgba[4 * i]) | static_cast<u32>(rgba[4 * i + 1]) << 8 |
+                           static_cast<u32>(rgba[4 * i + 2]) << 16 | static_cast<u32>(rgba[4 * i + 3]) << 24;
+        const auto found = std::find(colours.begin(), colours.end(), colour);
+        if (found == colours.end()) {
+            if (colours.size() == 256) return false;
+            colours.push_back(colour);
+        }
+        indices[i] = static_cast<u8>(std::find(colours.begin(), colours.end(), colour) - colours.begin());
+    }
+    std::vector<u8> palette(colours.size() * 4);
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        for (int c = 0; c < 4; ++c) palette[4 * i + c] = static_cast<u8>(colours[i] >> (8 * c));
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA_COLORMAP;
+    image.colormap_entries = static_cast<png_uint_32>(colours.size());
+    return png_image_write_to_file(&image, path.c_str(), 0, indices.data(), 0, palette.data()) != 0;
+}
+
 }  // namespace
 
-bool Tex_Write(const std::string& path, const std::vector<u8>& rgba, i32 width, i32 height) {
-    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".bmp") == 0) return WriteBmp(path, rgba, width, height);
+bool Tex_Write(const std::string& path, const std::vector<u8>& rgba, i32 width, i32 height, bool palette) {
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".bmp") == 0)
+        return !palette && WriteBmp(path, rgba, width, height);
+    if (palette) return WritePalettised(path, rgba, width, height);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(width);

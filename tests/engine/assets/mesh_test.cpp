@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "engine/assets/mesh_internal.h"
@@ -19,6 +20,10 @@
 #include "engine/objects/meshline.h"
 #include "mesh_fixture.h"
 #include "renderlib/src/frame.h"
+#include "renderlib/src/image.h"
+#include "renderlib/src/imageformat.h"
+#include "renderlib/src/imageraster.h"
+#include "renderlib/src/raster.h"
 #include "renderlib/src/texture.h"
 #include "renderlib/world/atomic.h"
 #include "renderlib/world/geometry.h"
@@ -132,6 +137,52 @@ TEST_F(MeshTest, DamagedFilesAreNamedOnTheLog) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(Mesh_Load("Models\\Missing.lwo", 0), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    Mesh_Destroy(box);
+}
+
+// The sample's crate planks are a picture of two colours kept as a palette:
+// the file reads as a palettised image, and the crate's texture shows the
+// two browns and nothing else.
+TEST_F(MeshTest, TheSampleCratesPaletteGivesItsTextureTheTwoBrowns) {
+    Image* file = ImageRead("Data/Models/Crate.png");
+    ASSERT_NE(file, nullptr);
+    EXPECT_NE(file->depth, 32);
+    const u8 plank[2][3] = {{138, 92, 46}, {170, 118, 62}};
+    std::set<std::vector<u8>> entries;
+    for (i32 i = 0; i < 2; ++i) entries.insert(std::vector<u8>(file->palette + 4 * i, file->palette + 4 * i + 3));
+    EXPECT_EQ(entries, (std::set<std::vector<u8>>{{plank[0], plank[0] + 3}, {plank[1], plank[1] + 3}}));
+    ImageDestroy(file);
+
+    Mesh* box = Mesh_Load("Models\\Box.lwo", 0);
+    ASSERT_NE(box, nullptr);
+    const Texture* texture = GeometryGetMaterial(AtomicGetGeometry(box->atomic), 0)->texture;
+    ASSERT_NE(texture, nullptr);
+    Image* drawn = ImageCreate(texture->raster->width, texture->raster->height, 32);
+    ASSERT_NE(ImageAllocatePixels(drawn), nullptr);
+    ASSERT_NE(ImageSetFromRaster(drawn, texture->raster), nullptr);
+    std::set<std::vector<u8>> colours;
+    for (i32 y = 0; y < drawn->height; ++y)
+        for (i32 x = 0; x < drawn->width; ++x) {
+            const u8* p = drawn->pixels + y * drawn->stride + x * 4;
+            colours.insert(std::vector<u8>(p, p + 3));
+        }
+    EXPECT_EQ(colours.size(), 2u);
+    ImageDestroy(drawn);
+    Mesh_Destroy(box);
+}
+
+// A name asking for mipmaps ("&M") gives its textures every level, built
+// from the picture itself: the data cache holds no files of smaller levels.
+TEST_F(MeshTest, AMipmappedObjectsTextureHasItsLevels) {
+    CopyModel("Models/Box.lwo", "Models/&M_Box.lwo");
+    testing::internal::CaptureStderr();
+    Mesh* box = Mesh_Load("Models\\&M_Box.lwo", 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->renderFlags & MESH_MIPMAPS);
+    Texture* texture = GeometryGetMaterial(AtomicGetGeometry(box->atomic), 0)->texture;
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(RasterGetNumLevels(texture->raster), 6);  // 32 x 32 down to 1 x 1
     Mesh_Destroy(box);
 }
 

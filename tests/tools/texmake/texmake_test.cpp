@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "tools/texmake/texture.h"
 
@@ -132,6 +135,47 @@ TEST(Texmake, LabelsAreDrawnOverThePatternWithTheirRim) {
     d.font = "NoSuchFont.ttf";
     EXPECT_FALSE(Tex_DrawLabel(d, ORX_TRUETYPE_DIR, &rgba, &reason));
     EXPECT_NE(reason.find("NoSuchFont.ttf"), std::string::npos) << reason;
+}
+
+}  // namespace
+
+namespace {
+
+// The file read back as a palette and its indices: entries, or 0 when the
+// file is not palettised.
+u32 ReadPalettised(const std::string& path, std::vector<u8>* rgba) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return 0;
+    const bool palettised = (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
+    const u32 entries = image.colormap_entries;
+    image.format = PNG_FORMAT_RGBA;
+    rgba->resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba->data(), 0, nullptr)) return 0;
+    return palettised ? entries : 0;
+}
+
+TEST(Texmake, APaletteKeepsEveryColourOrRefusesMoreThan256) {
+    const std::string path = (std::filesystem::path(::testing::TempDir()) / "texmake_palette.png").string();
+    TexDescription d;
+    TexError error;
+    ASSERT_TRUE(Tex_Parse("size 32 32\npattern checker\ncolour 170 118 62 255\nbackground 138 92 46 255\npalette\n",
+                          &d, &error));
+    ASSERT_TRUE(d.palette);
+    const std::vector<u8> checker = Tex_Draw(d);
+    ASSERT_TRUE(Tex_Write(path, checker, d.width, d.height, d.palette));
+    std::vector<u8> back;
+    EXPECT_EQ(ReadPalettised(path, &back), 2u);
+    EXPECT_EQ(back, checker);
+
+    // 17 x 17 pixels, each its own colour: 289 of them.
+    std::vector<u8> many(17 * 17 * 4, 255);
+    for (std::size_t i = 0; i < 17 * 17; ++i) many[4 * i] = static_cast<u8>(i), many[4 * i + 1] = static_cast<u8>(i >> 8);
+    EXPECT_FALSE(Tex_Write(path, many, 17, 17, true));
+    // A BMP holds no palette here.
+    const std::string bmp = (std::filesystem::path(::testing::TempDir()) / "texmake_palette.bmp").string();
+    EXPECT_FALSE(Tex_Write(bmp, checker, d.width, d.height, true));
+    std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -36,8 +36,9 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path output(argv[2]);
     if (output.has_parent_path()) std::filesystem::create_directories(output.parent_path());
-    if (!Tex_Write(argv[2], rgba, description.width, description.height * description.frames)) {
-        std::fprintf(stderr, "texmake: cannot write %s\n", argv[2]);
+    if (!Tex_Write(argv[2], rgba, description.width, description.height * description.frames, description.palette)) {
+        std::fprintf(stderr, "texmake: cannot write %s%s\n", argv[2],
+                     description.palette ? " (a palette is a PNG of at most 256 colours)" : "");
         return 1;
     }
     return 0;
