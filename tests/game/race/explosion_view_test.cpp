@@ -132,7 +132,7 @@ TEST_F(ExplosionViewTest, AMineBeingLaid) {
 // bright flare over a trail of grey smoke back towards kart 0.
 TEST_F(ExplosionViewTest, AMissileInFlight) {
     PlaceAhead(1, -20.0f, true);
-    Truck_SetPinned(Kart(1), 1);
+    Truck_SetParked(Kart(1), 1);
     Truck_SelectWeapon(Kart(0), SLOT_MISSILE);
     Missile_Fire(Kart(0), 0, 0);
     Run(0.1f, kFrame);
