@@ -88,11 +88,9 @@ TEST_F(SessionTest, APauseRestartsTheRaceAndQuitsToTheFrontEnd) {
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
     EXPECT_LT(FramesShown(), 1000u) << "the game did not end by itself";
     // Racing: player 1's yellow kart ahead of the camera in first place,
-    // about to drive onto a speed-up pad's cyan arrows, the glow of computer
-    // karts' machine guns at the left and right edges; speedometer at 37,
-    // race time 4.47 s, the minimap at the left under the bars of health
-    // (down to two thirds by the shots), turbo (none held), brake heat (cold)
-    // and water (full).
+    // about to drive onto a speed-up pad's cyan arrows; speedometer at 37,
+    // the minimap at the left under the bars of health (full), turbo (none
+    // held), brake heat (cold) and water (full).
     EXPECT_TRUE(MatchesGolden(560, "pause-racing"));
     // The restart question over the darkened race: "Are you sure?", Yes lit.
     EXPECT_TRUE(MatchesGolden(620, "pause-restart-question"));
@@ -150,18 +148,18 @@ INSTANTIATE_TEST_SUITE_P(
     SampleTracks, SingleRaceTest,
     testing::Values(
         // Meadow's grass and red and white kerbs, player 1's yellow kart
-        // in the middle, still burning low behind its seat: Sunny, Marlow,
-        // Tansy, Blaze.
-        Track{"single-meadow", 4060},
-        // Canyon's sand walls under an evening sky: Sunny, Blaze, Tansy,
-        // Marlow.
-        Track{"single-canyon", 5910},
-        // Crossway's blue and grey walls on the grass: Sunny, Blaze, Marlow,
-        // Tansy.
-        Track{"single-crossway", 3860},
-        // Glacier's snow between red and white barriers: Sunny, Blaze,
+        // in the middle, still burning low behind its seat: Sunny, Blaze,
         // Marlow, Tansy.
-        Track{"single-glacier", 3680}),
+        Track{"single-meadow", 4260},
+        // Canyon's sand walls under an evening sky, in the rain: Sunny,
+        // Marlow, Tansy, Blaze.
+        Track{"single-canyon", 6160},
+        // Crossway's blue and grey walls on the grass: Sunny, Marlow, Tansy,
+        // Blaze.
+        Track{"single-crossway", 4030},
+        // Glacier's snow between red and white barriers: Sunny, Marlow,
+        // Blaze, Tansy.
+        Track{"single-glacier", 3770}),
     [](const testing::TestParamInfo<Track>& info) { return std::string(info.param.script).substr(7); });
 
 // A cup of the four sample tracks (Meadow, Glacier, Crossway, Canyon), 50cc,
@@ -170,12 +168,12 @@ INSTANTIATE_TEST_SUITE_P(
 // the karts win the cup's stars (48, 32, 24 and 16 by place), 30 on average,
 // which the new player's count gains: after the last standings the podium
 // shows, the front end comes back, and on the way to the cups again the
-// showroom has Pip (20 stars) open and Rook (40) still locked, and the
+// kart page has Pip (20 stars) open and Rook (40) still locked, and the
 // second cup is open, which it was not before. The keys after each race
 // count from a frame on a multiple of ten once its results are up, as in
 // the single races.
 TEST_F(SessionTest, APersonWinsACupOfFourRacesItsStarsOpenAKartAndTheNextCup) {
-    constexpr int kAfterFirstRace = 4030, kAfterLastRace = 17070;
+    constexpr int kAfterFirstRace = 4230, kAfterLastRace = 17650;
     constexpr int kFrames = kAfterLastRace + 1200;
     ASSERT_EQ(PlayRaces("cup", kFrames), 0) << Output();
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
@@ -185,19 +183,19 @@ TEST_F(SessionTest, APersonWinsACupOfFourRacesItsStarsOpenAKartAndTheNextCup) {
     // a plate: locked; 0 stars beside the star at the top right.
     EXPECT_TRUE(MatchesGolden(210, "cup-select-before"));
     // "Cup Standings" after Meadow over the darkened track: Sunny 1st with
-    // 12 points (10 for the win and 2 for the best time), Marlow 8, Tansy 6,
-    // Blaze 5; no stars yet in the last column.
+    // 12 points (10 for the win and 2 for the best time), then Blaze,
+    // Marlow and Tansy; no stars yet in the last column.
     EXPECT_TRUE(MatchesGolden(kAfterFirstRace + 40, "cup-first-standings"));
     // The standings after Canyon, the last race, over the darkened track:
-    // Sunny first, then Marlow, Tansy and Blaze, each with the stars of his
+    // Sunny first, then Blaze, Marlow and Tansy, each with the stars of his
     // place in the last race in the last column.
     EXPECT_TRUE(MatchesGolden(kAfterLastRace + 40, "cup-final-standings"));
-    // "The Winners": Sunny's yellow kart on the highest step, Marlow's cyan
-    // one on the second and Tansy's pink one on the third, each facing the
+    // "The Winners": Sunny's yellow kart on the highest step, Blaze's red
+    // one on the second and Marlow's cyan one on the third, each facing the
     // camera.
     EXPECT_TRUE(MatchesGolden(kAfterLastRace + 200, "cup-podium"));
-    // The showroom again: Pip, open now, on its stand without a lock; 30
-    // stars at the top right.
+    // The kart page again ("Choose your kart"): the arrow over Pip, the
+    // fifth kart, open now without a lock; 30 stars at the top right.
     EXPECT_TRUE(MatchesGolden(kAfterLastRace + 540, "cup-showroom-opened"));
     // Rook, still locked: its lock and star over the view and the 40 stars
     // it needs beside them; Enter on it shakes them and turns the 40 red.
@@ -214,9 +212,9 @@ TEST_F(SessionTest, APersonWinsACupOfFourRacesItsStarsOpenAKartAndTheNextCup) {
 // Frames are kept every fifth: the ghost is drawn every other frame.
 TEST_F(SessionTest, ANewPlayerQualifiesAKartAndRacesItsGhost) {
     captureEvery_ = 5;
-    ASSERT_EQ(Play("timetrial-ghost", 4300), 0) << Output();
+    ASSERT_EQ(Play("timetrial-ghost", 4340), 0) << Output();
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
-    EXPECT_LT(FramesShown(), 4200u) << "the game did not end by itself";
+    EXPECT_LT(FramesShown(), 4240u) << "the game did not end by itself";
     // The carousel with Sunny in front, under its name in red what a time
     // trial with it is: "Not qualified yet: one lap against the clock and a
     // rival. ..."
@@ -230,21 +228,20 @@ TEST_F(SessionTest, ANewPlayerQualifiesAKartAndRacesItsGhost) {
     // (its cyan disc under Sunny's on the progress bar), "TIME 00:42:32"
     // counting down under "TO BEAT 00:52:00".
     EXPECT_TRUE(MatchesGolden(700, "timetrial-qualifying"));
-    // The results: only Sunny (00:47.16) and Marlow (00:47.20) race, and
-    // they crossed the line together, so the view behind is washed red by
-    // Sunny's damage flash from their knock; "Qualified!", "Your time
-    // 00:47.16", "Time to beat 00:52.00".
-    EXPECT_TRUE(MatchesGolden(1650, "timetrial-qualified"));
+    // The results: only Sunny (00:47.44) and Marlow (00:48.60) race;
+    // "Qualified!", "Your time 00:47.44", "Time to beat 00:52.00" over the
+    // darkened road.
+    EXPECT_TRUE(MatchesGolden(1690, "timetrial-qualified"));
     // The carousel again: Sunny's line now "Qualified: lap after lap alone,
     // against the ghost of your best lap", in gold.
-    EXPECT_TRUE(MatchesGolden(1890, "timetrial-carousel-qualified"));
-    // The second free lap ("LAP 2", best and last 00:47.20), player 1 at 13
+    EXPECT_TRUE(MatchesGolden(1930, "timetrial-carousel-qualified"));
+    // The second free lap ("LAP 2", best and last 00:46.88), player 1 at 20
     // after holding the handbrake: the ghost, a second Sunny kart, drives
-    // ahead on the left of the road; nothing else races.
-    EXPECT_TRUE(MatchesGolden(3460, "timetrial-ghost"));
+    // ahead in the middle of the road; nothing else races.
+    EXPECT_TRUE(MatchesGolden(3500, "timetrial-ghost"));
     // Five frames on, an odd number: the same stretch of road, the ghost not
     // drawn on this frame.
-    EXPECT_TRUE(MatchesGolden(3465, "timetrial-ghost-flicker"));
+    EXPECT_TRUE(MatchesGolden(3505, "timetrial-ghost-flicker"));
 }
 
 // Two people on one keyboard race Meadow on a split screen for twenty
@@ -253,9 +250,8 @@ TEST_F(SessionTest, TwoPlayersRaceOnASplitScreen) {
     ASSERT_EQ(Play("two-players", 1200), 0) << Output();
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
     EXPECT_LT(FramesShown(), 1100u) << "the game did not end by itself";
-    // Player 1's view above, 1st at 47; player 2's below, 2nd at 23 behind
-    // a speed-up pad among the computer karts, shots flashing on the ones
-    // ahead of it; each view with its own HUD and minimap.
+    // Player 1's view above, 1st at 46; player 2's below, 4th at 19 behind
+    // a computer kart; each view with its own HUD and minimap.
     EXPECT_TRUE(MatchesGolden(700, "two-players-racing"));
 }
 
