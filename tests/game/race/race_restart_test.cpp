@@ -15,6 +15,7 @@
 #include "game/frontend/racesetup.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckorder.h"
+#include "game/race/kart/truckpassengers.h"
 #include "game/race/players.h"
 #include "game/race/truckmain.h"
 #include "game/race/world/pickupobject.h"
@@ -168,6 +169,38 @@ TEST_F(RaceRestartTest, TheGatesHingeReleasesItsConstraintBeforeTheWorldSweeps) 
     TruckMain_Shutdown(nullptr);
     EXPECT_EQ(g_liveAtHingeRelease, 2u);
     EXPECT_EQ(BlockPool_Count(world->constraints), 0u);
+}
+
+// A scene object riding in a kart when the race moves on or ends: the kart
+// lets go of it before the track's objects are freed, so no kart holds a
+// passenger that is gone (the kart's own destruction later drops whatever
+// it still holds).
+u32 g_heldAtPassengerRelease = 0;
+void (*g_passengerDestructor)(GameObject*) = nullptr;
+void CheckingPassengerDestructor(GameObject* object) {
+    for (u32 i = 0; i < Players_GetCount(); ++i)
+        g_heldAtPassengerRelease += Truck_CountPassengers(Truck_GetData(Players_GetRecord(i)->kart));
+    if (g_passengerDestructor) g_passengerDestructor(object);
+}
+
+TEST_F(RaceRestartTest, AKartLetsGoOfItsPassengerBeforeTheTracksObjectsAreFreed) {
+    ASSERT_NO_FATAL_FAILURE(StartCup());
+    RaceFor(0.2f);
+    for (const bool shutdown : {false, true}) {
+        GameObject* passenger = AnyPickup();
+        ASSERT_NE(passenger, nullptr);
+        g_passengerDestructor = passenger->destructor;
+        passenger->destructor = CheckingPassengerDestructor;
+        g_heldAtPassengerRelease = 0;
+        ASSERT_EQ(Truck_SeatPassenger(Truck_GetData(Kart(0)), Kart(0), passenger), 1u);
+        if (shutdown) {
+            TruckMain_Shutdown(nullptr);
+        } else {
+            TruckMain_NextRace();
+            EXPECT_EQ(Truck_CountPassengers(Truck_GetData(Kart(0))), 0u);
+        }
+        EXPECT_EQ(g_heldAtPassengerRelease, 0u) << (shutdown ? "shutdown" : "next race");
+    }
 }
 
 }  // namespace
