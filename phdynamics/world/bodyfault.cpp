@@ -3,13 +3,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "phbase/math/transformlanes.h"
 #include "phbase/system/errorreport.h"
 #include "phcollide/trianglestore.h"
 #include "phdynamics/world/rigidbody.h"
 
 namespace {
 
-bool finite(const Vector4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const Vector4& v) { return allFinite(lanesOf(v)); }
 
 bool finite(const Transform& t) {
     for (f32 v : t.rotation)
