@@ -49,6 +49,13 @@ bool CopyFile(const char* from, const char* to) {
     return ok;
 }
 
+// The data's own name of a texture of the object's folder (the cache file's
+// name is a hash of it).
+void SourcePath(char (&out)[kPathCapacity], const char* name, const char* suffix, const char* extension) {
+    const char* folder = reading.objectFolder ? reading.objectFolder : "";
+    Fmt_Print(out, sizeof out, "%s%s%s%s.%s", folder, *folder ? "\\" : "", name, suffix, extension);
+}
+
 // A texture of the object's folder goes into the data cache with its mask,
 // unless the copy there is as new as the file it came from. The object names
 // its images with any extension; they are looked for by name as ".png" and
@@ -57,14 +64,12 @@ void CopyIntoCache(const char* name, const char* extension) {
     if (!reading.objectFolder) return;
     char cached[kPathCapacity], source[kPathCapacity];
     Mesh_CachePath(cached, sizeof cached, name, extension);
-    Fmt_Print(source, sizeof source, "%s%s%s.%s", reading.objectFolder, *reading.objectFolder ? "\\" : "", name,
-              extension);
+    SourcePath(source, name, "", extension);
     if (Cache_IsStale(source, cached)) CopyFile(source, cached);
     char maskName[kPathCapacity];
     Fmt_Print(maskName, sizeof maskName, "%s_Mask", name);
     Mesh_CachePath(cached, sizeof cached, maskName, extension);
-    Fmt_Print(source, sizeof source, "%s%s%s_Mask.%s", reading.objectFolder, *reading.objectFolder ? "\\" : "",
-              name, extension);
+    SourcePath(source, name, "_Mask", extension);
     if (Fs_FileExists(source) && Cache_IsStale(source, cached)) CopyFile(source, cached);
 }
 
@@ -90,10 +95,8 @@ Texture* ReadFromCache(const char* requested, const char*) {
         resolvedMask[std::strlen(resolvedMask) - std::strlen(extension) - 1] = '\0';
         Texture* texture = TextureDefaultRead(resolved, hasMask ? resolvedMask : nullptr);
         if (!texture) {
-            // Named as the data has it: the cache file's own name is a hash.
             char source[kPathCapacity];
-            Fmt_Print(source, sizeof source, "%s%s%s.%s", reading.objectFolder ? reading.objectFolder : "",
-                      reading.objectFolder && *reading.objectFolder ? "\\" : "", name, extension);
+            SourcePath(source, name, "", extension);
             std::fprintf(stderr, "texture: \"%s\"%s is damaged or not a picture; its surfaces draw without it\n",
                          source, hasMask ? " or its mask" : "");
             return nullptr;
