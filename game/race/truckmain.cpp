@@ -309,9 +309,9 @@ void DrawBlinkingInfoText() {
 void ReleaseSceneObjects() {
     // Passengers are scene objects: the karts let go of them before they
     // are freed, so that no kart later drops a passenger that is gone.
-    for (u32 i = 0; i < Players_GetCount(); ++i)
-        if (PlayerRecord* r = Players_GetRecord(i); r != nullptr && r->kart != nullptr)
-            if (TruckData* data = Truck_GetData(r->kart)) Truck_DropAllPassengers(data);
+    ForEachKart([](GameObject* kart) {
+        if (TruckData* data = Truck_GetData(kart)) Truck_DropAllPassengers(data);
+    });
     Object_DestroyAllInPool(gState->scenePool);
     Physics_RemoveAllConstraints(Game_GetPhysicsWorld());
 }
