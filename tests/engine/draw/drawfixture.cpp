@@ -22,6 +22,7 @@
 #include "renderlib/tool/bmp/bmp.h"
 #include "renderlib/tool/png/png.h"
 #include "renderlib/world/world.h"
+#include "support/game_folder.h"
 
 void DrawTest::SetUp() {
     DriverTest::SetUp();
@@ -80,8 +81,7 @@ std::filesystem::path DrawTest::EnterOwnFolder(const char* prefix, std::initiali
     }
     ownFolder = pattern;
     for (const char* part : parts) {
-        fs::create_directories(ownFolder / part);
-        fs::copy(game / part, ownFolder / part, fs::copy_options::recursive);
+        CopyGameFolder(game / part, ownFolder / part);
     }
     fs::current_path(ownFolder);
     return ownFolder;

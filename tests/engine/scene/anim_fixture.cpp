@@ -16,6 +16,7 @@
 #include "renderlib/plugin/hanim/hanim.h"
 #include "renderlib/plugin/skin2/skin.h"
 #include "tools/atfmake/atfset.h"
+#include "support/game_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -33,8 +34,7 @@ void AnimSet::SetUp() {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder = pattern;
     for (const char* part : {"Data/Models/Waver", "Data/Sounds", "Data/Textures"}) {
-        fs::create_directories(folder / part);
-        fs::copy(game / part, folder / part, fs::copy_options::recursive);
+        CopyGameFolder(game / part, folder / part);
     }
     fs::current_path(folder);
     ASSERT_TRUE(WriteSet("Models\\Waver\\WaverANIM", ReadText(ORX_SOURCE_DIR "/data/Models/Waver/WaverANIM.atfd")));

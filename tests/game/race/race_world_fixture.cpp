@@ -19,6 +19,7 @@
 #include "game/frontend/racesetup.h"
 #include "game/race/truckmain.h"
 #include "race_physics.h"
+#include "support/game_folder.h"
 #include "tools/atfmake/atfset.h"
 #include "tools/cfbc/compile.h"
 
@@ -26,8 +27,7 @@ namespace fs = std::filesystem;
 
 void RaceWorldTest::SetUp() {
     LevelTest::SetUp();
-    fs::copy(fs::path(ORX_BINARY_DIR) / "game/Data", "Data",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    CopyGameFolder(fs::path(ORX_BINARY_DIR) / "game/Data", "Data");
     std::string error;
     ASSERT_TRUE(Cfbc_Compile(std::string(ORX_SOURCE_DIR) + "/data/Vehicles/Config/100cc/Comet.cfg", kKart, ".", &error))
         << error;

@@ -10,6 +10,7 @@
 #include "engine/core/wad.h"
 #include "support/engine_file.h"
 #include "support/file_size_limit.h"
+#include "support/game_folder.h"
 #include "support/run_command.h"
 #include "support/started_engine.h"
 #include "support/temp_folder.h"
@@ -101,7 +102,7 @@ TEST_F(WadMake, AFailedPackKeepsThePreviousArchive) {
 // read of it would in text mode.
 TEST_F(WadMake, TheGameFolderReadsTheSameFromItsArchive) {
     const fs::path game = fs::path(ORX_BINARY_DIR) / "game";
-    fs::copy(game, "game", fs::copy_options::recursive);
+    CopyGameFolder(game, "game");
     fs::current_path("game");
     std::string output;
     ASSERT_EQ(RunCommand(std::string(ORX_WADMAKE) + " . DiroVO.wad", &output), 0) << output;
@@ -137,7 +138,7 @@ TEST(WadGame, TheGameShowsTheSameFramesFromItsArchive) {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const fs::path root = pattern;
     const fs::path game = fs::path(ORX_BINARY_DIR) / "game";
-    for (const char* copy : {"loose", "packed"}) fs::copy(game, root / copy, fs::copy_options::recursive);
+    for (const char* copy : {"loose", "packed"}) CopyGameFolder(game, root / copy);
     std::string output;
     ASSERT_EQ(RunCommand(std::string(ORX_WADMAKE) + " " + (root / "packed").string() + " " +
                              (root / "packed" / "DiroVO.wad").string(),
