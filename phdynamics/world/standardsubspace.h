@@ -54,6 +54,10 @@ private:
         KeyIndex m_members{64};
     };
 
+    // How many substeps running, up to the last one, the recovery held the
+    // body back near the start of its step (0 when it did not).
+    i32 heldBackSteps(const RigidBody* body) const;
+
     // The contacts of a recovery probe, kept from pair to pair so that the
     // probes do not allocate.
     ContactListVector m_probeContacts;

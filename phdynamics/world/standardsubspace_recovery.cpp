@@ -15,14 +15,11 @@ namespace {
 
 constexpr f32 kSmallestHalfStep = 0.0001f;
 // A body moved back this near to the start of its step made next to none of
-// its motion; held back so for this many substeps running, faster than the
-// wedged speed, it is wedged (see recoverInterpenetrations). Slower bodies
-// held back so work their way out of the wedge as they are: with their speed
-// taken, bodies at rest in a pile were held where they stood and the pile
-// never fell asleep.
+// its motion.
 constexpr f32 kHeldBackTime = 0.25f;
-constexpr i32 kHeldBackSteps = 5;
-constexpr f32 kWedgedSpeed = 2.0f;
+// A pair of which a body was held back so in this many substeps running is
+// tolerated rather than bisected once more (see recoverPair).
+constexpr i32 kStuckSteps = 3;
 
 RigidBody* bodyOf(const Primitive* collidable) { return collidable ? RigidBody::of(collidable->body) : nullptr; }
 
@@ -167,12 +164,28 @@ bool StandardSubspace::BodyList::holds(const RigidBody* body) const {
     return m_members.find(KeyIndex::keyOf(body)) >= 0;
 }
 
+i32 StandardSubspace::heldBackSteps(const RigidBody* body) const {
+    return std::max(m_heldBackBefore.find(KeyIndex::keyOf(body)), 0);
+}
+
 void StandardSubspace::recoverPair(const CollidablePair& pair, bool seenPenetrating) {
     RigidBody* a = bodyOf(pair.first);
     RigidBody* b = bodyOf(pair.second);
     if (!a || !b) return;
     f32 ta = timeOf(a);
     f32 tb = timeOf(b);
+    // The documented recovery bisects every penetrating pair. Here a pair
+    // with a body that the recovery held back near the start of its step in
+    // each of the last few substeps is tolerated at once, and the resolver's
+    // push parts it: moved back to the start of every step, a box tipping
+    // over the edge of the one below, or sliding off a neighbour it leaned
+    // on, kept none of its motion, and the columns of a pile of boxes stood
+    // leaning for seconds where they should fall, a fifth of the pile's
+    // bodies held back in every step.
+    if (std::max(heldBackSteps(a), heldBackSteps(b)) >= kStuckSteps) {
+        m_detectorHolder->getDetector()->toleratePair(pair.first, pair.second);
+        return;
+    }
     PairProbe probe(m_detectorHolder, a, b, getCollisionTolerance(), m_probeContacts);
     if (ta != tb && moveLaterBody(probe, ta > tb ? a : b, ta, tb, seenPenetrating)) return;
     if (moveBothBodies(probe, a, b)) return;
@@ -240,20 +253,7 @@ void StandardSubspace::recoverInterpenetrations() {
         RigidBody* rigid = RigidBody::of(body);
         const f32 t = rigid->interpolationTime;
         if (!(t >= 0.0f && t < kHeldBackTime)) continue;
-        const i64 key = KeyIndex::keyOf(body);
-        const i32 steps = std::max(m_heldBackBefore.find(key), 0) + 1;
-        m_heldBack.insert(key, steps);
-        // Held back near the start of its step for a few steps running, a
-        // body keeps only the part of its motion that it made (the
-        // documented recovery keeps the whole): spinning bodies wedged in a
-        // heap, each moved back to the start of its step against a
-        // neighbour that its spin would have turned into, kept their fall
-        // and spin, and hung in the air at 5-9 m/s for seconds while no
-        // contact saw them approach.
-        if (steps >= kHeldBackSteps && lengthSquared(rigid->linearVelocity) > kWedgedSpeed * kWedgedSpeed) {
-            rigid->linearVelocity *= t;
-            rigid->angularVelocity *= t;
-        }
+        m_heldBack.insert(KeyIndex::keyOf(body), heldBackSteps(rigid) + 1);
     }
     std::swap(m_heldBack, m_heldBackBefore);
 

@@ -234,6 +234,22 @@ TEST_F(SceneTest, APileOfFiftyBoxesSettles) {
     }
 }
 
+// Ten boxes dropped in a column, each landing turned and offset on the one
+// below, most with their centre beyond its edge: the column does not stand.
+// 2 s after the drop (half a second after the last box lands) their mean
+// height is below 1.5 m, where the column stood leaning at 2 m, its boxes
+// each moved back to the start of its step by the recovery time after time
+// as it tipped over the edge of the one below, and kept none of its motion.
+TEST_F(SceneTest, AColumnOfOffsetBoxesFalls) {
+    constexpr int kBoxes = 10;
+    WorldScene scene;
+    const std::vector<RigidBody*> boxes = scene.addPile(kBoxes);
+    scene.run(2.0f);
+    f32 mean = 0.0f;
+    for (const RigidBody* box : boxes) mean += box->position.y / kBoxes;
+    EXPECT_LT(mean, 1.5f);
+}
+
 // Fifteen boxes dropped in a column: no box ever moves faster than a body
 // falling freely from the top of the column. (Boxes the recovery held back in
 // the air kept the speed of the fall they were denied, step after step, and
