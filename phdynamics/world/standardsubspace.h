@@ -55,7 +55,7 @@ private:
     };
 
     // How many substeps running, up to the last one, the recovery held the
-    // body back near the start of its step (0 when it did not).
+    // body back near the start of its step as it turned (0 when it did not).
     i32 heldBackSteps(const RigidBody* body) const;
 
     // The contacts of a recovery probe, kept from pair to pair so that the

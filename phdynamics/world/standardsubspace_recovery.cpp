@@ -17,9 +17,20 @@ constexpr f32 kSmallestHalfStep = 0.0001f;
 // A body moved back this near to the start of its step made next to none of
 // its motion.
 constexpr f32 kHeldBackTime = 0.25f;
-// A pair of which a body was held back so in this many substeps running is
-// tolerated rather than bisected once more (see recoverPair).
+// A pair of which a body was held back so in this many substeps running
+// while it turned is tolerated rather than bisected once more (see
+// recoverPair).
 constexpr i32 kStuckSteps = 3;
+// Turning: its farthest point goes faster than this about its centre. A body
+// held back as it comes down straight, as the boxes of a stack dropped 1 cm
+// onto one another do, is left to the bisection: tolerated and pushed apart,
+// they jostled one another and a column of ten fell.
+constexpr f32 kTurningSpeed = 0.1f;
+
+bool turns(const RigidBody* body) {
+    const f32 radius = body->freezeRadiusSquared > 0.0f ? std::sqrt(body->freezeRadiusSquared) : 0.0f;
+    return radius * length(body->angularVelocity) > kTurningSpeed;
+}
 
 RigidBody* bodyOf(const Primitive* collidable) { return collidable ? RigidBody::of(collidable->body) : nullptr; }
 
@@ -175,13 +186,13 @@ void StandardSubspace::recoverPair(const CollidablePair& pair, bool seenPenetrat
     f32 ta = timeOf(a);
     f32 tb = timeOf(b);
     // The documented recovery bisects every penetrating pair. Here a pair
-    // with a body that the recovery held back near the start of its step in
-    // each of the last few substeps is tolerated at once, and the resolver's
-    // push parts it: moved back to the start of every step, a box tipping
-    // over the edge of the one below, or sliding off a neighbour it leaned
-    // on, kept none of its motion, and the columns of a pile of boxes stood
-    // leaning for seconds where they should fall, a fifth of the pile's
-    // bodies held back in every step.
+    // with a body that the recovery held back near the start of its step as
+    // it turned, in each of the last few substeps, is tolerated at once, and
+    // the resolver's push parts it: moved back to the start of every step, a
+    // box tipping over the edge of the one below, or turning off a neighbour
+    // it leaned on, kept none of its motion, and the columns of a pile of
+    // boxes stood leaning for seconds where they should fall, a fifth of the
+    // pile's bodies held back in every step.
     if (std::max(heldBackSteps(a), heldBackSteps(b)) >= kStuckSteps) {
         m_detectorHolder->getDetector()->toleratePair(pair.first, pair.second);
         return;
@@ -252,7 +263,7 @@ void StandardSubspace::recoverInterpenetrations() {
         returnUnusedGravity(body, m_gravity);
         RigidBody* rigid = RigidBody::of(body);
         const f32 t = rigid->interpolationTime;
-        if (!(t >= 0.0f && t < kHeldBackTime)) continue;
+        if (!(t >= 0.0f && t < kHeldBackTime) || !turns(rigid)) continue;
         m_heldBack.insert(KeyIndex::keyOf(body), heldBackSteps(rigid) + 1);
     }
     std::swap(m_heldBack, m_heldBackBefore);
