@@ -76,7 +76,8 @@ void CollisionDetector::removeCollidable(Primitive* x) {
         removeIntervalsOf(m_inactiveIntervals, x);
     }
     for (CollidablePairList* pairs : {&m_sleepingPairs, &m_sleepingScratch, &m_toleratedPairs, &m_toleratedSeen,
-                                      &m_penetratingPairs, &m_phantomPairs, &m_inactivePhantomPairs})
+                                      &m_penetratingPairs, &m_phantomPairs, &m_inactivePhantomPairs, &m_supports,
+                                      &m_heldSupports})
         removePairsOf(*pairs, x);
     m_toleratedSet.assign(m_toleratedPairs);
     m_toleratedSeenSet.assign(m_toleratedSeen);

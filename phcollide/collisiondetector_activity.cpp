@@ -45,7 +45,59 @@ bool disturbs(const ContactList& record, const CollisionBody* awake, const Vecto
     return approach > kWakingSpeed || across > kSlidingSpeed;
 }
 
+// A record's normal within this angle of straight up (its cosine) holds the
+// body above up against gravity.
+constexpr f32 kSupportCosine = 0.5f;
+
+// Whether the record's awake, moving body holds its sleeping body up.
+bool supportsSleeper(const ContactList& record, const Vector4& gravity) {
+    const CollisionBody* first = record.first->body;
+    const CollisionBody* second = record.second->body;
+    const bool firstSleeps = isAsleep(first);
+    const CollisionBody* below = firstSleeps ? second : first;
+    if (firstSleeps == isAsleep(second) || !below->isActive() || below->isFixed()) return false;
+    // The normal points from the second body towards the first: up from the
+    // body below when the sleeper is the first.
+    const f32 g2 = dot(gravity, gravity);
+    const f32 up = g2 > 0.0f ? -dot(record.point.normal, gravity) / std::sqrt(g2) : 0.0f;
+    return (firstSleeps ? up : -up) > kSupportCosine;
+}
+
 }  // namespace
+
+void CollisionDetector::wakeUnsupported() {
+    // The documented rule wakes a sleeper only at a contact; here one whose
+    // support moves away is woken as well: a box that fell asleep on a
+    // leaning column stayed asleep up in the air when the column fell from
+    // under it, since nothing came at it. A pair is followed from the pass
+    // in which the moving body held the sleeper up until the two no longer
+    // touch (they still do while a record of theirs, whatever its normal, or
+    // a penetration remains). (The pairs are compared pass with pass: the
+    // recovery's query leaves out the sleepers' records.)
+    m_heldSupports.clear();
+    if (!m_supports.isEmpty()) {
+        m_touching.clear();
+        for (const ContactList& record : m_contactRecords) m_touching.insert({record.first, record.second});
+        for (const CollidablePair& pair : m_penetratingPairs) m_touching.insert(pair);
+        for (const CollidablePair& pair : m_supports) {
+            CollisionBody* sleeper = isAsleep(pair.first->body) ? pair.first->body : pair.second->body;
+            if (!isAsleep(sleeper)) continue;
+            if (m_touching.contains(pair))
+                m_heldSupports.pushBack(pair);
+            else
+                wakeBody(sleeper);
+        }
+    }
+    m_supports.clear();
+    for (const CollidablePair& pair : m_heldSupports) m_supports.pushBack(pair);
+    for (const ContactList& record : m_contactRecords) {
+        if (!supportsSleeper(record, m_gravity)) continue;
+        const CollidablePair pair{record.first, record.second};
+        bool followed = false;
+        for (const CollidablePair& other : m_supports) followed = followed || other.matches(pair);
+        if (!followed) m_supports.pushBack(pair);
+    }
+}
 
 void CollisionDetector::indexRecordsByBody() {
     // Counted into place rather than sorted: each body's positions keep the

@@ -57,6 +57,7 @@ void CollisionDetector::detect(bool stopAtFirstPenetration) {
     beginNarrowphase();
     m_recordsByBodyValid = false;
     narrowphase(m_penetratingPairs, m_contactRecords, m_phantomPairs, stopAtFirstPenetration);
+    wakeUnsupported();
     // Bodies woken by the contacts bring the pairs of their sleeping
     // neighbours, measured in a second pass.
     m_broadphasePairs.clear();

@@ -83,4 +83,27 @@ TEST_F(SleepingBodyTest, ASlowBodyPushesTheSleeperItRunsInto) {
     }
 }
 
+// A long plank slides slowly on frictionless ground; a frictionless box set
+// on its back end falls asleep there as the plank slides on under it. The
+// plank slides out from under the box, and the box wakes and falls to the
+// ground. (Woken only by a body coming at it, the box stayed asleep in the
+// air where the plank had held it.)
+TEST_F(SleepingBodyTest, ASleeperWakesWhenItsSupportSlidesAway) {
+    WorldScene scene;
+    scene.addPlane(Vector4(0, 1, 0), Vector4())->friction = 0.0f;
+    RigidBody* plank = scene.addBox(Vector4(2.0f, 0.25f, 0.5f), 10.0f, Vector4(0, 0.25f, 0));
+    plank->friction = 0.0f;
+    plank->linearVelocity = Vector4(0.3f, 0, 0);
+    RigidBody* box = scene.addBox(Vector4(0.25f, 0.25f, 0.25f), 1.0f, Vector4(-1.5f, 0.751f, 0));
+    box->friction = 0.0f;
+    bool slept = false;
+    for (int frame = 0; frame < 250; ++frame) {
+        scene.frame();
+        slept = slept || !box->isActive();
+    }
+    ASSERT_TRUE(slept) << "the box fell asleep on the plank";
+    EXPECT_GT(plank->position.x, 1.2f) << "the plank slid out from under the box";
+    EXPECT_NEAR(box->position.y, 0.25f, 0.02f) << "the box lies on the ground";
+}
+
 }  // namespace
