@@ -161,8 +161,9 @@ private:
                                      ContactListVector& contacts, QueryMemory* memory);
     void wakeBody(CollisionBody* body);
     // After a detection pass: wakes each sleeper that a moving body held up
-    // in the last pass and no longer touches, and keeps the pairs of this
-    // pass's records in which a moving body holds up a sleeping one.
+    // in the last pass and that the broadphase no longer pairs with it, and
+    // keeps the pairs of this pass's records in which a moving body holds up
+    // a sleeping one.
     void wakeUnsupported();
     // Fills m_recordsByBody from the records as they are.
     void indexRecordsByBody();
@@ -202,8 +203,8 @@ private:
     PhysicsArray<CollisionBody*> m_wokenBodies;
     CollidablePairList m_sleepingScratch;
     // The pairs in which a moving body held up a sleeping one in the last
-    // detection pass, those of them that the new pass found penetrating,
-    // and the pairs of a pass's records.
+    // detection pass, those of them still followed, and the broadphase's
+    // pairs of a pass.
     CollidablePairList m_supports;
     CollidablePairList m_heldSupports;
     PairSet m_touching;

@@ -70,18 +70,21 @@ void CollisionDetector::wakeUnsupported() {
     // support moves away is woken as well: a box that fell asleep on a
     // leaning column stayed asleep up in the air when the column fell from
     // under it, since nothing came at it. A pair is followed from the pass
-    // in which the moving body held the sleeper up until the two no longer
-    // touch (they still do while a record of theirs, whatever its normal, or
-    // a penetration remains). (The pairs are compared pass with pass: the
-    // recovery's query leaves out the sleepers' records.)
+    // in which the moving body held the sleeper up until the broadphase no
+    // longer proposes it (the two are apart by more than the tolerance), or
+    // either body's state changes. (The pairs are compared pass with pass:
+    // the recovery's query leaves out the sleepers' records.)
     m_heldSupports.clear();
     if (!m_supports.isEmpty()) {
         m_touching.clear();
-        for (const ContactList& record : m_contactRecords) m_touching.insert({record.first, record.second});
-        for (const CollidablePair& pair : m_penetratingPairs) m_touching.insert(pair);
+        for (const CollidablePair& pair : m_broadphasePairs) m_touching.insert(pair);
         for (const CollidablePair& pair : m_supports) {
-            CollisionBody* sleeper = isAsleep(pair.first->body) ? pair.first->body : pair.second->body;
-            if (!isAsleep(sleeper)) continue;
+            const bool firstSleeps = isAsleep(pair.first->body);
+            CollisionBody* sleeper = firstSleeps ? pair.first->body : pair.second->body;
+            const CollisionBody* support = firstSleeps ? pair.second->body : pair.first->body;
+            // A support that fell asleep as well leaves the pair to the
+            // sleeping pairs.
+            if (!isAsleep(sleeper) || !support->isActive()) continue;
             if (m_touching.contains(pair))
                 m_heldSupports.pushBack(pair);
             else
