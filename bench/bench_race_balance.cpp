@@ -10,7 +10,11 @@
 // at random from the seven others, so every track is raced against three
 // fields that hold all seven. What the sample game aims for: on Normal
 // every computer kart within 15 % of player 1; on Easy all of them behind;
-// on Hard at least one ahead.
+// on Hard at least one ahead. Each line ends with whether its race holds and
+// why; the closing lines count the races that hold at each difficulty and
+// say PASS when all of them do. Before the races, the KartClasses lines give
+// each kart's speeds on the flat in each class, the person's kart and the
+// computer's variant of it.
 //
 //   build-bench/bench/bench_race_balance [--gtest_filter=*Meadow_150cc*]
 //
@@ -32,6 +36,9 @@
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "base/crand.h"
 #include "engine/physics/bodymodel.h"
@@ -59,6 +66,7 @@
 #include "base/format.h"
 #include "tools/cfbc/compile.h"
 #include "tools/kartvariant/kartvariant.h"
+#include "engine/physics/vehicle_fixture.h"
 
 namespace {
 
@@ -132,7 +140,7 @@ bool g_driving = false;
 
 struct Result {
     f32 times[4] = {};
-    f32 topSpeeds[4] = {};
+    f32 topSpeeds[4] = {};  // mph, the highest held for a whole second
     f32 braking[4] = {}, slow[4] = {};  // seconds braking, and slower than 10
     u32 wrecks[4] = {};
     u32 finished[4] = {};
@@ -238,13 +246,21 @@ protected:
         Result result;
         g_driving = !TruckMain_GetQuit();
         u32 wasWrecked[4] = {};
+        constexpr u32 kSecond = 25;
+        f32 recent[4][kSecond] = {};
+        u32 frame = 0;
         for (f32 t = 0.0f; g_driving && t < kLongest && TruckMain_GetState()->exitStep == EXIT_RACING; t += kFrame) {
             Input_UpdateDevices(kFrame);
             TruckMain_Update(nullptr, kFrame);
+            ++frame;
             for (u32 i = 0; i < 4; ++i) {
                 const TruckData* data = Truck_GetData(Players_GetRecord(i)->kart);
                 if (!data || data->controlKind == TRUCK_FINISHED) continue;
-                if (data->speed > result.topSpeeds[i]) result.topSpeeds[i] = data->speed;
+                // A kart thrown by an explosion is not driving: its top speed is
+                // the highest it keeps up for a second.
+                recent[i][frame % kSecond] = data->speed;
+                const f32 held = *std::min_element(recent[i], recent[i] + kSecond);
+                if (held > result.topSpeeds[i]) result.topSpeeds[i] = held;
                 if (data->brakeFlag) result.braking[i] += kFrame;
                 if (data->speed < 10.0f) result.slow[i] += kFrame;
                 const u32 wrecked = data->driverAnim == TRUCK_DRIVER_WRECKED;
@@ -272,9 +288,58 @@ protected:
     std::unique_ptr<GameContext> context_;
 };
 
+// The karts of each class on the flat with the pedal held down from a
+// standstill: the speed (mph) after 3, 6 and 12 seconds, the person's kart
+// and the computer's variant of it. The classes are meant to differ as a
+// player expects: each class clearly faster than the one below it.
+class KartClasses : public VehicleTest, public testing::WithParamInterface<std::tuple<u32, u32>> {
+protected:
+    // The speeds after 3, 6 and 12 seconds of the configuration text.
+    void Run(const std::string& text, f32 speeds[3]) {
+        const std::string logical = "Vehicles\\Config\\Measured.cfg";
+        Configure(logical, text);
+        RaycastVehicle* vehicle = Load(logical);
+        ASSERT_NE(vehicle, nullptr);
+        Place(vehicle, 0.0f, -395.0f);
+        f32 elapsed = 0.0f;
+        for (u32 i = 0; i < 3; ++i) {
+            const f32 until = i == 2 ? 12.0f : 3.0f * static_cast<f32>(i + 1);
+            Drive(vehicle, until - elapsed, 0.0f, -1.0f, false);
+            elapsed = until;
+            speeds[i] = Speed(vehicle) * VEHICLE_MPH_PER_UNIT_PER_SECOND;
+        }
+        Vehicle_Destroy(world, vehicle);
+    }
+};
+
+TEST_P(KartClasses, SpeedsOnTheFlat) {
+    const auto [c, character] = GetParam();
+    const std::vector<std::string> names = Characters();
+    ASSERT_LT(character, names.size());
+    const std::string& name = names[character];
+    std::string classesText, error, text, variant;
+    std::vector<ComputerClass> settings;
+    ASSERT_TRUE(Read(DataFolder() + "/Vehicles/Config/Computer.classes", &classesText));
+    ASSERT_TRUE(KartVariant_ReadClasses(classesText, &settings, &error)) << error;
+    const ComputerClass* computer = KartVariant_FindClass(settings, kClasses[c]);
+    ASSERT_NE(computer, nullptr);
+    ASSERT_TRUE(Read(DataFolder() + "/Vehicles/Config/" + kClasses[c] + "/" + name, &text));
+    ASSERT_TRUE(KartVariant_Make(text, *computer, &variant, &error)) << error;
+    f32 person[3], ai[3];
+    Run(text, person);
+    Run(variant, ai);
+    std::printf("class %-6s %-7s person %3.0f %3.0f %3.0f mph | computer %3.0f %3.0f %3.0f mph (aims at %3.0f)\n",
+                kClasses[c], name.substr(0, name.find('.')).c_str(), person[0], person[1], person[2], ai[0], ai[1],
+                ai[2], computer->topSpeed);
+    std::fflush(stdout);
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleKarts, KartClasses, testing::Combine(testing::Values(0u, 1u, 2u), testing::Range(0u, 8u)));
+
 // Whether the race meets the sample game's aim for its difficulty.
-bool Holds(u32 difficulty, const Result& r) {
-    if (!r.finished[0]) return false;
+// Whether the race meets the sample game's aim for its difficulty, and in
+// plain words what it comes to.
+bool Holds(u32 difficulty, const Result& r, std::string* verdict) {
     u32 within = 0, behind = 0, ahead = 0;
     for (u32 i = 1; i < 4; ++i) {
         if (!r.finished[i]) {
@@ -285,12 +350,24 @@ bool Holds(u32 difficulty, const Result& r) {
         behind += r.times[i] > r.times[0];
         ahead += r.times[i] < r.times[0];
     }
-    if (difficulty == 1) return behind == 3;
-    if (difficulty == 2) return within == 3;
-    return ahead > 0;
+    bool holds = false;
+    if (!r.finished[0]) {
+        *verdict = "player 1 never finished";
+    } else if (difficulty == 1) {
+        holds = behind == 3;
+        *verdict = std::to_string(behind) + " of 3 computers behind player 1, all must be";
+    } else if (difficulty == 2) {
+        holds = within == 3;
+        *verdict = std::to_string(within) + " of 3 computers within 15 % of player 1, all must be";
+    } else {
+        holds = ahead > 0;
+        *verdict = std::to_string(ahead) + " of 3 computers ahead of player 1, one must be";
+    }
+    *verdict = (holds ? "holds: " : "MISSES: ") + *verdict;
+    return holds;
 }
 
-void Print(const std::string& track, u32 engineClass, u32 difficulty, const Result& r) {
+void Print(const std::string& track, u32 engineClass, u32 difficulty, const Result& r, std::string* verdict) {
     std::printf("%-9s %-6s %-7s %s %7.2f s (top %3.0f, brake %3.0f s, slow %3.0f s, wrecked %u) |", track.c_str(),
                 kClasses[engineClass], kDifficulties[difficulty], r.karts[0].c_str(), r.times[0], r.topSpeeds[0],
                 r.braking[0], r.slow[0], r.wrecks[0]);
@@ -298,13 +375,50 @@ void Print(const std::string& track, u32 engineClass, u32 difficulty, const Resu
         std::printf(" %s %7.2f s (%+5.1f %%, top %3.0f, brake %3.0f s, slow %3.0f s, wrecked %u)%s", r.karts[i].c_str(), r.times[i],
                     100.0f * (r.times[i] / r.times[0] - 1.0f), r.topSpeeds[i], r.braking[i], r.slow[i], r.wrecks[i],
                     r.finished[i] ? "" : " not home");
-    std::printf(" | %s\n", Holds(difficulty, r) ? "holds" : "MISSES");
+    Holds(difficulty, r, verdict);
+    std::printf(" | %s\n", verdict->c_str());
     std::fflush(stdout);
 }
 
+// The races that held and were run, by difficulty, for the closing lines.
+u32 g_held[4] = {}, g_run[4] = {};
+constexpr int kMissed = 10;  // the exit status of a race's process that missed
+
+class Tally : public testing::Environment {
+public:
+    void TearDown() override {
+        static const char* const aims[4] = {"", "every computer behind player 1", "every computer within 15 % of player 1",
+                                            "at least one computer ahead of player 1"};
+        for (u32 d = 1; d < 4; ++d) {
+            if (!g_run[d]) continue;
+            std::printf("%s: %u of %u races hold (%s): %s\n", kDifficulties[d], g_held[d], g_run[d], aims[d],
+                        g_held[d] == g_run[d] ? "PASS" : "FAIL");
+        }
+    }
+};
+const testing::Environment* const g_tally = testing::AddGlobalTestEnvironment(new Tally);
+
+// Each race runs in a process of its own, forked from the freshly set up
+// test, so that nothing a race leaves behind in the game's state reaches the
+// next one: a line of the table comes out as it does when raced alone.
 TEST_P(RaceBalance, Race) {
     const auto [track, engineClass, difficulty, field] = GetParam();
-    Print(track, engineClass, difficulty, Race(track, engineClass, difficulty, field));
+    std::fflush(stdout);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string verdict;
+        const Result r = Race(track, engineClass, difficulty, field);
+        Print(track, engineClass, difficulty, r, &verdict);
+        std::fflush(stdout);
+        _exit(Holds(difficulty, r, &verdict) ? 0 : kMissed);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == kMissed))
+        << "the race's process failed";
+    ++g_run[difficulty];
+    g_held[difficulty] += WEXITSTATUS(status) == 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(CupTracks, RaceBalance,

@@ -1,5 +1,6 @@
 #include "game/race/kart/truck.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -72,8 +73,18 @@ Vector3d Position(const TruckData* data) {
 
 AiController* DriverOf(const TruckData* data) { return static_cast<AiController*>(data->computerDriver); }
 
+// How far along the line (in waypoints) the current waypoint may lie from
+// the one the kart counts next.
+constexpr u32 kCurrentReach = 8;
+
 // Counts the waypoints passed in order along the line, as the kart's driver
 // moves its target on; the waypoint nearest the kart is its current one.
+// The documented rule takes the nearest waypoint whatever it is; where the
+// line passes close to itself (a bridge over the road) the nearest may lie
+// on a stretch the kart has not reached, and a kart put back there is
+// stranded with a count that never moves on. So a nearest waypoint farther
+// along the line than kCurrentReach from the one counted next gives way to
+// that one.
 void TrackWaypoints(TruckData* data) {
     AiController* driver = DriverOf(data);
     const u32 count = RacingLine_GetCount();
@@ -82,6 +93,10 @@ void TrackWaypoints(TruckData* data) {
     const Vector3d p = Position(data);
     const RacingLineWaypoint* nearest = count ? RacingLine_FindNearest(&p) : nullptr;
     data->currentWaypoint = nearest ? RacingLine_GetIndex(nearest) : 0;
+    if (count == 0) return;
+    const u32 counted = data->waypointCounter % count;
+    const u32 apart = (data->currentWaypoint + count - counted) % count;
+    if (std::min(apart, count - apart) > kCurrentReach) data->currentWaypoint = counted;
 }
 
 // While the turbo lasts the kart is pushed on up to the turbo speed.

@@ -13,8 +13,8 @@ namespace {
 // z = 27). A knock harder than the cutoff (the other kart's
 // OtherVehicleNRVCutoff, 5 by default; against the scenery the kart's own
 // DamageNRVCutoff, 10) costs health by the impact speed (x the other
-// kart's OtherVehicleCollisionDamage, 10; against the scenery x the kart's
-// DamageNRVMultiplier, 0.25); a gentle one costs none.
+// kart's OtherVehicleCollisionDamage, 2 in the sample karts; against the
+// scenery x the kart's DamageNRVMultiplier, 0.25); a gentle one costs none.
 TEST_F(WeaponsTest, AKnockDamagesTheKartByItsSpeed) {
     Describe("rock", "        PhysicalModel = SPHERE 3\n        Mass = 0\n        Constructor = Ground_Constructor\n"
                      "        Destructor = Ground_Destructor\n");
@@ -26,7 +26,7 @@ TEST_F(WeaponsTest, AKnockDamagesTheKartByItsSpeed) {
         f32 mostHealthLeft;
     } cases[] = {
         {"kart, gentle", false, 3.0f, 100.0f},
-        {"kart", false, 7.0f, 100.0f - 10.0f * 5.0f},
+        {"kart", false, 7.0f, 100.0f - 2.0f * 5.0f},
         {"rock, gentle", true, 8.0f, 100.0f},
         {"rock", true, 16.0f, 100.0f - 0.25f * 12.0f},
     };

@@ -94,6 +94,31 @@ TEST_F(KartRespawnTest, AKartOutOfBoundsIsPutBackAtTheNearestWaypoint) {
     ExpectSetDownAt(60.0f, 0.0f, "out of bounds");
 }
 
+// A line that runs out along z = 0 and back along z = 12 passes close to
+// itself: a kart out of bounds beside the way back, at the start of its
+// lap, is put back where its lap has reached, not on the way back nearest
+// it, where it would never count a waypoint again.
+TEST_F(KartRespawnTest, AKartBesideALaterStretchIsPutBackWhereItsLapHasReached) {
+    std::vector<Marker> nodes;
+    for (u32 i = 0; i < 20; ++i) {
+        nodes.push_back({"__Waypoint" + std::to_string(i) + "_10", 10.0f * static_cast<f32>(i), 0.5f, 0.0f});
+        nodes.push_back({"__Waypoint" + std::to_string(39 - i) + "_10", 10.0f * static_cast<f32>(i), 0.5f, 12.0f});
+    }
+    nodes.push_back(AddGroundPad(85.0f, 8.0f, 105.0f, 16.0f, GROUND_OUT_OF_BOUNDS));
+    StartRace(1, nodes);
+    Run(kFrame);
+    ASSERT_EQ(Truck_GetWaypointCounter(Kart(0)), 1u);
+    PlaceKart(0, {95.0f, 0.6f, 12.0f}, {-1.0f, 0.0f, 0.0f});
+    Run(kFrame);
+    const u32 counted = Truck_GetWaypointCounter(Kart(0));
+    EXPECT_LT(counted, 20u) << "its lap is still on the way out";
+    EXPECT_EQ(Truck_GetCurrentWaypoint(Kart(0)), counted) << "the waypoint counted next, not the nearest (30)";
+    Run(0.8f);
+    const f32 radius = GameData_GetVehicleResetRadius() + 0.05f;
+    EXPECT_NEAR(Where().z, 0.0f, radius) << "set down on the way out";
+    EXPECT_NEAR(Where().y, 1.0f, 0.5f);
+}
+
 // Off the road the grip of the ground sets the top speed: half of it on a
 // slow patch without a grip of its own; back on the road, all of it.
 TEST_F(KartRespawnTest, SlowGroundHalvesTheTopSpeed) {
