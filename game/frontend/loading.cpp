@@ -187,16 +187,21 @@ void Loading_SetPicture(u32 index, i32 force) {
     if (!force && context->loadingPicture && index == context->loadingPictureIndex) return;
     if (context->loadingPicture) Image_Destroy(context->loadingPicture);
     context->loadingPicture = nullptr;
-    if (ImageQuad* picture = Image_Load(context->loadingPaths[index], 1)) {
-        ReplacePicture(context, picture, index, 0);
-        return;
+    // Outside the reads the loading reports on: a report would draw the
+    // texts of the picture going away, without it, over whatever the screen
+    // last showed (a race's quit question).
+    Fs_PauseReadProgress(1);
+    ImageQuad* picture = Image_Load(context->loadingPaths[index], 1);
+    if (!picture) {
+        picture = Image_Load(context->loadingPaths[0], 0);
+        index = 0;
     }
-    ImageQuad* picture = Image_Load(context->loadingPaths[0], 0);
+    Fs_PauseReadProgress(0);
     if (!picture) {
         const Colour black = Colour_MakeARGB(255, 0, 0, 0);
         picture = Image_Create(&black, 2, 2);
     }
-    ReplacePicture(context, picture, 0, 0);
+    ReplacePicture(context, picture, index, 0);
 }
 
 u32 Loading_SetTrackPicture(const char* trackConfig, u32 index) {

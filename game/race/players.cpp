@@ -43,6 +43,12 @@ constexpr u32 FRAMENODE_HIDDEN_BY_VIEW = 8;
 f32 AtLeastZero(f32 v) { return v < 0.0f ? 0.0f : v; }
 f32 ZeroToOne(f32 v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
+// Racer i stands on start place i, and the start places are numbered from
+// the front row back: the slots' order is the grid's.
+void RankBySlot() {
+    for (u32 i = 0; i < gTable->count; ++i) gTable->players[i]->racePosition = i;
+}
+
 void ResetRecord(PlayerRecord* r) {
     Truck_Reset(r->kart);
     Camera_Reset(r->camera);
@@ -154,6 +160,7 @@ f32 Players_ViewFarClip(f32 trackFar, u32 views, u32 perViewCount) {
 
 void Players_Reset(PlayerRenderCallback render, void* user) {
     if (gTable == nullptr) return;
+    RankBySlot();
     for (u32 i = 0; i < gTable->count; ++i) ResetRecord(gTable->players[i]);
     const u32 views = gTable->viewCount;
     gTable->farClip = Players_ViewFarClip(TruckMain_GetFarClip(), views, TruckMain_HasFarClipPerView());
@@ -186,12 +193,16 @@ namespace {
 void SortEntries(PlayerRankEntry* entries, u32 count) {
     std::stable_sort(entries, entries + count, [](const PlayerRankEntry& a, const PlayerRankEntry& b) {
         if (a.progress != b.progress) return a.progress > b.progress;
-        return static_cast<i32>(a.distanceSq) < static_cast<i32>(b.distanceSq);
+        return a.distance < b.distance;
     });
 }
 
 // The racers in slot order with their progress along the racing line; 0
-// without a racing line.
+// without a racing line. The documented ranking measures the straight line
+// to the next waypoint, squared and compared as whole units; here it is the
+// way still to go along the road to it (negative once past it), because the
+// straight line counts a kart beside the line as behind one on it: karts
+// side by side, or a kart on the outside of a bend, swap places that way.
 u32 GatherRanking(PlayerRankEntry* entries) {
     const u32 waypoints = RacingLine_GetCount();
     if (waypoints == 0) return 0;
@@ -202,7 +213,7 @@ u32 GatherRanking(PlayerRankEntry* entries) {
         Vector3d at;
         Truck_GetPosition(e.record->kart, &at);
         const RacingLineWaypoint* next = RacingLine_GetWaypoint(static_cast<u32>(e.progress) % waypoints);
-        e.distanceSq = Vector3d_DistanceSquared(&at, &next->position);
+        e.distance = -RacingLine_LineParam(next, &at);
     }
     return 1;
 }
@@ -218,19 +229,10 @@ void Players_Rank() {
     if (gTable == nullptr) return;
     if (!GatherRanking(gTable->ranking)) {
         // No racing line to measure by: the racers keep the order of their slots.
-        for (u32 i = 0; i < gTable->count; ++i) gTable->players[i]->racePosition = i;
+        RankBySlot();
         return;
     }
     Players_RankEntries(gTable->ranking, gTable->count);
-}
-
-u32 Players_PlaceOnTrack(const PlayerRecord* r) {
-    PlayerRankEntry entries[PLAYERS_MAX];
-    if (gTable == nullptr || !GatherRanking(entries)) return r->racePosition;
-    SortEntries(entries, gTable->count);
-    for (u32 i = 0; i < gTable->count; ++i)
-        if (entries[i].record == r) return i;
-    return r->racePosition;
 }
 
 void Players_Update() {

@@ -88,13 +88,10 @@ void Players_Create();
 void Players_Destroy();
 // Null when 16 records exist.
 PlayerRecord* Players_AddPlayer(const char* vehicleConfig, GameObject* prebuiltKart, u32 slot, u32 controlFlags);
+// Every kart back on its start place, in its place on the grid.
 void Players_Reset(PlayerRenderCallback render, void* user);
 void Players_Update();
 void Players_Rank();
-// The place the racer holds on the track now, measured as the ranking does
-// but without writing it (the ranking runs while the race runs; before the
-// start the HUD shows the grid places with this).
-u32 Players_PlaceOnTrack(const PlayerRecord* r);
 PlayerRecord* Players_GetRecord(u32 i);
 u32 Players_GetCount();
 ObjectPool* Players_GetObjectPool();
@@ -107,10 +104,10 @@ void Players_StartIntroTurn(PlayerRecord* record);
 struct PlayerRankEntry {
     PlayerRecord* record;
     i32 progress;
-    f32 distanceSq;
+    f32 distance;  // along the road to the next waypoint
 };
 // Higher progress first; at equal progress the nearer to its next waypoint,
-// distances compared as whole units. Writes each record's race position.
+// in slot order at equal distances. Writes each record's race position.
 void Players_RankEntries(PlayerRankEntry* entries, u32 count);
 // The viewport of human view v of `views`, fractions of the screen.
 void Players_ViewportRect(u32 v, u32 views, f32 out[4]);

@@ -599,7 +599,10 @@ void TruckMain_RestartRace() {
     Missions_ClearObjectives();
     MenuSet_SetOpen(TruckMain_GetMissionScreens(), 0, 1);
     GiveCurrentStars(gState->carryStars);
-    Players_Rank();
+    // The documented restart ranks the karts along the racing line here; on
+    // the grid that would part karts standing side by side by how far each is
+    // from the line, so until the start they keep the grid's places that
+    // Players_Reset gave them.
     gState->exitStep = EXIT_RACING;
     Truck_ClearFinishOrder();
     ForEachKart(Truck_ResetAllLapTimes);

@@ -39,11 +39,10 @@ u32 CharacterOf(u32 slot) {
     return context && slot < GAME_PLAYERS ? context->playerEntry[slot] : slot;
 }
 
-void ReadRacer(const PlayerRecord* r, u32 racing, HudRacer* out) {
+void ReadRacer(const PlayerRecord* r, HudRacer* out) {
     *out = {};
     out->present = 1;
-    // Before the start the ranking has not run yet: the place on the grid.
-    out->place = racing ? r->racePosition : Players_PlaceOnTrack(r);
+    out->place = r->racePosition;
     out->character = CharacterOf(r->slot);
     out->totalTimeRemaining = r->timeRemaining;
     out->totalTimeInGame = r->raceTime;
@@ -110,7 +109,7 @@ void Hud_GatherFrame(HudFrame* frame) {
     for (u32& v : frame->viewRacer) v = HUD_RACERS;
     for (u32 i = 0; i < Players_GetCount() && i < HUD_RACERS; ++i) {
         const PlayerRecord* r = Players_GetRecord(i);
-        ReadRacer(r, race && race->racePhase == PHASE_RACING ? 1 : 0, &frame->racers[i]);
+        ReadRacer(r, &frame->racers[i]);
         frame->racerCount = i + 1;
         if (!(r->controlFlags & PLAYER_HUMAN_VIEW) || frame->viewCount >= HUD_PLAYERS) continue;
         const u32 v = frame->viewCount++;

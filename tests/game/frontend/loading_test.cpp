@@ -4,11 +4,13 @@
 #include <png.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "datafolder_fixture.h"
 #include "base/format.h"
+#include "engine/core/filesys.h"
 #include "engine/core/language.h"
 #include "engine/draw/colour.h"
 #include "engine/draw/image.h"
@@ -16,6 +18,8 @@
 #include "game/frontend/gamestate.h"
 #include "game/frontend/screens.h"
 #include "game/frontend/slidelist.h"
+#include "os/win32/clock.h"
+#include "os/win32/timer.h"
 #include "renderlib/src/imageformat.h"
 #include "renderlib/tool/png/png.h"
 
@@ -104,6 +108,38 @@ TEST_F(LoadingTest, MissingPicturesFallBackToBlack) {
     EXPECT_EQ(Loading_Draw(0, 0.3f, 1), 1);
     EXPECT_EQ(Loading_Draw(0, 0.1f, 1), 0);
     EXPECT_EQ(Loading_Draw(0, 0.0f, 0), 1);
+}
+
+// A new loading picture is read outside the loading's reports: a report
+// while it loads would draw the old picture's texts, without any picture,
+// over the last frame shown (a race's quit question).
+TEST_F(LoadingTest, ChoosingAPictureDrawsNoReport) {
+    std::filesystem::create_directories("Data");
+    const std::vector<u8> pixels(4 * 4 * 4, 200);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = image.height = 4;
+    image.format = PNG_FORMAT_RGBA;
+    ASSERT_TRUE(png_image_write_to_file(&image, "Data/Main.png", 0, pixels.data(), 0, nullptr));
+    std::ofstream("Data/Other.bin") << std::string(64, 'o');
+    Fmt_Copy(Context().loadingPaths[0], GAME_PATH_CHARS, "Main.png");
+    Context().loadingBar = image_;
+    Context().loadingDataSize[LOADING_TYPE_1] = 1000000;
+    Os_ClockSetFixedStep(0.02);
+    Loading_SetType(LOADING_TYPE_1);
+    void* other = Fs_Open("Other.bin", "rb");
+    ASSERT_NE(other, nullptr);
+    char c = 0;
+    for (int i = 0; i < 10; ++i) Fs_Read(&c, 1, 1, other);
+    Sleep(150);  // the next read reports
+    Loading_SetPicture(0, 1);
+    ASSERT_NE(Context().loadingPicture, nullptr);
+    EXPECT_EQ(Image_GetWidth(Context().loadingPicture), 4u);
+    EXPECT_EQ(Loading_GetProgress(), 0u);
+    Fs_Read(&c, 1, 1, other);
+    EXPECT_EQ(Loading_GetProgress(), 11u) << "the reports go on after it, without the picture's bytes";
+    Fs_Close(other);
+    Os_ClockReadEnvironment();
 }
 
 TEST_F(LoadingTest, TheLaunchScreenPicksAPictureThenLeaves) {

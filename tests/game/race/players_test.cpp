@@ -83,16 +83,17 @@ TEST_F(PlayersTest, TheSeventeenthPlayerIsRefused) {
     EXPECT_EQ(Players_GetCount(), PLAYERS_MAX);
 }
 
-TEST_F(PlayersTest, RankingByProgressThenWholeUnitsOfDistance) {
+TEST_F(PlayersTest, RankingByProgressThenTheWayLeftToTheNextWaypoint) {
     PlayerRecord records[5] = {};
     struct Case {
-        std::vector<std::pair<i32, f32>> racers;  // progress, squared distance
+        std::vector<std::pair<i32, f32>> racers;  // progress, distance along the road to the next waypoint
         std::vector<u32> positions;
     };
     const Case cases[] = {
         {{{3, 50}, {5, 900}, {4, 10}}, {2, 0, 1}},
-        {{{4, 30.5f}, {4, 20.9f}, {4, 20.1f}}, {2, 0, 1}},  // 20.9 and 20.1 are both 20: slot order
-        {{{2, 100.7f}, {2, 100.2f}}, {0, 1}},
+        {{{4, 30.5f}, {4, 20.9f}, {4, 20.1f}}, {2, 1, 0}},
+        {{{2, 0.3f}, {2, -0.2f}}, {1, 0}},  // the second is past its waypoint, not yet counted
+        {{{6, 12}, {6, 12}}, {0, 1}},       // level: slot order
         {{{0, 0}, {0, 0}, {1, 500}, {0, 0}, {7, 3}}, {2, 3, 1, 4, 0}},
     };
     for (const Case& c : cases) {

@@ -10,6 +10,9 @@
 #include "base/crand.h"
 #include "engine/objects/framenode.h"
 #include "engine/objects/vector.h"
+#include "engine/physics/physicsbody.h"
+#include "engine/physics/vehicle.h"
+#include "game/race/racingline.h"
 #include "engine/draw/font.h"
 #include "game/frontend/gamestate.h"
 #include "game/frontend/loading.h"
@@ -51,9 +54,42 @@ TEST_F(RaceScreensTest, TheHudShowsEachKartsGridPlaceFromTheStart) {
     Hud_GatherFrame(&frame);
     EXPECT_EQ(frame.racers[0].place, 0u);
     EXPECT_EQ(frame.racers[1].place, 1u);
-    EXPECT_EQ(Players_PlaceOnTrack(Players_GetRecord(1)), 1u);
     EXPECT_EQ(Players_GetRecord(0)->introTurn, 1u) << "the intro turn runs";
     EXPECT_TRUE(MatchesGoldenImage("race_intro_places", DrawViewsAndHud()));
+}
+
+// Glacier's grid runs a little aslant of its first stretch of racing line,
+// so that the kart beside the pole is nearer the next waypoint in a straight
+// line. On the grid each kart holds its own start place all the same, the
+// front row first.
+TEST_F(RaceScreensTest, OnTheGridEveryKartHoldsItsStartPlace) {
+    StartRace(1, 4, "Glacier");
+    Run(1.5f);
+    ASSERT_EQ(TruckMain_GetState()->racePhase, u32{PHASE_COUNTDOWN});
+    HudFrame frame;
+    Hud_GatherFrame(&frame);
+    for (u32 i = 0; i < 4; ++i) EXPECT_EQ(frame.racers[i].place, i) << "the kart on start place " << i;
+}
+
+// In the race the places follow the road: a kart wide of the racing line
+// but further along it is ahead of one on the line a metre behind it, though
+// the next waypoint is nearer the second in a straight line.
+TEST_F(RaceScreensTest, RacingPlacesAreMeasuredAlongTheRoad) {
+    StartRace(1, 2);
+    GameObject* karts[2] = {Players_GetRecord(0)->kart, Players_GetRecord(1)->kart};
+    ASSERT_EQ(Truck_GetWaypointCounter(karts[0]), Truck_GetWaypointCounter(karts[1]));
+    const RacingLineWaypoint* next =
+        RacingLine_GetWaypoint(Truck_GetWaypointCounter(karts[0]) % RacingLine_GetCount());
+    const Vector3d& w = next->position;
+    const Vector3d& along = next->direction;
+    const Vector3d side = next->lateral;
+    const f32 wide[3] = {w.x - 10.0f * along.x + 7.0f * side.x, w.y + 1.0f, w.z - 10.0f * along.z + 7.0f * side.z};
+    const f32 onLine[3] = {w.x - 11.0f * along.x, w.y + 1.0f, w.z - 11.0f * along.z};
+    Physics_SetPosition(Vehicle_GetChassisBody(Truck_GetVehicle(karts[0])), wide);
+    Physics_SetPosition(Vehicle_GetChassisBody(Truck_GetVehicle(karts[1])), onLine);
+    Players_Rank();
+    EXPECT_EQ(Players_GetRecord(0)->racePosition, 0u) << "the kart wide of the line, a metre further on";
+    EXPECT_EQ(Players_GetRecord(1)->racePosition, 1u);
 }
 
 // The intro turn is laid over the camera's own place: the view's frame is
