@@ -50,8 +50,11 @@ void ViewEffects_Prepare(PlayerRecord* r) {
     if (reflection != nullptr) FrameNode_ForEach(r->kart->frame, GiveEnvironment, reflection);
 }
 
-void ViewEffects_Apply(PlayerRecord* r, const f32 screenRect[4]) {
+void ViewEffects_Apply(PlayerRecord* r) {
     if (r->viewCopy == nullptr) return;
-    Image_RefreshFromSource(r->viewCopy);
-    if (r->viewEffects & VIEW_EFFECT_BLOOM) Image_Draw(r->viewCopy, 0, screenRect, 0);
+    if (r->viewEffects & VIEW_EFFECT_BLOOM) {
+        Image_RefreshWithGlow(r->viewCopy);
+    } else {
+        Image_RefreshFromSource(r->viewCopy);
+    }
 }
