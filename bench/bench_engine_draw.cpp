@@ -3,14 +3,19 @@
 // the particle limit's 400 live particles stepped, respawned and drawn
 // through the batch (the live limit of the particle detail setting keeps
 // particles below 1,000). Each frame is cleared, drawn by one full-screen
-// view and shown; reported as frames per second.
+// view and shown; reported as frames per second. Then the view effects of
+// a race's one view: the copy of the view shrunk to an eighth, blurred and
+// added back as a glow, whole and pass by pass.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <vector>
 
 #include "bench/offscreen_window.h"
 #include "engine/draw/app_fake.h"
 #include "engine/draw/camera.h"
+#include "engine/draw/image.h"
+#include "engine/draw/imageblur.h"
 #include "engine/draw/particle.h"
 #include "engine/draw/quadbatch.h"
 #include "engine/draw/sprite3d.h"
@@ -38,6 +43,7 @@ struct DrawBench : OffscreenWindow {
         FrameNode_Init();
         g_fakeRootFrame = FrameCreate();
         Camera_Init(Width, Height);
+        Image_Init(Width, Height);
         Sprite3d_Init();
         QuadBatch_Create(Quads);
         Particle_Init();
@@ -50,6 +56,7 @@ struct DrawBench : OffscreenWindow {
     ~DrawBench() {
         Particle_Reset();
         Sprite3d_Shutdown();
+        Image_Shutdown();
         Camera_Shutdown();
         Toolkit2dClose();
         FrameNode_Shutdown();
@@ -123,5 +130,48 @@ void LiveParticles(benchmark::State& state) {
     state.counters["particles"] = Particle_GetLimit();
 }
 BENCHMARK(LiveParticles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The view's copy refreshed with the glow, as a race's one view takes it
+// every frame: the view locked, shrunk, blurred and glowed over, unlocked.
+void ViewEffects(benchmark::State& state) {
+    DrawBench bench;
+    if (!bench.started) {
+        state.SkipWithError("the engine did not start on the reference device");
+        return;
+    }
+    ImageQuad* copy = Image_CreateFromSource(bench.view, 4);
+    Image_SetColour(copy, 0.45f, 0.45f, 0.45f, 1.0f);
+    bench.Frame();
+    for (auto _ : state) Image_RefreshWithGlow(copy);
+    Image_Destroy(copy);
+}
+BENCHMARK(ViewEffects)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The passes alone on a 640 x 480 picture and its 80 x 60 copy: 0 the
+// shrink, 1 the eight rounds of the blur, 2 the glow.
+void ViewEffectPass(benchmark::State& state) {
+    constexpr i32 kWork = 8;
+    std::vector<u8> view(4 * Width * Height), small(4 * Width * Height / (kWork * kWork)), work(small.size());
+    for (std::size_t i = 0; i < view.size(); ++i) view[i] = static_cast<u8>(i * 2654435761u >> 24);
+    const PixelRows full{view.data(), Width, Height, 4 * Width};
+    const PixelRows copy{small.data(), Width / kWork, Height / kWork, 4 * Width / kWork};
+    const PixelRows spare{work.data(), Width / kWork, Height / kWork, 4 * Width / kWork};
+    ImageBlur_Shrink(full, copy);
+    for (auto _ : state) {
+        switch (state.range(0)) {
+            case 0:
+                ImageBlur_Shrink(full, copy);
+                break;
+            case 1:
+                for (int i = 0; i < 8; ++i) ImageBlur_Round(copy, spare);
+                break;
+            default:
+                ImageBlur_Glow(copy, 0xFF737373u, full);
+                break;
+        }
+        benchmark::DoNotOptimize(view.data());
+    }
+}
+BENCHMARK(ViewEffectPass)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -213,7 +213,11 @@ ImageQuad* Image_CreateFromSource(const ViewCamera* source, u32 level) {
 }
 
 void Image_RefreshFromSource(ImageQuad* image) {
-    if (image && image->source) ImageFilter_Run(image);
+    if (image && image->source) ImageFilter_Run(image, false);
+}
+
+void Image_RefreshWithGlow(ImageQuad* image) {
+    if (image && image->source) ImageFilter_Run(image, image->filterRasterA != nullptr);
 }
 
 Texture* Image_GetTexture(ImageQuad* image) {

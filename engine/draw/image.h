@@ -7,8 +7,6 @@
 #include "engine/draw/colour.h"
 
 struct BlockPool;
-struct Camera;
-struct Frame;
 struct Image;
 struct Raster;
 struct Texture;
@@ -48,10 +46,7 @@ struct ImageQuad {
     const ViewCamera* source;  // a filter image's viewport
     u32 filterWidth;
     u32 filterHeight;
-    Frame* filterFrame;
-    Camera* filterCamera;  // parallel projection, renders the filter passes
-    Raster* filterRasterA;
-    Raster* filterRasterB;
+    Raster* filterRasterA;  // the blur's work raster
 };
 
 // The image pool and cache for a screen of the size; screen scaling on.
@@ -65,11 +60,14 @@ void Image_SetScreenScaling(u32 on);
 ImageQuad* Image_Load(const char* name, u32 useCache);
 // A plain rectangle; with a colour both colour words take it.
 ImageQuad* Image_Create(const Colour* colour, u32 width, u32 height);
-// The viewport's picture; with a level of 1 or more blurred on work rasters
-// of its size divided by 2^(level - 1).
+// The viewport's picture; with a level of 1 or more shrunk to its size
+// divided by 2^(level - 1) and blurred there (see imagefilter.cpp).
 ImageQuad* Image_CreateFromSource(const ViewCamera* source, u32 level);
 // Copies the viewport's picture into the image and runs the filter.
 void Image_RefreshFromSource(ImageQuad* image);
+// The same, then adds the blurred picture over the viewport's as drawing the
+// image there with the glow blend would, in one pass over its pixels.
+void Image_RefreshWithGlow(ImageQuad* image);
 // The image's picture as a texture (linear filtering) for the 3D pass, made
 // at the first call and kept with the image; null without a picture.
 Texture* Image_GetTexture(ImageQuad* image);

@@ -1,104 +1,87 @@
 #include "engine/draw/imagefilter.h"
 
-#include <cstdint>
-
 #include "engine/draw/camera.h"
 #include "engine/draw/image.h"
-#include "renderlib/src/camera.h"
-#include "renderlib/src/frame.h"
-#include "renderlib/src/pipe/p2/immediate.h"
+#include "engine/draw/imageblur.h"
 #include "renderlib/src/raster.h"
+
+// The documented filter draws its passes as screen strips through a
+// parallel camera onto two camera textures of the work size, and then the
+// blur back into an image raster of the full size, which the glow draws
+// over the view again. Here the passes are loops over the pixels of the
+// locked rasters: the view is shrunk into the image raster, which keeps the
+// work size, blurred there with one work raster, and the glow is added
+// while the view is still locked. The device's textured strips cost about
+// thirty cycles a pixel; drawn that way the passes took more time than the
+// rest of a race frame. The blurred picture, scaled up once instead of
+// twice, looks the same.
 
 namespace {
 
-constexpr u32 kBlurPasses = 8;
+constexpr u32 kBlurRounds = 8;
+constexpr i32 kPixelBits = 32;
 
-// One white strip over the target with the source as texture, drawn by the
-// filter camera; the texture shifted by offset texels.
-void Pass(ImageQuad* image, Raster* source, Raster* target, bool alphaBlend, f32 offset) {
-    Camera* camera = image->filterCamera;
-    camera->frameBuffer = target;
-    if (!CameraBeginUpdate(camera)) return;
-    const f32 w = static_cast<f32>(target->width), h = static_cast<f32>(target->height);
-    const f32 du = offset / w, dv = offset / h;
-    const f32 z = Im2DGetNearScreenZ();
-    Im2DVertex strip[4] = {{0.0f, 0.0f, z, 1.0f, 0xFFFFFFFFu, du, dv},
-                           {w, 0.0f, z, 1.0f, 0xFFFFFFFFu, 1.0f + du, dv},
-                           {0.0f, h, z, 1.0f, 0xFFFFFFFFu, du, 1.0f + dv},
-                           {w, h, z, 1.0f, 0xFFFFFFFFu, 1.0f + du, 1.0f + dv}};
-    RenderStateSet(RenderStateTextureRaster, reinterpret_cast<std::uintptr_t>(source));
-    RenderStateSet(RenderStateTextureFilter, 2);
-    RenderStateSet(RenderStateZTestEnable, 0);
-    RenderStateSet(RenderStateZWriteEnable, 0);
-    RenderStateSet(RenderStateCullMode, 1);
-    RenderStateSet(RenderStateVertexAlphaEnable, alphaBlend ? 1 : 0);
-    RenderStateSet(RenderStateSrcBlend, alphaBlend ? 5 : 2);
-    RenderStateSet(RenderStateDestBlend, alphaBlend ? 6 : 1);
-    Im2DRenderPrimitive(PrimTypeTriStrip, strip, 4);
-    CameraEndUpdate(camera);
+PixelRows Locked(Raster* raster, i32 mode) {
+    u8* pixels = RasterLock(raster, 0, mode);
+    if (!pixels) return PixelRows{};
+    return PixelRows{pixels, raster->width, raster->height, raster->stride};
+}
+
+Raster* WorkRaster(u32 width, u32 height) {
+    return RasterCreate(static_cast<i32>(width), static_cast<i32>(height), kPixelBits,
+                        RasterTypeTexture | RasterFormat8888);
+}
+
+void Blur(ImageQuad* image, Raster* view, bool glow) {
+    Raster* picture = image->rasters[0];
+    const PixelRows source = Locked(view, RasterLockRead | (glow ? RasterLockWrite : 0));
+    if (!source.pixels) return;
+    const PixelRows blurred = Locked(picture, RasterLockRead | RasterLockWrite);
+    const PixelRows work = blurred.pixels ? Locked(image->filterRasterA, RasterLockRead | RasterLockWrite) : PixelRows{};
+    if (work.pixels) {
+        ImageBlur_Shrink(source, blurred);
+        for (u32 i = 0; i < kBlurRounds; ++i) ImageBlur_Round(blurred, work);
+        if (glow) ImageBlur_Glow(blurred, image->colour, source);
+    }
+    if (work.pixels) RasterUnlock(image->filterRasterA);
+    if (blurred.pixels) RasterUnlock(picture);
+    RasterUnlock(view);
 }
 
 }  // namespace
 
 u32 ImageFilter_Create(ImageQuad* image, u32 level) {
-    const i32 w = static_cast<i32>(image->width), h = static_cast<i32>(image->height);
-    image->rasters[0] = RasterCreate(w, h, 0, RasterTypeCameraTexture);
-    if (!image->rasters[0]) return 0;
-    if (level == 0) return 1;
+    if (level == 0) {
+        image->rasters[0] =
+            RasterCreate(static_cast<i32>(image->width), static_cast<i32>(image->height), 0, RasterTypeCameraTexture);
+        return image->rasters[0] ? 1 : 0;
+    }
+    // The loops read and write 32-bit pixels only.
+    if (image->source->colourRaster->depth != kPixelBits) return 0;
     const u32 shift = level - 1 < 31 ? level - 1 : 31;
     image->filterWidth = image->width >> shift ? image->width >> shift : 1;
     image->filterHeight = image->height >> shift ? image->height >> shift : 1;
-    image->filterCamera = CameraCreate();
-    image->filterFrame = FrameCreate();
-    const i32 fw = static_cast<i32>(image->filterWidth), fh = static_cast<i32>(image->filterHeight);
-    image->filterRasterA = RasterCreate(fw, fh, 0, RasterTypeCameraTexture);
-    image->filterRasterB = RasterCreate(fw, fh, 0, RasterTypeCameraTexture);
-    if (!image->filterCamera || !image->filterFrame || !image->filterRasterA || !image->filterRasterB) return 0;
-    ObjectHasFrameSetFrame(&image->filterCamera->object, image->filterFrame);
-    CameraSetProjection(image->filterCamera, CameraParallel);
-    return 1;
+    image->rasters[0] = WorkRaster(image->filterWidth, image->filterHeight);
+    image->filterRasterA = WorkRaster(image->filterWidth, image->filterHeight);
+    return image->rasters[0] && image->filterRasterA ? 1 : 0;
 }
 
-void ImageFilter_Run(ImageQuad* image) {
-    Raster* picture = image->rasters[0];
-    if (!picture || !image->source->colourRaster) return;
+void ImageFilter_Run(ImageQuad* image, bool glow) {
+    Raster* view = image->source->colourRaster;
+    if (!image->rasters[0] || !view) return;
     // A camera update may not hold another: the main camera's pauses.
     const u32 mainOpen = Camera_IsUpdating();
     if (mainOpen) Camera_BeginMain(0);
-    Raster* view = image->source->colourRaster;
-    // A filtered copy is made straight from the view when the view covers a
-    // whole picture of the copy's size: the blur overwrites the copy anyway,
-    // so copying the view into it first would cost a full picture's pixels
-    // for nothing.
-    Raster* whole = view->parent;
-    const bool direct = image->filterCamera && view->width == whole->width && view->height == whole->height &&
-                        whole->width == picture->width && whole->height == picture->height;
-    if (!direct && RasterPushContext(picture)) {
+    if (image->filterRasterA) {
+        Blur(image, view, glow);
+    } else if (RasterPushContext(image->rasters[0])) {
         RasterRender(view, 0, 0);
         RasterPopContext();
-    }
-    if (image->filterCamera) {
-        Pass(image, direct ? whole : picture, image->filterRasterB, true, 0.5f);
-        for (u32 i = 0; i < kBlurPasses; ++i) {
-            Pass(image, image->filterRasterB, image->filterRasterA, false, 1.0f);
-            Pass(image, image->filterRasterA, image->filterRasterB, false, 0.0f);
-        }
-        Pass(image, image->filterRasterB, picture, true, 0.0f);
-        image->filterCamera->frameBuffer = nullptr;
     }
     if (mainOpen) Camera_BeginMain(1);
 }
 
 void ImageFilter_Destroy(ImageQuad* image) {
-    if (image->filterCamera) {
-        ObjectHasFrameSetFrame(&image->filterCamera->object, nullptr);
-        image->filterCamera->frameBuffer = nullptr;
-        CameraDestroy(image->filterCamera);
-    }
-    if (image->filterFrame) FrameDestroy(image->filterFrame);
     if (image->filterRasterA) RasterDestroy(image->filterRasterA);
-    if (image->filterRasterB) RasterDestroy(image->filterRasterB);
-    image->filterCamera = nullptr;
-    image->filterFrame = nullptr;
-    image->filterRasterA = image->filterRasterB = nullptr;
+    image->filterRasterA = nullptr;
 }

@@ -474,5 +474,5 @@ void PlayerCamera_RenderView(PlayerRecord* r, FrameNode* sky) {
     Camera_SetPreRenderCallback(r->viewCamera, DrawView, &pass);
     Camera_RenderWorld(r->viewCamera, Camera_GetWorld(), camera->frame, 1);
     Camera_SetPreRenderCallback(r->viewCamera, nullptr, nullptr);
-    ViewEffects_Apply(r, pass.screenRect);
+    ViewEffects_Apply(r);
 }

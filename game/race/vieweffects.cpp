@@ -12,8 +12,9 @@ namespace {
 // The copy is blurred at an eighth of the view's size: a wide glow, a soft
 // reflection as in polished paint, and a cheap blur.
 constexpr u32 kBlurLevel = 4;
-// The bloom adds the blurred view's square scaled by the square of this:
-// the bright sky, lights and white kerbs glow, the shadows stay dark.
+// The bloom adds the blurred view's square scaled by the square of this, as
+// the glow blend draws it: the bright sky, lights and white kerbs glow, the
+// shadows stay dark.
 constexpr f32 kBloomStrength = 0.45f;
 
 u32 GiveEnvironment(FrameNode* node, void* texture) {
@@ -35,7 +36,6 @@ void ViewEffects_Create(PlayerRecord* r) {
     ViewEffects_Destroy(r);
     if (r->viewCamera == nullptr || r->viewEffects == 0) return;
     r->viewCopy = Image_CreateFromSource(r->viewCamera, kBlurLevel);
-    Image_SetBlendMode(r->viewCopy, IMAGE_BLEND_GLOW);
     Image_SetColour(r->viewCopy, kBloomStrength, kBloomStrength, kBloomStrength, 1.0f);
 }
 
@@ -50,8 +50,11 @@ void ViewEffects_Prepare(PlayerRecord* r) {
     if (reflection != nullptr) FrameNode_ForEach(r->kart->frame, GiveEnvironment, reflection);
 }
 
-void ViewEffects_Apply(PlayerRecord* r, const f32 screenRect[4]) {
+void ViewEffects_Apply(PlayerRecord* r) {
     if (r->viewCopy == nullptr) return;
-    Image_RefreshFromSource(r->viewCopy);
-    if (r->viewEffects & VIEW_EFFECT_BLOOM) Image_Draw(r->viewCopy, 0, screenRect, 0);
+    if (r->viewEffects & VIEW_EFFECT_BLOOM) {
+        Image_RefreshWithGlow(r->viewCopy);
+    } else {
+        Image_RefreshFromSource(r->viewCopy);
+    }
 }

@@ -23,6 +23,5 @@ void ViewEffects_Destroy(PlayerRecord* record);
 // takes the copy as its environment map.
 void ViewEffects_Prepare(PlayerRecord* record);
 // After the view drew the world: the copy is taken from it (the kart shows
-// it from the next frame on) and, with the bloom, laid over the view's
-// rectangle (640 x 480 units).
-void ViewEffects_Apply(PlayerRecord* record, const f32 screenRect[4]);
+// it from the next frame on) and, with the bloom, laid over the view.
+void ViewEffects_Apply(PlayerRecord* record);

@@ -4,6 +4,7 @@
 #include "renderlib/driver/d3d8/d3d8devlifecycle.h"
 #include "renderlib/driver/d3d8/d3d8driver.h"
 #include "renderlib/driver/d3d8/d3d8raster.h"
+#include "renderlib/driver/d3d8/d3d8rasterlock.h"
 #include "renderlib/driver/d3d8/d3d8rendst.h"
 #include "renderlib/driver/d3d8/d3d8videomode.h"
 
@@ -147,6 +148,7 @@ void D3D8DeviceStop() {
     D3D8LightsDrop();
     D3D8UnsetBindings();
     D3D8RasterListClose();
+    D3D8RasterDropLockCopy();
     D3D8SharedVertexBuffersForget();
     D3D8Im2DClose();
     D3D8PixelShadersClose();

@@ -66,6 +66,11 @@ struct D3D8Driver {
     // The scene's ambient light (red, green, blue), set by the lights.
     f32 ambientColour[3];
 
+    // The system-memory copy the last camera lock went through, kept for
+    // the next lock of its size and format: a view locked every frame then
+    // takes no new surface, cleared and freed, each time.
+    IDirect3DSurface8* lockCopy;
+
     // Device resets so far: dynamic buffers made again after one hold
     // nothing until their owners fill them anew.
     u32 resetCount;

@@ -60,6 +60,28 @@ bool LockTexture(Raster* raster, Raster* top, D3D8RasterExt* ext, UINT level, DW
     return true;
 }
 
+// A system-memory surface of the size and format: for a lock that reads,
+// the one kept from the last camera lock when it fits (the read overwrites
+// it); else a new one, which holds zeros.
+IDirect3DSurface8* LockCopy(UINT width, UINT height, D3DFORMAT format, bool read) {
+    if (IDirect3DSurface8* kept = read ? d3d8Driver.lockCopy : nullptr) {
+        D3DSURFACE_DESC desc{};
+        if (!D3D8Failed(kept->GetDesc(&desc)) && desc.Width == width && desc.Height == height && desc.Format == format) {
+            d3d8Driver.lockCopy = nullptr;
+            return kept;
+        }
+    }
+    IDirect3DSurface8* copy = nullptr;
+    if (D3D8Failed(d3d8Driver.device->CreateImageSurface(width, height, format, &copy))) return nullptr;
+    return copy;
+}
+
+// Keeps a camera lock's copy for the next lock, in place of the one kept.
+void KeepLockCopy(IDirect3DSurface8* copy) {
+    D3D8RasterDropLockCopy();
+    d3d8Driver.lockCopy = copy;
+}
+
 // Into a system-memory copy of the raster's area, which holds the pixels
 // when reading.
 bool LockCamera(Raster* raster, Raster* top, D3D8RasterExt* ext, UINT level, bool read, DWORD flags) {
@@ -67,10 +89,11 @@ bool LockCamera(Raster* raster, Raster* top, D3D8RasterExt* ext, UINT level, boo
     if (!surface) return false;
     const RECT area = LevelArea(raster, level);
     D3DSURFACE_DESC desc{};
-    bool locked = !D3D8Failed(surface->GetDesc(&desc)) &&
-                  !D3D8Failed(d3d8Driver.device->CreateImageSurface(static_cast<UINT>(area.right - area.left),
-                                                                    static_cast<UINT>(area.bottom - area.top),
-                                                                    desc.Format, &ext->lockSurface));
+    ext->lockSurface = D3D8Failed(surface->GetDesc(&desc))
+                           ? nullptr
+                           : LockCopy(static_cast<UINT>(area.right - area.left),
+                                      static_cast<UINT>(area.bottom - area.top), desc.Format, read);
+    bool locked = ext->lockSurface != nullptr;
     if (locked && read) {
         const POINT origin{0, 0};
         locked = !D3D8Failed(d3d8Driver.device->CopyRects(surface, &area, 1, ext->lockSurface, &origin));
@@ -131,7 +154,11 @@ i32 D3D8RasterUnlock(Raster* raster) {
             surface->Release();
         }
     }
-    ext->lockSurface->Release();
+    if (IsCamera(raster)) {
+        KeepLockCopy(ext->lockSurface);
+    } else {
+        ext->lockSurface->Release();
+    }
     ext->lockSurface = nullptr;
     ext->lockedRect = D3DLOCKED_RECT{};
     raster->width = raster->originalWidth;
@@ -164,6 +191,11 @@ i32 D3D8RasterUnlockPalette(Raster* raster) {
     raster->palette = nullptr;
     raster->privateFlags &= static_cast<u8>(~PaletteLockedBits);
     return 1;
+}
+
+void D3D8RasterDropLockCopy() {
+    if (d3d8Driver.lockCopy) d3d8Driver.lockCopy->Release();
+    d3d8Driver.lockCopy = nullptr;
 }
 
 i32 D3D8RasterGetMipLevels(i32* count, Raster* raster) {

@@ -22,3 +22,5 @@ i32 D3D8RasterUnlock(Raster* raster);
 i32 D3D8RasterLockPalette(u8** palette, Raster* raster, i32 lockMode);
 i32 D3D8RasterUnlockPalette(Raster* raster);
 i32 D3D8RasterGetMipLevels(i32* count, Raster* raster);
+// Frees the copy kept for camera locks (at device stop).
+void D3D8RasterDropLockCopy();

@@ -93,8 +93,8 @@ TEST(ViewEffectBits, OnlyOneViewWithTheEngineViewportEffects) {
 // the head lights' glow ahead of each kart is a wider soft white halo, the
 // white kerbs and chequers shine a little; the road, the grass and the
 // karts' dark frames keep their colours, nothing is washed out. The
-// reflection: the tops of the red paint panels are lighter than their sides
-// (the pale sky of the copy), the sides show a soft grey-red.
+// reflection: the top faces of the red paint panels are a lighter, pinker
+// red than their sides (the pale sky of the copy), the sides a deep red.
 TEST_F(ViewEffectsTest, TheKartReflectsTheViewAndTheViewGlows) {
     EngineFlags_Set(kEffectFlags, 1);
     Crt_Srand(7);

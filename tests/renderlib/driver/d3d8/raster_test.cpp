@@ -233,6 +233,30 @@ TEST_F(RasterTest, CameraRasterLocksThroughACopy) {
     RasterPopContext();
 }
 
+// A view locked every frame goes through one kept copy: each lock that reads
+// finds the camera's pixels of that moment, never the last lock's, and a
+// write-only lock takes a copy of its own.
+TEST_F(RasterTest, CameraLocksReuseTheirCopyWithoutStalePixels) {
+    StartDriver();
+    Raster* camera = MakeRaster(160, 120, RasterTypeCamera);
+    ASSERT_NE(RasterPushContext(camera), nullptr);
+    ASSERT_EQ(RasterClear(0xFF00FF00), 1);
+    ASSERT_NE(RasterLock(camera, 0, RasterLockRead | RasterLockWrite), nullptr);
+    u32 first;
+    std::memcpy(&first, camera->pixels, 4);
+    EXPECT_EQ(first & 0xFFFFFF, 0x00FF00u);
+    Fill(camera, Red);
+    RasterUnlock(camera);
+    EXPECT_EQ(ReadBack(camera)[7], Red);
+    ASSERT_EQ(RasterClear(0xFF0000FF), 1);
+    EXPECT_EQ(ReadBack(camera)[7], Blue);
+    ASSERT_NE(RasterLock(camera, 0, RasterLockWrite), nullptr);
+    std::memcpy(&first, camera->pixels, 4);
+    EXPECT_NE(first & 0xFFFFFF, 0x0000FFu) << "a write-only lock starts from a copy of its own";
+    RasterUnlock(camera);
+    RasterPopContext();
+}
+
 TEST_F(RasterTest, CameraTextureLocksThroughACopy) {
     StartDriver();
     Raster* target = MakeRaster(8, 4, RasterTypeCameraTexture);
