@@ -205,7 +205,10 @@ Geometry* MakeGeometry(const Builder& builder, bool textured, bool prelit,
                        const std::vector<SurfaceMaterial>& materials) {
     // Vertex colours are the object's own lighting: such a geometry is not
     // lit again, which would wash its colours out to white.
-    u32 flags = GeometryPositions | GeometryNormals | GeometryModulateMaterialColor;
+    // Meshes are drawn as one joined strip per material, which the geometry
+    // module builds when the geometry is unlocked: fewer indices to hand to
+    // the device than a triangle list.
+    u32 flags = GeometryTriStrip | GeometryPositions | GeometryNormals | GeometryModulateMaterialColor;
     if (textured) flags |= GeometryTextured;
     flags |= prelit ? GeometryPrelit : GeometryLight;
     Geometry* geometry = GeometryCreate(static_cast<i32>(builder.vertices.size()),

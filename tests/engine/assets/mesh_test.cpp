@@ -28,6 +28,7 @@
 #include "renderlib/world/atomic.h"
 #include "renderlib/world/geometry.h"
 #include "renderlib/world/material.h"
+#include "renderlib/world/mesh.h"
 
 namespace fs = std::filesystem;
 
@@ -78,6 +79,26 @@ TEST_F(MeshTest, ALaterRunReadsTheMeshCache) {
     EXPECT_EQ(Materials(cached), materials);
     const RGBA back = GeometryGetMaterial(AtomicGetGeometry(cached->atomic), 0)->color;
     EXPECT_EQ(std::memcmp(&back, &colour, sizeof back), 0);
+}
+
+// Converted meshes are drawn as strips: one joined strip per material,
+// whether made from the object or read back from the mesh cache. The box's
+// six faces join into one strip of fewer indices than its twelve triangles
+// would take as a list.
+TEST_F(MeshTest, MeshesAreDrawnAsStrips) {
+    for (u32 run = 0; run < 2; ++run) {
+        if (run == 1) Restart();
+        Mesh* box = Mesh_Load("Models\\Box.lwo", 0);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->fromCache, run);
+        const MeshHeader* header = GeometryGetMesh(AtomicGetGeometry(box->atomic));
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(header->flags, u32{MeshHeaderTriStrip});
+        ASSERT_EQ(header->numMeshes, 1u);
+        EXPECT_GT(header->totalIndicesInMesh, 14u);  // at least a strip over all twelve triangles
+        EXPECT_LT(header->totalIndicesInMesh, 36u);
+        Mesh_Destroy(box);
+    }
 }
 
 // A cache file that is cut, damaged or older than its object is rebuilt
