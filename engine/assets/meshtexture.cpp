@@ -10,9 +10,11 @@
 #include "engine/core/datacache.h"
 #include "engine/core/engineflags.h"
 #include "engine/core/filesys.h"
+#include "engine/core/fsstream.h"
 #include "renderlib/plugin/anisot/anisot.h"
 #include "renderlib/src/imageformat.h"
 #include "renderlib/src/plcore/osintf.h"
+#include "renderlib/src/texdictstream.h"
 #include "renderlib/src/texture.h"
 #include "renderlib/src/textureread.h"
 
@@ -152,4 +154,16 @@ void MeshTexture_SetFilter(Texture* texture, const char* fileName) {
     constexpr u32 kLinear = 2, kLinearMipmapped = 6;
     const u32 mode = std::strstr(fileName, ".png") || std::strstr(fileName, ".PNG") ? kLinear : kLinearMipmapped;
     texture->filterAddressing = (texture->filterAddressing & ~TextureFilterMask) | mode;
+}
+
+TexDictionary* MeshTexture_CreateDictionary(const char* meshName) {
+    char path[kPathCapacity];
+    Fmt_Print(path, sizeof path, "%s.txd", meshName);
+    if (!Fs_FileExists(path)) return TexDictionaryCreate();
+    Stream* stream = Fs_OpenStream(path, "r");
+    TexDictionary* read = stream ? TexDictionaryStreamRead(stream) : nullptr;
+    if (stream) Fs_CloseStream(stream);
+    if (read) return read;
+    std::fprintf(stderr, "texture dictionary: \"%s\" is damaged or not a texture dictionary; its textures are read from their pictures\n", path);
+    return TexDictionaryCreate();
 }

@@ -19,6 +19,7 @@
 #include "engine/objects/framenode.h"
 #include "engine/objects/meshline.h"
 #include "mesh_fixture.h"
+#include "renderlib/driver/d3d8/d3d8texdic.h"
 #include "renderlib/src/frame.h"
 #include "renderlib/src/image.h"
 #include "renderlib/src/imageformat.h"
@@ -205,6 +206,49 @@ TEST_F(MeshTest, AMipmappedObjectsTextureHasItsLevels) {
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(RasterGetNumLevels(texture->raster), 6);  // 32 x 32 down to 1 x 1
     Mesh_Destroy(box);
+}
+
+// The test track's objects keep their textures in texture dictionaries
+// beside them, DXT-compressed: the device has no such textures, so they are
+// decoded into 16-bit rasters (565 for the opaque road, 4444 for the crate's
+// and the glass's alpha), where the pictures would give 32-bit ones. A
+// damaged dictionary is named on the log and the pictures are read instead.
+TEST_F(MeshTest, TheTestTracksTexturesComeFromItsDictionaries) {
+    fs::create_directories("Data/Tracks/Test");
+    fs::copy(fs::path(ORX_BINARY_DIR) / "game/Data/Tracks/Test", "Data/Tracks/Test", fs::copy_options::recursive);
+    D3D8NativeTextureSetConversion(1);  // as the game reads them
+    struct Case {
+        const char* object;
+        const char* texture;
+        i32 format;
+    };
+    const auto pixelFormat = [](const Texture* t) { return (i32{t->raster->format} << 8) & RasterFormatPixelMask; };
+    for (const Case& c : {Case{"Tracks\\Test\\Track.lwo", "Road", RasterFormat565},
+                          Case{"Tracks\\Test\\Crate.lwo", "Crate", RasterFormat4444},
+                          Case{"Tracks\\Test\\T_Glass.lwo", "Glass", RasterFormat4444}}) {
+        Mesh* mesh = Mesh_Load(c.object, 0);
+        ASSERT_NE(mesh, nullptr) << c.object;
+        ASSERT_NE(mesh->texDictionary, nullptr);
+        const Texture* texture = TexDictionaryFindNamedTexture(mesh->texDictionary, c.texture);
+        ASSERT_NE(texture, nullptr) << c.object;
+        EXPECT_EQ(pixelFormat(texture), c.format) << c.object;
+        bool used = false;
+        const Geometry* geometry = AtomicGetGeometry(mesh->atomic);
+        for (i32 m = 0; m < GeometryGetNumMaterials(geometry); ++m) used = used || GeometryGetMaterial(geometry, m)->texture == texture;
+        EXPECT_TRUE(used) << c.object;
+        Mesh_Destroy(mesh);
+    }
+    WriteFile("Data/Tracks/Test/Crate.txd", "not a dictionary");
+    testing::internal::CaptureStderr();
+    Mesh* crate = Mesh_Load("Tracks\\Test\\Crate.lwo", MESH_LOAD_UNCACHED);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("\"Tracks\\Test\\Crate.txd\" is damaged"), std::string::npos) << log;
+    ASSERT_NE(crate, nullptr);
+    const Texture* planks = GeometryGetMaterial(AtomicGetGeometry(crate->atomic), 0)->texture;
+    ASSERT_NE(planks, nullptr);
+    EXPECT_NE(pixelFormat(planks), RasterFormat4444);
+    Mesh_Destroy(crate);
+    D3D8NativeTextureSetConversion(0);
 }
 
 // The module's start-up hands its line test on through a callback slot and
