@@ -15,6 +15,7 @@
 #include "engine/assets/meshtexture.h"
 #include "engine/core/datacache.h"
 #include "engine/core/filesys.h"
+#include "renderlib/plugin/collis/collis.h"
 #include "renderlib/src/texture.h"
 #include "renderlib/world/atomic.h"
 #include "renderlib/world/geometry.h"
@@ -239,6 +240,10 @@ Geometry* MakeGeometry(const Builder& builder, bool textured, bool prelit,
         GeometryDestroy(geometry);
         return nullptr;
     }
+    // The tree over the triangles that line tests against the mesh walk; it
+    // travels with the geometry into the mesh cache. Without it (out of
+    // memory) every triangle is tested.
+    CollisionGeometryBuildData(geometry);
     return geometry;
 }
 

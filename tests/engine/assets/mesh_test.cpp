@@ -20,6 +20,7 @@
 #include "engine/objects/meshline.h"
 #include "mesh_fixture.h"
 #include "renderlib/driver/d3d8/d3d8texdic.h"
+#include "renderlib/plugin/collis/collis.h"
 #include "renderlib/src/frame.h"
 #include "renderlib/src/image.h"
 #include "renderlib/src/imageformat.h"
@@ -260,16 +261,43 @@ TEST_F(MeshTest, StartUpRegistersTheLineTestAndAttachesItsFrames) {
     Restart();
     EXPECT_EQ(Mesh_GetDrawFrame()->parent, root);
     EXPECT_EQ(Mesh_GetEnvMapFrame()->parent, root);
-    Util_Function* slot = Mesh_Module().lineSlot;
+    Util_Function* slot = Mesh_GetLineTest();
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(*slot, reinterpret_cast<Util_Function>(&Mesh_ForAllLineIntersections));
     // A second start-up keeps the slot.
     Restart();
-    EXPECT_EQ(Mesh_Module().lineSlot, slot);
+    EXPECT_EQ(Mesh_GetLineTest(), slot);
     Mesh_Shutdown();
     Engine_SetHost(nullptr);
     EXPECT_EQ(root->child, nullptr);
     Mesh_Init();
+}
+
+// A converted mesh carries a collision tree over its triangles, kept in the
+// mesh cache, and the line test handed on through the slot walks it: a line
+// down through the box crosses its top face.
+TEST_F(MeshTest, MeshesCarryTheCollisionTreeTheLineTestWalks) {
+    for (u32 run = 0; run < 2; ++run) {
+        if (run == 1) Restart();
+        Mesh* box = Mesh_Load("Models\\Box.lwo", 0);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->fromCache, run);
+        EXPECT_EQ(CollisionGeometryQueryData(AtomicGetGeometry(box->atomic)), 1);
+        using LineTest = decltype(&Mesh_ForAllLineIntersections);
+        const auto lineTest = reinterpret_cast<LineTest>(*Mesh_GetLineTest());
+        const Vector3d start = {0.3f, 3.0f, -0.1f}, down = {0.0f, -1.0f, 0.0f};
+        std::vector<f32> heights;
+        ASSERT_EQ(lineTest(box, &start, &down, 2.5f,
+                           [](Mesh*, i32, const Vector3d* point, f32, void* seen) {
+                               static_cast<std::vector<f32>*>(seen)->push_back(point->y);
+                               return 0;
+                           },
+                           &heights),
+                  1u);
+        ASSERT_EQ(heights.size(), 1u);  // the top face; the bottom one faces away
+        EXPECT_NEAR(heights[0], 1.0f, 1e-5f);
+        Mesh_Destroy(box);
+    }
 }
 
 std::string Bytes(const std::string& path) {
