@@ -27,6 +27,7 @@
 #include "renderlib/src/imageraster.h"
 #include "renderlib/src/raster.h"
 #include "renderlib/src/texture.h"
+#include "renderlib/tool/png/png.h"
 #include "renderlib/world/atomic.h"
 #include "renderlib/world/geometry.h"
 #include "renderlib/world/material.h"
@@ -206,6 +207,56 @@ TEST_F(MeshTest, AMipmappedObjectsTextureHasItsLevels) {
     Texture* texture = GeometryGetMaterial(AtomicGetGeometry(box->atomic), 0)->texture;
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(RasterGetNumLevels(texture->raster), 6);  // 32 x 32 down to 1 x 1
+    Mesh_Destroy(box);
+}
+
+// Each smaller level of a mipmapped texture is read from the picture at the
+// level's size; a palettised picture's levels are brought back to palettes
+// of their own (at most 256 colours), however many colours the averaging
+// of its pixels makes. The fixture: a 64 x 64 picture of 256 colours whose
+// 2 x 2 blocks average to more than 256 colours.
+TEST_F(MeshTest, APalettisedPicturesSmallerLevelsKeepPalettes) {
+    Image* picture = ImageCreate(64, 64, 8);
+    ASSERT_NE(ImageAllocatePixels(picture), nullptr);
+    for (i32 i = 0; i < 256; ++i) {
+        const u8 entry[4] = {u8(i), u8(i * 37), u8(i * 91), 255};
+        std::memcpy(picture->palette + 4 * i, entry, 4);
+    }
+    for (i32 y = 0; y < 64; ++y)
+        for (i32 x = 0; x < 64; ++x) picture->pixels[y * picture->stride + x] = u8(x * x + 3 * y * y + x * y);
+    std::set<std::vector<i32>> averages;
+    for (i32 y = 0; y < 64; y += 2)
+        for (i32 x = 0; x < 64; x += 2) {
+            std::vector<i32> sum(3, 0);
+            for (i32 d = 0; d < 4; ++d)
+                for (i32 c = 0; c < 3; ++c)
+                    sum[c] += picture->palette[4 * picture->pixels[(y + d / 2) * picture->stride + x + d % 2] + c];
+            averages.insert(sum);
+        }
+    ASSERT_GT(averages.size(), 256u);
+    ASSERT_NE(PNGImageWrite(picture, "Data/Models/Crate.png"), nullptr);
+    ImageDestroy(picture);
+
+    CopyModel("Models/Box.lwo", "Models/&M_Box.lwo");
+    Mesh* box = Mesh_Load("Models\\&M_Box.lwo", 0);
+    ASSERT_NE(box, nullptr);
+    Texture* texture = GeometryGetMaterial(AtomicGetGeometry(box->atomic), 0)->texture;
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(RasterGetNumLevels(texture->raster), 7);  // 64 x 64 down to 1 x 1
+    ASSERT_NE(RasterLock(texture->raster, 1, RasterLockRead), nullptr);
+    Image* level = ImageCreate(32, 32, 32);
+    ASSERT_NE(ImageAllocatePixels(level), nullptr);
+    ASSERT_NE(ImageSetFromRaster(level, texture->raster), nullptr);
+    RasterUnlock(texture->raster);
+    std::set<std::vector<u8>> colours;
+    for (i32 y = 0; y < 32; ++y)
+        for (i32 x = 0; x < 32; ++x) {
+            const u8* p = level->pixels + y * level->stride + x * 4;
+            colours.insert(std::vector<u8>(p, p + 3));
+        }
+    EXPECT_LE(colours.size(), 256u);
+    EXPECT_GT(colours.size(), 64u);
+    ImageDestroy(level);
     Mesh_Destroy(box);
 }
 
