@@ -110,7 +110,8 @@ foreach(file IN LISTS ORX_DATA_FILES)
         add_custom_command(
             OUTPUT ${target}
             COMMAND lwomake ${ORX_DATA_DIR}/${file} ${target}
-            DEPENDS lwomake ${ORX_DATA_DIR}/${file})
+            DEPENDS lwomake ${ORX_DATA_DIR}/${file}
+            VERBATIM)  # names such as "&M_Crate" reach the tool whole
         list(APPEND ORX_GAME_OUTPUTS ${target})
         continue()
     elseif(file MATCHES "\\.metd$")
