@@ -11,6 +11,7 @@
 #include "os/win32/msgbox.h"
 #include "renderlib/driver/d3d8/d3d8device.h"
 #include "renderlib/driver/d3d8/d3d8raster.h"
+#include "renderlib/driver/d3d8/d3d8texdic.h"
 #include "renderlib/plugin/anisot/anisot.h"
 #include "renderlib/plugin/collis/collis.h"
 #include "renderlib/plugin/hanim/hanim.h"
@@ -86,6 +87,9 @@ u32 Engine_Start(HWND window) {
         EngineTerm();
         return 0;
     }
+    // Texture dictionaries may hold DXT blocks, which the device has no
+    // textures for: their textures are decoded as they are read.
+    D3D8NativeTextureSetConversion(1);
     ImageRegisterFormat("bmp", BMPImageRead, BMPImageWrite);
     ImageRegisterFormat("png", PNGImageRead, PNGImageWrite);
     return 1;

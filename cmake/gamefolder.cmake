@@ -15,6 +15,10 @@
 #   "Streams\VIDEO\Intro.mpg").
 # - *.texd texture descriptions: texmake draws them as the image their name
 #   gives without ".texd" (Textures/Smoke.png.texd is "Textures\Smoke.png").
+# - *.txdd texture dictionary descriptions: texmake draws the texture
+#   descriptions they list and writes them DXT-compressed into the texture
+#   dictionary their name gives with ".txd" (Tracks/Test/Track.txdd is
+#   "Tracks\Test\Track.txd").
 # - Tracks/NAME/NAME.track track descriptions: trackmake writes the track's
 #   object, scene, minimap (NAMEMap.lwo, NAMEMap.lws), theme images and its
 #   picture from above (NAME_TopView.png, shown by the cup and track
@@ -106,7 +110,8 @@ foreach(file IN LISTS ORX_DATA_FILES)
         add_custom_command(
             OUTPUT ${target}
             COMMAND lwomake ${ORX_DATA_DIR}/${file} ${target}
-            DEPENDS lwomake ${ORX_DATA_DIR}/${file})
+            DEPENDS lwomake ${ORX_DATA_DIR}/${file}
+            VERBATIM)  # names such as "&M_Crate" reach the tool whole
         list(APPEND ORX_GAME_OUTPUTS ${target})
         continue()
     elseif(file MATCHES "\\.metd$")
@@ -128,6 +133,17 @@ foreach(file IN LISTS ORX_DATA_FILES)
             COMMAND ${CMAKE_COMMAND} -E touch ${target}
             DEPENDS atfmake ${ORX_DATA_DIR}/${file}
             VERBATIM)  # the shell keeps the logical name's backslashes
+        list(APPEND ORX_GAME_OUTPUTS ${target})
+        continue()
+    elseif(file MATCHES "\\.txdd$")
+        string(REGEX REPLACE "\\.txdd$" ".txd" dictionary ${file})
+        set(target ${ORX_GAME_DIR}/Data/${dictionary})
+        get_filename_component(folder ${ORX_DATA_DIR}/${file} DIRECTORY)
+        file(GLOB sources ${folder}/*.texd)
+        add_custom_command(
+            OUTPUT ${target}
+            COMMAND texmake ${ORX_DATA_DIR}/${file} ${target} ${ORX_TRUETYPE_DIR}
+            DEPENDS texmake ${ORX_DATA_DIR}/${file} ${sources})
         list(APPEND ORX_GAME_OUTPUTS ${target})
         continue()
     elseif(file MATCHES "\\.texd$")

@@ -28,6 +28,8 @@ MeshModule module{};
 
 MeshModule& Mesh_Module() { return module; }
 
+Util_Function* Mesh_GetLineTest() { return module.lineSlot; }
+
 void Mesh_Init() {
     if (module.pool) return;
     module = MeshModule{};

@@ -5,6 +5,7 @@
 // drawn from the frame-node tree: opaque ones at once, transparent ones
 // through the render list, sorted back to front after the opaque pass.
 #include "base/types.h"
+#include "engine/core/util.h"
 #include "engine/objects/vector.h"
 
 struct Atomic;
@@ -75,6 +76,9 @@ void Mesh_Shutdown();
 void Mesh_FreeAll();
 BlockPool* Mesh_GetInstancePool();
 void* Mesh_GetCache();
+// The callback slot through which the module hands on its line test
+// against a mesh's collision geometry (Mesh_ForAllLineIntersections).
+Util_Function* Mesh_GetLineTest();
 
 void Mesh_SetFlags(Mesh* mesh, u16 bits, u32 on);
 // The geometry's bounding sphere; 0 without a mesh.

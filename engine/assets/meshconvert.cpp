@@ -15,6 +15,7 @@
 #include "engine/assets/meshtexture.h"
 #include "engine/core/datacache.h"
 #include "engine/core/filesys.h"
+#include "renderlib/plugin/collis/collis.h"
 #include "renderlib/src/texture.h"
 #include "renderlib/world/atomic.h"
 #include "renderlib/world/geometry.h"
@@ -205,7 +206,10 @@ Geometry* MakeGeometry(const Builder& builder, bool textured, bool prelit,
                        const std::vector<SurfaceMaterial>& materials) {
     // Vertex colours are the object's own lighting: such a geometry is not
     // lit again, which would wash its colours out to white.
-    u32 flags = GeometryPositions | GeometryNormals | GeometryModulateMaterialColor;
+    // Meshes are drawn as one joined strip per material, which the geometry
+    // module builds when the geometry is unlocked: fewer indices to hand to
+    // the device than a triangle list.
+    u32 flags = GeometryTriStrip | GeometryPositions | GeometryNormals | GeometryModulateMaterialColor;
     if (textured) flags |= GeometryTextured;
     flags |= prelit ? GeometryPrelit : GeometryLight;
     Geometry* geometry = GeometryCreate(static_cast<i32>(builder.vertices.size()),
@@ -236,6 +240,10 @@ Geometry* MakeGeometry(const Builder& builder, bool textured, bool prelit,
         GeometryDestroy(geometry);
         return nullptr;
     }
+    // The tree over the triangles that line tests against the mesh walk; it
+    // travels with the geometry into the mesh cache. Without it (out of
+    // memory) every triangle is tested.
+    CollisionGeometryBuildData(geometry);
     return geometry;
 }
 

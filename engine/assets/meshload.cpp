@@ -214,7 +214,7 @@ Mesh* Mesh_Load(const char* name, u32 flags) {
     }
     TexDictionary* previous = TexDictionaryGetCurrent();
     const u16 prefixFlags = Mesh_PrefixFlags(key);
-    TexDictionary* dictionary = Mesh_GetTexDictionarySwitch() ? TexDictionaryCreate() : nullptr;
+    TexDictionary* dictionary = Mesh_GetTexDictionarySwitch() ? MeshTexture_CreateDictionary(key) : nullptr;
     if (dictionary) TexDictionarySetCurrent(dictionary);
     Mesh* mesh = LoadOrConvert(key, prefixFlags);
     if (mesh) {

@@ -10,9 +10,11 @@
 #include "engine/core/datacache.h"
 #include "engine/core/engineflags.h"
 #include "engine/core/filesys.h"
+#include "engine/core/fsstream.h"
 #include "renderlib/plugin/anisot/anisot.h"
 #include "renderlib/src/imageformat.h"
 #include "renderlib/src/plcore/osintf.h"
+#include "renderlib/src/texdictstream.h"
 #include "renderlib/src/texture.h"
 #include "renderlib/src/textureread.h"
 
@@ -25,7 +27,11 @@ struct Reading {
     const char* objectFolder = nullptr;
     u16 renderFlags = 0;
     TextureReadCallBack previous = nullptr;
+    TextureMipNameCallBack previousLevelNames = nullptr;
 } reading;
+
+// Every level of a mipmapped texture is read from the picture itself.
+i32 PictureForEveryLevel(char*, char*, u8, i32) { return 1; }
 
 const char* FileName(const char* path) {
     const char* name = path;
@@ -120,17 +126,20 @@ void MeshTexture_Begin(const char* objectFolder, u16 renderFlags) {
     TextureSetReadCallBack(ReadFromCache);
     // The documented rule reads a mipmapped texture's smaller levels from
     // files of their own ("NAMEm1", ...), which the data cache never holds:
-    // every such texture failed and its surfaces drew bare. Here the levels
-    // are built from the first, as the texture reader does when automatic
-    // mipmapping is on.
-    const i32 mipmaps = (renderFlags & MESH_MIPMAPS) ? 1 : 0;
-    TextureSetMipmapping(mipmaps);
-    TextureSetAutoMipmapping(mipmaps);
+    // every such texture failed and its surfaces drew bare. Here each level
+    // is read from the picture itself at the level's size, as the reader
+    // reads a level file of another size: resampled, and brought back to a
+    // palette of its own when the picture is palettised.
+    TextureSetMipmapping((renderFlags & MESH_MIPMAPS) ? 1 : 0);
+    TextureSetAutoMipmapping(0);
+    reading.previousLevelNames = TextureGetMipmapNameCallBack();
+    TextureSetMipmapNameCallBack(PictureForEveryLevel);
     ImageSetPath("");
 }
 
 void MeshTexture_End() {
     if (reading.previous) TextureSetReadCallBack(reading.previous);
+    if (reading.previousLevelNames) TextureSetMipmapNameCallBack(reading.previousLevelNames);
     TextureSetMipmapping(0);
     TextureSetAutoMipmapping(0);
     reading = Reading{};
@@ -152,4 +161,16 @@ void MeshTexture_SetFilter(Texture* texture, const char* fileName) {
     constexpr u32 kLinear = 2, kLinearMipmapped = 6;
     const u32 mode = std::strstr(fileName, ".png") || std::strstr(fileName, ".PNG") ? kLinear : kLinearMipmapped;
     texture->filterAddressing = (texture->filterAddressing & ~TextureFilterMask) | mode;
+}
+
+TexDictionary* MeshTexture_CreateDictionary(const char* meshName) {
+    char path[kPathCapacity];
+    Fmt_Print(path, sizeof path, "%s.txd", meshName);
+    if (!Fs_FileExists(path)) return TexDictionaryCreate();
+    Stream* stream = Fs_OpenStream(path, "r");
+    TexDictionary* read = stream ? TexDictionaryStreamRead(stream) : nullptr;
+    if (stream) Fs_CloseStream(stream);
+    if (read) return read;
+    std::fprintf(stderr, "texture dictionary: \"%s\" is damaged or not a texture dictionary; its textures are read from their pictures\n", path);
+    return TexDictionaryCreate();
 }

@@ -6,6 +6,7 @@
 // the substitution table are read as their substitutes.
 #include "base/types.h"
 
+struct TexDictionary;
 struct Texture;
 
 // Textures read from here on: the folder of the object being converted
@@ -22,3 +23,8 @@ Texture* MeshTexture_Read(const char* fileName);
 void MeshTexture_SetFilter(Texture* texture, const char* fileName);
 // The texture's name as kept (file name without folder and extension).
 void MeshTexture_Name(char* out, u32 capacity, const char* fileName);
+// The dictionary a mesh's textures go into while it loads: the texture
+// dictionary "<mesh name>.txd" beside the object when there is one (its
+// textures are then found there by name before any picture is read), else
+// an empty one. A damaged file is named on the log and left aside.
+TexDictionary* MeshTexture_CreateDictionary(const char* meshName);

@@ -9,6 +9,8 @@
 #include "engine/draw/image.h"
 #include "engine/objects/framenode.h"
 #include "engine/objects/gameobject.h"
+#include "engine/objects/matrix.h"
+#include "engine/objects/meshline.h"
 #include "engine/objects/scalar.h"
 #include "engine/physics/physicsray.h"
 #include "engine/scene/objectmodel.h"
@@ -41,12 +43,47 @@ CameraKart KartView(GameObject* kart) {
     return view;
 }
 
-// The physics world's pick list between two points.
+i32 KeepNearest(Mesh*, i32, const Vector3d*, f32 fraction, void* nearest) {
+    f32* best = static_cast<f32*>(nearest);
+    *best = std::min(*best, fraction);
+    return 0;
+}
+
+// Where the line first crosses the object's drawn model, found by the mesh
+// module's line test through the slot it hands on; 0 when it does not.
+u32 DrawnHit(GameObject* object, const Vector3d* from, const Vector3d* to, Vector3d* hit) {
+    if (object == nullptr || object->mesh == nullptr || object->frame == nullptr) return 0;
+    Matrix4 world, toModel;
+    FrameNode_GetWorldMatrix(object->frame, &world);
+    Matrix4_InvertAffine(&toModel, &world);
+    Vector3d start, end, direction;
+    Matrix4_TransformPoint(&start, from, &toModel);
+    Matrix4_TransformPoint(&end, to, &toModel);
+    Vector3d_Sub(&direction, &end, &start);
+    using LineTest = decltype(&Mesh_ForAllLineIntersections);
+    Util_Function* slot = Mesh_GetLineTest();
+    f32 nearest = 2.0f;
+    if (slot == nullptr || !reinterpret_cast<LineTest>(*slot)(object->mesh, &start, &direction, 1.0f, KeepNearest,
+                                                              &nearest) || nearest > 1.0f)
+        return 0;
+    Vector3d_Lerp(hit, from, to, nearest);
+    return 1;
+}
+
+// The physics world's pick list between two points. The camera stops where
+// the line meets the drawn model of the object it hit, when that comes
+// first: the player sees the drawn surface, which need not be the object's
+// physical shape.
 u32 PickRay(const Vector3d* from, const Vector3d* to, Vector3d* hit, void*) {
     const f32 a[3] = {from->x, from->y, from->z}, b[3] = {to->x, to->y, to->z};
     f32 point[3], normal[3];
-    if (Physics_PickRay(0, a, b, point, normal) == nullptr) return 0;
+    const Primitive* primitive = Physics_PickRay(0, a, b, point, normal);
+    if (primitive == nullptr) return 0;
     *hit = {point[0], point[1], point[2]};
+    Vector3d drawn;
+    if (DrawnHit(Physics_GetPrimitiveObject(primitive), from, to, &drawn) &&
+        Vector3d_DistanceSquared(from, &drawn) < Vector3d_DistanceSquared(from, hit))
+        *hit = drawn;
     return 1;
 }
 

@@ -147,6 +147,18 @@ i32 TextureGetMipmapping() {
     return globals ? globals->mipmapping : 0;
 }
 
+i32 TextureSetMipmapNameCallBack(TextureMipNameCallBack callBack) {
+    TextureGlobals* globals = TextureModuleGlobals();
+    if (!globals || !callBack) return 0;
+    globals->mipmapNameCB = callBack;
+    return 1;
+}
+
+TextureMipNameCallBack TextureGetMipmapNameCallBack() {
+    const TextureGlobals* globals = TextureModuleGlobals();
+    return globals ? globals->mipmapNameCB : nullptr;
+}
+
 i32 TextureSetAutoMipmapping(i32 enable) {
     TextureGlobals* globals = TextureModuleGlobals();
     if (!globals) return 0;

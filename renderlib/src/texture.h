@@ -87,6 +87,9 @@ i32 TextureSetMipmapping(i32 enable);
 i32 TextureGetMipmapping();
 i32 TextureSetAutoMipmapping(i32 enable);
 i32 TextureGetAutoMipmapping();
+// The function that names the files of a texture's smaller levels.
+i32 TextureSetMipmapNameCallBack(TextureMipNameCallBack callBack);
+TextureMipNameCallBack TextureGetMipmapNameCallBack();
 i32 TextureRasterGenerateMipmaps(Raster* raster, Image* image);
 
 i32 TextureRegisterPlugin(i32 size, i32 pluginID, PluginObjectConstructor constructCB,

@@ -29,12 +29,23 @@ CollisionData*& DataOf(const void* object, i32 offset) {
     return *reinterpret_cast<CollisionData**>(static_cast<u8*>(const_cast<void*>(object)) + offset);
 }
 
+// Engine instances with the plug-in open. The offsets stay from the last
+// attachment; an engine started without the plug-in has no data at them.
+i32 openInstances = 0;
+
 void* Open(void* instance, i32 offset, i32) {
     *reinterpret_cast<CollisionModule*>(static_cast<u8*>(instance) + offset) = CollisionModule{};
+    ++openInstances;
     return instance;
 }
 
-void* Close(void* instance, i32, i32) { return instance; }
+void* Close(void* instance, i32, i32) {
+    --openInstances;
+    return instance;
+}
+
+// The geometry's data slot, or -1 while no engine has the plug-in open.
+i32 GeometryOffset() { return openInstances > 0 ? geometryOffset : -1; }
 
 void* ClearData(void* object, i32 offset, i32) {
     DataOf(object, offset) = nullptr;
@@ -170,8 +181,9 @@ i32 CollisionPluginAttach() {
 }
 
 Geometry* CollisionGeometryBuildData(Geometry* geometry) {
-    if (!geometry || geometryOffset < 0) return nullptr;
-    CollisionData*& data = DataOf(geometry, geometryOffset);
+    const i32 offset = GeometryOffset();
+    if (!geometry || offset < 0) return nullptr;
+    CollisionData*& data = DataOf(geometry, offset);
     CollisionDataDestroy(data);
     data = nullptr;
     if (geometry->numTriangles > CollisionMaxTriangles || geometry->numTriangles == 0) return geometry;
@@ -183,7 +195,8 @@ Geometry* CollisionGeometryBuildData(Geometry* geometry) {
 }
 
 i32 CollisionGeometryQueryData(const Geometry* geometry) {
-    return geometry && geometryOffset >= 0 && DataOf(geometry, geometryOffset) ? 1 : 0;
+    const i32 offset = GeometryOffset();
+    return geometry && offset >= 0 && DataOf(geometry, offset) ? 1 : 0;
 }
 
 Atomic* CollisionGeometryForAllIntersections(Atomic* atomic, Intersection* intersection,
@@ -228,8 +241,9 @@ Atomic* CollisionGeometryForAllIntersections(Atomic* atomic, Intersection* inter
         query.radius = sphere.radius * std::max({Length(inverse.right), Length(inverse.up), Length(inverse.at)});
     }
 
-    const CollisionData* tree = geometryOffset >= 0 && geometry->numMorphTargets == 1
-                                    ? DataOf(geometry, geometryOffset)
+    const i32 offset = GeometryOffset();
+    const CollisionData* tree = offset >= 0 && geometry->numMorphTargets == 1
+                                    ? DataOf(geometry, offset)
                                     : nullptr;
     if (!tree) {
         TestAll(query);

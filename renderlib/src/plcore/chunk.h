@@ -14,6 +14,8 @@ enum : u32 {
     ChunkExtension = 0x3,
     ChunkTexture = 0x6,
     ChunkWideString = 0x13,
+    ChunkTextureNative = 0x15,
+    ChunkTexDictionary = 0x16,
 };
 
 constexpr u32 ChunkHeaderSize = 12;

@@ -19,15 +19,19 @@
 #include "engine/objects/framenode.h"
 #include "engine/objects/meshline.h"
 #include "mesh_fixture.h"
+#include "renderlib/driver/d3d8/d3d8texdic.h"
+#include "renderlib/plugin/collis/collis.h"
 #include "renderlib/src/frame.h"
 #include "renderlib/src/image.h"
 #include "renderlib/src/imageformat.h"
 #include "renderlib/src/imageraster.h"
 #include "renderlib/src/raster.h"
 #include "renderlib/src/texture.h"
+#include "renderlib/tool/png/png.h"
 #include "renderlib/world/atomic.h"
 #include "renderlib/world/geometry.h"
 #include "renderlib/world/material.h"
+#include "renderlib/world/mesh.h"
 
 namespace fs = std::filesystem;
 
@@ -78,6 +82,26 @@ TEST_F(MeshTest, ALaterRunReadsTheMeshCache) {
     EXPECT_EQ(Materials(cached), materials);
     const RGBA back = GeometryGetMaterial(AtomicGetGeometry(cached->atomic), 0)->color;
     EXPECT_EQ(std::memcmp(&back, &colour, sizeof back), 0);
+}
+
+// Converted meshes are drawn as strips: one joined strip per material,
+// whether made from the object or read back from the mesh cache. The box's
+// six faces join into one strip of fewer indices than its twelve triangles
+// would take as a list.
+TEST_F(MeshTest, MeshesAreDrawnAsStrips) {
+    for (u32 run = 0; run < 2; ++run) {
+        if (run == 1) Restart();
+        Mesh* box = Mesh_Load("Models\\Box.lwo", 0);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->fromCache, run);
+        const MeshHeader* header = GeometryGetMesh(AtomicGetGeometry(box->atomic));
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(header->flags, u32{MeshHeaderTriStrip});
+        ASSERT_EQ(header->numMeshes, 1u);
+        EXPECT_GT(header->totalIndicesInMesh, 14u);  // at least a strip over all twelve triangles
+        EXPECT_LT(header->totalIndicesInMesh, 36u);
+        Mesh_Destroy(box);
+    }
 }
 
 // A cache file that is cut, damaged or older than its object is rebuilt
@@ -186,6 +210,99 @@ TEST_F(MeshTest, AMipmappedObjectsTextureHasItsLevels) {
     Mesh_Destroy(box);
 }
 
+// Each smaller level of a mipmapped texture is read from the picture at the
+// level's size; a palettised picture's levels are brought back to palettes
+// of their own (at most 256 colours), however many colours the averaging
+// of its pixels makes. The fixture: a 64 x 64 picture of 256 colours whose
+// 2 x 2 blocks average to more than 256 colours.
+TEST_F(MeshTest, APalettisedPicturesSmallerLevelsKeepPalettes) {
+    Image* picture = ImageCreate(64, 64, 8);
+    ASSERT_NE(ImageAllocatePixels(picture), nullptr);
+    for (i32 i = 0; i < 256; ++i) {
+        const u8 entry[4] = {u8(i), u8(i * 37), u8(i * 91), 255};
+        std::memcpy(picture->palette + 4 * i, entry, 4);
+    }
+    for (i32 y = 0; y < 64; ++y)
+        for (i32 x = 0; x < 64; ++x) picture->pixels[y * picture->stride + x] = u8(x * x + 3 * y * y + x * y);
+    std::set<std::vector<i32>> averages;
+    for (i32 y = 0; y < 64; y += 2)
+        for (i32 x = 0; x < 64; x += 2) {
+            std::vector<i32> sum(3, 0);
+            for (i32 d = 0; d < 4; ++d)
+                for (i32 c = 0; c < 3; ++c)
+                    sum[c] += picture->palette[4 * picture->pixels[(y + d / 2) * picture->stride + x + d % 2] + c];
+            averages.insert(sum);
+        }
+    ASSERT_GT(averages.size(), 256u);
+    ASSERT_NE(PNGImageWrite(picture, "Data/Models/Crate.png"), nullptr);
+    ImageDestroy(picture);
+
+    CopyModel("Models/Box.lwo", "Models/&M_Box.lwo");
+    Mesh* box = Mesh_Load("Models\\&M_Box.lwo", 0);
+    ASSERT_NE(box, nullptr);
+    Texture* texture = GeometryGetMaterial(AtomicGetGeometry(box->atomic), 0)->texture;
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(RasterGetNumLevels(texture->raster), 7);  // 64 x 64 down to 1 x 1
+    ASSERT_NE(RasterLock(texture->raster, 1, RasterLockRead), nullptr);
+    Image* level = ImageCreate(32, 32, 32);
+    ASSERT_NE(ImageAllocatePixels(level), nullptr);
+    ASSERT_NE(ImageSetFromRaster(level, texture->raster), nullptr);
+    RasterUnlock(texture->raster);
+    std::set<std::vector<u8>> colours;
+    for (i32 y = 0; y < 32; ++y)
+        for (i32 x = 0; x < 32; ++x) {
+            const u8* p = level->pixels + y * level->stride + x * 4;
+            colours.insert(std::vector<u8>(p, p + 3));
+        }
+    EXPECT_LE(colours.size(), 256u);
+    EXPECT_GT(colours.size(), 64u);
+    ImageDestroy(level);
+    Mesh_Destroy(box);
+}
+
+// The test track's objects keep their textures in texture dictionaries
+// beside them, DXT-compressed: the device has no such textures, so they are
+// decoded into 16-bit rasters (565 for the opaque road, 4444 for the crate's
+// and the glass's alpha), where the pictures would give 32-bit ones. A
+// damaged dictionary is named on the log and the pictures are read instead.
+TEST_F(MeshTest, TheTestTracksTexturesComeFromItsDictionaries) {
+    fs::create_directories("Data/Tracks/Test");
+    fs::copy(fs::path(ORX_BINARY_DIR) / "game/Data/Tracks/Test", "Data/Tracks/Test", fs::copy_options::recursive);
+    D3D8NativeTextureSetConversion(1);  // as the game reads them
+    struct Case {
+        const char* object;
+        const char* texture;
+        i32 format;
+    };
+    const auto pixelFormat = [](const Texture* t) { return (i32{t->raster->format} << 8) & RasterFormatPixelMask; };
+    for (const Case& c : {Case{"Tracks\\Test\\Track.lwo", "Road", RasterFormat565},
+                          Case{"Tracks\\Test\\Crate.lwo", "Crate", RasterFormat4444},
+                          Case{"Tracks\\Test\\T_Glass.lwo", "Glass", RasterFormat4444}}) {
+        Mesh* mesh = Mesh_Load(c.object, 0);
+        ASSERT_NE(mesh, nullptr) << c.object;
+        ASSERT_NE(mesh->texDictionary, nullptr);
+        const Texture* texture = TexDictionaryFindNamedTexture(mesh->texDictionary, c.texture);
+        ASSERT_NE(texture, nullptr) << c.object;
+        EXPECT_EQ(pixelFormat(texture), c.format) << c.object;
+        bool used = false;
+        const Geometry* geometry = AtomicGetGeometry(mesh->atomic);
+        for (i32 m = 0; m < GeometryGetNumMaterials(geometry); ++m) used = used || GeometryGetMaterial(geometry, m)->texture == texture;
+        EXPECT_TRUE(used) << c.object;
+        Mesh_Destroy(mesh);
+    }
+    WriteFile("Data/Tracks/Test/Crate.txd", "not a dictionary");
+    testing::internal::CaptureStderr();
+    Mesh* crate = Mesh_Load("Tracks\\Test\\Crate.lwo", MESH_LOAD_UNCACHED);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("\"Tracks\\Test\\Crate.txd\" is damaged"), std::string::npos) << log;
+    ASSERT_NE(crate, nullptr);
+    const Texture* planks = GeometryGetMaterial(AtomicGetGeometry(crate->atomic), 0)->texture;
+    ASSERT_NE(planks, nullptr);
+    EXPECT_NE(pixelFormat(planks), RasterFormat4444);
+    Mesh_Destroy(crate);
+    D3D8NativeTextureSetConversion(0);
+}
+
 // The module's start-up hands its line test on through a callback slot and
 // hangs its drawing and environment-map frames under the root frame.
 TEST_F(MeshTest, StartUpRegistersTheLineTestAndAttachesItsFrames) {
@@ -195,16 +312,43 @@ TEST_F(MeshTest, StartUpRegistersTheLineTestAndAttachesItsFrames) {
     Restart();
     EXPECT_EQ(Mesh_GetDrawFrame()->parent, root);
     EXPECT_EQ(Mesh_GetEnvMapFrame()->parent, root);
-    Util_Function* slot = Mesh_Module().lineSlot;
+    Util_Function* slot = Mesh_GetLineTest();
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(*slot, reinterpret_cast<Util_Function>(&Mesh_ForAllLineIntersections));
     // A second start-up keeps the slot.
     Restart();
-    EXPECT_EQ(Mesh_Module().lineSlot, slot);
+    EXPECT_EQ(Mesh_GetLineTest(), slot);
     Mesh_Shutdown();
     Engine_SetHost(nullptr);
     EXPECT_EQ(root->child, nullptr);
     Mesh_Init();
+}
+
+// A converted mesh carries a collision tree over its triangles, kept in the
+// mesh cache, and the line test handed on through the slot walks it: a line
+// down through the box crosses its top face.
+TEST_F(MeshTest, MeshesCarryTheCollisionTreeTheLineTestWalks) {
+    for (u32 run = 0; run < 2; ++run) {
+        if (run == 1) Restart();
+        Mesh* box = Mesh_Load("Models\\Box.lwo", 0);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->fromCache, run);
+        EXPECT_EQ(CollisionGeometryQueryData(AtomicGetGeometry(box->atomic)), 1);
+        using LineTest = decltype(&Mesh_ForAllLineIntersections);
+        const auto lineTest = reinterpret_cast<LineTest>(*Mesh_GetLineTest());
+        const Vector3d start = {0.3f, 3.0f, -0.1f}, down = {0.0f, -1.0f, 0.0f};
+        std::vector<f32> heights;
+        ASSERT_EQ(lineTest(box, &start, &down, 2.5f,
+                           [](Mesh*, i32, const Vector3d* point, f32, void* seen) {
+                               static_cast<std::vector<f32>*>(seen)->push_back(point->y);
+                               return 0;
+                           },
+                           &heights),
+                  1u);
+        ASSERT_EQ(heights.size(), 1u);  // the top face; the bottom one faces away
+        EXPECT_NEAR(heights[0], 1.0f, 1e-5f);
+        Mesh_Destroy(box);
+    }
 }
 
 std::string Bytes(const std::string& path) {

@@ -15,6 +15,7 @@
 #include "engine/draw/sprite3d.h"
 #include "engine/objects/framenode.h"
 #include "renderlib/driver/d3d8/d3d8driver.h"
+#include "renderlib/driver/d3d8/d3d8texdic.h"
 #include "renderlib/driver/d3d8/golden.h"
 #include "renderlib/src/frame.h"
 #include "renderlib/src/imageformat.h"
@@ -37,6 +38,7 @@ void DrawTest::SetUp() {
     const EngineOpenParams params{window};
     ASSERT_EQ(EngineOpen(&params), 1);
     ASSERT_EQ(EngineStart(), 1);
+    D3D8NativeTextureSetConversion(1);  // as the game reads texture dictionaries
     previousFolder = std::filesystem::current_path().string();
     std::filesystem::current_path(ORX_BINARY_DIR "/game");
     ImageRegisterFormat("bmp", BMPImageRead, BMPImageWrite);

@@ -39,8 +39,11 @@ Mesh* TrackMesh(LwsScene* scene) { return FrameNode_GetMesh(scene->frames[0]); }
 // What makes the picture right: the grey asphalt ring with its squares runs
 // across the view between white walls, on green grass under a blue sky
 // colour; three brown crates and three orange cones stand on the near road,
-// the pale blue glass pane in front of the road; faces turned to the sun are
-// brighter than the others.
+// the glass pane in front of the road, frosted pale blue at its top and
+// clearing to the grass behind it at its bottom; faces turned to the sun are
+// brighter than the others. The road, the crates' planks and the glass come
+// from the objects' texture dictionaries, DXT-compressed: the road's greys
+// and the planks' browns are those of 16-bit pixels.
 TEST_F(TrackScene, TheSampleTrackMatchesTheGoldenImage) {
     LwsScene* scene = nullptr;
     const std::vector<u32> pixels = LoadAndDraw(&scene);

@@ -294,4 +294,18 @@ TEST_F(CollisionStream, DamagedTreesAreRefused) {
     TakeError();
 }
 
+// An engine started without the plug-in, after engines that had it (the
+// tests above): its geometries have no collision data and none is built.
+class WithoutCollision : public WorldEngine {};
+
+TEST_F(WithoutCollision, GeometriesHaveNoDataAndNoneIsBuilt) {
+    Geometry* geometry = GeometryCreate(3, 1, GeometryPositions);
+    ASSERT_NE(geometry, nullptr);
+    geometry->triangles[0].vertIndex[1] = 1;
+    geometry->triangles[0].vertIndex[2] = 2;
+    EXPECT_EQ(CollisionGeometryQueryData(geometry), 0);
+    EXPECT_EQ(CollisionGeometryBuildData(geometry), nullptr);
+    GeometryDestroy(geometry);
+}
+
 }  // namespace
