@@ -180,10 +180,11 @@ void Sprite3d_Draw(const void* frameWord, const Sprite3d* sprite, const f32 posi
     if (!sprite || g_sprites.quadCount >= SPRITE3D_MAX_QUADS) return;
     V3 up = {axis[0], axis[1], axis[2]};
     if (!Normalise(&up)) return;
-    // right = z x axis; an axis along z falls back to y x axis.
+    // right = z x axis; an axis along z falls back to x x axis, which keeps
+    // the quad upright as a nearby axis would.
     V3 right = Cross({0.0f, 0.0f, 1.0f}, up);
     if (!Normalise(&right)) {
-        right = Cross({0.0f, 1.0f, 0.0f}, up);
+        right = Cross({1.0f, 0.0f, 0.0f}, up);
         Normalise(&right);
     }
     DrawList* list = ListFor(frameWord, sprite);
