@@ -58,9 +58,13 @@ Particle* Emit(const Puff& p) {
     return particle;
 }
 
-// Smoke hangs in the air: it loses this share of its speed a second.
+// The documented smoke keeps the speed it is given and the flames show one
+// still picture. Here smoke loses SMOKE_DRAG of its speed a second, so that
+// a puff thrown off at half the kart's speed slows and hangs in the air
+// instead of sailing on beside the kart, and a flame's picture runs through
+// the sprite's FLAME_FRAMES frames over its life, opening from a small hot
+// core to its full size.
 constexpr f32 SMOKE_DRAG = 1.5f;
-// A flame's picture runs through the sprite's frames over its life.
 constexpr u32 FLAME_FRAMES = 2;
 
 void SetDrag(Particle* particle, f32 drag) {
