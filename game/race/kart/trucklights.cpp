@@ -76,6 +76,9 @@ void Truck_DrawLights(GameObject* truck) {
     }
 }
 
+// The documented glows show in every view. Seen from the driver's seat the
+// kart's own head lights stand just ahead of the camera and their glows,
+// 3 units across, would cover the road; so here that view leaves them out.
 u32 Truck_GlowViews(const TruckData* data, const ViewCamera* out[PLAYERS_MAX]) {
     const PlayerRecord* own = data ? data->playerRecord : nullptr;
     const PlayerCamera* camera = own ? own->camera : nullptr;
