@@ -54,7 +54,11 @@ void Draw(Particle* p) {
         QuadBatch_AddLine(nullptr, p->texture, at, end, width, colour[0], colour[1], colour[2], colour[3],
                           p->animFrame);
     } else {
-        // Camera 0: particles show in every view.
+        // The documented step hands the particle's frame to the quad batch
+        // as its camera; the batch shows a quad named by a camera only in
+        // that camera's view, and no frame is a view camera, so a particle
+        // riding a frame would never be seen. Here every particle is named
+        // by camera 0 and shows in every view.
         QuadBatch_AddQuad(nullptr, p->texture, at, colour[0], colour[1], colour[2], colour[3], p->angle, p->size,
                           p->animFrame);
     }

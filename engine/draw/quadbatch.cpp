@@ -29,6 +29,10 @@ struct Quad {
     u8 kind;
 };
 
+// The documented batch also keeps a keep-order word (draw in slot order,
+// unsorted), which nothing ever sets and the clear only zeroes, and a fade
+// distance of 300, which nothing reads; neither is kept here: every batch is
+// sorted and no quad fades with distance.
 struct Batch {
     Quad* quads;
     u16* order;
@@ -44,6 +48,10 @@ struct Batch {
 Batch g_batch = {};
 
 // Quads with the same states draw as one group; the order sorts by them.
+// The documented group key is a 32-bit hash of the texture, blends, depth
+// switches, camera and cull mode printed as text; two different groups whose
+// texts hash alike would then be drawn as one, with the first one's texture
+// and blend. Here the groups compare and sort by the values themselves.
 bool SameGroup(const Quad& a, const Quad& b) {
     const Sprite3d* m = a.material;
     const Sprite3d* n = b.material;

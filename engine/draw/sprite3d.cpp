@@ -180,12 +180,10 @@ void Sprite3d_Draw(const void* frameWord, const Sprite3d* sprite, const f32 posi
     if (!sprite || g_sprites.quadCount >= SPRITE3D_MAX_QUADS) return;
     V3 up = {axis[0], axis[1], axis[2]};
     if (!Normalise(&up)) return;
-    // right = z x axis; an axis along z falls back to y x axis.
+    // right = z x axis; an axis along z takes (0, 1, 0), the right of an
+    // axis turned a hair toward +x, so the quad keeps its face.
     V3 right = Cross({0.0f, 0.0f, 1.0f}, up);
-    if (!Normalise(&right)) {
-        right = Cross({0.0f, 1.0f, 0.0f}, up);
-        Normalise(&right);
-    }
+    if (!Normalise(&right)) right = {0.0f, 1.0f, 0.0f};
     DrawList* list = ListFor(frameWord, sprite);
     if (!list) return;
     if (frameIndex >= static_cast<u32>(sprite->frameCount)) frameIndex = 0;

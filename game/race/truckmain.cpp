@@ -698,7 +698,8 @@ void TruckMain_Shutdown(Process*) {
     Hud_Shutdown();
     Missions_Shutdown();
     TruckMain_FreeMissionScreens();
-    Particle_DestroyAll();
+    // The race is over: the particles' memory goes back with them.
+    Particle_Reset();
     TruckMain_FreeSky();
     TrackLights_Free();
     RacingLine_Free();

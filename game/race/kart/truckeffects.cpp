@@ -25,6 +25,12 @@ namespace {
 constexpr u32 REAR_WHEEL = 2;  // the rear wheels are 2 and 3
 constexpr u32 DEFAULT_DUST_FRAMES = 13, DEFAULT_SMOKE_FRAMES = 3;
 constexpr f32 GRAVITY = 9.81f;
+// The documented sparks are 0.35 across, growing by about 1 a second and
+// spinning; here each is a streak along its flight, as long as it flies in
+// SPARK_STREAK_TIME seconds and SPARK_STREAK_WIDTH wide, neither growing nor
+// spinning (growth would stretch the streak, a spin does not show on it):
+// flying sparks read as short bright lines.
+constexpr f32 SPARK_STREAK_TIME = 0.1f, SPARK_STREAK_WIDTH = 0.12f;
 
 f32 R() { return Effects_RandomSigned(); }
 
@@ -50,6 +56,27 @@ Particle* Emit(const Puff& p) {
     if (p.growth != 0.0f) Particle_SetGrowth(particle, p.growth);
     Particle_SetFadeAlpha(particle, 1);
     return particle;
+}
+
+// The documented smoke keeps the speed it is given and the flames show one
+// still picture. Here smoke loses SMOKE_DRAG of its speed a second, so that
+// a puff thrown off at half the kart's speed slows and hangs in the air
+// instead of sailing on beside the kart, and a flame's picture runs through
+// the sprite's FLAME_FRAMES frames over its life, opening from a small hot
+// core to its full size.
+constexpr f32 SMOKE_DRAG = 1.5f;
+constexpr u32 FLAME_FRAMES = 2;
+
+void SetDrag(Particle* particle, f32 drag) {
+    if (particle == nullptr) return;
+    particle->drag = drag;
+    particle->flags |= PARTICLE_DRAG;
+}
+
+void Animate(Particle* particle, f32 life) {
+    if (particle == nullptr) return;
+    particle->animFrameTime = life / static_cast<f32>(FLAME_FRAMES);
+    particle->flags |= PARTICLE_ANIMATED;
 }
 
 // What the emitters need of the kart this frame.
@@ -81,15 +108,28 @@ Vector3d ToWorld(const Kart& k, const f32* local) {
 Vector3d Drift(const Kart& k, f32 x, f32 y, f32 z) { return {k.drift.x + x, k.drift.y + y, k.drift.z + z}; }
 
 // Turbo: a flame at every exhaust and, one time in three, a puff of smoke.
+// The documented flame flies off at half the body's speed plus a random
+// push; here it is held at the pipe (its place is kept relative to the
+// kart's frame) and only the random push moves it, so that the turbo flame
+// burns at the exhaust instead of being left behind on the road. The smoke
+// puff keeps the documented push and hangs in the air behind the kart.
 void Truck_EmitExhaust(const Kart& k) {
     const RaycastVehicle* vehicle = k.data->vehicle;
+    constexpr f32 FLAME_LIFE = 0.5f;
     for (u32 n = 0; n < Vehicle_GetNumExhausts(vehicle); ++n) {
         const Vector3d at = ToWorld(k, Vehicle_GetExhaustPosition(vehicle, n));
-        Emit({Effects_GetVehicleFlare(), at, Drift(k, R(), R(), R()), 0.3f + 0.1f * R(), {1.0f, 0.7f, 0.35f, 0.7f},
-              0.5f, 0.0f, 360.0f});
+        const Vector3d offset = {at.x - k.world.m[3][0], at.y - k.world.m[3][1], at.z - k.world.m[3][2]};
+        Particle* flame = Emit({Effects_GetVehicleFlare(), offset, {R(), R(), R()}, 0.3f + 0.1f * R(),
+                                {1.0f, 0.7f, 0.35f, 0.7f}, FLAME_LIFE, 0.0f, 360.0f});
+        if (flame != nullptr) {
+            flame->frame = k.object->frame;
+            flame->flags |= PARTICLE_RELATIVE;
+            Animate(flame, FLAME_LIFE);
+        }
         if (Effects_Rand() % 3 == 0)
-            Emit({Effects_GetVehicleSmoke2(), at, Drift(k, R(), R() + 1.0f, R()), 0.4f, {1.0f, 1.0f, 1.0f, 0.9f},
-                  1.0f, 5.0f + R(), 40.0f});
+            SetDrag(Emit({Effects_GetVehicleSmoke2(), at, Drift(k, R(), R() + 1.0f, R()), 0.4f,
+                          {1.0f, 1.0f, 1.0f, 0.9f}, 1.0f, 5.0f + R(), 40.0f}),
+                    SMOKE_DRAG);
     }
 }
 
@@ -112,8 +152,10 @@ void EmitDamage(const Kart& k) {
         const f32 g = Truck_DamageSmokeGrey(health);
         ForEachEnginePoint(k, [&](const Vector3d& at) {
             const f32 r = R();
-            Emit({Effects_GetDamageSmoke(), at, Drift(k, R(), (r + 1.0f) * 3.0f + 2.0f, R()), 0.75f,
-                  {g, g, 0.8f * g, 0.8f}, Effects_RandomRange(0.35f, 0.85f), Effects_RandomRange(1.0f, 2.0f), 80.0f});
+            SetDrag(Emit({Effects_GetDamageSmoke(), at, Drift(k, R(), (r + 1.0f) * 3.0f + 2.0f, R()), 0.75f,
+                          {g, g, 0.8f * g, 0.8f}, Effects_RandomRange(0.35f, 0.85f),
+                          Effects_RandomRange(1.0f, 2.0f), 80.0f}),
+                    SMOKE_DRAG);
         });
     }
     if (health >= 10.0f && !wrecked) return;
@@ -128,18 +170,22 @@ void EmitDamage(const Kart& k) {
     ForEachEnginePoint(k, [&](const Vector3d& at) {
         const Vector3d rise = {2.0f * k.drift.x + 0.25f * R(), 2.0f * k.drift.y + 1.0f + 0.5f * R(),
                                2.0f * k.drift.z + 0.25f * R()};
-        Emit({Effects_GetVehicleFlare(), at, rise, 0.5f, {1.0f, 0.75f, 0.35f, 0.7f},
-              Effects_RandomRange(0.45f, 0.95f), Effects_RandomRange(0.25f, 0.5f), 0.0f});
+        const f32 life = Effects_RandomRange(0.45f, 0.95f);
+        Animate(Emit({Effects_GetVehicleFlare(), at, rise, 0.5f, {1.0f, 0.75f, 0.35f, 0.7f}, life,
+                      Effects_RandomRange(0.25f, 0.5f), 0.0f}),
+                life);
         if (!sparks) return;
         // A wreck's sparks fly higher and wider.
         const f32 spread = wrecked ? 0.75f : 0.25f, lift = wrecked ? 6.0f : 3.0f;
         Particle* spark = Emit({Effects_GetSparkStretch(), at, Drift(k, spread * R(), lift + R(), spread * R()),
-                                0.35f, {1.0f, 0.85f, 0.5f, 1.0f}, Effects_RandomRange(0.25f, 0.5f), 1.0f + 0.1f * R(),
-                                140.0f});
+                                SPARK_STREAK_TIME, {1.0f, 0.85f, 0.5f, 1.0f}, Effects_RandomRange(0.25f, 0.5f),
+                                0.0f, 0.0f});
         if (spark == nullptr) return;
         const f32 fall[3] = {0.0f, -GRAVITY, 0.0f};
         Particle_SetAcceleration(spark, fall);
         Particle_SetStreak(spark, 1);
+        Particle_SetStreakVelocity(spark, 1);
+        spark->size[1] = SPARK_STREAK_WIDTH;
     });
 }
 

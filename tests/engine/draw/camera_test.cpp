@@ -7,6 +7,7 @@
 #include "engine/draw/font.h"
 #include "engine/objects/framenode.h"
 #include "renderlib/src/camera.h"
+#include "renderlib/src/pipe/p2/immediate.h"
 #include "renderlib/src/raster.h"
 
 namespace {
@@ -119,6 +120,18 @@ TEST_F(CameraTest, ViewportEffectsDrawIntoATextureShownOnTheScreen) {
     Camera_BeginMain(0);
     Camera_ShowMain();
     Camera_Destroy(view);
+}
+
+// A render state set through the camera module reaches the renderer.
+TEST_F(CameraTest, ARenderStateReachesTheRenderer) {
+    BeginFrame();
+    for (const std::uintptr_t on : {std::uintptr_t{1}, std::uintptr_t{0}}) {
+        Camera_SetRenderState(RenderStateZWriteEnable, static_cast<u32>(on));
+        std::uintptr_t value = 99;
+        ASSERT_TRUE(RenderStateGet(RenderStateZWriteEnable, &value));
+        EXPECT_EQ(value, on);
+    }
+    EndFrame();
 }
 
 }  // namespace

@@ -159,7 +159,10 @@ TEST_F(FontTest, AnchoredTextCountsFromTheRightAndBottom) {
         }
     EXPECT_GT(lit, 10u);
     EXPECT_EQ(outside, 0u);
-    Font_Release(stroke);
+    // Destroying a font is releasing it: its record goes back to the pool.
+    const u32 fonts = BlockPool_Count(Font_GetPool());
+    Font_Destroy(stroke);
+    EXPECT_EQ(BlockPool_Count(Font_GetPool()), fonts - 1);
 }
 
 TEST_F(FontTest, WrappedBoxesBreakAtSpacesHyphensMarkersAndCharacters) {

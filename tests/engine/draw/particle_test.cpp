@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/blockpool.h"
 #include "engine/draw/camera.h"
 #include "engine/draw/drawfixture.h"
 #include "engine/draw/particle.h"
@@ -35,6 +36,21 @@ TEST_F(ParticleTest, TheLiveLimitHoldsUntilAParticleExpires) {
     EXPECT_NE(Make(10.0f), nullptr);
     Particle_DestroyAll();
     EXPECT_EQ(Particle_GetLiveCount(), 0u);
+}
+
+// At a race's end every particle goes and the pool gives its memory back;
+// particles are made again afterwards.
+TEST_F(ParticleTest, AResetFreesEveryParticleAndThePoolsMemory) {
+    const u64 before = BlockPool_GetTotalBytes();
+    for (u32 i = 0; i < 300; ++i) ASSERT_NE(Make(10.0f), nullptr);
+    EXPECT_GT(BlockPool_GetTotalBytes(), before);
+    Particle_Reset();
+    EXPECT_EQ(Particle_GetLiveCount(), 0u);
+    EXPECT_EQ(BlockPool_Count(Particle_GetPool()), 0u);
+    EXPECT_LE(BlockPool_GetTotalBytes(), before);
+    ASSERT_NE(Make(10.0f), nullptr);
+    EXPECT_EQ(Particle_GetLiveCount(), 1u);
+    Particle_DestroyAll();
 }
 
 TEST_F(ParticleTest, RefusedParticles) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "base/crand.h"
+#include "engine/core/blockpool.h"
 #include "engine/draw/light.h"
 #include "engine/draw/particle.h"
 #include "engine/objects/framenode.h"
@@ -19,6 +20,7 @@
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckdata.h"
 #include "game/race/kart/truckdriveranim.h"
+#include "game/race/kart/trucklights.h"
 #include "game/race/playercamera.h"
 #include "game/race/players.h"
 #include "game/race/trackconfig.h"
@@ -27,6 +29,35 @@
 #include "raceview_fixture.h"
 
 namespace {
+
+// The live particles of each kind the kart's effects make.
+struct Kinds {
+    u32 riding = 0;    // kept at a place on the kart's frame, with a moving picture (turbo flames)
+    u32 animated = 0;  // with a moving picture (turbo and engine flames)
+    u32 dragged = 0;   // slowed by the air (smoke)
+    u32 streaks = 0;   // drawn as a line along their flight (engine sparks)
+};
+
+Kinds CountKinds(const FrameNode* kartFrame) {
+    struct Census {
+        const FrameNode* kartFrame;
+        Kinds kinds;
+    } census = {kartFrame, {}};
+    BlockPool_Iterate(
+        Particle_GetPool(),
+        [](void* block, void* arg) -> u32 {
+            const auto* p = static_cast<const Particle*>(block);
+            auto* c = static_cast<Census*>(arg);
+            const u32 f = p->flags;
+            if ((f & PARTICLE_RELATIVE) && (f & PARTICLE_ANIMATED) && p->frame == c->kartFrame) ++c->kinds.riding;
+            if (f & PARTICLE_ANIMATED) ++c->kinds.animated;
+            if ((f & PARTICLE_DRAG) && p->drag > 0.0f) ++c->kinds.dragged;
+            if ((f & PARTICLE_STREAK) && (f & PARTICLE_STREAK_VELOCITY)) ++c->kinds.streaks;
+            return 0;
+        },
+        &census);
+    return census.kinds;
+}
 
 class KartLooksViewTest : public RaceViewTest {
 protected:
@@ -37,42 +68,58 @@ protected:
     }
     static GameObject* Kart(u32 slot = 0) { return Players_GetRecord(slot)->kart; }
     static TruckData* Data(u32 slot = 0) { return Truck_GetData(Kart(slot)); }
-    void ExpectDamagedKart(f32 health, u32 live, const char* golden);
+    // The particles in the air when the frame is taken.
+    Kinds ExpectDamagedKart(f32 health, u32 live, const char* golden);
 };
 
 // Under turbo the kart's exhaust, low on its tail just right of the middle,
-// spits orange flames, and its grey smoke hangs in a thin haze over the
-// road round the kart; the kart stands on the grid in front of the
-// chequered line.
+// spits orange flames held at the pipe (each a small hot core opening out
+// over its life), and its grey smoke, slowed by the air, hangs in a thin
+// haze over the road round the kart; the kart stands on the grid in front
+// of the chequered line.
 TEST_F(KartLooksViewTest, ExhaustFlamesUnderTurbo) {
     StartOnGrid();
     Data()->turboTime = 3.0f;
     Run(0.4f);
+    const Kinds kinds = CountKinds(Kart()->frame);
+    EXPECT_GT(kinds.riding, 0u) << "the flames are left behind";
+    EXPECT_GT(kinds.dragged, 0u) << "the smoke flies on";
     EXPECT_TRUE(MatchesGoldenImage("kart_turbo_exhaust", DrawNextFrame(0.04f)));
 }
 
 // A damaged kart on the grid with the given health: the frame is taken
 // once `live` particles are in the air.
-void KartLooksViewTest::ExpectDamagedKart(f32 health, u32 live, const char* golden) {
+Kinds KartLooksViewTest::ExpectDamagedKart(f32 health, u32 live, const char* golden) {
     GameState().data.useDamage = 1;
     StartOnGrid();
     Data()->health = health;
     f32 t = 0.0f;
     for (; t < 3.0f && Particle_GetLiveCount() < live; t += 0.04f) Run(0.04f);
-    ASSERT_LT(t, 3.0f) << "the engine gives off nothing";
+    EXPECT_LT(t, 3.0f) << "the engine gives off nothing";
+    const Kinds kinds = CountKinds(Kart()->frame);
     EXPECT_TRUE(MatchesGoldenImage(golden, DrawNextFrame(0.04f)));
+    return kinds;
 }
 
 // A kart nearly broken (8 health) burns at its engine behind the driver:
-// a yellow and orange flame at its tail, narrower than the kart between its
-// rear wheels, glowing on the road round it. (Fire every frame and
-// sparks every other frame: the frame is taken with five in the air.)
-TEST_F(KartLooksViewTest, DamagedKartBurns) { ExpectDamagedKart(8.0f, 5, "kart_damage_fire"); }
+// a yellow and orange flame fills its engine bay, narrower than the kart
+// between its rear wheels, glowing on the road round it, with a spark's
+// orange fleck below it on the right. (Fire every frame, each flame opening
+// from a small core to its full size; sparks, short streaks along their
+// flight, every other frame: the frame is taken with fourteen in the air.)
+TEST_F(KartLooksViewTest, DamagedKartBurns) {
+    const Kinds kinds = ExpectDamagedKart(8.0f, 14, "kart_damage_fire");
+    EXPECT_GT(kinds.animated, 0u) << "the fire's picture stands still";
+    EXPECT_GT(kinds.streaks, 0u) << "the sparks are not streaks";
+}
 
 // A badly damaged kart (40 health) smokes without burning: a thin haze of
-// pale grey smoke from its engine hangs over the cockpit, dimming the seat. (A puff every
-// eighth frame: the frame is taken with three in the air.)
-TEST_F(KartLooksViewTest, DamagedKartSmokes) { ExpectDamagedKart(40.0f, 3, "kart_damage_smoke"); }
+// pale grey smoke from its engine hangs over the cockpit, dimming the seat,
+// slowed by the air. (A puff every eighth frame: the frame is taken with
+// three in the air.)
+TEST_F(KartLooksViewTest, DamagedKartSmokes) {
+    EXPECT_GT(ExpectDamagedKart(40.0f, 3, "kart_damage_smoke").dragged, 0u) << "the smoke flies on";
+}
 
 // The barrier nearest the kart's side, found by a ray across the road.
 Vector3d BarrierBeside(GameObject* kart, Vector3d* across) {
@@ -141,8 +188,8 @@ TEST_F(KartLooksViewTest, SparksFlyFromABarrierScrape) {
 // Meadow's night variant as the game builds it: the night sky dome, near
 // black overhead, the road and grass dim under the moon and the night
 // fog, the street lamps beside the start line lit, the kart on the grid
-// braking (its tail lights a red haze) and the second kart's head lights
-// glowing up the road.
+// braking (its tail lights a red haze lying flat across its back) and the
+// second kart's head lights glowing up the road.
 TEST_F(KartLooksViewTest, MeadowAtNight) {
     StartRace(1, 2, "Tracks\\Meadow\\MeadowNight.cfg");
     Run(7.2f);
@@ -152,7 +199,8 @@ TEST_F(KartLooksViewTest, MeadowAtNight) {
 
 // Meadow at night: the sun out, a dim blue moonlight and a deep blue
 // background for the sky. The kart on the grid brakes: its two tail lights
-// glow as one red haze round its tail; the second kart further up the road
+// glow as one red haze lying flat across its tail, reddening its back and
+// rear wheels; the second kart further up the road
 // shows the warm white glow of its head lights.
 TEST_F(KartLooksViewTest, LightsAtNight) {
     StartOnGrid(2);
@@ -173,6 +221,26 @@ TEST_F(KartLooksViewTest, LightsAtNight) {
     Light_Destroy(moonlight);
     Light_Destroy(ambient);
     FrameNode_Destroy(moon);
+}
+
+// Two people racing: a kart's head-light glows show in every view, but
+// while its own camera sits in the driver's seat looking ahead they show
+// only in the other person's view, named by that view's camera.
+TEST_F(RaceViewTest, ADriversOwnLampsShowOnlyInTheOtherView) {
+    StartRace(2, 2);
+    const PlayerRecord* first = Players_GetRecord(0);
+    const PlayerRecord* second = Players_GetRecord(1);
+    ASSERT_NE(second->viewCamera, nullptr);
+    const TruckData* d = Truck_GetData(first->kart);
+    const ViewCamera* views[PLAYERS_MAX];
+    ASSERT_EQ(Truck_GlowViews(d, views), 1u);
+    EXPECT_EQ(views[0], nullptr);
+    first->camera->activeSlot = 1;
+    ASSERT_EQ(Truck_GlowViews(d, views), 1u);
+    EXPECT_EQ(views[0], second->viewCamera);
+    first->camera->mode = CAMERA_MODE_REAR;  // looking back, the lamps are out of sight anyway
+    ASSERT_EQ(Truck_GlowViews(d, views), 1u);
+    EXPECT_EQ(views[0], nullptr);
 }
 
 // Player 1's kart driven by the computer round Meadow's first bend, a
