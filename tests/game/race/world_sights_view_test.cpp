@@ -36,6 +36,7 @@ TEST_F(WorldSightsViewTest, TheBoulderCastsItsShadowFlatOnTheRoad) {
     ASSERT_EQ(boulders.size(), 1u);
     GameObject* boulder = boulders[0];
     ASSERT_NE(boulder->shadow, nullptr);
+    EXPECT_TRUE(boulder->flags & OBJECT_PINNED) << "its description pins it to wait on its ledge";
     Vector3d kart, at, up;
     Object_GetTransform(Players_GetRecord(0)->kart, &kart, &up, &at);
     const Vector3d above = {kart.x + at.x * 10.0f, kart.y + 3.5f, kart.z + at.z * 10.0f};
