@@ -1,6 +1,8 @@
-// Meadow's windmill in the infield: its sails, a composite body of one part
-// per layer of their old-format object, turned by the motor of their hinge,
-// and its footing, an unseen block scaled by its node to the tower's size.
+// Meadow's trackside objects: the windmill in the infield, whose sails, a
+// composite body of one part per layer of their old-format object, turn on
+// the motor of their hinge and whose footing is an unseen block scaled by
+// its node to the tower's size; and the karts parked in the paddock, each
+// shown at the level of detail its distance from the view calls for.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -104,6 +106,40 @@ TEST_F(MeadowSightsViewTest, TheWindmillStandsBehindTheWallWithItsSailsTurning) 
     const Vector3d from = {hub.x + at.x * 22.0f, hub.y - 5.0f, hub.z + at.z * 22.0f};
     const Vector3d middle = {hub.x, hub.y - 2.5f, hub.z};
     EXPECT_TRUE(MatchesGoldenImage("windmill", LookAt(from, middle)));
+}
+
+// Each parked kart has two lower levels of detail: a view 10 units away
+// shows the kart's own scene, one 50 units away the first lower level and
+// one 150 units away the second.
+TEST_F(MeadowSightsViewTest, TheParkedKartsShowTheirLevelsOfDetailForTheView) {
+    for (const char* name : {"ParkedSunny", "ParkedBlaze"}) {
+        GameObject* kart = Only(name);
+        ASSERT_NE(kart, nullptr);
+        ASSERT_EQ(kart->lodCount, 2u) << name;
+        const Vector3d p = PositionOf(kart);
+        const struct {
+            f32 away;
+            FrameNode* shown;
+        } cases[] = {{10.0f, kart->sceneFrame}, {50.0f, kart->lodFrames[0]}, {150.0f, kart->lodFrames[1]}};
+        for (const auto& c : cases) {
+            LookAt({p.x, p.y + 2.0f, p.z + c.away}, p);
+            for (FrameNode* frame : {kart->sceneFrame, kart->lodFrames[0], kart->lodFrames[1]})
+                EXPECT_EQ(FrameNode_GetParent(frame) == kart->frame, frame == c.shown) << name << " " << c.away;
+        }
+    }
+}
+
+// The paddock seen from high over the road, 38 units away: beyond the wall
+// the two parked karts, the yellow Sunny and the red Blaze, at their first
+// lower level of detail, plain blocks of their chassis, driver and wheels.
+TEST_F(MeadowSightsViewTest, TheParkedKartsSeenFromAcrossTheRoad) {
+    const Vector3d sunny = PositionOf(Only("ParkedSunny"));
+    const Vector3d blaze = PositionOf(Only("ParkedBlaze"));
+    const Vector3d middle = {(sunny.x + blaze.x) / 2, sunny.y + 0.5f, (sunny.z + blaze.z) / 2};
+    Vector3d up, at;
+    Object_GetTransform(Only("ParkedSunny"), nullptr, &up, &at);
+    const Vector3d from = {middle.x + at.x * 34.0f, middle.y + 18.0f, middle.z + at.z * 34.0f};
+    EXPECT_TRUE(MatchesGoldenImage("parked_karts", LookAt(from, middle)));
 }
 
 }  // namespace
