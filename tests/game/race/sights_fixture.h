@@ -11,7 +11,8 @@ struct GameObject;
 class SightsViewTest : public RaceViewTest {
 protected:
     static constexpr f32 kFrame = 0.04f;
-    // The race on the track with one kart, run until it is under way: the
+    // The race on the track (a sample track's name, or a track configuration
+    // "....cfg") with one kart, run until it is under way: the
     // track's objects update from then on.
     void StartOn(const char* track);
     // Race frames until the object's animation is between the two times of

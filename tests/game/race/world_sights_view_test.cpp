@@ -1,6 +1,7 @@
 // Canyon's trackside objects as a player meets them: the boulder's ground
-// shadow, the flashing beacons by the tar pits and the marshal's waving arm
-// at the hairpin, each seen through the view placed beside it.
+// shadow, the flashing beacons by the tar pits (their lamps switched off and
+// on in the night race) and the marshal's waving arm at the hairpin, each
+// seen through the view placed beside it.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -22,6 +23,14 @@ protected:
     void SetUp() override {
         SightsViewTest::SetUp();
         StartOn("Canyon");
+    }
+};
+
+class NightSightsViewTest : public SightsViewTest {
+protected:
+    void SetUp() override {
+        SightsViewTest::SetUp();
+        StartOn("Tracks\\Canyon\\CanyonNight.cfg");
     }
 };
 
@@ -107,6 +116,42 @@ TEST_F(WorldSightsViewTest, TheBeaconsFlashTheirOwnPointLights) {
     EXPECT_NEAR(red(lights[0]), 0.0f, 0.01f);
     ASSERT_TRUE(RunUntil(beacons[1], 0.65f, 0.85f));
     EXPECT_NEAR(red(lights[1]), 1.5f, 0.01f);
+}
+
+// Canyon's night race: a beacon's lamp lights a kart stopped beside it
+// while the lights of the beacon's track are on. Switched off by the
+// track's name, the next frame of the lit moment shows the kart darker; a
+// name the set has not changes nothing; switched on again as the current
+// track, the lamp lights the kart again.
+TEST_F(NightSightsViewTest, ABeaconsTrackLightsSwitchOffAndOn) {
+    const std::vector<GameObject*> beacons = Objects("Beacon");
+    ASSERT_FALSE(beacons.empty());
+    GameObject* beacon = beacons[0];
+    GameObject* kart = Players_GetRecord(0)->kart;
+    const Vector3d p = PositionOf(beacon);
+    Vector3d up, at;
+    Object_GetTransform(kart, nullptr, &up, &at);
+    const Vector3d beside = {p.x + 2.0f, p.y + 0.5f, p.z + 2.0f};
+    Object_SetTransform(kart, &beside, &up, &at);
+    ASSERT_TRUE(RunUntil(beacon, 0.02f, 0.1f));
+    const Vector3d kartAt = PositionOf(kart);
+    const Vector3d from = {kartAt.x + 4.0f, kartAt.y + 3.0f, kartAt.z - 4.0f};
+    const auto brightness = [&]() {
+        Run(kFrame, kFrame);
+        u64 sum = 0;
+        for (u32 pixel : LookAt(from, kartAt)) sum += ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF);
+        return sum;
+    };
+    const u64 lit = brightness();
+    AnimInstance_EnableTrackLights(beacon->animation, "flash", 0);
+    const u64 dark = brightness();
+    // The lamp lights the kart's side toward it; most of the frame is the
+    // night round it, so the whole frame is darker by a few thousandths.
+    EXPECT_LT(dark * 1000, lit * 995) << dark << " against " << lit;
+    AnimInstance_EnableTrackLights(beacon->animation, "Bow", 1);
+    EXPECT_LT(brightness() * 1000, lit * 995) << "no such track: still dark";
+    AnimInstance_EnableTrackLights(beacon->animation, nullptr, 1);
+    EXPECT_GT(brightness() * 1000, lit * 995) << "lit again";
 }
 
 // The marshal's arm by the hairpin, 1.5 s into its two-second wave: its
