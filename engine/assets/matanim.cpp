@@ -66,7 +66,9 @@ void FreeAnim(MatAnim* anim) {
 
 // The sequence's own name: the mesh's folder and the frames' common name,
 // the first frame's file name without its number ("Karts\Blaze\" and
-// "BlazePaint0.png" give "Karts\Blaze\BlazePaint.png"). The documented rule
+// "BlazePaint0.png" give "Karts\Blaze\BlazePaint.png"); a number written
+// after an underscore goes with it, so a name that ends in digits itself
+// keeps them ("Char01_0.png" gives "Char01.png"). The documented rule
 // names a record and its settings after the sequence file; the data cache
 // names that file by a hash, which no search by folder (the showroom's
 // "Karts\Blaze\*") and no configuration of the data could name, so the
@@ -79,6 +81,7 @@ void SequenceName(char* out, u32 capacity, const Mesh* mesh, const char* firstFr
     const char* dot = std::strrchr(base, '.');
     const char* digits = dot ? dot : base + std::strlen(base);
     while (digits > base && digits[-1] >= '0' && digits[-1] <= '9') --digits;
+    if (digits > base && digits < (dot ? dot : base + std::strlen(base)) && digits[-1] == '_') --digits;
     const u32 kept = static_cast<u32>(std::strlen(out));
     Fmt_Print(out + kept, capacity - kept, "%.*s%s", static_cast<int>(digits - base), base, dot ? dot : "");
 }

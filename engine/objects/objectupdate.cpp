@@ -32,9 +32,10 @@ void DampVelocities(GameObject* object) {
 
 // A streak runs along its axis and turns about it from the level by its
 // angle. With the shadow's forward vector as the axis, this is the turn that
-// lays the streak's width along the ground (forward x normal, which turns
-// its face up), so the shadow lies in the ground's plane instead of
-// standing on it.
+// lays the streak's width along the ground (normal x forward, the turn with
+// its face up: the other way round its face looks down into the ground and
+// the streak is culled), so the shadow lies in the ground's plane instead
+// of standing on it.
 f32 GroundTurn(const GameObject* object) {
     const Vector3d level = {0.0f, 1.0f, 0.0f};
     Vector3d forward = object->shadowForward;
@@ -43,7 +44,7 @@ f32 GroundTurn(const GameObject* object) {
     Vector3d_Cross(&side, &forward, &level);
     Vector3d_Normalize(&side);
     Vector3d_Cross(&third, &forward, &side);
-    Vector3d_Cross(&across, &forward, &object->shadowNormal);
+    Vector3d_Cross(&across, &object->shadowNormal, &forward);
     return std::atan2(Vector3d_Dot(&across, &third), Vector3d_Dot(&across, &side));
 }
 

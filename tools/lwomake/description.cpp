@@ -60,6 +60,7 @@ public:
         const Words w = Split(text);
         if (w.empty()) return true;
         const std::string_view command = w[0];
+        if (command == "format") return Format(w);
         if (command == "surface") return Surface(w);
         if (command == "layer") return Layer(w);
         if (command == "colour" || command == "diffuse" || command == "smoothing" || command == "sides" ||
@@ -71,6 +72,7 @@ public:
         if (command == "rgb") return MapEntry(w, "RGB ");
         if (command == "rgba") return MapEntry(w, "RGBA");
         if (command == "weight") return MapEntry(w, "WGHT");
+        if (command == "morph") return MapEntry(w, "MORF");
         return Fail("unknown command '" + std::string(command) + "'");
     }
 
@@ -81,6 +83,11 @@ public:
             const bool fits = kind && (check.colour ? (*kind == "RGB " || *kind == "RGBA") : *kind == "TXUV");
             if (!fits) return Fail("no " + std::string(check.colour ? "rgb or rgba" : "uv") + " map '" + check.name + "'");
         }
+        if (!o_.oldFormat) return true;
+        for (const LwodSurface& s : o_.surfaces) {
+            if (!s.images.empty() || !s.reflectionImage.empty() || !s.vertexColourMap.empty())
+                return FailAfterLastLine("surface '" + s.name + "': images, reflections and vertex colours need the new format");
+        }
         return true;
     }
 
@@ -88,6 +95,10 @@ private:
     bool Fail(const std::string& reason) {
         error_ = LwodError{line_, reason};
         return false;
+    }
+    bool FailAfterLastLine(const std::string& reason) {
+        line_ = 0;
+        return Fail(reason);
     }
     bool Count(const Words& w, size_t least, size_t most) {
         if (w.size() >= least && w.size() <= most) return true;
@@ -99,6 +110,12 @@ private:
             for (const LwodMap& map : layer.maps)
                 if (map.name == name) return &map.kind;
         return nullptr;
+    }
+
+    bool Format(const Words& w) {
+        if (!Count(w, 2, 2) || (w[1] != "old" && w[1] != "new")) return Fail("format must be old or new");
+        o_.oldFormat = w[1] == "old";
+        return true;
     }
 
     bool Surface(const Words& w) {
@@ -244,7 +261,7 @@ private:
 
 u32 Lwod_MapDimension(const std::string& kind) {
     if (kind == "TXUV") return 2;
-    if (kind == "RGB ") return 3;
+    if (kind == "RGB " || kind == "MORF") return 3;
     if (kind == "RGBA") return 4;
     return 1;
 }

@@ -6,6 +6,11 @@
 // Point and polygon numbers count from 0 within their layer, in the order of
 // their lines.
 //
+//   format old                   the object is written in the old form
+//                                ("LWOB"), as older modelling programs
+//                                saved it: surfaces of colour, diffuse,
+//                                smoothing and sides only (no images,
+//                                sequences, reflections or vertex colours)
 //   surface NAME                 a surface; the lines below up to the next
 //                                "surface" or "layer" describe it:
 //     colour R G B               0..1 each (default 0.8 0.8 0.8)
@@ -32,6 +37,7 @@
 //     rgb MAP POINT R G B [POLYGON]    vertex colour
 //     rgba MAP POINT R G B A [POLYGON]
 //     weight MAP POINT W [POLYGON]
+//     morph MAP POINT DX DY DZ         a morph target: the point's offset
 //
 // A map entry with a POLYGON belongs to that polygon's corner only (it must
 // use the point); without, to every corner of the point. A map name has one
@@ -76,7 +82,7 @@ struct LwodMapEntry {
 };
 
 struct LwodMap {
-    std::string kind;  // "TXUV", "RGB ", "RGBA" or "WGHT"
+    std::string kind;  // "TXUV", "RGB ", "RGBA", "WGHT" or "MORF"
     std::string name;
     std::vector<LwodMapEntry> entries;
 };
@@ -90,6 +96,7 @@ struct LwodLayer {
 };
 
 struct LwodObject {
+    bool oldFormat = false;
     std::vector<LwodSurface> surfaces;
     std::vector<LwodLayer> layers;
 };

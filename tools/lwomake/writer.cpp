@@ -54,14 +54,19 @@ private:
     std::vector<u8> data_;
 };
 
-void WriteLayer(Bytes& b, const LwodLayer& layer) {
-    size_t at = b.Begin("LAYR");
-    const f32 pivot[3] = {0.0f, 0.0f, 0.0f};
-    b.U16(static_cast<u16>(layer.number));
-    b.U16(0);
-    b.Vector(pivot);
-    b.Name(layer.name);
-    b.End(at);
+// The old form has no polygon tags: each polygon ends with its surface's
+// number, counted from 1; and a single layer goes without a layer chunk.
+void WriteLayer(Bytes& b, const LwodObject& o, const LwodLayer& layer) {
+    size_t at = 0;
+    if (!o.oldFormat || o.layers.size() > 1) {
+        at = b.Begin("LAYR");
+        const f32 pivot[3] = {0.0f, 0.0f, 0.0f};
+        b.U16(static_cast<u16>(layer.number));
+        b.U16(0);
+        b.Vector(pivot);
+        b.Name(layer.name);
+        b.End(at);
+    }
 
     const u32 pointCount = static_cast<u32>(layer.points.size() / 3);
     at = b.Begin("PNTS");
@@ -105,12 +110,15 @@ void WriteLayer(Bytes& b, const LwodLayer& layer) {
     writeMaps(false);
     if (!layer.polygons.empty()) {
         at = b.Begin("POLS");
-        b.Id("FACE");
+        if (!o.oldFormat) b.Id("FACE");
         for (const LwodPolygon& polygon : layer.polygons) {
             b.U16(static_cast<u16>(polygon.points.size()));
             for (u32 point : polygon.points) b.VX(point);
+            if (o.oldFormat) b.U16(static_cast<u16>(polygon.surface + 1));
         }
         b.End(at);
+    }
+    if (!layer.polygons.empty() && !o.oldFormat) {
         at = b.Begin("PTAG");
         b.Id("SURF");
         for (u32 p = 0; p < layer.polygons.size(); ++p) {
@@ -204,6 +212,30 @@ void WriteClip(Bytes& b, const Clip& clip) {
     b.End(sequence, true);
 }
 
+// The old form's surface: its colour as bytes, double-sidedness as a flag.
+void WriteOldSurface(Bytes& b, const LwodSurface& s) {
+    const size_t at = b.Begin("SURF");
+    b.Name(s.name);
+    size_t sub = b.Begin("COLR", true);
+    for (f32 c : s.colour) b.U8(static_cast<u8>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)));
+    b.U8(0);
+    b.End(sub, true);
+    sub = b.Begin("DIFF", true);
+    b.F32(s.diffuse);
+    b.End(sub, true);
+    if (s.smoothingDegrees >= 0.0f) {
+        sub = b.Begin("SMAN", true);
+        b.F32(s.smoothingDegrees * (std::numbers::pi_v<f32> / 180.0f));
+        b.End(sub, true);
+    }
+    if (s.doubleSided) {
+        sub = b.Begin("FLAG", true);
+        b.U16(0x100);
+        b.End(sub, true);
+    }
+    b.End(at);
+}
+
 void WriteSurface(Bytes& b, const LwodObject& o, const LwodSurface& s, const std::vector<Clip>& clips) {
     const size_t at = b.Begin("SURF");
     b.Name(s.name);
@@ -252,12 +284,17 @@ void WriteSurface(Bytes& b, const LwodObject& o, const LwodSurface& s, const std
 std::vector<u8> Lwod_Write(const LwodObject& o) {
     Bytes b;
     const size_t form = b.Begin("FORM");
-    b.Id("LWO2");
+    b.Id(o.oldFormat ? "LWOB" : "LWO2");
 
-    size_t at = b.Begin("TAGS");
+    size_t at = b.Begin(o.oldFormat ? "SRFS" : "TAGS");
     for (const LwodSurface& s : o.surfaces) b.Name(s.name);
     b.End(at);
-    for (const LwodLayer& layer : o.layers) WriteLayer(b, layer);
+    for (const LwodLayer& layer : o.layers) WriteLayer(b, o, layer);
+    if (o.oldFormat) {
+        for (const LwodSurface& s : o.surfaces) WriteOldSurface(b, s);
+        b.End(form);
+        return b.Take();
+    }
 
     std::vector<Clip> clips;
     const auto addClip = [&clips](const Clip& clip) {

@@ -93,7 +93,11 @@ bool Track_Parse(std::string_view text, TrackDescription* track, TrackError* err
             if (track->places.empty()) return "a child hangs under a place: none comes before it";
             if (!(values >> child.name >> child.offset[0] >> child.offset[1] >> child.offset[2]))
                 return "a child needs a description and X, Y and Z";
-            if (values >> child.heading) values >> child.pitch;
+            if (values >> child.heading && values >> child.pitch && values >> child.scale[0]) {
+                if (!(values >> child.scale[1] >> child.scale[2])) return "a child's scale needs SX, SY and SZ";
+                for (const f32 scale : child.scale)
+                    if (!(scale >= 0.01f && scale <= 100)) return "a child's scale runs from 0.01 to 100";
+            }
             track->places.back().children.push_back(child);
         } else if (key == "offroad") {
             track->offroad = true;

@@ -28,11 +28,13 @@
 //                          negative OUT stands on the road) and LIFT above
 //                          the ground (0 to 30, default 0); with "wall",
 //                          behind the wall on that side instead
-//   child NAME X Y Z [HEADING [PITCH]]
+//   child NAME X Y Z [HEADING [PITCH [SX SY SZ]]]
 //                          an object of the description NAME hung under the
 //                          last place, at X Y Z in its axes (x to its right,
 //                          y up, z toward the road) turned by HEADING and
-//                          PITCH degrees
+//                          PITCH degrees, its node scaled by SX SY SZ
+//                          (0.01 to 100, default 1: a "Scalable" body takes
+//                          its size from them)
 //   offroad                the verges are off-road ground: the track's
 //                          object NAMEOffroad holds them as a ground patch
 //                          of kind 1, where karts lose grip and speed
@@ -88,6 +90,7 @@ struct TrackChild {
     std::string name;
     f32 offset[3] = {0, 0, 0};
     f32 heading = 0, pitch = 0;
+    f32 scale[3] = {1, 1, 1};
 };
 
 struct TrackPlace {

@@ -82,7 +82,12 @@ TrackMarkers Track_Markers(const std::vector<TrackSection>& sections, const std:
         m.places.push_back(marker);
         for (const TrackChild& child : place.children)
             m.places.push_back(
-                {child.name, {child.offset[0], child.offset[1], child.offset[2]}, child.heading, child.pitch, parent});
+                {child.name,
+                 {child.offset[0], child.offset[1], child.offset[2]},
+                 child.heading,
+                 child.pitch,
+                 parent,
+                 {child.scale[0], child.scale[1], child.scale[2]}});
     }
     // Two columns behind the line, staggered.
     for (u32 n = 0; n < kStartPlaces; ++n) {

@@ -18,6 +18,7 @@ struct TrackMarker {
     // The index in the same list of the marker this one hangs under (its
     // position and heading are then in that marker's axes); -1 for none.
     i32 parent = -1;
+    f32 scale[3] = {1, 1, 1};
 };
 
 struct TrackMarkers {

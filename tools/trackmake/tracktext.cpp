@@ -14,11 +14,14 @@ std::string Number(f32 value) {
 
 // One object item; parentItem (1-based, 0 for none) is the item it hangs under.
 void Item(std::string* out, const std::string& line, const f32 position[3], f32 heading, f32 pitch = 0,
-          u32 parentItem = 0) {
-    char motion[160];
-    std::snprintf(motion, sizeof motion, "  %.3f %.3f %.3f %.2f %.2f 0 1 1 1\r\n", static_cast<double>(position[0]),
+          u32 parentItem = 0, const f32* scale = nullptr) {
+    static constexpr f32 kUnscaled[3] = {1, 1, 1};
+    if (!scale) scale = kUnscaled;
+    char motion[200];
+    std::snprintf(motion, sizeof motion, "  %.3f %.3f %.3f %.2f %.2f 0 %g %g %g\r\n", static_cast<double>(position[0]),
                   static_cast<double>(position[1]), static_cast<double>(position[2]), static_cast<double>(heading),
-                  static_cast<double>(pitch));
+                  static_cast<double>(pitch), static_cast<double>(scale[0]), static_cast<double>(scale[1]),
+                  static_cast<double>(scale[2]));
     *out += line + "\r\nShowObject 6 3\r\nObjectMotion (unnamed)\r\n  9\r\n  1\r\n" + motion +
             "  0 0 0 0 0\r\nEndBehavior 1\r\n" +
             (parentItem ? "ParentObject " + std::to_string(parentItem) + "\r\n" : std::string()) + "\r\n";
@@ -88,7 +91,7 @@ std::string Track_SceneText(const std::string& name, const TrackMarkers& markers
         const u32 first = items + 1;
         for (const TrackMarker& m : *list) {
             Item(&out, "AddNullObject " + m.name, m.position, m.heading, m.pitch,
-                 m.parent >= 0 ? first + static_cast<u32>(m.parent) : 0);
+                 m.parent >= 0 ? first + static_cast<u32>(m.parent) : 0, m.scale);
             ++items;
         }
     }

@@ -110,6 +110,15 @@ TEST_F(MatAnimTest, RecordsAreFoundByNameOrPrefix) {
     EXPECT_NE(MatAnim_Find("Tests\\Water.bmp_01"), nullptr);
     MatAnim_Release(other);
     EXPECT_EQ(MatAnim_Find("Tests\\Water.bmp_01"), nullptr);
+    // Frames numbered after an underscore: the name keeps its own digits.
+    WriteBmp("Data/Tests/Char01_0.bmp", 0xFF0000);
+    WriteBmp("Data/Tests/Char01_1.bmp", 0x00FF00);
+    WriteFile("Data/Tests/Char.seq", "Char01_0\nChar01_1\n");
+    MeshTexture_Begin("Tests", 0);
+    MatAnim_SetupMaterial(&pool, other, "SEQ:Tests\\Char.seq");
+    MeshTexture_End();
+    EXPECT_NE(MatAnim_Find("Tests\\Char01.bmp_00"), nullptr);
+    MatAnim_Release(other);
     MaterialDestroy(other);
 }
 

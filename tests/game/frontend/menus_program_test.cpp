@@ -42,7 +42,8 @@ TEST_F(GameRunTest, TheSoundOptionsShowBothVolumesOnSliders) {
     // The music slider's knob two sixteenths past the middle, the effects
     // slider's in the middle, both with the orange fill up to the knob and
     // below seventeen notches, one for each of the volume's steps from none
-    // to full in sixteenths, every fourth longer; Music lit, Effects and
+    // to full in sixteenths, every fourth longer; a blue glow round the
+    // music slider, the chosen one, on its plate; Music lit, Effects and
     // Speakers dimmed; Mono (the switch at 0) lit beside a dimmed Stereo;
     // the help line below.
     EXPECT_TRUE(MatchesGolden(145, "soundoptions"));

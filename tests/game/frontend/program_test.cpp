@@ -57,7 +57,10 @@ TEST_F(GameRunTest, TitleToACupThroughEverySelectionAndBackThenQuit) {
     // The eight karts in a row with their names, a panel and keys for each
     // player; the blue arrow of player 2 over Blaze, the red one of player 1
     // over Fern (Blaze was taken); Pip, Rook, Marlow and Tansy under the
-    // lock pattern, drawn over their pictures (not yet open).
+    // lock pattern, drawn over their pictures (not yet open). In the panels,
+    // through their glass, the portraits of the players' pads: Fern's green
+    // tile for player 1, Blaze's red one for player 2, "JOIN" for players 3
+    // and 4, who have not joined.
     EXPECT_TRUE(MatchesGolden(205, "playerselect"));
     // The cups: Meadow Cup lit with its four tracks from above (Meadow,
     // Glacier, Crossway, Canyon), the three other cups dimmed and locked.
@@ -82,7 +85,9 @@ TEST_F(GameRunTest, APlayerOnAKartNotYetWonSeesItsLockAndTheStarsItNeeds) {
     // like Rook, Marlow and Tansy lies under the lock pattern. On player 2's
     // panel "Player 2" and "W A S D, Space" read clearly over the big lock
     // pattern that fills its upper part; below it the dimmed star, and 20,
-    // the stars Pip needs, on the info bar.
+    // the stars Pip needs, on the info bar. In the panels, through their
+    // glass, the portraits of the players' pads: Sunny's yellow tile for
+    // player 1, Pip's purple one for player 2, "JOIN" for players 3 and 4.
     EXPECT_TRUE(MatchesGolden(215, "playerselect-locked"));
 }
 

@@ -1,94 +1,51 @@
 // Canyon's trackside objects as a player meets them: the boulder's ground
-// shadow, the flashing beacons by the tar pits and the marshal's waving arm
-// at the hairpin, each seen through the view placed beside it.
+// shadow, the flashing beacons by the tar pits (their lamps switched off and
+// on in the night race) and the marshal's waving arm at the hairpin, each
+// seen through the view placed beside it.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
-#include "base/crand.h"
-#include "engine/core/blockpool.h"
 #include "engine/draw/light.h"
 #include "engine/draw/lightworld.h"
 #include "engine/objects/framenode.h"
 #include "engine/objects/gameobject.h"
 #include "engine/scene/animinstance.h"
 #include "engine/scene/scene.h"
-#include "game/race/playercamera.h"
 #include "game/race/players.h"
-#include "game/race/trackconfig.h"
 #include "game/race/truckmain.h"
-#include "raceview_fixture.h"
+#include "sights_fixture.h"
 
 namespace {
 
-constexpr f32 kFrame = 0.04f;
-
-class WorldSightsViewTest : public RaceViewTest {
+class WorldSightsViewTest : public SightsViewTest {
 protected:
-    // The race under way: the track's objects update from then on.
     void SetUp() override {
-        RaceViewTest::SetUp();
-        Crt_Srand(7);  // the same weather whatever ran before
-        StartRace(1, 1, "Canyon");
-        for (u32 frame = 0; frame < 300 && TruckMain_GetState()->racePhase != PHASE_RACING; ++frame)
-            Run(kFrame, kFrame);
-        ASSERT_EQ(TruckMain_GetState()->racePhase, u32{PHASE_RACING});
+        SightsViewTest::SetUp();
+        StartOn("Canyon");
     }
-    // Race frames until the object's animation is between the two times of
-    // its track (at most 4 s); true when it got there.
-    static bool RunUntil(GameObject* object, f32 from, f32 to) {
-        for (u32 frame = 0; frame < 100; ++frame) {
-            const f32 t = AnimInstance_GetTime(object->animation);
-            if (t >= from && t <= to) return true;
-            Run(kFrame, kFrame);
-        }
-        return false;
-    }
-    // The objects the track scene made from the description, in pool order.
-    static std::vector<GameObject*> Objects(const char* name) {
-        struct Search {
-            const char* name;
-            std::vector<GameObject*> found;
-        } search{name, {}};
-        BlockPool_Iterate(
-            TruckMain_GetScenePool(),
-            [](void* block, void* arg) -> u32 {
-                auto* s = static_cast<Search*>(arg);
-                auto* object = static_cast<GameObject*>(block);
-                if (std::strcmp(object->name, s->name) == 0) s->found.push_back(object);
-                return 0;
-            },
-            &search);
-        return search.found;
-    }
-    static Vector3d PositionOf(GameObject* object) {
-        Vector3d p;
-        FrameNode_UpdateWorld(object->frame);
-        FrameNode_GetWorldPosition(object->frame, &p);
-        return p;
-    }
-    // The race's last frame seen from `from` looking at `at`.
-    std::vector<u32> LookAt(const Vector3d& from, const Vector3d& at) {
-        PlayerRecord* view = Players_GetRecord(0);
-        const Vector3d ahead = {at.x - from.x, at.y - from.y, at.z - from.z};
-        const Vector3d up = {0.0f, 1.0f, 0.0f};
-        FrameNode_SetPosition(view->camera->frame, &from);
-        FrameNode_SetOrientation(view->camera->frame, &ahead, &up);
-        BeginFrame(0xFF000000);
-        PlayerCamera_RenderView(view, TruckMain_GetSkyFrame());
-        return EndFrame();
+};
+
+class NightSightsViewTest : public SightsViewTest {
+protected:
+    void SetUp() override {
+        SightsViewTest::SetUp();
+        StartOn("Tracks\\Canyon\\CanyonNight.cfg");
     }
 };
 
 // The boulder, held up two units over the road ahead of the grid: the
 // probe below it finds the level road, and the shadow is placed there,
-// lying in the road's plane under the boulder.
+// lying in the road's plane under the boulder. Seen from beside the road
+// and above: the grey boulder floats over the grey road, and under it lies
+// its soft dark round shadow, flat on the road (a wide ellipse seen from
+// this height, not a streak standing up), a little wider than the boulder.
 TEST_F(WorldSightsViewTest, TheBoulderCastsItsShadowFlatOnTheRoad) {
     const std::vector<GameObject*> boulders = Objects("Boulder");
     ASSERT_EQ(boulders.size(), 1u);
     GameObject* boulder = boulders[0];
     ASSERT_NE(boulder->shadow, nullptr);
+    EXPECT_TRUE(boulder->flags & OBJECT_PINNED) << "its description pins it to wait on its ledge";
     Vector3d kart, at, up;
     Object_GetTransform(Players_GetRecord(0)->kart, &kart, &up, &at);
     const Vector3d above = {kart.x + at.x * 10.0f, kart.y + 3.5f, kart.z + at.z * 10.0f};
@@ -103,6 +60,10 @@ TEST_F(WorldSightsViewTest, TheBoulderCastsItsShadowFlatOnTheRoad) {
                       boulder->shadowForward.y * boulder->shadowNormal.y +
                       boulder->shadowForward.z * boulder->shadowNormal.z;
     EXPECT_NEAR(along, 0.0f, 1e-4f) << "the shadow's length lies in the ground";
+    const Vector3d right = {at.z, 0.0f, -at.x};
+    const Vector3d from = {p.x + right.x * 7.0f - at.x * 4.0f, kart.y + 5.0f, p.z + right.z * 7.0f - at.z * 4.0f};
+    const Vector3d below = {p.x, kart.y + 1.0f, p.z};
+    EXPECT_TRUE(MatchesGoldenImage("boulder_shadow", LookAt(from, below)));
 }
 
 // The boulder has two lower levels of detail (Rock_LOD0 and Rock_LOD1): the
@@ -155,6 +116,42 @@ TEST_F(WorldSightsViewTest, TheBeaconsFlashTheirOwnPointLights) {
     EXPECT_NEAR(red(lights[0]), 0.0f, 0.01f);
     ASSERT_TRUE(RunUntil(beacons[1], 0.65f, 0.85f));
     EXPECT_NEAR(red(lights[1]), 1.5f, 0.01f);
+}
+
+// Canyon's night race: a beacon's lamp lights a kart stopped beside it
+// while the lights of the beacon's track are on. Switched off by the
+// track's name, the next frame of the lit moment shows the kart darker; a
+// name the set has not changes nothing; switched on again as the current
+// track, the lamp lights the kart again.
+TEST_F(NightSightsViewTest, ABeaconsTrackLightsSwitchOffAndOn) {
+    const std::vector<GameObject*> beacons = Objects("Beacon");
+    ASSERT_FALSE(beacons.empty());
+    GameObject* beacon = beacons[0];
+    GameObject* kart = Players_GetRecord(0)->kart;
+    const Vector3d p = PositionOf(beacon);
+    Vector3d up, at;
+    Object_GetTransform(kart, nullptr, &up, &at);
+    const Vector3d beside = {p.x + 2.0f, p.y + 0.5f, p.z + 2.0f};
+    Object_SetTransform(kart, &beside, &up, &at);
+    ASSERT_TRUE(RunUntil(beacon, 0.02f, 0.1f));
+    const Vector3d kartAt = PositionOf(kart);
+    const Vector3d from = {kartAt.x + 4.0f, kartAt.y + 3.0f, kartAt.z - 4.0f};
+    const auto brightness = [&]() {
+        Run(kFrame, kFrame);
+        u64 sum = 0;
+        for (u32 pixel : LookAt(from, kartAt)) sum += ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF);
+        return sum;
+    };
+    const u64 lit = brightness();
+    AnimInstance_EnableTrackLights(beacon->animation, "flash", 0);
+    const u64 dark = brightness();
+    // The lamp lights the kart's side toward it; most of the frame is the
+    // night round it, so the whole frame is darker by a few thousandths.
+    EXPECT_LT(dark * 1000, lit * 995) << dark << " against " << lit;
+    AnimInstance_EnableTrackLights(beacon->animation, "Bow", 1);
+    EXPECT_LT(brightness() * 1000, lit * 995) << "no such track: still dark";
+    AnimInstance_EnableTrackLights(beacon->animation, nullptr, 1);
+    EXPECT_GT(brightness() * 1000, lit * 995) << "lit again";
 }
 
 // The marshal's arm by the hairpin, 1.5 s into its two-second wave: its

@@ -77,6 +77,10 @@ TEST(LwodParse, ReportsTheLineOfTheFirstFault) {
         {prelude + "point 5 5 5\nuv m 3 0 0 0\n", 8, "polygon 0 does not use point 3"},
         {prelude + "uv m 0 0 0\nweight m 0 1\n", 8, "map 'm' has another kind"},
         {prelude + "rgb m 0 1 1\n", 7, "wrong number of values for 'rgb'"},
+        {prelude + "morph m 0 1 1\n", 7, "wrong number of values for 'morph'"},
+        {"format older\n", 1, "format must be old or new"},
+        {"format old\n" + prelude + "uv m 0 0 0\nsurface T\nimage COLR a.png m\n", 0,
+         "surface 'T': images, reflections and vertex colours need the new format"},
     };
     for (const Case& c : cases) {
         LwodObject o;

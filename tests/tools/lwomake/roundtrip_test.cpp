@@ -197,6 +197,70 @@ TEST_F(LwomakeRoundTrip, OneLayerByItsIndex) {
     LwoObject_Free(o);
 }
 
+// The old form: the surfaces named in order and each polygon carrying its
+// surface's number; layers and a morph target as the newer form has them,
+// each layer also read on its own.
+TEST_F(LwomakeRoundTrip, OldFormWithLayersAndAMorphTarget) {
+    const char* text =
+        "format old\n"
+        "surface Wood\n"
+        "    colour 0.4 0.2 0\n"
+        "    diffuse 0.5\n"
+        "    sides 2\n"
+        "surface Cloth\n"
+        "    colour 1 1 1\n"
+        "    smoothing 60\n"
+        "layer 1 Hub\n"
+        "    point 0 0 0\n    point 1 0 0\n    point 0 1 0\n"
+        "    polygon Wood 0 1 2\n"
+        "layer 2 Sail\n"
+        "    point 0 0 1\n    point 1 0 1\n    point 1 1 1\n    point 0 1 1\n"
+        "    polygon Cloth 0 1 2 3\n"
+        "    polygon Wood 3 2 1\n"
+        "    morph Furled 2 -0.5 -0.5 0\n"
+        "    morph Furled 3 0 -0.5 0\n";
+    LwoObject* o = Make(text);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->version, 1u);
+    EXPECT_EQ(o->pointCount, 7u);
+    EXPECT_EQ(Indices(o), (std::vector<u32>{0, 1, 2, 3, 4, 5, 6, 6, 5, 4}));
+    ASSERT_EQ(o->polygonCount, 3u);
+    EXPECT_EQ(o->polygons[0].surface, 0u);
+    EXPECT_EQ(o->polygons[1].surface, 1u);
+    EXPECT_EQ(o->polygons[2].surface, 0u);
+    ASSERT_EQ(o->surfaceCount, 2u);
+    EXPECT_EQ(o->surfaces[0].colour & 0xFFFFFFu, 0x663300u);
+    EXPECT_EQ(o->surfaces[0].diffuse, 0.5f);
+    EXPECT_EQ(o->surfaces[0].flags, LWO_SURFACE_DOUBLE_SIDED);
+    EXPECT_NEAR(o->surfaces[1].smoothCos, 0.5f, 1e-6);
+    ASSERT_EQ(LwoObject_GetMorphMapCount(o), 1u);
+    f32 delta[3] = {};
+    ASSERT_EQ(LwoObject_GetMorphDelta(o, 0, 5, delta), 1u) << "the second layer's point 2";
+    EXPECT_EQ(delta[0], -0.5f);
+    EXPECT_EQ(delta[1], -0.5f);
+    EXPECT_EQ(LwoObject_GetMorphDelta(o, 0, 0, delta), 0u) << "the hub does not move";
+    LwoObject_Free(o);
+
+    i32 index = 0;
+    ASSERT_EQ(LwoObject_HasLayer("Made\\Thing", 2, &index), 1u);
+    EXPECT_EQ(index, 1);
+    o = LwoObject_Load("Made\\Thing", index);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->pointCount, 4u);
+    EXPECT_EQ(o->polygonCount, 2u);
+    EXPECT_EQ(o->polygons[1].surface, 0u);
+    LwoObject_Free(o);
+    i32 none = 0;
+    EXPECT_EQ(LwoObject_HasLayer("Made\\Thing", 3, &none), 0u);
+
+    // One layer alone goes without a layer chunk, as the old form was.
+    o = Make("format old\nsurface S\npoint 0 0 0\npoint 1 0 0\npoint 0 1 0\npolygon S 0 1 2\n");
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->polygonCount, 1u);
+    LwoObject_Free(o);
+    EXPECT_EQ(LwoObject_HasLayer("Made\\Thing", 0, &index), 0u);
+}
+
 TEST_F(LwomakeRoundTrip, CornerColoursAndWeightsPreferTheirPolygonsEntries) {
     LwoObject* o = Make(
         "surface Paint\n"

@@ -66,6 +66,13 @@ TEST_F(SampleObjects, ClosedModelsFaceOutwards) {
         // The boulder's lower levels of detail: twenty and eight faces.
         {"Models\\Rock_LOD0", {"Rock"}, 4.9410f},
         {"Models\\Rock_LOD1", {"Rock"}, 2.6f},
+        // The windmill's footing block, and its sails: the hub (0.512) and
+        // four spars of 4.9 by 0.16 by 0.2, their turned corners written to
+        // three decimals (the cloth is flat, in a plane through the origin).
+        {"Models\\Windmill\\Footing", {"Footing"}, 1.0f},
+        {"Models\\Windmill\\Sails", {"Wood", "Cloth"}, 1.14115f},
+        // A parked kart seen from far away: two blocks.
+        {"Karts\\Sunny\\KartBlock", {"Paint", "Tyre"}, 1.7f * 0.6f * 2.0f + 0.9f * 0.35f * 1.4f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -65,6 +65,8 @@ TEST(TrackDescription, PointsThemesAndTheirFaults) {
                           Case{"theme A\nplace Gent 1.5 left\n", 2}, Case{"theme A\nplace Gent 0.5 up\n", 2},
                           Case{"theme A\nplace Gent 0.5 left 20\n", 2}, Case{"theme A\nplace Gent 0.5 left 2 40\n", 2},
                           Case{"theme A\nchild Arm 0 0 0\n", 2}, Case{"theme A\nplace G 0 left\nchild Arm 0 0\n", 3},
+                          Case{"theme A\nplace G 0 left\nchild Arm 0 0 0 0 0 2 2\n", 3},
+                          Case{"theme A\nplace G 0 left\nchild Arm 0 0 0 0 0 2 0 2\n", 3},
                           Case{"theme A\nfarclip 5 100\n", 2}, Case{"theme A\nfarclip 2 0\n", 2},
                           Case{"theme A\nweather\n", 2}, Case{"theme A\nplace Gent 0.5 left roof\n", 2},
                           Case{"theme A\nads\n", 2}, Case{"theme A\npace 0.4\n", 2},

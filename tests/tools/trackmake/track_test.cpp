@@ -184,7 +184,7 @@ TEST(TrackMarkers, ChildrenHangUnderTheirPlaceAndVergesGoOffRoad) {
     TrackError error;
     ASSERT_TRUE(Track_Parse("theme Meadow\npoint 0 0 12\npoint 50 0 12\npoint 50 50 12\npoint 0 50 12\noffroad\n"
                             "weather Rain_Drizzle,Snow_Light\nfarclip 2 600\nplace Trigger 0 right -4 0\n"
-                            "child Boulder 1 10 -9\nchild Arm 0 0 -6 90 -45\nplace Pit 0 left 3 0.5\n",
+                            "child Boulder 1 10 -9\nchild Arm 0 0 -6 90 -45 2 0.5 3\nplace Pit 0 left 3 0.5\n",
                             &track, &error))
         << error.reason;
     EXPECT_TRUE(track.offroad);
@@ -215,7 +215,8 @@ TEST(TrackMarkers, ChildrenHangUnderTheirPlaceAndVergesGoOffRoad) {
     const std::size_t boulder = scene.find("AddNullObject Boulder\r\n");
     ASSERT_NE(boulder, std::string::npos);
     EXPECT_EQ(scene.find(parent, boulder), scene.find("EndBehavior 1\r\n", boulder) + 15);
-    EXPECT_NE(scene.find("  0.000 0.000 -6.000 90.00 -45.00 0 1 1 1\r\n"), std::string::npos);
+    EXPECT_NE(scene.find("  0.000 0.000 -6.000 90.00 -45.00 0 2 0.5 3\r\n"), std::string::npos) << "scaled";
+    EXPECT_NE(scene.find("  1.000 10.000 -9.000 0.00 0.00 0 1 1 1\r\n"), std::string::npos) << "unscaled";
     EXPECT_EQ(scene.find("ParentObject", scene.find("AddNullObject Pit\r\n")), std::string::npos);
 
     const std::string config = Track_ConfigText("Oval", track, theme);
