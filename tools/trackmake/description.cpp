@@ -88,6 +88,12 @@ bool Track_Parse(std::string_view text, TrackDescription* track, TrackError* err
                     return "a place's LIFT runs from 0 to 30";
             }
             track->places.push_back(place);
+        } else if (key == "road") {
+            TrackPlace place;
+            if (!(values >> place.name >> place.share) || place.share < 0 || place.share > 1)
+                return "a road place needs a description and a share from 0 to 1";
+            place.onRoad = true;
+            track->places.push_back(place);
         } else if (key == "child") {
             TrackChild child;
             if (track->places.empty()) return "a child hangs under a place: none comes before it";

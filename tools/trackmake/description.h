@@ -28,6 +28,10 @@
 //                          negative OUT stands on the road) and LIFT above
 //                          the ground (0 to 30, default 0); with "wall",
 //                          behind the wall on that side instead
+//   road NAME SHARE        an object of the description NAME in the middle of
+//                          the road at SHARE of the way round, facing the
+//                          way the karts drive (a point where a kart is put
+//                          back on the road)
 //   child NAME X Y Z [HEADING [PITCH [SX SY SZ]]]
 //                          an object of the description NAME hung under the
 //                          last place, at X Y Z in its axes (x to its right,
@@ -100,6 +104,7 @@ struct TrackPlace {
     f32 out = 0, lift = 0;
     std::vector<TrackChild> children;
     bool behindWall = false;
+    bool onRoad = false;  // in the middle of the road, facing along it
 };
 
 struct TrackDescription {

@@ -66,15 +66,15 @@ TrackMarkers Track_Markers(const std::vector<TrackSection>& sections, const std:
     TrackMarkers m;
     const f32 length = sections.back().distance;
     // On the kerb's outer half (or further out, or a little behind the
-    // wall), turned to face the road, each followed by the objects hung
-    // under it.
+    // wall), turned to face the road, or in the road's middle facing along
+    // it, each followed by the objects hung under it.
     for (const TrackPlace& place : places) {
         const TrackSection& s = Near(sections, length * place.share);
         const f32 side = place.right ? 1.0f : -1.0f;
         const f32 out = place.behindWall ? Track_WallOffset(s) + kWallThickness + 1.5f
                                          : s.width / 2 + kKerbWidth * 0.75f + place.out;
-        TrackMarker marker = Place(place.name, s, side * out, place.lift);
-        marker.heading = std::atan2(-side * s.right[0], -side * s.right[2]) * 180 / kPi;
+        TrackMarker marker = Place(place.name, s, place.onRoad ? 0 : side * out, place.lift);
+        if (!place.onRoad) marker.heading = std::atan2(-side * s.right[0], -side * s.right[2]) * 180 / kPi;
         // A billboard behind the wall turns a third of a right angle towards
         // the karts that come along, so that they see its face on the way.
         if (place.behindWall) marker.heading -= side * 30.0f;

@@ -297,4 +297,30 @@ TEST_F(SessionTest, ThePauseMenuAloneTakesTheKeysOverATaxiGamesEndScreen) {
     EXPECT_TRUE(MatchesGolden(2900, "taxi-restarted"));
 }
 
+// Fares in Taxi Town (taxi-fares.keys): in the time game on Riverside player
+// 1 stops beside the mother and her boy, sets the boy down at the school's
+// stop and the mother at her home, and the fare's sums come up; then in a
+// taxi round the mother's time runs out and the perfect day is over.
+TEST_F(SessionTest, AFareIsDeliveredAndThePerfectDayEnds) {
+    ASSERT_EQ(PlayRaces("taxi-fares", 2700), 0) << Output();
+    EXPECT_EQ(Complaints(), std::vector<std::string>{});
+    EXPECT_LT(FramesShown(), 2650u) << "the game did not end by itself";
+    // Both aboard, the kart at rest by the left kerb: over its seats the
+    // mother's green coat and, beside her, the boy's red cap (small at this
+    // size); the fare's clock at 23 in white at the top, computer karts
+    // passing on the right.
+    EXPECT_TRUE(MatchesGolden(600, "taxi-family-aboard"));
+    // The boy set down at the school: the kart at rest on the grass at the
+    // left of the road with the mother alone aboard, the clock at 18.
+    EXPECT_TRUE(MatchesGolden(730, "taxi-boy-set-down"));
+    // At her home: "Delivered!" over the kart with the fare $18.00, the tip
+    // $13.84 (13.84 seconds left at $1 a second), the damage $0.00 and the
+    // total $31.84 in green, and "Continue" in yellow.
+    EXPECT_TRUE(MatchesGolden(950, "taxi-fare-sums"));
+    // The taxi round: her time ran out; "The perfect day is over" in red
+    // within its panel, "Fares delivered" and 0 under it, "Race again" lit
+    // in yellow over "Quit to menu".
+    EXPECT_TRUE(MatchesGolden(2350, "taxi-perfect-day-over"));
+}
+
 }  // namespace
