@@ -85,10 +85,14 @@ void CollisionDetector::wakeUnsupported() {
             // A support that fell asleep as well leaves the pair to the
             // sleeping pairs.
             if (!isAsleep(sleeper) || !support->isActive()) continue;
+            // Woken as the world wakes a body, which tests it for stillness
+            // from where it wakes: tested against where it fell asleep, it
+            // slept again in the air if the test came before it had fallen
+            // 1 cm.
             if (m_touching.contains(pair))
                 m_heldSupports.pushBack(pair);
             else
-                wakeBody(sleeper);
+                sleeper->setActive(true, true);
         }
     }
     m_supports.clear();

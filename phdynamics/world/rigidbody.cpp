@@ -34,10 +34,7 @@ void RigidBody::resetFreezeReferences() {
 }
 
 void RigidBody::setActive(bool active, bool notify) {
-    // Woken, the body is tested for stillness from where it woke: tested
-    // against where it fell asleep, a body woken to fall slept again in the
-    // air if the test came before it had fallen 1 cm.
-    if (active && (notify || !isActive())) resetFreezeReferences();
+    if (active && notify) resetFreezeReferences();
     Entity::setActive(active, notify);
 }
 

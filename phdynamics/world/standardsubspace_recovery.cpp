@@ -20,12 +20,14 @@ constexpr f32 kHeldBackTime = 0.25f;
 // A pair of which a body was held back so in this many substeps running
 // while it turned is tolerated rather than bisected once more (see
 // recoverPair).
-constexpr i32 kStuckSteps = 3;
+constexpr i32 kStuckSteps = 4;
 // Turning: its farthest point goes faster than this about its centre. A body
-// held back as it comes down straight, as the boxes of a stack dropped 1 cm
-// onto one another do, is left to the bisection: tolerated and pushed apart,
-// they jostled one another and a column of ten fell.
-constexpr f32 kTurningSpeed = 0.1f;
+// held back as it comes down straight or settles with a slow turn, as the
+// boxes of a stack set down onto one another do, is left to the bisection:
+// tolerated and pushed apart, they jostled one another, and of columns ten
+// high, each box set down 5 cm above the one below, turned and moved by a
+// little, 20 of 21 fell (10 at this speed, 7 without the rule).
+constexpr f32 kTurningSpeed = 0.5f;
 
 bool turns(const RigidBody* body) {
     const f32 radius = body->freezeRadiusSquared > 0.0f ? std::sqrt(body->freezeRadiusSquared) : 0.0f;
