@@ -12,6 +12,7 @@
 #include "game/frontend/frontend_view.h"
 #include "game/frontend/gamecontext.h"
 #include "game/frontend/gamestate.h"
+#include "game/frontend/helpline.h"
 #include "game/frontend/memcard.h"
 
 namespace {
@@ -21,7 +22,6 @@ constexpr f32 kScreenWidth = 640.0f;
 constexpr f32 kTitleGap = 16.0f;  // between a title and the star count
 constexpr f32 kLockedAlpha = 0.45f;
 constexpr u8 kWhite[4] = {255, 255, 255, 255};
-constexpr f32 kInfoLineHeight = 13.0f;  // the info bar's help line, at the least
 
 bool Has(const FrontEndItem& item, u32 style) { return (item.style & (1u << style)) != 0; }
 
@@ -241,13 +241,10 @@ void FrontEnd_DrawTexts(f32) {
         char text[FONT_TEXT_CHARS + 1];
         Text_GetByHash(screen.infoText, 0, text, sizeof text);
         Font_SetColour(cycling, kWhite);
-        // Never smaller than a size that reads at 640 x 480.
-        BitmapFont* main = Game_GetMainFont();
-        Font_SetScale(main, 1.0f);
-        const f32 height = Font_GetLineHeight(main);
-        Game_ScaleLikeMainFont(cycling,
-                               height * 0.55f < kInfoLineHeight && height > 0.0f ? kInfoLineHeight / height : 0.55f);
-        Font_Printf(cycling, 55.0f, 433.0f, "%s", text);
+        // The documented help line is drawn at scale 0.55 from (55, 433):
+        // 10 px tall at 640 x 480, and too long for the screen in some
+        // languages. Here it reads, and it is wrapped and centred on the bar.
+        HelpLine_Draw(cycling, 0.55f, 40.0f, 560.0f, 420.0f, text);
     }
 }
 

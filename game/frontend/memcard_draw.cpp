@@ -8,9 +8,11 @@
 #include "engine/core/savegame.h"
 #include "engine/core/text.h"
 #include "engine/draw/font.h"
+#include "engine/draw/fontbox.h"
 #include "engine/draw/image.h"
 #include "game/frontend/gamecontext.h"
 #include "game/frontend/gamestate.h"
+#include "game/frontend/helpline.h"
 #include "game/frontend/memcard_internal.h"
 
 namespace {
@@ -18,6 +20,9 @@ namespace {
 constexpr f32 kCentre = 320.0f;
 constexpr f32 kDimmed = 0.35f;
 constexpr f32 kRowY[2] = {158.0f, 232.0f};
+// Where a prompt over the devices or the slots ends: above the slots' box
+// (y 145) and the focused device, grown 8 up from the first row.
+constexpr f32 kAboveSlots = 140.0f;
 
 MemCardUI& Ui() { return MemCardUI_State(); }
 
@@ -98,11 +103,14 @@ void DrawInfoLine() {
     // The line's font steps through the four text fonts ten times a second.
     BitmapFont* font = Prepare(7 + static_cast<u32>(Process_GetTime() * 10.0f) % 4, ui.infoSize);
     if (!font) return;
-    Game_ScaleLikeMainFont(font, ui.infoSize);
     char key[32], text[TEXT_LINE_CAPACITY];
     Fmt_Print(key, sizeof key, "LS_INFOTEXT_INFO%.2d", static_cast<i32>(ui.info));
     Text_Get(key, 0, text, sizeof text);
-    Font_Printf(font, 84.0f, Font_GetLineHeight(font) / 2.0f + 399.0f, "%s", text);
+    // The documented line is drawn at the info size, one line ending half
+    // its height below y 399: under 12 px tall at 640 x 480 and wider than
+    // the panel in some languages. Here it reads, in two lines where needed,
+    // around the same middle.
+    HelpLine_Draw(font, ui.infoSize, 84.0f, 472.0f, 399.0f, text);
 }
 
 void DrawMessage() {
@@ -111,7 +119,19 @@ void DrawMessage() {
     if (!font) return;
     char text[TEXT_LINE_CAPACITY];
     Text_GetByHash(ui.message, 0, text, sizeof text);
-    Font_PrintfBox(font, 87.5f, Font_GetLineHeight(font) + 115.0f, 465.0f, 200.0f, 1, "%s", text);
+    constexpr f32 kWidth = 465.0f;
+    f32 y = Font_GetLineHeight(font) + 115.0f;
+    // The documented message always starts one line under y 115; a message
+    // of two lines over the devices or the slots then runs into them (a
+    // line is drawn up from its y). Here such a message is lifted to end
+    // above them.
+    if (ui.kind == PROMPT_CARD || ui.kind == PROMPT_FILE) {
+        u32 lines = 0;
+        FontBox_Layout(font, kWidth, 200.0f, text, [](const char*, f32, void* n) { ++*static_cast<u32*>(n); }, &lines);
+        const f32 lifted = kAboveSlots - Font_GetLineHeight(font) * font->lineSpacing * static_cast<f32>(lines - 1);
+        if (lines > 1 && lifted < y) y = lifted;
+    }
+    Font_PrintfBox(font, 87.5f, y, kWidth, 200.0f, 1, "%s", text);
 }
 
 // In the larger text font: the choice pulses, the other is small.

@@ -31,6 +31,15 @@ constexpr u32 kPointerItems = 15;
 constexpr f32 kTextGap = 25.0f;
 constexpr f32 kTourStep = 1.0f;
 constexpr f32 kTourFov = 0.55f;
+// The documented tour places the controller at (0, -0.6, 0.5) and turns the
+// camera toward each button in turn: a button at the controller's far left
+// brings the controller under the list of controls on the right. Here the
+// controller stands to the left, and the camera turns only part of the way
+// from its rest toward the button (weight kTourStay on the rest), so that
+// it stays clear of the list.
+const Vector3d kTourModelPlace = {1.4f, -0.6f, 0.5f};
+const Vector3d kTourRestFacing = {0.0f, 0.0f, -1.0f};
+constexpr f32 kTourStay = 0.75f;
 constexpr f32 kPointer[3] = {255.0f, 230.0f, 0.0f};
 // The line naming the keyboard keys of the control shown, over the controller.
 constexpr f32 kKeysX = 420.0f, kTourKeysX = 236.0f, kKeysY = 86.0f;
@@ -260,11 +269,11 @@ void ControllerOptions2_Enter(void*) {
     if (!state) return;
     state->camera = FrameNode_Create(state->root);
     const Vector3d eye = {0.084f, -0.0756f, 10.1257f};
-    state->facing = Vector3d{0.0f, 0.0f, -1.0f};
+    state->facing = kTourRestFacing;
     const Vector3d up = {0.0f, 1.0f, 0.0f};
     FrameNode_SetOrientation(state->camera, &state->facing, &up);
     FrameNode_SetPosition(state->camera, &eye);
-    TakeModel(state, SCREEN_CONTROLLEROPTIONS2, Vector3d{0.0f, -0.6f, 0.5f});
+    TakeModel(state, SCREEN_CONTROLLEROPTIONS2, kTourModelPlace);
     const u32 pad = context->lastPad < 4 ? context->lastPad : 4;
     PoseModel(SCREEN_CONTROLLEROPTIONS2, 0.2f * static_cast<f32>(pad));
     const i32 items = context->screens[SCREEN_CONTROLLEROPTIONS2].itemCount;
@@ -289,7 +298,7 @@ void ControllerOptions2_Update(void* arg) {
     FrameNode_GetRelativePosition(state->camera, state->root, &eye);
     FrameNode_GetRelativePosition(button, state->root, &target);
     const Vector3d wanted = Towards(eye, target);
-    Blend(&state->facing, wanted, state->facing, 0.45f, 10.0f * dt);
+    Blend(&state->facing, wanted, kTourRestFacing, kTourStay, 10.0f * dt);
     const Vector3d up = {0.0f, 1.0f, 0.0f};
     FrameNode_SetOrientation(state->camera, &state->facing, &up);
 }

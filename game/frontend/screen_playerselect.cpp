@@ -260,7 +260,8 @@ void Overlay(u32 screen) {
                       Shake(screen, p);
         Font_SetScale(font, 1.0f);
         Font_SetColour(font, Shake(screen, p) != 0.0f ? kSelectRefusedColour : white);
-        Font_Printf(font, x - Font_GetTextWidth(font, "%d", stars) / 2.0f, 415.0f, "%d", stars);
+        // Standing on the panel's foot, above the help line's bar (y 400).
+        Font_Printf(font, x - Font_GetTextWidth(font, "%d", stars) / 2.0f, 398.0f, "%d", stars);
     }
 }
 

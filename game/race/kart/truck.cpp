@@ -135,7 +135,13 @@ void Finish(GameObject* truck, TruckData* data) {
     // The computer takes a person's kart over, with its own steering.
     if (!data->computerDriven) Vehicle_SetSteeringLimits(data->vehicle, 0.4f, 50.0f);
     Truck_StopSounds(truck);
-    if (Truck_GetFinisherCount() == 0 && !TruckMain_IsExiting()) Truck_PlayWin(truck);
+    if (Truck_GetFinisherCount() == 0 && !TruckMain_IsExiting()) {
+        Truck_PlayWin(truck);
+        // The documented finish plays no driver animation; here the winner's
+        // driver celebrates over the line, with the track the taxi games play
+        // for a fare done, as a player expects to see the race won.
+        Truck_SetDriverAnim(truck, DRIVER_CELEBRATE);
+    }
     Truck_AddFinisher(data->slot);
     Truck_RestartEngineSounds(data, truck->frame);
     // A person who has finished watches the kart from the track's cameras.

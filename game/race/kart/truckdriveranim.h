@@ -16,7 +16,8 @@ enum TruckDriverAnim : u32 {
     DRIVER_LANDING = 6,     // a hard landing
     DRIVER_WRECKED = 8,
     DRIVER_FARE_LOST = 30,
-    DRIVER_FARE_DONE = 31,
+    DRIVER_FARE_DONE = 31,  // the driver celebrates:
+    DRIVER_CELEBRATE = 31,  // a fare done, or the race won
     DRIVER_ANIMS = 34,      // 33 is none
 };
 

@@ -68,6 +68,11 @@ TEST_F(MemCardRunTest, TheBootCheckShowsTheCardsTheCheckTheSlotsAndTheQuestion) 
     EXPECT_TRUE(MatchesGolden(50, "memcard-slots"));
     // "Play without saving?" with Yes small and No chosen, larger.
     EXPECT_TRUE(MatchesGolden(65, "memcard-question"));
+    // In German the slots' prompt takes two lines, "Wähle einen Spielstand
+    // zum Laden oder einen leeren Platz.", both between the line under the
+    // title and the slots' box, clear of the enlarged first slot.
+    ASSERT_EQ(Run(Press(22, "RETURN"), {"-Language", "German"}, 55), 0) << Output();
+    EXPECT_TRUE(MatchesGolden(50, "memcard-slots-german"));
 }
 
 // The columns of a captured frame's title band (rows 10 to 75) that hold

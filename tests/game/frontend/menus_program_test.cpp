@@ -70,13 +70,15 @@ TEST_F(GameRunTest, TheControllerOptionsPointFromEachControlToItsButton) {
 TEST_F(GameRunTest, TheButtonTourShowsTheButtonsInTurn) {
     EXPECT_EQ(Run(Keys({{50, "DOWN"}, {60, "RETURN"}, {85, "DOWN"}, {88, "DOWN"}, {95, "RETURN"}}), {}, 400), 0)
         << Output();
-    // The controller from the front, the camera turned toward its yellow
-    // button, a line to it from the left of Look behind in the list on the
-    // right, which names every control down to "Minimap (Home)"; over the
+    // The controller from the front on the left of the screen, the camera
+    // turned a little toward its yellow button, a line to it from the left
+    // of Look behind in the list on the right, which names every control
+    // down to "Minimap (Home)", none of them over the controller; above the
     // controller in yellow "Keyboard: Delete".
     EXPECT_TRUE(MatchesGolden(200, "controllertour"));
     // Held turbo: a line from the left of the words to the controller's left
-    // shoulder button, and "Keyboard: Backspace".
+    // shoulder button, the controller still clear of the list, and
+    // "Keyboard: Backspace".
     EXPECT_TRUE(MatchesGolden(245, "controllertour-turbo"));
     // The tour round again, at Brake and reverse: a line from the left of
     // the words to the controller's red button, all on the screen, and

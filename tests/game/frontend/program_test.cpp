@@ -44,7 +44,8 @@ TEST_F(GameRunTest, TitleToACupThroughEverySelectionAndBackThenQuit) {
     EXPECT_TRUE(MatchesGolden(25, "title"));
     // The main menu: its title, four choices on blue plates with Play Game
     // lit and the others dimmed, the star count at the top right and the
-    // help line in the info bar.
+    // help line in the info bar, as tall as the dimmed choices' small
+    // letters.
     EXPECT_TRUE(MatchesGolden(55, "main"));
     // The engine classes: 50cc lit, 100cc and 150cc dimmed under the lock
     // pattern (one class open), and what opens the next class in yellow.
@@ -85,9 +86,11 @@ TEST_F(GameRunTest, APlayerOnAKartNotYetWonSeesItsLockAndTheStarsItNeeds) {
     // like Rook, Marlow and Tansy lies under the lock pattern. On player 2's
     // panel "Player 2" and "W A S D, Space" read clearly over the big lock
     // pattern that fills its upper part; below it the dimmed star, and 20,
-    // the stars Pip needs, on the info bar. In the panels, through their
-    // glass, the portraits of the players' pads: Sunny's yellow tile for
-    // player 1, Pip's purple one for player 2, "JOIN" for players 3 and 4.
+    // the stars Pip needs, on the panel's foot just above the info bar,
+    // whose help line, in two lines, reads clear of it. In the panels,
+    // through their glass, the portraits of the players' pads: Sunny's
+    // yellow tile for player 1, Pip's purple one for player 2, "JOIN" for
+    // players 3 and 4.
     EXPECT_TRUE(MatchesGolden(215, "playerselect-locked"));
 }
 
