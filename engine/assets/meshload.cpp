@@ -214,6 +214,10 @@ Mesh* Mesh_Load(const char* name, u32 flags) {
     }
     TexDictionary* previous = TexDictionaryGetCurrent();
     const u16 prefixFlags = Mesh_PrefixFlags(key);
+    // The documented load makes the mesh a new, empty dictionary; here it is
+    // filled from the texture dictionary file beside the object when there
+    // is one, so that textures kept in the device's own (DXT) form are found
+    // before any picture is read.
     TexDictionary* dictionary = Mesh_GetTexDictionarySwitch() ? MeshTexture_CreateDictionary(key) : nullptr;
     if (dictionary) TexDictionarySetCurrent(dictionary);
     Mesh* mesh = LoadOrConvert(key, prefixFlags);
