@@ -227,14 +227,12 @@ void EmitWheels(const Kart& k, f32 dt) {
     }
 }
 
-// A person looking out of the kart (view 1) does not see its own exhaust
-// unless looking back.
-u32 SeenFromInside(const TruckData* data) {
-    const PlayerCamera* camera = data->playerRecord ? data->playerRecord->camera : nullptr;
+}  // namespace
+
+u32 Truck_SeenFromInside(const TruckData* data) {
+    const PlayerCamera* camera = data && data->playerRecord ? data->playerRecord->camera : nullptr;
     return camera && camera->activeSlot == 1 && camera->mode != CAMERA_MODE_REAR;
 }
-
-}  // namespace
 
 void Truck_DustRates(const TruckDustInput* in, f32 dust[2], f32 smoke[2]) {
     for (u32 w = 0; w < 2; ++w) {
@@ -277,7 +275,7 @@ void Truck_EmitEffects(GameObject* truck, f32 dt) {
     if (d == nullptr || d->vehicle == nullptr || truck->frame == nullptr) return;
     ++d->effectFrame;
     const Kart k = Read(truck, d);
-    const u32 inside = SeenFromInside(d);
+    const u32 inside = Truck_SeenFromInside(d);
     if (d->turboTime > 0.0f && (truck->flags & OBJECT_SHADOW) && !inside) Truck_EmitExhaust(k);
     if (inside) return;
     EmitDamage(k);

@@ -28,5 +28,9 @@ void Truck_SetDustRates(GameObject* truck);
 // paler toward none, black from a wreck.
 f32 Truck_DamageSmokeGrey(f32 health);
 
+// A person looking out of the kart (its camera in view 1, not looking back):
+// the kart's own exhaust and lamps are not seen from there.
+u32 Truck_SeenFromInside(const TruckData* data);
+
 // One frame of the kart's particles.
 void Truck_EmitEffects(GameObject* truck, f32 dt);

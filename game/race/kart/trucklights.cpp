@@ -8,7 +8,7 @@
 #include "engine/physics/vehicle.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckdata.h"
-#include "game/race/playercamera.h"
+#include "game/race/kart/truckeffects.h"
 #include "game/race/players.h"
 #include "game/race/world/effects.h"
 
@@ -80,12 +80,11 @@ void Truck_DrawLights(GameObject* truck) {
 // kart's own head lights stand just ahead of the camera and their glows,
 // 3 units across, would cover the road; so here that view leaves them out.
 u32 Truck_GlowViews(const TruckData* data, const ViewCamera* out[PLAYERS_MAX]) {
-    const PlayerRecord* own = data ? data->playerRecord : nullptr;
-    const PlayerCamera* camera = own ? own->camera : nullptr;
-    if (camera == nullptr || camera->activeSlot != 1 || camera->mode == CAMERA_MODE_REAR) {
+    if (!Truck_SeenFromInside(data)) {
         out[0] = nullptr;
         return 1;
     }
+    const PlayerRecord* own = data->playerRecord;
     u32 count = 0;
     for (u32 i = 0; i < Players_GetCount() && count < PLAYERS_MAX; ++i) {
         const PlayerRecord* r = Players_GetRecord(i);
