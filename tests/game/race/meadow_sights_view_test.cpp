@@ -33,7 +33,8 @@ protected:
     static f32 Dot(const Vector3d& a, const Vector3d& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 };
 
-// The sails' body has a part for each layer of their object (the hub and
+// The sails are an old-format object of five layers with a morph target
+// (the sails furled); their body has a part for each layer (the hub and
 // four sails), and the hinge's motor turns them about the hub at 0.8
 // radians a second: two seconds later their up axis has turned 1.6
 // radians about the hinge's axis, toward the road, while the hub stays
@@ -47,6 +48,11 @@ TEST_F(MeadowSightsViewTest, TheWindmillsSailsTurnOnTheirHingesMotor) {
     ASSERT_TRUE(Hinge_IsHinge(hinge));
     ASSERT_NE(Object_GetUserData(hinge), nullptr) << "the hinge holds the sails";
     ASSERT_NE(sails->body, nullptr);
+    LwoObject* object = LwoObject_Load("Models\\Windmill\\Sails.lwo", -1);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->version, 1u) << "the old format";
+    EXPECT_EQ(LwoObject_GetMorphMapCount(object), 1u) << "the sails furled";
+    LwoObject_Free(object);
     i32 layers = 0;
     for (i32 index = 0; LwoObject_HasLayer("Models\\Windmill\\Sails.lwo", layers, &index);) ++layers;
     EXPECT_EQ(layers, 5);
