@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,7 +25,6 @@
 #include "game/race/world/menuset.h"
 #include "race_world_fixture.h"
 #include "renderlib/plugin/random/random.h"
-#include "tools/atfmake/atfset.h"
 #include "tools/cfbc/compile.h"
 
 namespace {
@@ -126,20 +122,6 @@ protected:
         }
         return "";
     }
-    // An animation set of the sample, from its description file, at its
-    // logical name.
-    static void WriteAnimationSetAt(const std::string& descriptionFile, const std::string& logicalName) {
-        std::ifstream in(descriptionFile);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        AtfSet set;
-        std::string error;
-        ASSERT_TRUE(AtfSet_Parse(text, &set, &error)) << error;
-        const std::string path = AtfSet_OutputPath(std::filesystem::current_path().string(), logicalName);
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        const std::vector<u8> bytes = AtfSet_Encode(set);
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
     // A race on the sample's own fares: the descriptions of the objects (at
     // "Tests\NAME.cfg"), the animation sets of the passengers, the track's
     // mission settings and the game's mission screens; the kart of slot 0
@@ -159,8 +141,7 @@ protected:
             ASSERT_TRUE(Cfbc_Compile(source + name, logical, ".", &error)) << error;
         }
         for (const std::string& name : passengers)
-            WriteAnimationSetAt(source + "Models/Passenger/" + name + "ANIM.atfd",
-                                "Models\\Passenger\\" + name + "ANIM");
+            WriteSampleAnimationSet("Models\\Passenger\\" + name + "ANIM");
         StartRace(markers, 1, false,
                   "    MissionSettings = Missions\\Riverside.cfg\n    MissionScreens = Menus\\MissionScreens.cfg\n");
         record = Players_GetRecord(0);
