@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "engine/core/blockpool.h"
 #include "engine/objects/framenode.h"
 #include "engine/objects/gameobject.h"
 #include "engine/scene/animinstance.h"
+#include "game/race/players.h"
 #include "game/race/truckmain.h"
 #include "game/race/world/hitmode_internal.h"
 #include "race_world_fixture.h"
@@ -267,6 +271,64 @@ TEST_F(HitModeTest, TheSampleRoadWorks) {
     UpdateAll(0.1f, 20);
     EXPECT_EQ(track(cone), 1);
     EXPECT_FALSE(cone->frame->flags & FRAMENODE_DISABLED);
+}
+
+// The sample's cones act only near player 1's camera: within 12 units, or
+// within 40 when no more than 17 above or below it (and drawn last frame);
+// out to 120 a cone that does not act is still drawn, and further off, or
+// within 40 but too far above, it is not.
+TEST_F(HitModeTest, TheSampleConesClipByTheirDistanceFromTheCamera) {
+    const std::string source = std::string(ORX_SOURCE_DIR) + "/data/";
+    std::string error;
+    ASSERT_TRUE(Cfbc_Compile(source + "Tracks/Objects/RoadCone.cfg", "Tests\\RoadCone.cfg", ".", &error)) << error;
+    ASSERT_TRUE(Cfbc_Compile(source + "Configs/HitModeObject.cfg", "Configs\\HitModeObject.cfg", ".", &error))
+        << error;
+    WriteSampleAnimationSet("Models\\Roadworks\\RoadConeANIM");
+    struct Case {
+        Vector3d at;  // the camera at the origin
+        u32 acts;
+        u32 drawn;
+    } cases[] = {
+        {{5, 0, 0}, 1, 1},      // near
+        {{0, 20, -30}, 0, 0},   // within 40, but too far above
+        {{80, 0, 0}, 0, 1},     // within sight
+        {{0, 0, 150}, 0, 0},    // out of sight
+    };
+    std::vector<Marker> markers;
+    for (const Case& c : cases) markers.push_back({"RoadCone", c.at.x, c.at.y, c.at.z});
+    StartRace(markers, 1, false);
+    PlayerRecord* record = Players_GetRecord(0);
+    ASSERT_NE(record, nullptr);
+    const Vector3d away = {500.0f, 0.0f, 500.0f};  // the kart touches none of them
+    Object_SetTransform(record->kart, &away, nullptr, nullptr);
+    FrameNode* camera = FrameNode_Create(Object_GetRootFrame());
+    record->cameraFrame = camera;
+    UpdateAll(0.05f, 2);
+    struct Found {
+        std::vector<GameObject*> cones;
+    } found;
+    BlockPool_Iterate(
+        TruckMain_GetScenePool(),
+        [](void* block, void* context) -> u32 {
+            auto* object = static_cast<GameObject*>(block);
+            if (HitMode_GetRecord(object)) static_cast<Found*>(context)->cones.push_back(object);
+            return 0;
+        },
+        &found);
+    ASSERT_EQ(found.cones.size(), std::size(cases));
+    for (GameObject* cone : found.cones) {
+        const Vector3d at = PositionOf(cone);
+        const Case* c = std::find_if(std::begin(cases), std::end(cases), [&](const Case& k) {
+            return std::fabs(k.at.x - at.x) < 0.1f && std::fabs(k.at.y - at.y) < 0.1f && std::fabs(k.at.z - at.z) < 0.1f;
+        });
+        ASSERT_NE(c, std::end(cases));
+        SCOPED_TRACE(testing::Message() << at.x << " " << at.y << " " << at.z);
+        EXPECT_EQ(!(cone->frame->flags & FRAMENODE_DISABLED), c->drawn != 0);
+        EXPECT_EQ(HitMode_TestState(cone, HITMODE_CLIPPED), 1 - c->acts);
+        EXPECT_EQ(HitMode_Hit(cone, 0.0f, 1, 0), c->acts);
+    }
+    record->cameraFrame = nullptr;
+    FrameNode_Destroy(camera);
 }
 
 }  // namespace
