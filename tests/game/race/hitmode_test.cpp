@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "engine/core/blockpool.h"
 #include "engine/objects/framenode.h"
 #include "engine/objects/gameobject.h"
 #include "engine/scene/animinstance.h"
+#include "game/race/players.h"
 #include "game/race/truckmain.h"
 #include "game/race/world/hitmode_internal.h"
 #include "race_world_fixture.h"
@@ -198,6 +202,133 @@ TEST_F(HitModeTest, ABodilessPointTouchesKartsWithinItsRadius) {
     }
     FrameNode_Destroy(kart->frame);
     kart->frame = nullptr;
+}
+
+// The sample's road works on their own data: the sign takes no kart's knock
+// (too weak) and the lamp none (not its kind of hitter); a kart knocks the
+// barrier flat, and once it has sunk out of sight its lamp goes dark; eight
+// seconds on it rises out of the road and then stands. A cone knocked over
+// stays down and takes the barrier over with it (they are taped together).
+TEST_F(HitModeTest, TheSampleRoadWorks) {
+    const std::string source = std::string(ORX_SOURCE_DIR) + "/data/Tracks/Objects/";
+    for (const char* name : {"WorksBarrier", "WorksLamp", "RoadCone", "WorksSign"}) {
+        std::string error;
+        ASSERT_TRUE(Cfbc_Compile(source + name + ".cfg", std::string("Tests\\") + name + ".cfg", ".", &error))
+            << error;
+    }
+    WriteSampleAnimationSet("Models\\Roadworks\\WorksBarrierANIM");
+    WriteSampleAnimationSet("Models\\Roadworks\\RoadConeANIM");
+    StartRace({{"WorksBarrier", 0, 0, 0}, {"WorksLamp", 5, 0, 0}, {"RoadCone", 10, 0, 0}, {"WorksSign", 15, 0, 0}},
+              0, true);
+    GameObject* barrier = SceneObject("WorksBarrier");
+    GameObject* lamp = SceneObject("WorksLamp");
+    GameObject* cone = SceneObject("RoadCone");
+    GameObject* sign = SceneObject("WorksSign");
+    ASSERT_NE(barrier->animation, nullptr);
+    ASSERT_NE(cone->animation, nullptr);
+    const auto track = [](GameObject* object) { return AnimInstance_GetAnimation(object->animation); };
+    UpdateAll(0.05f, 30);  // the barrier has risen at the start
+
+    EXPECT_EQ(HitMode_Hit(sign, 0.0f, 1, 0), 0u);
+    EXPECT_EQ(HitMode_Hit(lamp, 0.0f, 1, 0), 0u);
+
+    ASSERT_EQ(HitMode_Hit(barrier, 0.0f, 1, 0), 1u);
+    EXPECT_EQ(track(barrier), 2);  // knocked flat, its hitter marked
+    EXPECT_TRUE(HitMode_TestState(barrier, HITMODE_HITTER_SLOT1 | HITMODE_MESSAGES_PENDING));
+    UpdateAll(0.05f, 5);
+    EXPECT_FALSE(HitMode_TestState(lamp, HITMODE_HIDDEN));  // not before the barrier is down
+    f32 down = 0.25f;  // it lies, sinks and is put away at the knocked track's end
+    while (HitMode_TestState(barrier, HITMODE_SHOWN) && down < 5.0f) {
+        UpdateAll(0.05f);
+        down += 0.05f;
+    }
+    EXPECT_NEAR(down, 1.5f, 0.1f);
+    UpdateAll(0.05f);  // the lamp sees the barrier's message
+    EXPECT_FALSE(HitMode_TestState(barrier, HITMODE_ACTIVE | HITMODE_SHOWN));
+    EXPECT_TRUE(barrier->frame->flags & FRAMENODE_DISABLED);
+    EXPECT_TRUE(HitMode_TestState(lamp, HITMODE_HIDDEN));
+    EXPECT_TRUE(lamp->frame->flags & FRAMENODE_DISABLED);
+    f32 away = 0.05f;
+    while (!HitMode_TestState(barrier, HITMODE_ACTIVE) && away < 20.0f) {
+        UpdateAll(0.1f);
+        away += 0.1f;
+    }
+    EXPECT_NEAR(away, 8.0f, 0.15f);  // eight seconds on: it rises ...
+    EXPECT_TRUE(HitMode_TestState(barrier, HITMODE_SHOWN));
+    EXPECT_EQ(track(barrier), 0);
+    UpdateAll(0.1f, 12);  // ... and stands
+    EXPECT_EQ(track(barrier), 1);
+    EXPECT_FALSE(barrier->frame->flags & FRAMENODE_DISABLED);
+    EXPECT_TRUE(lamp->frame->flags & FRAMENODE_DISABLED);  // dark for good
+
+    ASSERT_EQ(HitMode_Hit(cone, 0.0f, 2, 0), 1u);
+    EXPECT_EQ(track(cone), 1);
+    EXPECT_TRUE(HitMode_TestState(cone, HITMODE_HITTER_SLOT1 << 1));
+    EXPECT_EQ(HitMode_Hit(cone, 0.0f, 1, 0), 1u);  // already down: no further
+    EXPECT_EQ(track(cone), 1);
+    UpdateAll(0.05f, 2);
+    EXPECT_EQ(track(barrier), 2);
+    UpdateAll(0.1f, 20);
+    EXPECT_EQ(track(cone), 1);
+    EXPECT_FALSE(cone->frame->flags & FRAMENODE_DISABLED);
+}
+
+// The sample's cones act only near player 1's camera: within 12 units, or
+// within 40 when no more than 17 above or below it (and drawn last frame);
+// out to 120 a cone that does not act is still drawn, and further off, or
+// within 40 but too far above, it is not.
+TEST_F(HitModeTest, TheSampleConesClipByTheirDistanceFromTheCamera) {
+    const std::string source = std::string(ORX_SOURCE_DIR) + "/data/";
+    std::string error;
+    ASSERT_TRUE(Cfbc_Compile(source + "Tracks/Objects/RoadCone.cfg", "Tests\\RoadCone.cfg", ".", &error)) << error;
+    ASSERT_TRUE(Cfbc_Compile(source + "Configs/HitModeObject.cfg", "Configs\\HitModeObject.cfg", ".", &error))
+        << error;
+    WriteSampleAnimationSet("Models\\Roadworks\\RoadConeANIM");
+    struct Case {
+        Vector3d at;  // the camera at the origin
+        u32 acts;
+        u32 drawn;
+    } cases[] = {
+        {{5, 0, 0}, 1, 1},      // near
+        {{0, 20, -30}, 0, 0},   // within 40, but too far above
+        {{80, 0, 0}, 0, 1},     // within sight
+        {{0, 0, 150}, 0, 0},    // out of sight
+    };
+    std::vector<Marker> markers;
+    for (const Case& c : cases) markers.push_back({"RoadCone", c.at.x, c.at.y, c.at.z});
+    StartRace(markers, 1, false);
+    PlayerRecord* record = Players_GetRecord(0);
+    ASSERT_NE(record, nullptr);
+    const Vector3d away = {500.0f, 0.0f, 500.0f};  // the kart touches none of them
+    Object_SetTransform(record->kart, &away, nullptr, nullptr);
+    FrameNode* camera = FrameNode_Create(Object_GetRootFrame());
+    record->cameraFrame = camera;
+    UpdateAll(0.05f, 2);
+    struct Found {
+        std::vector<GameObject*> cones;
+    } found;
+    BlockPool_Iterate(
+        TruckMain_GetScenePool(),
+        [](void* block, void* context) -> u32 {
+            auto* object = static_cast<GameObject*>(block);
+            if (HitMode_GetRecord(object)) static_cast<Found*>(context)->cones.push_back(object);
+            return 0;
+        },
+        &found);
+    ASSERT_EQ(found.cones.size(), std::size(cases));
+    for (GameObject* cone : found.cones) {
+        const Vector3d at = PositionOf(cone);
+        const Case* c = std::find_if(std::begin(cases), std::end(cases), [&](const Case& k) {
+            return std::fabs(k.at.x - at.x) < 0.1f && std::fabs(k.at.y - at.y) < 0.1f && std::fabs(k.at.z - at.z) < 0.1f;
+        });
+        ASSERT_NE(c, std::end(cases));
+        SCOPED_TRACE(testing::Message() << at.x << " " << at.y << " " << at.z);
+        EXPECT_EQ(!(cone->frame->flags & FRAMENODE_DISABLED), c->drawn != 0);
+        EXPECT_EQ(HitMode_TestState(cone, HITMODE_CLIPPED), 1 - c->acts);
+        EXPECT_EQ(HitMode_Hit(cone, 0.0f, 1, 0), c->acts);
+    }
+    record->cameraFrame = nullptr;
+    FrameNode_Destroy(camera);
 }
 
 }  // namespace

@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,7 +25,6 @@
 #include "game/race/world/menuset.h"
 #include "race_world_fixture.h"
 #include "renderlib/plugin/random/random.h"
-#include "tools/atfmake/atfset.h"
 #include "tools/cfbc/compile.h"
 
 namespace {
@@ -126,19 +122,32 @@ protected:
         }
         return "";
     }
-    // An animation set of the sample, from its description file, at its
-    // logical name.
-    static void WriteAnimationSetAt(const std::string& descriptionFile, const std::string& logicalName) {
-        std::ifstream in(descriptionFile);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        AtfSet set;
-        std::string error;
-        ASSERT_TRUE(AtfSet_Parse(text, &set, &error)) << error;
-        const std::string path = AtfSet_OutputPath(std::filesystem::current_path().string(), logicalName);
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        const std::vector<u8> bytes = AtfSet_Encode(set);
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    // A race on the sample's own fares: the descriptions of the objects (at
+    // "Tests\NAME.cfg"), the animation sets of the passengers, the track's
+    // mission settings and the game's mission screens; the kart of slot 0
+    // starts at x = 0.
+    void StartSampleFares(const std::vector<std::string>& objects, const std::vector<std::string>& passengers,
+                          const std::vector<Marker>& markers) {
+        const std::string source = std::string(ORX_SOURCE_DIR) + "/data/";
+        for (const std::string& name : objects) {
+            std::string error;
+            ASSERT_TRUE(Cfbc_Compile(source + "Tracks/Objects/" + name + ".cfg", "Tests\\" + name + ".cfg", ".",
+                                     &error))
+                << error;
+        }
+        for (const char* name : {"Missions/Riverside.cfg", "Menus/MissionScreens.cfg"}) {
+            std::string logical = name, error;
+            std::replace(logical.begin(), logical.end(), '/', '\\');
+            ASSERT_TRUE(Cfbc_Compile(source + name, logical, ".", &error)) << error;
+        }
+        for (const std::string& name : passengers)
+            WriteSampleAnimationSet("Models\\Passenger\\" + name + "ANIM");
+        StartRace(markers, 1, false,
+                  "    MissionSettings = Missions\\Riverside.cfg\n    MissionScreens = Menus\\MissionScreens.cfg\n");
+        record = Players_GetRecord(0);
+        ASSERT_NE(record, nullptr);
+        kart = record->kart;
+        data = Truck_GetData(kart);
     }
     static u32 CurrentMenu() {
         MenuSet* set = TruckMain_GetMissionScreens();
@@ -392,24 +401,7 @@ namespace {
 // screens. He boards, says where he is going, rides to his stop and pays
 // his fare of 25.
 TEST_F(PassengersTest, TheSampleGentlemanRidesToHisStop) {
-    const std::string source = std::string(ORX_SOURCE_DIR) + "/data/";
-    for (const char* name : {"Gent", "GentDrop"}) {
-        std::string error;
-        ASSERT_TRUE(Cfbc_Compile(source + "Tracks/Objects/" + name + ".cfg", std::string("Tests\\") + name + ".cfg", ".",
-                                 &error))
-            << error;
-    }
-    for (const char* name : {"Missions/Riverside.cfg", "Menus/MissionScreens.cfg"}) {
-        std::string logical = name, error;
-        std::replace(logical.begin(), logical.end(), '/', '\\');
-        ASSERT_TRUE(Cfbc_Compile(source + name, logical, ".", &error)) << error;
-    }
-    WriteAnimationSetAt(source + "Models/Passenger/GentANIM.atfd", "Models\\Passenger\\GentANIM");
-    StartRace({{"Gent", 0, 0, 0}, {"GentDrop", 50, 0, 0}}, 1, false,
-              "    MissionSettings = Missions\\Riverside.cfg\n    MissionScreens = Menus\\MissionScreens.cfg\n");
-    record = Players_GetRecord(0);
-    kart = record->kart;
-    data = Truck_GetData(kart);
+    StartSampleFares({"Gent", "GentDrop"}, {"Gent"}, {{"Gent", 0, 0, 0}, {"GentDrop", 50, 0, 0}});
     GameObject* gent = SceneObject("Gent");
     ASSERT_NE(gent, nullptr);
     ASSERT_NE(gent->animation, nullptr);
@@ -434,5 +426,75 @@ TEST_F(PassengersTest, TheSampleGentlemanRidesToHisStop) {
     EXPECT_EQ(ItemText("Success", "tip"), "@30.00");
     EXPECT_FLOAT_EQ(record->money, 55.0f);
 }
+
+// The sample's fares with a stop on the way, each on its own data: the
+// tourist sees the clock tower (a visit: he stays aboard) before his stop;
+// the mother's boy boards with her on her pick-up's message, gets out at
+// the school (a drop-off before the last: the highest seat leaves) and is
+// back at his mother's place, and she is taken home. Each stop wakes the
+// next, and the last pays the fare.
+struct SampleFare {
+    const char* pickUp;
+    const char* companion;  // boards with the passenger, on a message
+    const char* onTheWay;
+    u32 seatedOnTheWay;  // passengers aboard after that stop
+    const char* last;
+    const char* fare;
+};
+
+class SampleFaresTest : public PassengersTest, public ::testing::WithParamInterface<SampleFare> {};
+
+TEST_P(SampleFaresTest, TheFareStopsOnTheWay) {
+    const SampleFare& c = GetParam();
+    std::vector<std::string> objects = {c.pickUp, c.onTheWay, c.last}, passengers = {c.pickUp};
+    std::vector<Marker> markers = {{c.pickUp, 0, 0, 0}, {c.onTheWay, 50, 0, 0}, {c.last, 100, 0, 0}};
+    if (c.companion) {
+        objects.push_back(c.companion);
+        passengers.push_back(c.companion);
+        markers.push_back({c.companion, 1.5f, 0, 0});
+    }
+    StartSampleFares(objects, passengers, markers);
+    GameObject* passenger = SceneObject(c.pickUp);
+    GameObject* companion = c.companion ? SceneObject(c.companion) : nullptr;
+    GameObject* onTheWay = SceneObject(c.onTheWay);
+    GameObject* last = SceneObject(c.last);
+    ASSERT_NE(onTheWay, nullptr);
+    ASSERT_NE(last, nullptr);
+
+    Frame();
+    MenuSet_SetOpen(TruckMain_GetMissionScreens(), 0, 1);  // where he goes, if he says
+    Frame();
+    EXPECT_EQ(data->passengers[0], passenger);
+    EXPECT_EQ(data->passengers[1], companion);
+    EXPECT_EQ(Missions_GetObjective(0), onTheWay);
+    EXPECT_FALSE(HitMode_TestState(last, HITMODE_ACTIVE));
+
+    MoveKartTo(50.0f);
+    Frame(0.1f, 2);
+    EXPECT_EQ(record->state, MISSION_CARRYING);
+    EXPECT_EQ(Truck_CountPassengers(data), c.seatedOnTheWay);
+    EXPECT_EQ(data->passengers[0], passenger);
+    EXPECT_FALSE(HitMode_TestState(onTheWay, HITMODE_ACTIVE));
+    EXPECT_EQ(Missions_GetObjective(0), last);
+    EXPECT_TRUE(HitMode_TestState(last, HITMODE_ACTIVE | HITMODE_SHOWN));
+    if (companion) {
+        // Back at his mother's pick-up, waiting for the next school run.
+        EXPECT_TRUE(HitMode_TestState(companion, HITMODE_ACTIVE | HITMODE_SHOWN));
+        EXPECT_NEAR(PositionOf(companion).x, 1.5f, 0.01f);
+    }
+
+    MoveKartTo(100.0f);
+    u32 frames = 0;
+    while (CurrentMenu() == 0 && frames++ < 60) Frame();
+    ASSERT_EQ(CurrentMenu(), Hash_String("Success", 1, 1));
+    EXPECT_EQ(ItemText("Success", "fare"), c.fare);
+}
+
+INSTANTIATE_TEST_SUITE_P(Riverside, SampleFaresTest,
+                         ::testing::Values(SampleFare{"Tourist", nullptr, "ClockTower", 1, "TouristDrop", "@30.00"},
+                                           SampleFare{"Mum", "Kid", "SchoolDrop", 1, "FamilyHome", "@18.00"}),
+                         [](const ::testing::TestParamInfo<SampleFare>& info) {
+                             return std::string(info.param.pickUp);
+                         });
 
 }  // namespace

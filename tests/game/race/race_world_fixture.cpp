@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "engine/assets/lwobject.h"
 #include "engine/core/blockpool.h"
@@ -50,15 +52,32 @@ void RaceWorldTest::Describe(const std::string& name, const std::string& keys) {
     ASSERT_TRUE(Cfbc_Compile("desc.cfg", "Tests\\" + name + ".cfg", ".", &error)) << error;
 }
 
-void RaceWorldTest::WriteAnimationSet(const std::string& name, const std::string& description) {
+namespace {
+
+void WriteAtf(const std::string& logicalName, const std::string& description) {
     AtfSet set;
     std::string error;
     ASSERT_TRUE(AtfSet_Parse(description, &set, &error)) << error;
-    const std::string path = AtfSet_OutputPath(fs::current_path().string(), "Tests\\" + name + "ANIM");
+    const std::string path = AtfSet_OutputPath(fs::current_path().string(), logicalName);
     fs::create_directories(fs::path(path).parent_path());
     const std::vector<u8> bytes = AtfSet_Encode(set);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace
+
+void RaceWorldTest::WriteAnimationSet(const std::string& name, const std::string& description) {
+    WriteAtf("Tests\\" + name + "ANIM", description);
+}
+
+void RaceWorldTest::WriteSampleAnimationSet(const std::string& logicalName) {
+    std::string file = logicalName;
+    std::replace(file.begin(), file.end(), '\\', '/');
+    std::ifstream in(std::string(ORX_SOURCE_DIR) + "/data/" + file + ".atfd");
+    ASSERT_TRUE(in) << logicalName;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    WriteAtf(logicalName, text);
 }
 
 namespace {

@@ -28,6 +28,9 @@ protected:
     // An animation set "Tests\<name>ANIM" (the visual model "Tests\<name>")
     // from atfmake's description text.
     static void WriteAnimationSet(const std::string& name, const std::string& description);
+    // An animation set of the sample at its logical name
+    // ("Models\Passenger\GentANIM"), from its description under data/.
+    static void WriteSampleAnimationSet(const std::string& logicalName);
     // Starts the race on the sample track NAME with its road and walls as
     // one fixed body, the ground beyond the walls out of bounds, and of the
     // objects its scene places those whose descriptions (under

@@ -70,7 +70,8 @@ TEST(TrackDescription, PointsThemesAndTheirFaults) {
                           Case{"theme A\nfarclip 5 100\n", 2}, Case{"theme A\nfarclip 2 0\n", 2},
                           Case{"theme A\nweather\n", 2}, Case{"theme A\nplace Gent 0.5 left roof\n", 2},
                           Case{"theme A\nads\n", 2}, Case{"theme A\npace 0.4\n", 2},
-                          Case{"theme A\npace 1.2\n", 2}}) {
+                          Case{"theme A\npace 1.2\n", 2}, Case{"theme A\nroad Respawn\n", 2},
+                          Case{"theme A\nroad Respawn 1.5\n", 2}}) {
         TrackDescription refused;
         EXPECT_FALSE(Track_Parse(c.text, &refused, &error)) << c.text;
         EXPECT_EQ(error.line, c.line) << c.text;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "tools/trackmake/centreline.h"
 #include "tools/trackmake/markers.h"
@@ -151,6 +152,35 @@ TEST(TrackMarkers, PlacesStandOnTheKerbFacingTheRoad) {
     for (const char* line : {"    MissionSettings = Missions\\Oval.cfg\n", "    MissionScreens = Menus\\Screens.cfg\n"})
         EXPECT_LT(config.find(line), config.find("MiniMap\n")) << line;
     EXPECT_EQ(config.find("DynamicAds"), std::string::npos);
+}
+
+// A point in the road stands on its middle and faces the way the karts
+// drive, wherever it is round the loop.
+TEST(TrackMarkers, RoadPlacesStandInTheMiddleFacingAlong) {
+    TrackDescription track = Oval();
+    TrackError error;
+    ASSERT_TRUE(Track_Parse("theme Meadow\npoint 0 0 12\npoint 50 0 12\npoint 50 50 12\npoint 0 50 12\n"
+                            "road Respawn 0\nroad Respawn 0.3\n",
+                            &track, &error)) << error.reason;
+    track.points = Oval().points;
+    const std::vector<TrackSection> sections = Track_Sections(track, 4, kShoulder);
+    const TrackMarkers m = Track_Markers(sections, "", track.places);
+    ASSERT_EQ(m.places.size(), 2u);
+    // The start: on the centre line, facing +x (heading 90).
+    EXPECT_EQ(m.places[0].name, "Respawn");
+    EXPECT_NEAR(m.places[0].position[2], 0, 1e-2f);
+    EXPECT_NEAR(m.places[0].heading, 90, 1e-2f);
+    for (const TrackMarker& place : m.places) {
+        const TrackSection* nearest = &sections.front();
+        for (const TrackSection& s : sections)
+            if (std::hypot(s.centre[0] - place.position[0], s.centre[2] - place.position[2]) <
+                std::hypot(nearest->centre[0] - place.position[0], nearest->centre[2] - place.position[2]))
+                nearest = &s;
+        EXPECT_NEAR(std::hypot(nearest->centre[0] - place.position[0], nearest->centre[2] - place.position[2]), 0,
+                    1e-2f);
+        const f32 heading = place.heading * std::numbers::pi_v<f32> / 180;
+        EXPECT_GT(std::sin(heading) * nearest->forward[0] + std::cos(heading) * nearest->forward[2], 0.99f);
+    }
 }
 
 // A billboard stands behind the wall on its side, facing the road and the
