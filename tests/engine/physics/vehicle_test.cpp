@@ -104,7 +104,7 @@ TEST_F(VehicleTest, MissingKeysTakeTheirDefaults) {
     std::string text = SampleText("100cc/Comet.cfg");
     for (const char* key : {"MaxSteeringAngle", "MaxSpeedFullSteeringAngle", "MinimumRPM", "OptimumRPM", "MaximumRPM",
                             "Torque", "ClutchSlipRPM", "AutoReverse", "Wheel0ViscosityFriction", "NumberOfSkidPoints",
-                            "Mass", "YawInertia", "SteerDecay", "AbsoluteMaxSpeed"})
+                            "Mass", "YawInertia", "SteerDecay", "AbsoluteMaxSpeed", "OtherVehicleCollisionDamage"})
         text = WithKey(text, key, "");
     text += "    Engine\n        AbsoluteMaxSpeed = 90\n    Wheel\n        Wheel1BrakeViscosityFriction = 0.9\n";
     Configure("Tests\\Plain.cfg", text);
