@@ -21,6 +21,7 @@
 #include "engine/scene/scene.h"
 #include "game/frontend/gamestate.h"
 #include "game/frontend/racesetup.h"
+#include "renderlib/driver/d3d8/d3d8texdic.h"
 #include "renderlib/driver/d3d8/golden.h"
 #include "renderlib/src/frame.h"
 #include "renderlib/src/imageformat.h"
@@ -45,6 +46,7 @@ void HudDrawTest::SetUp() {
     const EngineOpenParams params{window};
     ASSERT_EQ(EngineOpen(&params), 1);
     ASSERT_EQ(EngineStart(), 1);
+    D3D8NativeTextureSetConversion(1);  // as the game reads texture dictionaries
     previousFolder = std::filesystem::current_path().string();
     std::filesystem::current_path(ORX_BINARY_DIR "/game");
     ImageRegisterFormat("bmp", BMPImageRead, BMPImageWrite);

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "engine/assets/mesh.h"
 #include "engine/draw/light.h"
 #include "engine/draw/lightworld.h"
 #include "engine/objects/framenode.h"
@@ -14,6 +15,11 @@
 #include "engine/scene/scene.h"
 #include "game/race/players.h"
 #include "game/race/truckmain.h"
+#include "renderlib/src/raster.h"
+#include "renderlib/src/texture.h"
+#include "renderlib/world/atomic.h"
+#include "renderlib/world/geometry.h"
+#include "renderlib/world/material.h"
 #include "sights_fixture.h"
 
 namespace {
@@ -166,6 +172,21 @@ TEST_F(WorldSightsViewTest, TheMarshalsArmThrowsSparksAtTheEndOfItsSwing) {
     const Vector3d from = {arm.x + 4.0f, arm.y + 2.0f, arm.z - 4.0f};
     const Vector3d middle = {arm.x, arm.y + 1.5f, arm.z};
     EXPECT_TRUE(MatchesGoldenImage("waver_sparks", LookAt(from, middle)));
+}
+
+// The gate's planks come from the texture dictionary beside its object
+// (Models/Gate.txd), in DXT1 blocks decoded for the device into 16-bit 565
+// pixels, where the palettised picture would give 8-bit ones.
+TEST_F(WorldSightsViewTest, TheGatesPlanksComeFromItsTextureDictionary) {
+    const std::vector<GameObject*> gates = Objects("Gate");
+    ASSERT_EQ(gates.size(), 1u);
+    const Mesh* mesh = gates[0]->mesh;
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_NE(mesh->texDictionary, nullptr);
+    const Texture* planks = TexDictionaryFindNamedTexture(mesh->texDictionary, "Crate");
+    ASSERT_NE(planks, nullptr);
+    EXPECT_EQ((i32{planks->raster->format} << 8) & RasterFormatPixelMask, RasterFormat565);
+    EXPECT_EQ(GeometryGetMaterial(AtomicGetGeometry(mesh->atomic), 0)->texture, planks);
 }
 
 }  // namespace
