@@ -203,7 +203,6 @@ void Camera_Shutdown() {
 }
 
 void Camera_InitDeviceInfo() { g_cameras.deviceInfo = Started() ? EngineQueryDeviceRequest12() : -1; }
-i32 Camera_GetDeviceInfo() { return g_cameras.deviceInfo; }
 BlockPool* Camera_GetPool() { return g_cameras.pool; }
 World* Camera_GetWorld() { return g_cameras.world; }
 ViewCamera* Camera_GetMainCamera() { return &g_cameras.main; }

@@ -44,7 +44,6 @@ void Camera_Init(u32 width, u32 height);
 void Camera_Shutdown();
 // Keeps the device's answer to request 12 (-1 when unanswered).
 void Camera_InitDeviceInfo();
-i32 Camera_GetDeviceInfo();
 BlockPool* Camera_GetPool();
 World* Camera_GetWorld();
 ViewCamera* Camera_GetMainCamera();

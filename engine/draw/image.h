@@ -54,7 +54,6 @@ void Image_Init(u32 screenWidth, u32 screenHeight);
 void Image_Shutdown();
 BlockPool* Image_GetPool();
 BlockPool* Image_GetCache();
-void Image_SetScreenScaling(u32 on);
 
 // A BMP or PNG file of the data folder; with useCache a loaded name is shared.
 ImageQuad* Image_Load(const char* name, u32 useCache);

@@ -125,5 +125,5 @@ void Vehicle_Destroy(PhysicsWorld* world, RaycastVehicle* vehicle) {
     FrameNode_DestroyRef(&vehicle->damageFrame);
     Scene_Release(&vehicle->cameraScene);
     for (u32 n = 0; n < vehicle->incidentalCount; ++n) AnimInstance_Release(vehicle->incidentalAnims[n]);
-    BlockPool_Free(world->vehicles, vehicle);
+    BlockPool_Free(Physics_GetVehiclePool(world), vehicle);
 }

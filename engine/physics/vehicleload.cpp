@@ -272,7 +272,7 @@ const char* Refuse(ConfigFile* cfg, RaycastVehicle* v, PhysicsWorld* world, cons
 RaycastVehicle* Vehicle_Load(PhysicsWorld* world, const char* configName, FrameNode* parentFrame, PickList* pickList,
                              u32 flags) {
     if (!world || !configName) return nullptr;
-    auto* v = static_cast<RaycastVehicle*>(BlockPool_Alloc(world->vehicles));
+    auto* v = static_cast<RaycastVehicle*>(BlockPool_Alloc(Physics_GetVehiclePool(world)));
     if (!v) {
         std::fprintf(stderr, "Vehicle_Load: %s: the vehicle pool is full\n", configName);
         return nullptr;

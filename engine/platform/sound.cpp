@@ -346,8 +346,6 @@ void Sound_SetMasterVolume(f32 gain) {
     if (device.primary) device.primary->SetVolume(Sound_VolumeFromGain(std::clamp(gain, 0.0f, 1.0f)));
 }
 
-f32 Sound_GetMasterVolume() { return device.masterVolume; }
-
 void Sound_SetListener(FrameNode* frame) { Sound_SetListenerFrame(frame, 0); }
 
 void Sound_SetListenerFrame(FrameNode* frame, u32 slot) {

@@ -76,7 +76,6 @@ void Sound_SetVolumeScale(Sound* sound, f32 scale);
 f32 Sound_GetVolumeScale(const Sound* sound);
 void Sound_SetFrequency(Sound* sound, u32 hertz);
 void Sound_SetMasterVolume(f32 gain);
-f32 Sound_GetMasterVolume();
 void Sound_SetListener(FrameNode* frame);
 // Slots 0..3; others are ignored.
 void Sound_SetListenerFrame(FrameNode* frame, u32 slot);

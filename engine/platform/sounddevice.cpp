@@ -29,7 +29,3 @@ void SoundDevice_ForgetAll() {
     devices.clear();
     devices.shrink_to_fit();
 }
-
-u32 SoundDevice_GetCount() { return static_cast<u32>(devices.size()); }
-
-const SoundDeviceEntry* SoundDevice_Get(u32 index) { return index < devices.size() ? &devices[index] : nullptr; }

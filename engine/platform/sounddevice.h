@@ -15,5 +15,3 @@ BOOL CALLBACK Sound_EnumDeviceCallback(GUID* guid, LPCSTR description, LPCSTR mo
 // Lists the devices anew; the list lives until SoundDevice_ForgetAll.
 void SoundDevice_Enumerate();
 void SoundDevice_ForgetAll();
-u32 SoundDevice_GetCount();
-const SoundDeviceEntry* SoundDevice_Get(u32 index);

@@ -97,8 +97,6 @@ LwsScene* AnimInstance_GetTrack(const AnimInstance* anim);
 LwsScene* AnimInstance_GetTrackScene(const AnimInstance* anim, u32 n);
 FrameNode* AnimInstance_GetTrackFrame(const AnimInstance* anim, u32 n);
 void AnimInstance_SetUserWord(AnimInstance* anim, u32 value);
-TriggerStates* AnimInstance_GetTriggerStates(const AnimInstance* anim);
-void AnimInstance_SetTriggerStates(AnimInstance* anim, TriggerStates* states);
 // The named track's (or the current track's) scene lights on or off.
 void AnimInstance_EnableTrackLights(AnimInstance* anim, const char* name, u32 on);
 

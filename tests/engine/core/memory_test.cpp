@@ -18,8 +18,12 @@ TEST(AlignedHeap, AlignsToAtLeastThePointerSize) {
     const Case cases[] = {{100, 2, 8}, {100, 4, 8}, {100, 16, 16}, {1, 64, 64}, {0, 0, 8}, {7, 4096, 4096}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.size << " at " << c.alignment);
-        for (int zeroed = 0; zeroed < 2; ++zeroed) {
-            u8* p = static_cast<u8*>(zeroed ? Mem_CallocAligned(c.size, c.alignment) : Mem_AllocAligned(c.size, c.alignment));
+        // Plain, zeroed, and through the forwarding adapter, which keeps the plain rule.
+        for (int kind = 0; kind < 3; ++kind) {
+            const bool zeroed = kind == 1;
+            u8* p = static_cast<u8*>(kind == 0   ? Mem_AllocAligned(c.size, c.alignment)
+                                     : zeroed    ? Mem_CallocAligned(c.size, c.alignment)
+                                                 : Mem_AllocForward(c.size, c.alignment));
             ASSERT_NE(p, nullptr);
             EXPECT_TRUE(AlignedTo(p, c.expected));
             u32 usable = Mem_GetUsableSize(p);
@@ -39,6 +43,7 @@ TEST(AlignedHeap, RefusesSizesThatDoNotFitThirtyTwoBits) {
     EXPECT_EQ(Mem_AllocAligned(0xFFFFFFFFu, 16), nullptr);
     EXPECT_EQ(Mem_CallocAligned(0xFFFFFFF0u, 4), nullptr);
     EXPECT_EQ(Mem_AllocAligned(32, 0xFFFFFFF0u), nullptr);
+    EXPECT_EQ(Mem_AllocForward(32, 0xFFFFFFF0u), nullptr);
     EXPECT_EQ(Mem_CallocAligned16(0x10000, 0x10000), nullptr);  // count x size wraps in 32 bits
     u8* small = static_cast<u8*>(Mem_CallocAligned16(3, 5));
     ASSERT_NE(small, nullptr);

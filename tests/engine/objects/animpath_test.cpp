@@ -318,6 +318,34 @@ TEST_F(AnimPathTest, CyclesGoOnAfterAnObjectIsDestroyed) {
     EXPECT_EQ(ANIMPATH_GLOBAL_NO_VISION, AnimPath_GetCurrentFlags());
 }
 
+// Flags set as current act within the cycle under way and add to one another;
+// the cycle's end replaces them with the pending ones.
+TEST_F(AnimPathTest, CurrentFlagsActAtOnceAndLastUntilTheCycleEnds) {
+    AnimPath_Init();
+    GameObject* a = make("A", {0, 0.5f, 0}, kAnimPathKeys);
+    GameObject* b = make("B", {3, 0.5f, 0}, kAnimPathKeys);
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    ASSERT_EQ(0u, AnimPath_GetSettings()->updateTurn);
+    AnimPathState* state = StateOf(a);
+    const auto stop = [state] {
+        state->flags |= ANIMPATH_STOPPED_BY_HIT;
+        state->flags &= ~ANIMPATH_FOLLOWING;
+    };
+    stop();
+    AnimPath_SetCurrentFlags(ANIMPATH_GLOBAL_RESET);
+    AnimPath_Update(a, 0.02f);
+    EXPECT_FALSE(state->flags & ANIMPATH_STOPPED_BY_HIT);
+    EXPECT_TRUE(state->flags & ANIMPATH_FOLLOWING);
+    AnimPath_SetCurrentFlags(ANIMPATH_GLOBAL_NO_VISION);
+    EXPECT_EQ(ANIMPATH_GLOBAL_RESET | ANIMPATH_GLOBAL_NO_VISION, AnimPath_GetCurrentFlags());
+    AnimPath_Update(b, 0.02f);  // the last of the cycle
+    EXPECT_EQ(0u, AnimPath_GetCurrentFlags());
+    stop();
+    AnimPath_Update(a, 0.02f);
+    EXPECT_TRUE(state->flags & ANIMPATH_STOPPED_BY_HIT);
+}
+
 TEST(AnimPathSteer, TurnsTowardTheTargetAndNeverGivesNaN) {
     struct Case {
         Vector3d at, up, targetAt, targetUp;

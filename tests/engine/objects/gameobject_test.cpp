@@ -202,6 +202,25 @@ TEST_F(GameObjectTest, PoolsAreTenAtMostAndDestroyingOneEmptiesIt) {
     Object_DestroyPool(nullptr);  // ignored
 }
 
+// Objects attached to the root hang under whichever root frame is set; the
+// set-up's own root is back in place afterwards.
+TEST_F(GameObjectTest, AttachingHangsTheFrameUnderTheRootFrameSet) {
+    FrameNode* former = Object_GetRootFrame();
+    ASSERT_NE(former, nullptr);
+    FrameNode* mine = FrameNode_Create(nullptr);
+    Object_SetRootFrame(mine);
+    EXPECT_EQ(Object_GetRootFrame(), mine);
+    GameObject* object = Load("Probe", "");
+    ASSERT_NE(object, nullptr);
+    Object_RefreshPhysics(object, OBJECT_REFRESH_ATTACH_ROOT);
+    EXPECT_EQ(FrameNode_GetParent(object->frame), mine);
+    Object_SetRootFrame(former);
+    Object_RefreshPhysics(object, OBJECT_REFRESH_ATTACH_ROOT);
+    EXPECT_EQ(FrameNode_GetParent(object->frame), former);
+    Object_Destroy(object);
+    FrameNode_Destroy(mine);
+}
+
 TEST_F(GameObjectTest, TransformGoesToBodyAndFrame) {
     GameObject* object = Ball("Ball", "        Active = TRUE\n");
     const Vector3d position{1, 2, 3};

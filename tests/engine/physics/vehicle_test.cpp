@@ -71,6 +71,28 @@ TEST_F(VehicleTest, TheCameraSceneGivesTheCameraNode) {
     Vehicle_Destroy(world, kart);
 }
 
+// The rev counter's top is MaximumDisplayRPM where the engine names it, and
+// the engine's MaximumRPM where it does not.
+TEST_F(VehicleTest, TheRevCounterTopFallsBackToTheMaximumRpm) {
+    const std::string sample = SampleText("100cc/Comet.cfg");
+    const size_t line = sample.find("AbsoluteMaxSpeed");
+    ASSERT_NE(line, std::string::npos);
+    struct Case {
+        const char* key;
+        f32 top;
+    } cases[] = {{"", 7000.0f}, {"MaximumDisplayRPM = 8500\n        ", 8500.0f}};
+    for (const Case& c : cases) {
+        std::string text = sample;
+        text.insert(line, c.key);
+        Configure(kComet, text);
+        RaycastVehicle* kart = Load(kComet);
+        ASSERT_NE(kart, nullptr) << c.key;
+        EXPECT_FLOAT_EQ(Vehicle_GetMaximumDisplayRpm(kart), c.top) << c.key;
+        EXPECT_FLOAT_EQ(kart->maximumRpm, 7000.0f) << c.key;
+        Vehicle_Destroy(world, kart);
+    }
+}
+
 TEST_F(VehicleTest, TheSampleKartReadsItsKeys) {
     Configure(kComet, SampleText("100cc/Comet.cfg"));
     RaycastVehicle* v = Load(kComet);

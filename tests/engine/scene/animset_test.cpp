@@ -21,6 +21,7 @@
 #include "renderlib/plugin/skin2/skin.h"
 #include "renderlib/world/atomic.h"
 #include "renderlib/world/geometry.h"
+#include "renderlib/world/worldobj.h"
 #include "scene_checks.h"
 
 namespace fs = std::filesystem;
@@ -205,6 +206,44 @@ TEST_F(AnimSet, ASetWithoutTracksDoesNothing) {
     AnimInstance* copy = AnimInstance_Create(anim, root);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(AnimInstance_GetAnimation(copy), -1);
+}
+
+// A track's lights switch on and off by the track's name, or as the current
+// track without one; a track without lights and an unknown name change nothing.
+TEST_F(AnimSet, TrackLightsSwitchByTrackName) {
+    const std::string lit =
+        "LWSC\n1\n\nFirstFrame 0\nLastFrame 1\nFrameStep 1\nFramesPerSecond 30\n\nAddLight\nLightName Lamp\n"
+        "ShowLight 1 2\nLightMotion (unnamed)\n  9\n  1\n  0 2 0 0 0 0 1 1 1\n  0 0 0 0 0\nEndBehavior 1\n"
+        "LightColor 255 240 200\nLightIntensity 1.0\nLightType 1\nLightRange 14\n";
+    std::ofstream("Data/Models/Waver/Lit.lws") << lit;
+    ASSERT_TRUE(WriteSet("Models\\Waver\\LitANIM",
+                         "track Wave Models\\Waver\\Wave.lws\ntrack Lit Models\\Waver\\Lit.lws lights\n"));
+    AnimInstance* anim = AnimInstance_Load("Models\\Waver\\Lit", "ANIM", root, nullptr);
+    ASSERT_NE(anim, nullptr);
+    ASSERT_EQ(anim->trackCount, 2u);
+    LwsScene* scene = AnimInstance_GetTrackScene(anim, 1);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(scene->lights, nullptr);
+    ASSERT_NE(scene->lights[0], nullptr);
+    const auto on = [&] { return LightGetWorld(reinterpret_cast<const ::Light*>(Light_GetRenderLight(scene->lights[0]))) != nullptr; };
+    EXPECT_TRUE(on()) << "a track's lights start on";
+    struct Case {
+        const char* track;
+        u32 switchTo;
+        bool on;
+    };
+    AnimInstance_SetAnimation(anim, 0);
+    for (const Case& c : {Case{"Lit", 0, false}, Case{"lit", 1, true}, Case{"Missing", 0, true},
+                          Case{nullptr, 0, true} /* the current track, Wave, has none */, Case{"Lit", 0, false}}) {
+        SCOPED_TRACE(c.track ? c.track : "(current)");
+        AnimInstance_EnableTrackLights(anim, c.track, c.switchTo);
+        EXPECT_EQ(on(), c.on);
+    }
+    AnimInstance_SetAnimation(anim, 1);
+    AnimInstance_EnableTrackLights(anim, nullptr, 1);
+    EXPECT_TRUE(on()) << "the current track's lights";
+    AnimInstance_EnableTrackLights(nullptr, "Lit", 0);  // ignored
+    AnimInstance_Release(anim);
 }
 
 // Two instances of one set play at their own times, each drawing its skin
