@@ -176,7 +176,11 @@ TEST_F(WorldSightsViewTest, TheMarshalsArmThrowsSparksAtTheEndOfItsSwing) {
 
 // The gate's planks come from the texture dictionary beside its object
 // (Models/Gate.txd), in DXT1 blocks decoded for the device into 16-bit 565
-// pixels, where the palettised picture would give 8-bit ones.
+// pixels, where the palettised picture would give 8-bit ones. What makes the
+// picture right: seen face on from the road, past the red and yellow kerb,
+// the closed gate stands on the sand verge before the canyon wall, a panel
+// of two dark browns in squares (its side away from the evening sun), under
+// an orange sky.
 TEST_F(WorldSightsViewTest, TheGatesPlanksComeFromItsTextureDictionary) {
     const std::vector<GameObject*> gates = Objects("Gate");
     ASSERT_EQ(gates.size(), 1u);
@@ -187,6 +191,12 @@ TEST_F(WorldSightsViewTest, TheGatesPlanksComeFromItsTextureDictionary) {
     ASSERT_NE(planks, nullptr);
     EXPECT_EQ((i32{planks->raster->format} << 8) & RasterFormatPixelMask, RasterFormat565);
     EXPECT_EQ(GeometryGetMaterial(AtomicGetGeometry(mesh->atomic), 0)->texture, planks);
+    Vector3d hinge, up, at;
+    Object_GetTransform(gates[0], &hinge, &up, &at);
+    const Vector3d across = {up.y * at.z - up.z * at.y, up.z * at.x - up.x * at.z, up.x * at.y - up.y * at.x};
+    const Vector3d middle = {hinge.x + 1.5f * across.x, hinge.y + 0.7f, hinge.z + 1.5f * across.z};
+    const Vector3d from = {middle.x + 5.0f * at.x, middle.y + 1.0f, middle.z + 5.0f * at.z};
+    EXPECT_TRUE(MatchesGoldenImage("gate_planks", LookAt(from, middle)));
 }
 
 }  // namespace
