@@ -148,15 +148,15 @@ INSTANTIATE_TEST_SUITE_P(
     SampleTracks, SingleRaceTest,
     testing::Values(
         // Meadow's grass and red and white kerbs, player 1's yellow kart
-        // in the middle, still burning low behind its seat: Sunny, Blaze,
-        // Marlow, Tansy.
-        Track{"single-meadow", 4260},
+        // in the middle, a wisp of smoke behind its seat, a dark kart to
+        // its right: Sunny, Blaze, Tansy, Marlow.
+        Track{"single-meadow", 4450},
         // Canyon's sand walls under an evening sky, in the rain: Sunny,
-        // Marlow, Tansy, Blaze.
-        Track{"single-canyon", 6160},
+        // Tansy, Marlow, Blaze.
+        Track{"single-canyon", 5840},
         // Crossway's blue and grey walls on the grass: Sunny, Marlow, Tansy,
         // Blaze.
-        Track{"single-crossway", 4030},
+        Track{"single-crossway", 4010},
         // Glacier's snow between red and white barriers: Sunny, Marlow,
         // Blaze, Tansy.
         Track{"single-glacier", 3770}),
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
 // count from a frame on a multiple of ten once its results are up, as in
 // the single races.
 TEST_F(SessionTest, APersonWinsACupOfFourRacesItsStarsOpenAKartAndTheNextCup) {
-    constexpr int kAfterFirstRace = 4230, kAfterLastRace = 17650;
+    constexpr int kAfterFirstRace = 4420, kAfterLastRace = 17870;
     constexpr int kFrames = kAfterLastRace + 1200;
     ASSERT_EQ(PlayRaces("cup", kFrames), 0) << Output();
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
@@ -184,14 +184,14 @@ TEST_F(SessionTest, APersonWinsACupOfFourRacesItsStarsOpenAKartAndTheNextCup) {
     EXPECT_TRUE(MatchesGolden(210, "cup-select-before"));
     // "Cup Standings" after Meadow over the darkened track: Sunny 1st with
     // 12 points (10 for the win and 2 for the best time), then Blaze,
-    // Marlow and Tansy; no stars yet in the last column.
+    // Tansy and Marlow; no stars yet in the last column.
     EXPECT_TRUE(MatchesGolden(kAfterFirstRace + 40, "cup-first-standings"));
     // The standings after Canyon, the last race, over the darkened track:
-    // Sunny first, then Blaze, Marlow and Tansy, each with the stars of his
+    // Sunny first, then Marlow, Tansy and Blaze, each with the stars of his
     // place in the last race in the last column.
     EXPECT_TRUE(MatchesGolden(kAfterLastRace + 40, "cup-final-standings"));
-    // "The Winners": Sunny's yellow kart on the highest step, Blaze's red
-    // one on the second and Marlow's cyan one on the third, each facing the
+    // "The Winners": Sunny's yellow kart on the highest step, Marlow's cyan
+    // one on the second and Tansy's pink one on the third, each facing the
     // camera.
     EXPECT_TRUE(MatchesGolden(kAfterLastRace + 200, "cup-podium"));
     // The kart page again ("Choose your kart"): the arrow over Pip, the
@@ -235,12 +235,12 @@ TEST_F(SessionTest, ANewPlayerQualifiesAKartAndRacesItsGhost) {
     // The carousel again: Sunny's line now "Qualified: lap after lap alone,
     // against the ghost of your best lap", in gold.
     EXPECT_TRUE(MatchesGolden(1930, "timetrial-carousel-qualified"));
-    // The second free lap ("LAP 2", best and last 00:46.88), player 1 at 20
-    // after holding the handbrake: the ghost, a second Sunny kart, drives
-    // ahead in the middle of the road; nothing else races.
+    // The second free lap ("LAP 2", best and last 00:46.88), player 1 at 21
+    // after holding the handbrake, alone on the road: the ghost is not
+    // drawn on this frame and nothing else races.
     EXPECT_TRUE(MatchesGolden(3500, "timetrial-ghost"));
-    // Five frames on, an odd number: the same stretch of road, the ghost not
-    // drawn on this frame.
+    // Five frames on, an odd number: the same stretch of road, the ghost, a
+    // second Sunny kart, drawn just ahead of player 1's, the two overlapping.
     EXPECT_TRUE(MatchesGolden(3505, "timetrial-ghost-flicker"));
 }
 
