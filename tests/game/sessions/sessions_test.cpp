@@ -250,8 +250,9 @@ TEST_F(SessionTest, TwoPlayersRaceOnASplitScreen) {
     ASSERT_EQ(Play("two-players", 1200), 0) << Output();
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
     EXPECT_LT(FramesShown(), 1100u) << "the game did not end by itself";
-    // Player 1's view above, 1st at 46; player 2's below, 4th at 19 behind
-    // a computer kart; each view with its own HUD and minimap.
+    // Player 1's view above, 1st at 46, the windmill's sails close on the
+    // left; player 2's below, 2nd at 45, the windmill further off; each
+    // view with its own HUD and minimap.
     EXPECT_TRUE(MatchesGolden(700, "two-players-racing"));
 }
 
