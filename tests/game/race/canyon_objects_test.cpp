@@ -31,15 +31,6 @@ protected:
         ASSERT_NE(cart, nullptr);
     }
     static GameObject* Kart() { return Players_GetRecord(0)->kart; }
-    // Race frames of the scene objects, the karts and the physics.
-    void Race(f32 seconds, f32 dt = 0.02f) {
-        Game_SetFrameTime(dt);
-        for (f32 t = 0.0f; t < seconds - 1e-4f; t += dt) {
-            Object_UpdatePool(TruckMain_GetScenePool(), dt);
-            Players_Update();
-            Physics_StepWorld(world, dt);
-        }
-    }
     static f32 HeadingOf(GameObject* object) {
         Vector3d at;
         Object_GetTransform(object, nullptr, nullptr, &at);
@@ -87,7 +78,7 @@ TEST_P(CanyonGateTest, AKartPushesTheGateOpenOnItsHinge) {
     const f32 closed = HeadingOf(gate);
     f32 widest = 0.0f, drift = 0.0f;
     for (int frame = 0; frame < 75; ++frame) {
-        Race(0.02f);
+        RaceFrames(0.02f);
         widest = std::max(widest, std::fabs(HeadingOf(gate) - closed));
         const Vector3d p = PositionOf(gate);
         drift = std::max(drift, std::hypot(p.x - edge.x, p.z - edge.z));
@@ -107,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, CanyonGateTest,
 // The cart drives its route from the race's start, on its own.
 TEST_F(CanyonObjectsTest, TheCartDrivesItsRoute) {
     const Vector3d from = PositionOf(cart);
-    Race(2.0f);
+    RaceFrames(2.0f);
     const Vector3d to = PositionOf(cart);
     EXPECT_GT(std::hypot(to.x - from.x, to.z - from.z), 8.0f);
 }

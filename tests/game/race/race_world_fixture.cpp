@@ -19,6 +19,7 @@
 #include "engine/physics/physicsworld.h"
 #include "game/frontend/gamestate.h"
 #include "game/frontend/racesetup.h"
+#include "game/race/players.h"
 #include "game/race/truckmain.h"
 #include "race_physics.h"
 #include "support/game_folder.h"
@@ -164,4 +165,13 @@ void RaceWorldTest::Step(f32 dt) {
     Game_SetFrameTime(dt);
     Object_UpdatePool(TruckMain_GetScenePool(), dt);
     Physics_StepWorld(world, dt);
+}
+
+void RaceWorldTest::RaceFrames(f32 seconds, f32 dt) {
+    Game_SetFrameTime(dt);
+    for (f32 t = 0.0f; t < seconds - 1e-4f; t += dt) {
+        Object_UpdatePool(TruckMain_GetScenePool(), dt);
+        Players_Update();
+        Physics_StepWorld(world, dt);
+    }
 }

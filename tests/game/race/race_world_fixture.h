@@ -41,6 +41,9 @@ protected:
     static GameObject* SceneObject(const std::string& name);
     // One race frame of the scene objects and the physics.
     void Step(f32 dt);
+    // Race frames of the scene objects, the karts and the physics for the
+    // given time.
+    void RaceFrames(f32 seconds, f32 dt = 0.02f);
     // Where the object's frame stands in the world now.
     static Vector3d PositionOf(GameObject* object);
 

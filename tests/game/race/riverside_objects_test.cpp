@@ -25,14 +25,6 @@ protected:
         StartSampleTrack("Riverside", 1, true, {"Respawn", "Balloon"});
     }
     static GameObject* Kart() { return Players_GetRecord(0)->kart; }
-    void Race(f32 seconds, f32 dt = 0.02f) {
-        Game_SetFrameTime(dt);
-        for (f32 t = 0.0f; t < seconds - 1e-4f; t += dt) {
-            Object_UpdatePool(TruckMain_GetScenePool(), dt);
-            Players_Update();
-            Physics_StepWorld(world, dt);
-        }
-    }
 };
 
 // A kart fallen below the world is put on the nearest point, upright and
@@ -56,7 +48,7 @@ TEST_F(RiversideObjectsTest, ALostKartIsPutOnTheNearestPointInTheRoad) {
     Object_SetTransform(kart, &lost, &up, &ahead);
     Physics_ZeroVelocities(kart->body, 0);
     Physics_CopyPose(kart->body);
-    Race(0.1f);
+    RaceFrames(0.1f);
     Vector3d p, kartAt, kartUp, pointAt, pointUp;
     Truck_GetPosition(kart, &p);
     const Vector3d point = PositionOf(nearest);
@@ -75,17 +67,17 @@ TEST_F(RiversideObjectsTest, ALostKartIsPutOnTheNearestPointInTheRoad) {
 TEST_F(RiversideObjectsTest, TheBalloonDriftsOnItsRouteAndStartsAgainWithTheRace) {
     GameObject* balloon = SceneObject("Balloon");
     ASSERT_NE(balloon, nullptr);
-    Race(0.02f);  // shown at its place, it takes to its route on its first update
+    RaceFrames(0.02f);  // shown at its place, it takes to its route on its first update
     const Vector3d start = PositionOf(balloon);
     EXPECT_NEAR(start.x, 0.0f, 0.5f);
     EXPECT_NEAR(start.y, 34.0f, 0.5f);
     EXPECT_NEAR(start.z, 60.0f, 0.5f);
-    Race(10.0f, 0.05f);
+    RaceFrames(10.0f, 0.05f);
     const Vector3d later = PositionOf(balloon);
     EXPECT_LT(later.x, start.x - 10.0f);  // on towards the left of the town
     EXPECT_GT(later.y, 25.0f);
     HitMode_RaiseEvent(HITMODE_EVENT_RESET);
-    Race(0.2f, 0.05f);
+    RaceFrames(0.2f, 0.05f);
     const Vector3d again = PositionOf(balloon);
     EXPECT_NEAR(again.x, start.x, 1.0f);
     EXPECT_NEAR(again.z, start.z, 1.0f);
