@@ -44,8 +44,11 @@ void Draw(Particle* p) {
             for (int i = 0; i < 3; ++i) colour[i] = static_cast<u8>(colour[i] * left);
     }
     if (p->flags & PARTICLE_SPRITE) {
-        static constexpr f32 kUp[3] = {0.0f, 1.0f, 0.0f};
-        Sprite3d_Draw(nullptr, p->texture, at, colour, kUp, p->angle, p->size, p->animFrame);
+        // A sprite particle lies flat on the ground (a ripple, a blast's
+        // ring): its axis runs along z, tipped a hair down so that the
+        // quad's right is x; an axis exactly along z would stand it up.
+        static constexpr f32 kFlat[3] = {0.0f, -1e-3f, 1.0f};
+        Sprite3d_Draw(nullptr, p->texture, at, colour, kFlat, p->angle, p->size, p->animFrame);
     } else if ((p->flags & (PARTICLE_STREAK | PARTICLE_STREAK_VELOCITY)) ==
                (PARTICLE_STREAK | PARTICLE_STREAK_VELOCITY)) {
         const f32 end[3] = {at[0] + p->velocity[0] * p->size[0], at[1] + p->velocity[1] * p->size[0],

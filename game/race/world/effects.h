@@ -62,6 +62,8 @@ void Effects_SeedRandom(u32 seed);
 // Sixteen streaks fanning out and falling from a collected pickup; colour
 // components 0..1.
 void Effects_RingBurst(const Vector3d* position, f32 r, f32 g, f32 b, f32 a);
+// A flat ring of light spreading out over the ground from a blast.
+void Effects_ShockRing(const Vector3d* position);
 // Twelve sparks bouncing off the kart's ground, with short spark lines.
 void Effects_SparkBurst(GameObject* kart, const Vector3d* point);
 // Spark lines in use.

@@ -130,3 +130,18 @@ void Effects_SparkBurst(GameObject* kart, const Vector3d* point) {
         Effects_AddSparkLine(0.15f, Effects_RandomRange(0.25f, 0.5f), &start, &end);
     }
 }
+
+void Effects_ShockRing(const Vector3d* position) {
+    const EffectsRecord* effects = Effects_GetRecord();
+    if (effects == nullptr || position == nullptr) return;
+    constexpr f32 LIFE = 0.6f, GROWTH = 20.0f;
+    const f32 at[3] = {position->x, position->y + 0.15f, position->z};
+    const f32 still[3] = {};
+    const f32 size[2] = {1.5f, 1.5f};
+    Particle* ring =
+        Particle_Create(nullptr, effects->sprites[SPRITE_TOKEN], at, still, size, 1.0f, 0.75f, 0.4f, 1.0f, LIFE);
+    if (ring == nullptr) return;
+    Particle_SetGrowth(ring, GROWTH);
+    Particle_SetFadeAlpha(ring, 1);
+    ring->flags |= PARTICLE_SPRITE;
+}

@@ -9,6 +9,7 @@
 #include "engine/scene/objectmodel.h"
 #include "game/frontend/gamestate.h"
 #include "game/race/truckmain.h"
+#include "game/race/world/effects.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ GameObject* ExplosionPool_Spawn(const Vector3d* position, const Vector3d* up, co
     Object_SetTransform(object, position, up, at);
     Object_SetAnimationTime(object, 0.0f);
     SoundBank_Play(EXPLOSION_SOUND, 1.0f, EXPLOSION_FREQUENCY, object->frame);
+    Effects_ShockRing(position);
     return object;
 }
 

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "base/crand.h"
+#include "engine/core/blockpool.h"
+#include "engine/draw/particle.h"
 #include "engine/draw/camera.h"
 #include "engine/draw/quadbatch.h"
 #include "engine/objects/framenode.h"
@@ -29,6 +31,19 @@ namespace {
 
 constexpr u32 SLOT_MISSILE = 1, SLOT_MINE = 2;
 constexpr f32 kFrame = 1.0f / 30.0f;
+
+// The live particles drawn as flat sprites (a blast's ring on the ground).
+u32 CountFlatSprites() {
+    u32 count = 0;
+    BlockPool_Iterate(
+        Particle_GetPool(),
+        [](void* block, void* arg) -> u32 {
+            if (static_cast<const Particle*>(block)->flags & PARTICLE_SPRITE) ++*static_cast<u32*>(arg);
+            return 0;
+        },
+        &count);
+    return count;
+}
 
 // Weapons going off on Meadow's start straight, seen through the view of a
 // person's kart (kart 0, waiting on the line) with one computer kart.
@@ -79,7 +94,9 @@ protected:
 // quarter second after the hit the explosion stands on the road round the
 // hit kart, in the middle of the view beyond the chequered line: a bright
 // orange-yellow fireball, the kart dark inside it, with a cloud of dark
-// grey smoke swelling above it against the sky; kart 0 waits below, whole.
+// grey smoke swelling above it against the sky, and a wide orange ring lying
+// flat on the road round it, seen as a flat ellipse between the kart and
+// the chequered line; kart 0 waits below, whole.
 TEST_F(ExplosionViewTest, AMissileHittingAKart) {
     PlaceAhead(1, 7.0f);
     Truck_SelectWeapon(Kart(0), SLOT_MISSILE);
@@ -90,9 +107,11 @@ TEST_F(ExplosionViewTest, AMissileHittingAKart) {
 // The computer kart, 16 units up the straight and turned back to face kart
 // 0 (the person's), fires a missile at it. A twentieth of a second after the
 // hit a bright yellow-white fireball flares at kart 0's nose, at the bottom
-// of the view, the kart lifted by the blast; the computer kart stands up the
-// straight beyond the chequered line, facing the camera. The person's kart
-// is hurt, so the whole view is washed red by its damage flash.
+// of the view, the kart lifted by the blast, with the blast's flat ring
+// starting to spread as a glowing ellipse over the road round the kart's
+// front; the computer kart stands up the straight beyond the chequered
+// line, facing the camera. The person's kart is hurt, so the whole view is
+// washed red by its damage flash.
 TEST_F(ExplosionViewTest, AComputerKartsMissileHittingThePlayer) {
     PlaceAhead(1, 16.0f, true);
     Truck_SelectWeapon(Kart(1), SLOT_MISSILE);
@@ -104,13 +123,16 @@ TEST_F(ExplosionViewTest, AComputerKartsMissileHittingThePlayer) {
 // round, drives back into it from beyond. A quarter second later the
 // fireball stands on the road round the kart it threw askew, with the dark
 // smoke swelling above it, a little further up the straight than the
-// missile's explosion; kart 0 waits below, whole.
+// missile's explosion; a thin orange ring lies flat on the road round the
+// blast, a flat ellipse wider than the fireball; kart 0 waits below, whole.
+// Exactly one particle of the blast is drawn as a flat sprite: that ring.
 TEST_F(ExplosionViewTest, AKartRunningOverAMine) {
     PlaceAhead(1, 14.0f);
     Truck_SelectWeapon(Kart(1), SLOT_MINE);
     Mine_Fire(Kart(1), 0, 0);
     PlaceAhead(1, 17.0f, true, 10.0f);
     EXPECT_TRUE(MatchesGoldenImage("explosion_mine", DrawTheExplosion(0.2f)));
+    EXPECT_EQ(CountFlatSprites(), 1u) << "no ring spreads over the ground";
 }
 
 // The computer kart, 10 units up the straight and driving on at 6 units a
