@@ -1,5 +1,6 @@
-// The effects' emitters: the ring burst of a collected pickup and the spark
-// bursts of a scraping kart, with the spark lines they leave.
+// The effects' emitters: the ring burst of a collected pickup, the flat ring
+// of a blast and the spark bursts of a scraping kart, with the spark lines
+// they leave.
 #include "engine/draw/particle.h"
 #include "engine/objects/scalar.h"
 #include "game/race/kart/truck.h"
