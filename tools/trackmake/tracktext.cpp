@@ -42,7 +42,8 @@ std::vector<TrackMarker> WithoutLamps(const std::vector<TrackMarker>& places) {
 }
 
 // Night: the theme's ambient colour, the moon where the sun stands by day,
-// and a warm point light at the head of every street lamp.
+// and a warm light at the head of every street lamp: a point light lighting
+// all round it, and at every other lamp a spot light shining down in a cone.
 std::string NightLights(const TrackMarkers& markers, const ThemeDescription& theme) {
     char text[512];
     std::snprintf(text, sizeof text,
@@ -58,9 +59,11 @@ std::string NightLights(const TrackMarkers& markers, const ThemeDescription& the
         std::snprintf(text, sizeof text,
                       "\r\nAddLight\r\nLightName Lamp%u\r\nShowLight 0 7\r\nLightMotion (unnamed)\r\n  9\r\n  1\r\n"
                       "  %.3f %.3f %.3f 0 90 0 1 1 1\r\n  0 0 0 0 0\r\nEndBehavior 1\r\nLightColor 255 214 150\r\n"
-                      "LightIntensity 1.0\r\nLightType 1\r\nLightRange 22\r\nShadowCasting 0\r\n",
-                      lamps++, static_cast<double>(m.position[0]),
-                      static_cast<double>(m.position[1] + kLampHeight), static_cast<double>(m.position[2]));
+                      "LightIntensity 1.0\r\nLightType %s\r\nLightRange 22\r\nShadowCasting 0\r\n",
+                      lamps, static_cast<double>(m.position[0]),
+                      static_cast<double>(m.position[1] + kLampHeight), static_cast<double>(m.position[2]),
+                      lamps % 2 ? "2\r\nLightConeAngle 55" : "1");
+        ++lamps;
         out += text;
     }
     return out;

@@ -189,9 +189,27 @@ TEST_F(KartLooksViewTest, SparksFlyFromABarrierScrape) {
 // black overhead, the road and grass dim under the moon and the night
 // fog, the street lamps beside the start line lit, the kart on the grid
 // braking (its tail lights a red haze lying flat across its back) and the
-// second kart's head lights glowing up the road.
+// second kart's head lights glowing up the road. The lamps light as point
+// lights and, every other one, as spot lights of a 55 degree cone shining
+// down, each reaching 22 units.
 TEST_F(KartLooksViewTest, MeadowAtNight) {
     StartRace(1, 2, "Tracks\\Meadow\\MeadowNight.cfg");
+    struct Kinds {
+        u32 points = 0, spots = 0;
+    } kinds;
+    BlockPool_Iterate(
+        Light_GetPool(),
+        [](void* block, void* arg) -> u32 {
+            auto* light = static_cast<Light*>(block);
+            auto* k = static_cast<Kinds*>(arg);
+            if (Light_GetRadius(light) != 22.0f) return 0;
+            const bool spot = std::fabs(Light_GetConeAngle(light) - 55.0f * 3.14159265f / 180.0f) < 1e-3f;
+            ++(spot ? k->spots : k->points);
+            return 0;
+        },
+        &kinds);
+    EXPECT_GT(kinds.points, 0u);
+    EXPECT_GT(kinds.spots, 0u);
     Run(7.2f);
     Data()->brakeFlag = 1;
     EXPECT_TRUE(MatchesGoldenImage("race_meadow_night", DrawNextFrame(0.04f)));
