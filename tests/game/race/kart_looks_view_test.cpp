@@ -14,6 +14,7 @@
 #include "engine/objects/gameobject.h"
 #include "engine/physics/physicsbody.h"
 #include "engine/physics/physicsray.h"
+#include "engine/physics/physicsstep.h"
 #include "engine/scene/animinstance.h"
 #include "engine/scene/scene.h"
 #include "game/frontend/gamestate_internal.h"
@@ -27,6 +28,7 @@
 #include "game/race/tracklights.h"
 #include "game/race/world/effects.h"
 #include "raceview_fixture.h"
+#include "scripted_keys.h"
 
 namespace {
 
@@ -259,6 +261,65 @@ TEST_F(RaceViewTest, ADriversOwnLampsShowOnlyInTheOtherView) {
     first->camera->mode = CAMERA_MODE_REAR;  // looking back, the lamps are out of sight anyway
     ASSERT_EQ(Truck_GlowViews(d, views), 1u);
     EXPECT_EQ(views[0], nullptr);
+}
+
+// The live particles drawn with the sprite.
+u32 CountSprite(const Sprite3d* sprite) {
+    struct Census {
+        const Sprite3d* sprite;
+        u32 count;
+    } census = {sprite, 0};
+    BlockPool_Iterate(
+        Particle_GetPool(),
+        [](void* block, void* arg) -> u32 {
+            auto* c = static_cast<Census*>(arg);
+            c->count += static_cast<const Particle*>(block)->texture == c->sprite;
+            return 0;
+        },
+        &census);
+    return census.count;
+}
+
+// The kart set down on the grass verge beside the grid, 4 units in from the
+// barrier, running along the road at 22 units a second with the handbrake
+// (the right Control key) pulled. 1.8 s later, seen from beside it on the
+// road's side, it has slid on over the grass, turning side on, with the
+// barrier beyond it: behind it a trail of pale sandy round puffs of dust
+// hangs low over the grass where its rear wheels passed, left in the air
+// as it slid (the handbrake throws a puff from a rear wheel one frame in
+// thirteen, each living up to five seconds).
+TEST_F(KartLooksViewTest, DustThrownOnGrass) {
+    StartOnGrid();
+    GameObject* kart = Kart();
+    Vector3d across = {};
+    const Vector3d barrier = BarrierBeside(kart, &across);
+    ASSERT_NE(across.x * across.x + across.z * across.z, 0.0f) << "no barrier beside the grid";
+    Vector3d at, up;
+    FrameNode_GetWorldAxes(kart->frame, &at, &up);
+    const f32 from[3] = {barrier.x - across.x * 4.0f, barrier.y + 3.0f, barrier.z - across.z * 4.0f};
+    const f32 to[3] = {from[0], from[1] - 10.0f, from[2]};
+    f32 ground[3], normal[3];
+    ASSERT_NE(Physics_PickRay(0, from, to, ground, normal), nullptr);
+    const Vector3d place = {ground[0], ground[1] + 0.6f, ground[2]};
+    Object_SetTransform(kart, &place, &up, &at);
+    Physics_ZeroVelocities(kart->body, 0);
+    Physics_CopyPose(kart->body);
+    const f32 v[3] = {at.x * 22.0f, 0.0f, at.z * 22.0f};
+    Physics_SetLinearVelocity(kart->body, v);
+    ScriptedKeys keys("0 keyboard RCONTROL 1\n");
+    for (u32 frame = 0; frame < 40; ++frame) {
+        Input_UpdateDevices(0.04f);
+        Run(0.04f);
+    }
+    EXPECT_EQ(Data()->handbrake, 1u);
+    EXPECT_GE(CountSprite(Effects_GetKickup()), 3u) << "dust in the air";
+    PlayerCamera* camera = Players_GetRecord(0)->camera;
+    camera->settings.offset[0] = {4.5f, 2.0f, 1.0f};
+    camera->settings.interestOffset[0] = {0.0f, 0.3f, -2.0f};
+    Camera_SetActiveSlot(camera, 0);
+    Input_UpdateDevices(0.04f);
+    Run(0.2f);
+    EXPECT_TRUE(MatchesGoldenImage("kart_dust_grass", DrawNextFrame(0.04f)));
 }
 
 // Player 1's kart driven by the computer round Meadow's first bend, a
