@@ -135,21 +135,26 @@ void Finish(GameObject* truck, TruckData* data) {
     // The computer takes a person's kart over, with its own steering.
     if (!data->computerDriven) Vehicle_SetSteeringLimits(data->vehicle, 0.4f, 50.0f);
     Truck_StopSounds(truck);
+    u32 celebrating = 0;
     if (Truck_GetFinisherCount() == 0 && !TruckMain_IsExiting()) {
         Truck_PlayWin(truck);
         // The documented finish plays no driver animation; here the winner's
         // driver celebrates over the line, with the track the taxi games play
         // for a fare done, as a player expects to see the race won.
-        Truck_SetDriverAnim(truck, DRIVER_CELEBRATE);
+        celebrating = Truck_SetDriverAnim(truck, DRIVER_CELEBRATE);
     }
     Truck_AddFinisher(data->slot);
     Truck_RestartEngineSounds(data, truck->frame);
     // A person who has finished watches the kart from the track's cameras.
+    // The documented finish turns to them at once; a winner's view stays
+    // behind the kart until the celebration is over (the driver animation
+    // turns it then), because from the track's cameras, high beside the
+    // walls, the driver's raised arms are out of sight.
     PlayerCamera* camera = data->playerRecord ? data->playerRecord->camera : nullptr;
     if (camera != nullptr) {
         Camera_Reset(camera);
         Camera_SetActiveSlot(camera, 0);
-        Camera_SetMode(camera, CAMERA_MODE_FIXED);
+        if (!celebrating) Camera_SetMode(camera, CAMERA_MODE_FIXED);
     }
 }
 

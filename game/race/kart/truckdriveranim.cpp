@@ -126,7 +126,13 @@ void Truck_UpdateDriverAnim(GameObject* truck, f32 dt) {
         break;
     case TRUCK_DRIVER_NONE: break;
     default:
-        if (Object_AdvanceAnimation(truck, dt)) Stop(d);
+        if (!Object_AdvanceAnimation(truck, dt)) break;
+        // A winner celebrating over the line is watched from behind until
+        // the celebration ends, then from the track's cameras.
+        if (d->driverAnim == DRIVER_CELEBRATE && d->controlKind == TRUCK_FINISHED && d->playerRecord &&
+            d->playerRecord->camera && d->playerRecord->camera->mode == CAMERA_MODE_CHASE)
+            Camera_SetMode(d->playerRecord->camera, CAMERA_MODE_FIXED);
+        Stop(d);
         break;
     }
 }

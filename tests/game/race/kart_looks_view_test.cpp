@@ -1,6 +1,6 @@
 // The kart's looks in the race, drawn through player 1's chase camera on
 // Meadow's grid (the sample kart Comet, 100cc): exhaust flames, damage smoke,
-// sparks, lights, the driver and the shield.
+// sparks, wheel dust, lights, the driver and the shield.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,6 +23,7 @@
 #include "game/race/kart/truckdriveranim.h"
 #include "game/race/kart/trucklights.h"
 #include "game/race/playercamera.h"
+#include "game/race/racingline.h"
 #include "game/race/players.h"
 #include "game/race/trackconfig.h"
 #include "game/race/tracklights.h"
@@ -356,6 +357,35 @@ TEST_F(KartLooksViewTest, DriverLeansIntoATurn) {
     camera->settings.interestOffset[0] = {0.0f, 1.0f, 1.5f};
     Camera_SetActiveSlot(camera, 0);
     EXPECT_TRUE(MatchesGoldenImage("kart_driver_lean", DrawNextFrame(0.04f)));
+}
+
+// Player 1's kart, driven by the computer from the grid with one waypoint
+// left to the race's end, crosses the chequered line first. Its driver
+// celebrates: a second later, seen from the chase camera behind the kart
+// rolling on up the straight, both dark arms are thrown up in a V high
+// above the blue helmet, the white gloves at their tips standing out
+// against the road ahead (the arms sway in and out); the computer kart is
+// further up the road, and two pale puffs of the dust the kart threw as it
+// braked hang over the road near the camera. When the celebration is over
+// the view turns to the track's cameras.
+TEST_F(KartLooksViewTest, DriverCelebratesAtTheFinish) {
+    Crt_Srand(7);
+    StartOnGrid(2);
+    TruckData* d = Data();
+    d->controlKind = TRUCK_COMPUTER;
+    d->holdFlag = 0;
+    d->waypointCounter = RacingLine_GetRaceTotal() - 1;
+    f32 t = 0.0f;
+    for (; t < 10.0f && !Truck_IsFinished(Kart()); t += 0.04f) Run(0.04f);
+    ASSERT_LT(t, 10.0f) << "the kart never crossed the line";
+    EXPECT_EQ(d->driverAnim, u32{DRIVER_CELEBRATE});
+    PlayerCamera* camera = Players_GetRecord(0)->camera;
+    EXPECT_EQ(camera->mode, u32{CAMERA_MODE_CHASE});
+    Run(1.0f);
+    EXPECT_TRUE(MatchesGoldenImage("kart_driver_celebrates", DrawNextFrame(0.04f)));
+    Run(2.5f);
+    EXPECT_NE(d->driverAnim, u32{DRIVER_CELEBRATE});
+    EXPECT_EQ(camera->mode, u32{CAMERA_MODE_FIXED});
 }
 
 // The cockpit view (the camera's third slot) hides the driver; the others
