@@ -370,7 +370,7 @@ void Truck_Reset(GameObject* truck) {
     d.turboSpeed = Weapons_GetDefaultSpeed();
     d.invincibleTime = d.hitCooldown = 0.0f;
     d.shieldUp = 0;
-    d.shieldWeaponActive = 0;
+    Truck_EndShieldWeapon(&d);
     d.targetObject = nullptr;
     d.wrongWayTime = d.wrongWayBlink = 0.0f;
     d.waypointCounter = 1;

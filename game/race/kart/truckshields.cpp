@@ -18,8 +18,8 @@ void Wear(FrameNode* node, FrameNode* kart) {
 void Truck_ShowProtection(GameObject* truck, u32 events) {
     const TruckData* d = Truck_GetData(truck);
     if (d == nullptr || truck->frame == nullptr) return;
-    // The shield weapon shows the same shell as a raised shield.
-    if (Truck_GetShield(truck) || d->shieldWeaponActive)
+    // The shield weapon shows its own bubble, its slot's animation.
+    if (Truck_GetShield(truck))
         Wear(Effects_GetShieldNode(d->slot), truck->frame);
     else if (events & PICKUP_HIDE_SHIELD)
         Effects_HideShield(d->slot);

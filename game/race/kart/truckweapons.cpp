@@ -142,9 +142,7 @@ void UpdateShieldWeapon(TruckData* data, f32 dt) {
     WeaponSlot& slot = data->weapons[data->shieldWeaponSlot];
     if (slot.anim) AnimInstance_Advance(slot.anim, dt, 2);
     data->shieldWeaponTime -= dt;
-    if (data->shieldWeaponTime > 0.0f) return;
-    data->shieldWeaponActive = 0;
-    if (slot.animFrame) FrameNode_Attach(slot.animFrame, nullptr);
+    if (data->shieldWeaponTime <= 0.0f) Truck_EndShieldWeapon(data);
 }
 
 }  // namespace
@@ -264,6 +262,13 @@ u32 Truck_AddAmmo(GameObject* truck, GameObject* pickup) {
         return 1;
     }
     return 0;
+}
+
+void Truck_EndShieldWeapon(TruckData* data) {
+    if (!data->shieldWeaponActive) return;
+    data->shieldWeaponActive = 0;
+    FrameNode* frame = data->weapons[data->shieldWeaponSlot].animFrame;
+    if (frame) FrameNode_Attach(frame, nullptr);
 }
 
 void Shield_Fire(GameObject* truck, u32, u32) {

@@ -40,6 +40,8 @@ GameObject* Truck_GetTargetObject(GameObject* truck);
 // The first slot that takes the pickup as ammunition gets its amount, up to
 // the slot's maximum; 1 when a slot took it.
 u32 Truck_AddAmmo(GameObject* truck, GameObject* pickup);
+// The shield weapon off, its animation taken off the kart.
+void Truck_EndShieldWeapon(TruckData* data);
 // The named callback "Shield_Fire": the current slot's shield for its
 // "Speed" seconds.
 void Shield_Fire(GameObject* truck, u32, u32);

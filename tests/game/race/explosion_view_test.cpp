@@ -16,6 +16,7 @@
 #include "game/race/kart/machinegun.h"
 #include "game/race/kart/mine.h"
 #include "game/race/kart/truckdata.h"
+#include "game/race/kart/truckhit.h"
 #include "game/race/kart/missile.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckweapons.h"
@@ -117,6 +118,33 @@ TEST_F(ExplosionViewTest, AComputerKartsMissileHittingThePlayer) {
     Truck_SelectWeapon(Kart(1), SLOT_MISSILE);
     Missile_Fire(Kart(1), 0, 0);
     EXPECT_TRUE(MatchesGoldenImage("explosion_missile_player", DrawTheExplosion(0.05f)));
+}
+
+// Kart 0 raises its shield weapon (the sample karts' fifth slot) with three
+// stars in hand. The computer kart, 16 units up the straight and turned back
+// to face it, fires a missile at it, then its machine gun: the missile goes
+// off at kart 0, and four rounds hit it (kart 0 its target), but it loses
+// no health, keeps its stars and is not thrown up.
+TEST_F(ExplosionViewTest, AShieldedKartTakesNoHarmFromAHit) {
+    constexpr u32 SLOT_SHIELD = 4;
+    PlaceAhead(1, 16.0f, true);
+    Truck_SetParked(Kart(1), 1);
+    Truck_SetStars(Kart(0), 3.0f);
+    Truck_SelectWeapon(Kart(0), SLOT_SHIELD);
+    Shield_Fire(Kart(0), 0, 0);
+    ASSERT_EQ(Truck_GetData(Kart(0))->shieldWeaponActive, 1u);
+    Truck_SelectWeapon(Kart(1), SLOT_MISSILE);
+    Missile_Fire(Kart(1), 0, 0);
+    DrawTheExplosion(0.05f);
+    Truck_SelectWeapon(Kart(1), 0);
+    Truck_GetData(Kart(1))->targetObject = Kart(0);
+    for (u32 round = 0; round < 4; ++round) MachineGun_Fire(Kart(1), 0, 0);
+    EXPECT_EQ(Truck_GetHealth(Kart(0)), 100.0f);
+    EXPECT_EQ(Truck_GetStars(Kart(0)), 3.0f);
+    f32 v[3];
+    Physics_GetLinearVelocity(Kart(0)->body, v);
+    EXPECT_LT(v[1], 5.0f) << "thrown up by the blast";
+    EXPECT_EQ(Truck_IsVulnerable(Kart(0)), 0u);
 }
 
 // The computer kart drops a mine 11 units ahead of kart 0 and, turned

@@ -106,11 +106,13 @@ protected:
 TEST_F(KartWeaponsTest, SampleKartsCarryTheirWeapons) {
     StartRace(1);
     const TruckData* data = Data(0);
-    ASSERT_EQ(data->weaponCount, 4u);
+    ASSERT_EQ(data->weaponCount, 5u);
     EXPECT_EQ(data->weapons[0].fire, MachineGun_Fire);
     EXPECT_EQ(data->weapons[1].fire, Missile_Fire);
     EXPECT_EQ(data->weapons[2].fire, Mine_Fire);
     EXPECT_EQ(data->weapons[3].fire, HomingMissile_Fire);
+    EXPECT_EQ(data->weapons[4].fire, Shield_Fire);
+    EXPECT_FLOAT_EQ(data->weapons[4].speed, 6.0f) << "the shield's seconds";
     EXPECT_FLOAT_EQ(data->weapons[0].interval, 1.0f / 8.0f);
     EXPECT_EQ(data->weapons[1].maxAmmo, 3);
     EXPECT_EQ(data->weapons[1].ammo, 0);
