@@ -90,4 +90,20 @@ TEST_F(RaceViewTest, APersonFiresTheShieldWeapon) {
     EXPECT_EQ(Truck_IsVulnerable(kart), 1u);
 }
 
+// A race restarted while the shield weapon is up takes its bubble off.
+TEST_F(RaceViewTest, ARestartTakesTheShieldBubbleOff) {
+    constexpr u32 SLOT_SHIELD = 4;
+    StartRace(1, 1);
+    Run(7.0f);
+    GameObject* kart = Players_GetRecord(0)->kart;
+    TruckData* d = Truck_GetData(kart);
+    Truck_SelectWeapon(kart, SLOT_SHIELD);
+    Shield_Fire(kart, 0, 0);
+    FrameNode* bubble = d->weapons[SLOT_SHIELD].animFrame;
+    ASSERT_EQ(FrameNode_GetParent(bubble), kart->frame);
+    Truck_Reset(kart);
+    EXPECT_EQ(d->shieldWeaponActive, 0u);
+    EXPECT_EQ(FrameNode_GetParent(bubble), nullptr);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/hash.h"
 #include "engine/objects/gameobject.h"
 #include "game/race/kart/machinegun.h"
 #include "game/race/kart/mine.h"
@@ -113,6 +114,7 @@ TEST_F(KartWeaponsTest, SampleKartsCarryTheirWeapons) {
     EXPECT_EQ(data->weapons[3].fire, HomingMissile_Fire);
     EXPECT_EQ(data->weapons[4].fire, Shield_Fire);
     EXPECT_FLOAT_EQ(data->weapons[4].speed, 6.0f) << "the shield's seconds";
+    EXPECT_EQ(data->weapons[4].ammoPickupId, Hash_String("shields", 0, 1)) << "filled by the green crates";
     EXPECT_FLOAT_EQ(data->weapons[0].interval, 1.0f / 8.0f);
     EXPECT_EQ(data->weapons[1].maxAmmo, 3);
     EXPECT_EQ(data->weapons[1].ammo, 0);
