@@ -35,7 +35,7 @@ constexpr f32 kSteerGain = 2.5f;
 // with the engine class, with their tyres' grip), the slowing (units/s²) it
 // counts on from the brakes, how far ahead (units) it looks for bends, and
 // the margin (mph) over the speed it wants before it brakes rather than lifts.
-constexpr f32 kPullPerSteeringSpeed = 0.39f;
+constexpr f32 kPullPerSteeringSpeed = 0.37f;
 constexpr f32 kBraking = 12.0f;
 constexpr f32 kLookAhead = 200.0f;
 constexpr f32 kBrakeMargin = 4.0f;
