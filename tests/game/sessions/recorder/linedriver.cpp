@@ -32,8 +32,8 @@ constexpr f32 kSteerGain = 2.5f;
 // (units/s²) it dares in a bend, for each unit/s of the speed up to which the
 // kart's wheels turn fully (above it they turn less, with the square of the
 // speed, so the kart's turn at speed grows with it; the sample karts raise it
-// with the engine class, with their tyres' grip), the slowing (units/s²) it
-// counts on from the brakes, how far ahead (units) it looks for bends, and
+// with the engine class), the slowing (units/s²) it counts on from the brakes
+// (tyre-bound in every class), how far ahead (units) it looks for bends, and
 // the margin (mph) over the speed it wants before it brakes rather than lifts.
 constexpr f32 kPullPerSteeringSpeed = 0.37f;
 constexpr f32 kBraking = 12.0f;
