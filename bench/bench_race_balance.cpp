@@ -2,8 +2,9 @@
 // class and at every difficulty, the race is set up as the front end sets up
 // a cup (the cup screen's tracks, the showroom's laps, its draw of the
 // computers' karts and its tuning of their drivers, Select3D_WriteSlots),
-// with every object the track's scene places (pickups, crates, speed-up
-// pads, hazards); player 1's Sunny is driven along the racing line by the
+// with every object the track's scene places (its road and the ground
+// beyond its barriers from the build's descriptions, pickups, crates,
+// speed-up pads, hazards); player 1's Sunny is driven along the racing line by the
 // session recorder's driver (tests/game/sessions/recorder) against three
 // computer karts, and the race times are printed with each computer kart's
 // time as a share of player 1's. The showroom draws the computers' karts
