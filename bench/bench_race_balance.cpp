@@ -2,8 +2,9 @@
 // class and at every difficulty, the race is set up as the front end sets up
 // a cup (the cup screen's tracks, the showroom's laps, its draw of the
 // computers' karts and its tuning of their drivers, Select3D_WriteSlots),
-// with every object the track's scene places (pickups, crates, speed-up
-// pads, hazards); player 1's Sunny is driven along the racing line by the
+// with every object the track's scene places (its road and the ground
+// beyond its barriers from the build's descriptions, pickups, crates,
+// speed-up pads, hazards); player 1's Sunny is driven along the racing line by the
 // session recorder's driver (tests/game/sessions/recorder) against three
 // computer karts, and the race times are printed with each computer kart's
 // time as a share of player 1's. The showroom draws the computers' karts
@@ -41,10 +42,7 @@
 #include <unistd.h>
 
 #include "base/crand.h"
-#include "engine/physics/bodymodel.h"
-#include "engine/physics/physicsbody.h"
 #include "engine/physics/physicsstep.h"
-#include "engine/physics/physicsray.h"
 #include "engine/physics/physicsworld.h"
 #include "engine/platform/input.h"
 #include "app/appframe.h"
@@ -221,10 +219,15 @@ protected:
         std::string error;
         for (const char* name : {"GameData.cfg", "WeaponsData.cfg"})
             EXPECT_TRUE(Cfbc_Compile(DataFolder() + "/" + name, name, ".", &error)) << error;
-        // Every object a track's scene may place, as the game folder has them.
-        for (const auto& entry : std::filesystem::directory_iterator(std::string(ORX_SOURCE_DIR) + "/data/Tracks/Objects")) {
-            const std::string name = entry.path().filename().string();
-            EXPECT_TRUE(Cfbc_Compile(entry.path().string(), "Tracks\\Objects\\" + name, ".", &error)) << error;
+        // Every object a track's scene may place, as the game folder has them:
+        // the sample objects, and the build's descriptions of each track's
+        // road and of its ground off the road and beyond its barriers.
+        for (const std::string& folder : {std::string(ORX_SOURCE_DIR) + "/data/Tracks/Objects",
+                                          std::string(ORX_BINARY_DIR) + "/track-configs/Tracks/Objects"}) {
+            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+                const std::string name = entry.path().filename().string();
+                EXPECT_TRUE(Cfbc_Compile(entry.path().string(), "Tracks\\Objects\\" + name, ".", &error)) << error;
+            }
         }
         GameData_Load();
         SetUpCup(engineClass, difficulty, field);
@@ -235,13 +238,6 @@ protected:
         App_GetRecord()->window = reinterpret_cast<HWND>(0x1000);  // any window will do for the input layer
         Input_Init();
         PadMap_Init();
-        // The road is there before the race starts: a track with nothing
-        // under its start places is refused.
-        PhysicsBody* road = Physics_CreateBodyFromModelUnscaled(("Tracks\\" + track + "\\" + track + ".lwo").c_str(),
-                                                                world, 0.0f, BODYMODEL_MESH);
-        const f32 origin[3] = {0.0f, 0.0f, 0.0f};
-        Physics_AddBody(world, road, origin, nullptr, nullptr);
-        Physics_AddToPickList(road);
         TruckMain_Init(nullptr);
         Result result;
         g_driving = !TruckMain_GetQuit();
@@ -279,9 +275,6 @@ protected:
         TruckMain_Shutdown(nullptr);
         Input_Shutdown();
         unsetenv("ORX_INPUT");
-        Physics_RemoveFromPickList(road);
-        Physics_RemoveBody(world, road);
-        Physics_DestroyBody(world, road);
         return result;
     }
 

@@ -27,12 +27,15 @@ namespace {
 constexpr u32 kWaypointsAhead = 2;
 constexpr f32 kSteerGain = 2.5f;
 
-// The driver's feel for speed, the same in every class and on every track,
-// so that its race time is a steady yardstick: the sideways pull (units/s²)
-// it dares in a bend, the slowing (units/s²) it counts on from the brakes,
-// how far ahead (units) it looks for bends, and the margin (mph) over the
-// speed it wants before it brakes rather than lifts.
-constexpr f32 kCornerGrip = 3.5f;
+// The driver's feel for speed, the same on every track and for every kart
+// of a class, so that its race time is a steady yardstick: the sideways pull
+// (units/s²) it dares in a bend, for each unit/s of the speed up to which the
+// kart's wheels turn fully (above it they turn less, with the square of the
+// speed, so the kart's turn at speed grows with it; the sample karts raise it
+// with the engine class), the slowing (units/s²) it counts on from the brakes
+// (tyre-bound in every class), how far ahead (units) it looks for bends, and
+// the margin (mph) over the speed it wants before it brakes rather than lifts.
+constexpr f32 kPullPerSteeringSpeed = 0.37f;
 constexpr f32 kBraking = 12.0f;
 constexpr f32 kLookAhead = 200.0f;
 constexpr f32 kBrakeMargin = 4.0f;
@@ -62,25 +65,26 @@ f32 SteerAfter(const TruckData& data, bool left, bool right, f32 dt) {
 // The speed (units/s) at which the kart takes the bend of the line at w:
 // the horizontal turn between arriving and leaving over the stretch around
 // it gives the radius. A straight sets no limit.
-f32 CornerSpeed(const RacingLineWaypoint* w) {
+f32 CornerSpeed(const RacingLineWaypoint* w, f32 pull) {
     Vector3d in = {w->direction.x, 0.0f, w->direction.z}, out = {w->toNext.x, 0.0f, w->toNext.z};
     Vector3d_Normalize(&in);
     Vector3d_Normalize(&out);
     const f32 turn = std::acos(std::fmax(-1.0f, std::fmin(1.0f, Vector3d_Dot(&in, &out))));
     const f32 stretch = 0.5f * (w->lengthFromPrevious + w->lengthToNext);
     if (turn < 0.001f || stretch <= 0.0f) return 1e6f;
-    return std::sqrt(kCornerGrip * stretch / turn);
+    return std::sqrt(pull * stretch / turn);
 }
 
 // The fastest the kart may go now (mph) and still slow down in time for
 // every bend within sight ahead, from the waypoint the race counts next.
 f32 SpeedWanted(const TruckData& data, const f32 p[3], u32 count) {
+    const f32 pull = kPullPerSteeringSpeed * Vehicle_GetMaxSpeedFullSteeringAngle(data.vehicle);
     const RacingLineWaypoint* w = RacingLine_GetWaypoint(data.waypointCounter % count);
     if (!w) return 1e6f;
     const Vector3d at = {p[0], p[1], p[2]};
     f32 distance = Vector3d_Distance(&at, &w->position), wanted = 1e6f;
     for (u32 n = 0; n < count && distance < kLookAhead; ++n) {
-        const f32 v = CornerSpeed(w);
+        const f32 v = CornerSpeed(w, pull);
         wanted = std::fmin(wanted, std::sqrt(v * v + 2.0f * kBraking * distance));
         distance += w->lengthToNext;
         w = RacingLine_Next(w);
