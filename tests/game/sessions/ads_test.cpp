@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 constexpr char kAdName[] = "ADOBJECT-BILLBOARD01";
 constexpr char kMediaPath[] = "/media/billboard.png";
 // The frame of the golden picture, and how long the game runs.
-constexpr int kFrame = 2200;
+constexpr int kFrame = 2270;
 constexpr int kFrames = kFrame + 20;
 
 std::string ReadBytes(const fs::path& path) {
@@ -96,10 +96,10 @@ TEST_F(AdRaceTest, MeadowsBillboardsShowTheServedAd) {
     EXPECT_GE(std::count(paths.begin(), paths.end(), "/adsrv/enterZone"), 1) << testing::PrintToString(paths);
     EXPECT_GE(std::count(paths.begin(), paths.end(), kMediaPath), 1) << testing::PrintToString(paths);
     EXPECT_EQ(ReadBytes(fs::path(gameFolder_) / "Streams" / "MRoot" / (std::string(kAdName) + ".png")), media);
-    // What makes the picture right: player 1's yellow kart first on the
-    // second lap (the first took 47.20 s), 22 s into it on Meadow's top
-    // straight, smoking (a sliver of its health left), and beyond the wall on
-    // the right three billboards on their posts, turned towards the kart, the
+    // What makes the picture right: player 1's yellow kart third on the
+    // second lap (the first took 50.08 s), 22.8 s into it on Meadow's top
+    // straight, a computer kart ahead of it, and beyond the wall on the
+    // right three billboards on their posts, turned towards the kart, the
     // nearest large, whose faces are the served ad (a yellow roundel between
     // two yellow bands on blue) where the race's own "MEADOW" face would be.
     EXPECT_TRUE(MatchesGolden(kFrame, "meadow-ads"));

@@ -88,9 +88,10 @@ TEST_F(SessionTest, APauseRestartsTheRaceAndQuitsToTheFrontEnd) {
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
     EXPECT_LT(FramesShown(), 1000u) << "the game did not end by itself";
     // Racing: player 1's yellow kart ahead of the camera in first place,
-    // about to drive onto a speed-up pad's cyan arrows; speedometer at 37,
-    // the minimap at the left under the bars of health (full), turbo (none
-    // held), brake heat (cold) and water (full).
+    // in a burst of yellow sparks from a star it has just picked up, about
+    // to drive onto a speed-up pad's cyan arrows; speedometer at 43, the
+    // minimap at the left under the bars of health (a little over half),
+    // turbo (none held), brake heat (cold) and water (full).
     EXPECT_TRUE(MatchesGolden(560, "pause-racing"));
     // The restart question over the darkened race: "Are you sure?", Yes lit.
     EXPECT_TRUE(MatchesGolden(620, "pause-restart-question"));
@@ -147,23 +148,25 @@ TEST_P(SingleRaceTest, APersonRacesThreeLapsToTheResultsAndBackToTheFrontEnd) {
 INSTANTIATE_TEST_SUITE_P(
     SampleTracks, SingleRaceTest,
     testing::Values(
-        // Meadow's grass and red and white kerbs, player 1's yellow kart
-        // in the middle, a wisp of smoke behind its seat, a dark kart to
-        // its right: Sunny, Blaze, Tansy, Marlow.
-        Track{"single-meadow", 4450},
+        // Meadow's grass and red and white kerbs, the road bending away
+        // right along its blue and white barrier, the karts small up the
+        // road: Marlow, Tansy, Blaze, Sunny (player 1 was knocked about
+        // and came in last).
+        Track{"single-meadow", 4080},
         // Canyon's sand walls under an evening sky, in the rain: Sunny,
         // Tansy, Marlow, Blaze.
-        Track{"single-canyon", 5840},
-        // Crossway's blue and grey walls on the grass: Sunny, Marlow, Tansy,
-        // Blaze.
-        Track{"single-crossway", 4010},
-        // Glacier's snow between red and white barriers: Sunny, Marlow,
-        // Blaze, Tansy.
-        Track{"single-glacier", 3770}),
+        Track{"single-canyon", 5750},
+        // Crossway's blue and grey walls on the grass, player 1's yellow
+        // kart close in the middle, a green shield crate at the left:
+        // Sunny, Tansy, Blaze, Marlow.
+        Track{"single-crossway", 3940},
+        // Glacier's snow between red and white barriers: Tansy, Blaze,
+        // Sunny, Marlow.
+        Track{"single-glacier", 3500}),
     [](const testing::TestParamInfo<Track>& info) { return std::string(info.param.script).substr(7); });
 
 // A cup of the four sample tracks (Meadow, Glacier, Crossway, Canyon), 50cc,
-// Normal, one person and three computer karts, three laps a race, with the
+// Easy, one person and three computer karts, three laps a race, with the
 // results and the cup standings after each race. Player 1 wins the cup and
 // the karts win the cup's stars (48, 32, 24 and 16 by place), 30 on average,
 // which the new player's count gains: after the last standings the podium
@@ -173,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
 // count from a frame on a multiple of ten once its results are up, as in
 // the single races.
 TEST_F(SessionTest, APersonWinsACupOfFourRacesItsStarsOpenAKartAndTheNextCup) {
-    constexpr int kAfterFirstRace = 4420, kAfterLastRace = 17870;
+    constexpr int kAfterFirstRace = 4390, kAfterLastRace = 16940;
     constexpr int kFrames = kAfterLastRace + 1200;
     ASSERT_EQ(PlayRaces("cup", kFrames), 0) << Output();
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
@@ -182,16 +185,16 @@ TEST_F(SessionTest, APersonWinsACupOfFourRacesItsStarsOpenAKartAndTheNextCup) {
     // plate with its four tracks' top views, the other three dim without
     // a plate: locked; 0 stars beside the star at the top right.
     EXPECT_TRUE(MatchesGolden(210, "cup-select-before"));
-    // "Cup Standings" after Meadow over the darkened track: Sunny 1st with
+    // "Cup Standings" after Meadow over the darkened track: Marlow 1st with
     // 12 points (10 for the win and 2 for the best time), then Blaze,
-    // Tansy and Marlow; no stars yet in the last column.
+    // Tansy and Sunny; no stars yet in the last column.
     EXPECT_TRUE(MatchesGolden(kAfterFirstRace + 40, "cup-first-standings"));
     // The standings after Canyon, the last race, over the darkened track:
-    // Sunny first, then Marlow, Tansy and Blaze, each with the stars of his
+    // Sunny first, then Marlow, Blaze and Tansy, each with the stars of his
     // place in the last race in the last column.
     EXPECT_TRUE(MatchesGolden(kAfterLastRace + 40, "cup-final-standings"));
     // "The Winners": Sunny's yellow kart on the highest step, Marlow's cyan
-    // one on the second and Tansy's pink one on the third, each facing the
+    // one on the second and Blaze's red one on the third, each facing the
     // camera.
     EXPECT_TRUE(MatchesGolden(kAfterLastRace + 200, "cup-podium"));
     // The kart page again ("Choose your kart"): the arrow over Pip, the
@@ -228,20 +231,21 @@ TEST_F(SessionTest, ANewPlayerQualifiesAKartAndRacesItsGhost) {
     // (its cyan disc under Sunny's on the progress bar), "TIME 00:42:32"
     // counting down under "TO BEAT 00:52:00".
     EXPECT_TRUE(MatchesGolden(700, "timetrial-qualifying"));
-    // The results: only Sunny (00:47.44) and Marlow (00:48.60) race;
-    // "Qualified!", "Your time 00:47.44", "Time to beat 00:52.00" over the
-    // darkened road.
-    EXPECT_TRUE(MatchesGolden(1690, "timetrial-qualified"));
+    // The results: only Marlow (00:46.24) and Sunny (00:50.04) race;
+    // "Qualified!", "Your time 00:50.04", "Time to beat 00:52.00" over the
+    // darkened road: the rival's time does not count.
+    EXPECT_TRUE(MatchesGolden(1720, "timetrial-qualified"));
     // The carousel again: Sunny's line now "Qualified: lap after lap alone,
     // against the ghost of your best lap", in gold.
-    EXPECT_TRUE(MatchesGolden(1930, "timetrial-carousel-qualified"));
-    // The second free lap ("LAP 2", best and last 00:46.88), player 1 at 21
+    EXPECT_TRUE(MatchesGolden(1960, "timetrial-carousel-qualified"));
+    // The second free lap ("LAP 2", best and last 00:49.84), player 1 at 13
     // after holding the handbrake, alone on the road: the ghost is not
     // drawn on this frame and nothing else races.
-    EXPECT_TRUE(MatchesGolden(3500, "timetrial-ghost"));
+    EXPECT_TRUE(MatchesGolden(3590, "timetrial-ghost"));
     // Five frames on, an odd number: the same stretch of road, the ghost, a
-    // second Sunny kart, drawn just ahead of player 1's, the two overlapping.
-    EXPECT_TRUE(MatchesGolden(3505, "timetrial-ghost-flicker"));
+    // second Sunny kart, drawn beside player 1's on its left and a little
+    // behind it.
+    EXPECT_TRUE(MatchesGolden(3595, "timetrial-ghost-flicker"));
 }
 
 // Two people on one keyboard race Meadow on a split screen for twenty
@@ -250,9 +254,10 @@ TEST_F(SessionTest, TwoPlayersRaceOnASplitScreen) {
     ASSERT_EQ(Play("two-players", 1200), 0) << Output();
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
     EXPECT_LT(FramesShown(), 1100u) << "the game did not end by itself";
-    // Player 1's view above, 1st at 46, the windmill's sails close on the
-    // left; player 2's below, 2nd at 45, the windmill further off; each
-    // view with its own HUD and minimap.
+    // Player 1's view above, 1st at 51, its kart running wide to the
+    // right-hand kerb of a bend; player 2's below, 4th at 18, its kart
+    // turned across the road beside a speed-up pad's cyan arrows; each view
+    // with its own HUD and minimap.
     EXPECT_TRUE(MatchesGolden(700, "two-players-racing"));
 }
 
