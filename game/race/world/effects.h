@@ -66,8 +66,6 @@ void Effects_RingBurst(const Vector3d* position, f32 r, f32 g, f32 b, f32 a);
 void Effects_ShockRing(const Vector3d* position);
 // Twelve sparks bouncing off the kart's ground, with short spark lines.
 void Effects_SparkBurst(GameObject* kart, const Vector3d* point);
-// Spark lines in use.
-u32 Effects_CountSparkLines();
 
 // Racing frames: effect scenes and spark lines by the game's frame time.
 void Effects_Update();

@@ -93,14 +93,6 @@ void Effects_AddSparkLine(f32 timer, f32 fade, const Vector3d* start, const Vect
     }
 }
 
-u32 Effects_CountSparkLines() {
-    const EffectsRecord* effects = Effects_GetRecord();
-    u32 count = 0;
-    if (effects != nullptr)
-        for (const SparkLine& spark : effects->sparks) count += spark.timer > 0.0f ? 1 : 0;
-    return count;
-}
-
 void Effects_RingBurst(const Vector3d* position, f32 r, f32 g, f32 b, f32 a) {
     const EffectsRecord* effects = Effects_GetRecord();
     if (effects == nullptr || position == nullptr) return;

@@ -17,6 +17,7 @@
 #include "engine/platform/sound.h"
 #include "engine/platform/soundbank.h"
 #include "tools/soundmake/wavefile.h"
+#include "effects_probe.h"
 #include "level_fixture.h"
 #include "tools/cfbc/compile.h"
 
@@ -155,7 +156,7 @@ TEST_F(EffectsTest, MissingDataGivesEmptySlotsAndTheDefaults) {
     // Sparks without their sprite still leave their lines.
     const Vector3d point = {0.0f, 1.0f, 0.0f};
     Effects_SparkBurst(nullptr, &point);
-    EXPECT_EQ(Effects_CountSparkLines(), 12u);
+    EXPECT_EQ(CountSparkLines(), 12u);
 }
 
 TEST_F(EffectsTest, SparkLinesStopAtTheBuffersEnd) {
@@ -163,13 +164,13 @@ TEST_F(EffectsTest, SparkLinesStopAtTheBuffersEnd) {
     EXPECT_EQ(Effects_GetNumberToDrop(), 3);
     const Vector3d point = {0.0f, 1.0f, 0.0f};
     for (u32 i = 0; i < 41; ++i) Effects_SparkBurst(nullptr, &point);  // 492 lines
-    EXPECT_EQ(Effects_CountSparkLines(), 492u);
+    EXPECT_EQ(CountSparkLines(), 492u);
     Effects_SparkBurst(nullptr, &point);  // room for 8 of 12
-    EXPECT_EQ(Effects_CountSparkLines(), EFFECTS_SPARK_LINES);
+    EXPECT_EQ(CountSparkLines(), EFFECTS_SPARK_LINES);
     // The lines fade out within their time.
     Game_SetFrameTime(0.04f);
     for (int i = 0; i < 4; ++i) Effects_Update();
-    EXPECT_EQ(Effects_CountSparkLines(), 0u);
+    EXPECT_EQ(CountSparkLines(), 0u);
 }
 
 // An explosion is heard: the weapons' explosion sound plays as it starts.

@@ -28,6 +28,7 @@
 #include "game/race/trackconfig.h"
 #include "game/race/tracklights.h"
 #include "game/race/world/effects.h"
+#include "effects_probe.h"
 #include "raceview_fixture.h"
 #include "scripted_keys.h"
 
@@ -174,7 +175,7 @@ TEST_F(KartLooksViewTest, SparksFlyFromABarrierScrape) {
         return gap < 1.5f;
     };
     f32 t = 0.0f;
-    for (; t < 4.0f && !(nearBarrier() && Effects_CountSparkLines() > 0); t += 0.04f) {
+    for (; t < 4.0f && !(nearBarrier() && CountSparkLines() > 0); t += 0.04f) {
         const f32 v[3] = {across.x * 10.0f + at.x * 8.0f, -1.0f, across.z * 10.0f + at.z * 8.0f};
         Physics_SetLinearVelocity(kart->body, v);
         Run(0.04f);

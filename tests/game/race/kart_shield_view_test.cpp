@@ -17,13 +17,24 @@
 
 namespace {
 
+// The sample karts' fifth weapon is the shield.
+constexpr u32 SLOT_SHIELD = 4;
+
+class KartShieldViewTest : public RaceViewTest {
+protected:
+    // Player 1's kart on Meadow's grid once the lights are out.
+    GameObject* KartOnTheGrid() {
+        StartRace(1, 1);
+        Run(7.0f);
+        return Players_GetRecord(0)->kart;
+    }
+};
+
 // A raised shield wraps the kart on the grid in its glowing blue shell,
 // turning about it; the shell comes off when the shield goes down, and an
 // invincible kart wears the invincibility's shell until its time runs out.
-TEST_F(RaceViewTest, ShieldWrapsTheKart) {
-    StartRace(1, 1);
-    Run(7.0f);
-    GameObject* kart = Players_GetRecord(0)->kart;
+TEST_F(KartShieldViewTest, ShieldWrapsTheKart) {
+    GameObject* kart = KartOnTheGrid();
     TruckData* d = Truck_GetData(kart);
     d->shieldUp = 1;
     Run(0.3f);
@@ -40,10 +51,8 @@ TEST_F(RaceViewTest, ShieldWrapsTheKart) {
 
 // A kart put back on the road loses its invincibility, and its shell comes
 // off with it.
-TEST_F(RaceViewTest, ARespawnTakesTheInvincibilityShellOff) {
-    StartRace(1, 1);
-    Run(7.0f);
-    GameObject* kart = Players_GetRecord(0)->kart;
+TEST_F(KartShieldViewTest, ARespawnTakesTheInvincibilityShellOff) {
+    GameObject* kart = KartOnTheGrid();
     Truck_GetData(kart)->invincibleTime = 5.0f;
     Run(0.04f);
     ASSERT_EQ(FrameNode_GetParent(Effects_GetInvincibleNode(0)), kart->frame);
@@ -52,19 +61,15 @@ TEST_F(RaceViewTest, ARespawnTakesTheInvincibilityShellOff) {
     EXPECT_EQ(FrameNode_GetParent(Effects_GetInvincibleNode(0)), nullptr);
 }
 
-// The sample karts' fifth weapon is the shield. With one shield in it (as a
-// green crate gives) and the machine gun selected, player 1 taps End, which
-// skips the empty missile, mine and homing slots to the shield, then Page
-// Down, which fires it. Half a second later the kart on the grid sits in a
-// green lattice bubble, a glowing cell outline on every face, wider and
-// longer than the kart, which shows through it; the kart cannot be hurt.
-// Six seconds after it was fired the bubble is gone and the kart can be
-// hurt again.
-TEST_F(RaceViewTest, APersonFiresTheShieldWeapon) {
-    constexpr u32 SLOT_SHIELD = 4;
-    StartRace(1, 1);
-    Run(7.0f);
-    GameObject* kart = Players_GetRecord(0)->kart;
+// With one shield in the shield slot (as a green crate gives) and the
+// machine gun selected, player 1 taps End, which skips the empty missile,
+// mine and homing slots to the shield, then Page Down, which fires it.
+// Half a second later the kart on the grid sits in a green lattice bubble,
+// a glowing cell outline on every face, wider and longer than the kart,
+// which shows through it; the kart cannot be hurt. Six seconds after it was
+// fired the bubble is gone and the kart can be hurt again.
+TEST_F(KartShieldViewTest, APersonFiresTheShieldWeapon) {
+    GameObject* kart = KartOnTheGrid();
     TruckData* d = Truck_GetData(kart);
     Truck_SelectWeapon(kart, SLOT_SHIELD);
     ASSERT_EQ(d->weapons[SLOT_SHIELD].fire, &Shield_Fire);
@@ -91,11 +96,8 @@ TEST_F(RaceViewTest, APersonFiresTheShieldWeapon) {
 }
 
 // A race restarted while the shield weapon is up takes its bubble off.
-TEST_F(RaceViewTest, ARestartTakesTheShieldBubbleOff) {
-    constexpr u32 SLOT_SHIELD = 4;
-    StartRace(1, 1);
-    Run(7.0f);
-    GameObject* kart = Players_GetRecord(0)->kart;
+TEST_F(KartShieldViewTest, ARestartTakesTheShieldBubbleOff) {
+    GameObject* kart = KartOnTheGrid();
     TruckData* d = Truck_GetData(kart);
     Truck_SelectWeapon(kart, SLOT_SHIELD);
     Shield_Fire(kart, 0, 0);
