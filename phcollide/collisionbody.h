@@ -32,10 +32,11 @@ public:
     bool isFixed() const { return (flags & FLAG_FIXED) != 0; }
     bool isActive() const { return (flags & FLAG_ACTIVE) != 0; }
     bool isPinned() const { return (flags & FLAG_PINNED) != 0; }
-    // Fixed and pinned bodies take no contact impulse, and neither does a
-    // sleeping one: a contact that does not wake it holds the other body as
-    // a fixed body would, and a velocity given to a body that is not moved
-    // would throw it when it wakes.
+    // Fixed and pinned bodies take no contact impulse. The documented rule
+    // gives one to every other body; here a sleeping body takes none either:
+    // a contact that does not wake it holds the other body as a fixed body
+    // would, and a velocity given to a body that is not moved threw it when
+    // it woke.
     bool takesImpulses() const { return (flags & (FLAG_FIXED | FLAG_PINNED | FLAG_ACTIVE)) == FLAG_ACTIVE; }
 
     // Inline: the contact resolvers ask for it for every contact, many

@@ -2,8 +2,9 @@
 // The contact-generation cores: each measures one pair of shapes, fills the
 // leading fields of a contact (normal, position, witness points, validity,
 // distance) and returns the separation, OVERLAP when the shapes touch or
-// overlap. Input that is not finite yields NOT_MEASURED and leaves the contact
-// as it was, so no NaN reaches a contact.
+// overlap. The documented cores return whatever their arithmetic gives; here
+// input that is not finite yields NOT_MEASURED and leaves the contact as it
+// was, so no NaN reaches a contact.
 #include <vector>
 
 #include "base/types.h"
@@ -23,7 +24,9 @@ namespace ContactCore {
 inline constexpr f32 OVERLAP = -1.0f;
 // Farther than any tolerance: the pair is treated as apart.
 inline constexpr f32 NOT_MEASURED = 3.4028235e38f;
-// Iterations of the distance loop; reaching it counts as converged.
+// Iterations of the distance loop; reaching it counts as converged. (The
+// documented loop has no such bound: it runs while the distance shrinks;
+// the bound makes sure that no input holds it.)
 inline constexpr int MAX_ITERATIONS = 64;
 
 // Two convex polygon primitives; the witness points are in each primitive's

@@ -140,12 +140,14 @@ f32 distanceIteration(SideA& a, SideB& b, ContactPoint& out, SimplexCache& simpl
     const Vector4 pointA = weightedSum(simplex.supportA, weights, kept);
     const Vector4 pointB = weightedSum(simplex.supportB, weights, kept);
     const Vector4 normal = ContactFill::normalisedOrZero(v);
-    // The normal must separate the shapes: nothing of a lies behind b's
-    // farthest point along it. Where the shapes touch, rounding can end the
-    // iteration on a face of the simplex the origin lies just behind, with a
-    // tiny distance and a normal that points sideways or turned round (a box
-    // resting on another got one now and then, was pushed sideways and slid
-    // off the stack). Such shapes touch: they are reported as overlapping.
+    // The documented iteration reports the distance it converged to. Here
+    // the normal must also separate the shapes, nothing of a lying behind
+    // b's farthest point along it, or the shapes are reported as
+    // overlapping: where they touch, rounding can end the iteration on a
+    // face of the simplex the origin lies just behind, with a tiny distance
+    // and a normal that points sideways or turned round (a box resting on
+    // another got one now and then, was pushed sideways and slid off the
+    // stack).
     // Most iterations end because the point found along v did not bring
     // them nearer and the solve dropped it, leaving v with the same bits: the
     // searches would find that point again (a climb stands where it ended),

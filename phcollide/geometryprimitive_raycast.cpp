@@ -44,17 +44,14 @@ namespace Triangle {
 
 // The offset of the triangle's plane along the unit normal of
 // (V0 - V1) x (V2 - V1) (the normal as it is at length 0): the face normal
-// turned round.
+// turned round. The indexed form, planeOffsetIndexed (indices, vertices),
+// is folded into it: its one caller looks the corners up itself.
 f32 planeOffset(const Vector4& v0, const Vector4& v1, const Vector4& v2) {
     return dot(unitOrSame(cross(v0 - v1, v2 - v1)), v0);
 }
 
-}  // namespace Triangle
-
-bool crossesPlane(f32 dS, f32 dE) { return (dS <= 0.0f && dE >= 0.0f) || (dS >= 0.0f && dE <= 0.0f); }
-
 // Whether p lies inside the triangle, edges included: each edge seen from p
-// turns the same way as the face normal n.
+// turns the same way as the face normal n, within slack.
 bool containsPoint(const Vector4& p, const phTriangleStore& g, const IndexTriangle& t, const Vector4& n, f32 slack) {
     for (int k = 0; k < 3; ++k) {
         const Vector4& a = g.getVertex(t.indices[k]);
@@ -63,6 +60,10 @@ bool containsPoint(const Vector4& p, const phTriangleStore& g, const IndexTriang
     }
     return true;
 }
+
+}  // namespace Triangle
+
+bool crossesPlane(f32 dS, f32 dE) { return (dS <= 0.0f && dE >= 0.0f) || (dS >= 0.0f && dE <= 0.0f); }
 
 // The exact test of the tree paths and the all-triangle loops. snap puts
 // end points within 1e-6 of the plane onto it.
@@ -79,7 +80,7 @@ bool hitsTriangle(const LocalRay& ray, const phTriangleStore& g, const IndexTria
     }
     if (!(std::fabs(dS - dE) >= 1e-6f) || !crossesPlane(dS, dE)) return false;
     distance = dS / (dS - dE) * ray.length;
-    return containsPoint(ray.pointAt(distance), g, t, unitNormal, 0.0f);
+    return Triangle::containsPoint(ray.pointAt(distance), g, t, unitNormal, 0.0f);
 }
 
 // One candidate list of the fallback paths: triangle indices, and whether
@@ -190,7 +191,7 @@ bool shortMoppCast(GeometryPrimitive& primitive, RayQuery& query, const LocalRay
         if (!(std::fabs(dS - dE) >= 1e-6f) || !crossesPlane(dS, dE)) continue;
         const f32 along = dS / (dS - dE);
         const Vector4 p = ray.start * (1.0f - along) + ray.end * along;
-        if (!containsPoint(p, g, t, n, -0.0001f * dot(n, n))) continue;
+        if (!Triangle::containsPoint(p, g, t, n, -0.0001f * dot(n, n))) continue;
         hit = true;
         Vector4 worldNormal;
         primitive.worldTransform.rotateVector(worldNormal, unitOrSame(n));

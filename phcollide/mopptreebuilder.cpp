@@ -18,8 +18,9 @@ const MoppSplitDirection kDirections[MoppSplitDirections::COUNT] = {
     {{R3, -R3, -R3}, 0.34f, 12},
 };
 
-// Below this depth every node is split by the cost; deeper sets (only
-// degenerate ones get there) are halved, which ends the recursion.
+// Below this depth every node is split by the cost. The documented builder
+// splits every set by the cost; here deeper sets (only degenerate ones get
+// there) are halved, which bounds the recursion whatever the geometry.
 constexpr i32 MAX_COST_DEPTH = 48;
 
 bool isAxis(const MoppSplitDirection* d) { return d->projection < 3; }

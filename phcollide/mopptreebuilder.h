@@ -17,7 +17,13 @@ public:
     MoppTreeBuilder(MoppMediator& mediator, const MoppSplitCost& splitter, const MoppSplitSettings& settings);
 
     // The root of the tree over records (null when there are none). The
-    // nodes live as long as the builder.
+    // nodes live as long as the builder. The documented builder takes its
+    // nodes from two pools of 4096 in the compiler's work block and, when
+    // one runs empty, has the assembler write the finished subtrees and give
+    // their nodes back; here the nodes grow in a container of their own, so
+    // no pool runs empty and the assembler writes the whole tree once (the
+    // pools only bounded the block that MoppCompiler::compile no longer
+    // takes), and no subtree's grid is pinned before the whole tree is known.
     MoppNode* build(std::vector<MoppPrimitiveRecord> records);
 
 private:
@@ -34,6 +40,10 @@ private:
     // empty.
     bool partition(MoppNode& node, Records& records, i32 spare, Records& lower, Records& upper);
     // The fallback: the halves of the records ordered along the direction.
+    // The documented partition has no check of its own: a split that
+    // clips more records than the set's spare slots writes past them, and
+    // one that leaves a child empty hands the other the whole set to build
+    // again, with no end; here such a set is halved instead.
     void splitInHalves(MoppNode& node, Records& records, Records& lower, Records& upper);
     void measure(const MoppSplitDirection& direction, Records& records, f32& lo, f32& hi);
     void setBoxAxis(MoppNode& node, int axis, f32 lo, f32 hi);

@@ -45,9 +45,10 @@ void RestitutionResolver::resolve(ContactListVector& records) {
         const CollisionBody* b = record.second->body;
         const Lanes p = lanesOf(record.point.position);
         const Lanes n = lanesOf(record.point.normal);
-        // A body that takes no impulse adds nothing (its terms are worked
-        // out and masked to +0): counted with its mass, a pinned or sleeping
-        // body halved the impulse its partner needed.
+        // The documented denominator sums both bodies' terms whatever their
+        // flags; here a body that takes no impulse adds nothing (its terms
+        // are worked out and masked to +0): counted with its mass, a pinned
+        // or sleeping body halved the impulse its partner needed.
         const bool aTakes = a->takesImpulses();
         const bool bTakes = b->takesImpulses();
         m_denominators[i] = keptIf(aTakes, a->inverseMass) + keptIf(bTakes, b->inverseMass) +
