@@ -3,9 +3,10 @@
 // of steps) simulated by our world, set up as the engine sets it up, and by
 // Bullet's discrete dynamics world. The two run in turn, several times; each
 // scene prints both medians, their ratio, what each world ended with (bodies
-// still in the world, at rest, asleep, boxes still stacked, how far the slope
-// boxes went, karts still on the track) and whether the two ended in the same
-// physical state, and for the slope whether each slid as friction says. A
+// still in the world, at rest, asleep, boxes still stacked and columns
+// still standing, bodies hanging in a heap, how far the slope boxes went,
+// karts still on the track) and whether the two ended in the same physical
+// state, and for the slope whether each slid as friction says. A
 // body is at rest when it moved and turned no more over the last half second
 // than one going 5 cm/s: its velocity alone cannot say so, since ours ends a
 // step with that step's gravity in it (0.2 m/s) until the next step's
@@ -61,10 +62,16 @@ struct SceneSpec {
     std::vector<BodySpec> bodies;
     // Bodies outside |x|, |z| < bound or below y = -1 have left the world.
     f32 bound = 1000.0f;
-    // Stack columns: how many boxes from the first body on stand in columns.
+    // Stack columns: how many boxes from the first body on stand in columns,
+    // the gap each box was set down above the one below, and how many boxes
+    // each column holds, in order.
     int stacked = 0;
+    f32 stackGap = 0.01f;
+    std::vector<int> columns;
     // Slope boxes: mu and the angle of the (tilted) gravity.
     f32 slopeAngle = 0.0f;
+    // Whether bodies hanging in the heap are watched for (see HangWatch).
+    bool watchHanging = false;
     // Sample karts driving circles on the ground, half throttle and half
     // steering, in two rows of four, their circles apart.
     int karts = 0;
@@ -93,6 +100,7 @@ struct Pose {
     Vector4 position;
     Quaternion rotation;
     bool awake = true;
+    f32 speed = 0.0f;
 };
 
 // At rest is judged over this last stretch of a run: half a second.
@@ -119,9 +127,18 @@ struct EndState {
     int fewestAsleep = 0;
     int mostAsleep = 0;
     int stacked = 0;
+    // Whether each body still stands in its column; the columns all of whose
+    // boxes do.
+    std::vector<bool> standingBodies;
+    int columnsStanding = 0;
     std::vector<f32> slid;
     // Karts still on the track, wheels down.
     int kartsOnTrack = 0;
+    // Of a watched heap: the bodies that hung in it, the most at once, and
+    // the fastest any body went.
+    int hanging = 0;
+    int mostHanging = 0;
+    f32 fastest = 0.0f;
 
     std::string text(const SceneSpec& scene) const {
         char line[160];
@@ -133,8 +150,17 @@ struct EndState {
             std::snprintf(line, sizeof line, ", stacked %d/%d", stacked, scene.stacked);
             s += line;
         }
+        if (!scene.columns.empty()) {
+            std::snprintf(line, sizeof line, ", columns standing %d/%zu", columnsStanding, scene.columns.size());
+            s += line;
+        }
         if (scene.karts) {
             std::snprintf(line, sizeof line, ", karts on the track %d/%d", kartsOnTrack, scene.karts);
+            s += line;
+        }
+        if (scene.watchHanging) {
+            std::snprintf(line, sizeof line, ", hanging %d (at most %d at once), fastest %.1f m/s", hanging,
+                          mostHanging, fastest);
             s += line;
         }
         for (f32 d : slid) {
@@ -164,9 +190,12 @@ void judge(const SceneSpec& scene, size_t i, const Pose& before, const Pose& aft
     if (travel < kRestSpeed * static_cast<f32>(kSettleSteps) * WorldScene::kFrame) ++end.atRest;
     const Vector4 moved = p - b.position;
     // Stacked: less than 5 cm sideways, and down no more than the stack's
-    // gaps and 2 cm per box below.
-    if (static_cast<int>(i) < scene.stacked && std::hypot(moved.x, moved.z) < 0.05f && moved.y > -0.03f * b.level)
-        ++end.stacked;
+    // gaps and 2 cm per box below. Standing in its column: the same, but a
+    // column that crept sideways by up to a quarter of a box still stands.
+    const f32 sideways = std::hypot(moved.x, moved.z);
+    const bool atLevel = static_cast<int>(i) < scene.stacked && moved.y > -(scene.stackGap + 0.02f) * b.level;
+    if (atLevel && sideways < 0.05f) ++end.stacked;
+    end.standingBodies.push_back(atLevel && sideways < 0.25f);
     if (scene.slopeAngle != 0.0f) end.slid.push_back(length(moved));
 }
 
@@ -233,7 +262,8 @@ public:
     void step() { m_world.frame(); }
     std::vector<Pose> poses() const {
         std::vector<Pose> out;
-        for (const RigidBody* body : m_moving) out.push_back({body->position, body->rotation, body->isActive()});
+        for (const RigidBody* body : m_moving)
+            out.push_back({body->position, body->rotation, body->isActive(), length(body->linearVelocity)});
         return out;
     }
     // With ORX_SIDE_SUM, a sum of the end positions: whether a change moved
@@ -319,7 +349,8 @@ public:
         for (const btRigidBody* body : m_moving) {
             const btVector3 p = body->getCenterOfMassPosition();
             const btQuaternion q = body->getOrientation();
-            out.push_back({Vector4(p.x(), p.y(), p.z()), Quaternion(q.w(), q.x(), q.y(), q.z()), body->isActive()});
+            out.push_back({Vector4(p.x(), p.y(), p.z()), Quaternion(q.w(), q.x(), q.y(), q.z()), body->isActive(),
+                           body->getLinearVelocity().length()});
         }
         return out;
     }
@@ -395,6 +426,7 @@ std::string differences(const SceneSpec& scene, const EndState& a, const EndStat
     const int restSlack = std::max(1, static_cast<int>(kRestShare * static_cast<f32>(scene.bodies.size())));
     differ("at rest", a.atRest, b.atRest, restSlack);
     differ("stacked", a.stacked, b.stacked, 0);
+    differ("columns standing", a.columnsStanding, b.columnsStanding, 0);
     differ("karts on the track", a.kartsOnTrack, b.kartsOnTrack, 0);
     return out;
 }
@@ -421,6 +453,45 @@ std::string offClosedForm(const SceneSpec& scene, const EndState& end) {
     return out;
 }
 
+// A body hangs in a heap while it holds a speed above 3 m/s for more than
+// half a second and moves less than 0.3 m over that half second: a velocity
+// that nothing takes away, where a body held fast should have none.
+class HangWatch {
+public:
+    static constexpr f32 kSpeed = 3.0f;
+    static constexpr f32 kReach = 0.3f;
+
+    void look(const std::vector<Pose>& poses, EndState& end) {
+        if (m_fastFor.empty()) {
+            m_fastFor.assign(poses.size(), 0);
+            m_hung.assign(poses.size(), false);
+            m_path.assign(poses.size() * kSteps, Vector4());
+        }
+        int now = 0;
+        for (size_t i = 0; i < poses.size(); ++i) {
+            end.fastest = std::max(end.fastest, poses[i].speed);
+            m_fastFor[i] = poses[i].speed > kSpeed ? m_fastFor[i] + 1 : 0;
+            Vector4& halfASecondAgo = m_path[i * kSteps + m_step % kSteps];
+            const bool hangs = m_fastFor[i] > kSteps && length(poses[i].position - halfASecondAgo) < kReach;
+            halfASecondAgo = poses[i].position;
+            now += hangs ? 1 : 0;
+            if (hangs && !m_hung[i]) ++end.hanging;
+            m_hung[i] = m_hung[i] || hangs;
+        }
+        end.mostHanging = std::max(end.mostHanging, now);
+        ++m_step;
+    }
+
+private:
+    // Half a second of steps.
+    static constexpr int kSteps = kSettleSteps;
+    std::vector<int> m_fastFor;
+    std::vector<bool> m_hung;
+    // Each body's positions over the last half second, in a ring.
+    std::vector<Vector4> m_path;
+    size_t m_step = 0;
+};
+
 // Milliseconds per step of one run, and the world's end.
 template <class World>
 double run(const SceneSpec& scene, EndState& end) {
@@ -429,6 +500,7 @@ double run(const SceneSpec& scene, EndState& end) {
     double ms = 0.0;
     end = EndState();
     end.fewestAsleep = static_cast<int>(scene.bodies.size());
+    HangWatch hangs;
     for (int i = 0; i < scene.steps; ++i) {
         // The poses are taken outside the timing.
         const bool settling = i >= scene.steps - kSettleSteps;
@@ -436,6 +508,7 @@ double run(const SceneSpec& scene, EndState& end) {
         const auto start = std::chrono::steady_clock::now();
         world->step();
         ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (scene.watchHanging) hangs.look(world->poses(), end);
         if (!settling) continue;
         int asleep = 0;
         for (const Pose& pose : world->poses()) asleep += pose.awake ? 0 : 1;
@@ -445,6 +518,12 @@ double run(const SceneSpec& scene, EndState& end) {
     const std::vector<Pose> after = world->poses();
     if constexpr (std::is_same_v<World, OurWorld>) world->printPositionSum();
     for (size_t i = 0; i < after.size(); ++i) judge(scene, i, before[i], after[i], end);
+    size_t first = 0;
+    for (int boxes : scene.columns) {
+        const auto from = end.standingBodies.begin() + static_cast<std::ptrdiff_t>(first);
+        if (std::all_of(from, from + boxes, [](bool b) { return b; })) ++end.columnsStanding;
+        first += static_cast<size_t>(boxes);
+    }
     world->judgeKarts(end);
     return ms / scene.steps;
 }
@@ -521,6 +600,7 @@ SceneSpec largeScene(const char* name, int steps, f32 bound) {
 // when rounding says, in one world at once and in the other seconds later.
 SceneSpec arena() {
     SceneSpec s = largeScene("arena", 400, 10.0f);
+    s.watchHanging = true;
     for (int side = 0; side < 4; ++side) {
         BodySpec wall;
         wall.mass = 0.0f;
@@ -545,6 +625,46 @@ SceneSpec arena() {
     return s;
 }
 
+// 1,000 spheres and boxes of mixed sizes, placed at random (by the seed) in
+// ten layers over a walled box 6.2 m across, so that they fall into a heap
+// deeper than the arena's.
+SceneSpec heap(int seed) {
+    SceneSpec s = largeScene(("heap " + std::to_string(seed)).c_str(), 400, 4.1f);
+    s.runs = 1;
+    s.watchHanging = true;
+    constexpr f32 kHalf = 3.1f;
+    for (int side = 0; side < 4; ++side) {
+        BodySpec wall;
+        wall.mass = 0.0f;
+        const bool alongX = side < 2;
+        const f32 at = side % 2 ? kHalf + 0.5f : -kHalf - 0.5f;
+        wall.half = alongX ? Vector4(kHalf + 1, 6.0f, 0.5f) : Vector4(0.5f, 6.0f, kHalf + 1);
+        wall.position = alongX ? Vector4(0, 6.0f, at) : Vector4(at, 6.0f, 0);
+        s.walls.push_back(wall);
+    }
+    u32 state = static_cast<u32>(seed) * 7919u + 3u;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<f32>(state >> 8) / 16777216.0f;
+    };
+    for (int i = 0; i < 1000; ++i) {
+        BodySpec b;
+        b.position = Vector4((next() * 2 - 1) * (kHalf - 0.6f), 1.0f + static_cast<f32>(i / 100) + 0.5f * next(),
+                             (next() * 2 - 1) * (kHalf - 0.6f));
+        b.sphere = next() < 0.5f;
+        if (b.sphere) {
+            b.half = Vector4(0.2f + 0.15f * next(), 0, 0);
+        } else {
+            b.half = Vector4(0.15f + 0.2f * next(), 0.15f + 0.2f * next(), 0.15f + 0.2f * next());
+            const Vector4 axis = Vector4(next() - 0.5f, next() - 0.5f, next() - 0.5f);
+            const f32 angle = 6.0f * next(), sine = std::sin(0.5f * angle) / length(axis);
+            b.rotation = Quaternion(std::cos(0.5f * angle), axis.x * sine, axis.y * sine, axis.z * sine);
+        }
+        s.bodies.push_back(b);
+    }
+    return s;
+}
+
 // Four stacks of 5 unit cubes and one of 10, 1 cm apart; the columns 12 m
 // apart, so that a stack that falls does not knock over its neighbours.
 SceneSpec stacks() {
@@ -552,10 +672,69 @@ SceneSpec stacks() {
     s.name = "stacks";
     for (int column = 0; column < 5; ++column) {
         const int height = column == 4 ? 10 : 5;
+        s.columns.push_back(height);
         for (int level = 0; level < height; ++level) {
             BodySpec b;
             b.half = Vector4(0.5f, 0.5f, 0.5f);
             b.position = Vector4(12.0f * static_cast<f32>(column), 0.51f + 1.01f * static_cast<f32>(level), 0);
+            b.level = static_cast<f32>(level + 1);
+            s.bodies.push_back(b);
+        }
+    }
+    s.stacked = static_cast<int>(s.bodies.size());
+    return s;
+}
+
+// Unit boxes set squarely on one another, 1 cm apart, in columns 12 m
+// apart: fifteen high with contact friction 0.25, 0.5 and 1 between the
+// boxes, and twenty high with 0.5.
+SceneSpec tallStacks() {
+    SceneSpec s;
+    s.name = "tall";
+    s.runs = 3;
+    const struct {
+        int height;
+        f32 friction;
+    } columns[] = {{15, 0.25f}, {15, 0.5f}, {15, 1.0f}, {20, 0.5f}};
+    for (size_t c = 0; c < std::size(columns); ++c) {
+        s.columns.push_back(columns[c].height);
+        for (int level = 0; level < columns[c].height; ++level) {
+            BodySpec b;
+            b.half = Vector4(0.5f, 0.5f, 0.5f);
+            b.position = Vector4(12.0f * static_cast<f32>(c), 0.51f + 1.01f * static_cast<f32>(level), 0);
+            // Each side's friction is the root of the contact's.
+            b.friction = std::sqrt(columns[c].friction);
+            b.level = static_cast<f32>(level + 1);
+            s.bodies.push_back(b);
+        }
+    }
+    s.stacked = static_cast<int>(s.bodies.size());
+    return s;
+}
+
+// 21 columns of ten unit boxes set down less squarely: each box 5 cm above
+// the one below, turned about the vertical by up to 0.03 radian and moved
+// sideways by up to 1 cm, the same for both worlds.
+SceneSpec offsetColumns() {
+    SceneSpec s;
+    s.name = "columns";
+    s.runs = 3;
+    s.stackGap = 0.05f;
+    u32 seed = 21;
+    auto within = [&seed](f32 reach) {
+        seed = seed * 1664525u + 1013904223u;
+        return reach * (2.0f * static_cast<f32>(seed >> 8) / 16777216.0f - 1.0f);
+    };
+    for (int column = 0; column < 21; ++column) {
+        s.columns.push_back(10);
+        for (int level = 0; level < 10; ++level) {
+            BodySpec b;
+            b.half = Vector4(0.5f, 0.5f, 0.5f);
+            const f32 yaw = within(0.03f);
+            b.rotation = Quaternion(std::cos(0.5f * yaw), 0, std::sin(0.5f * yaw), 0);
+            b.position = Vector4(12.0f * static_cast<f32>(column % 7) + within(0.01f),
+                                 0.55f + 1.05f * static_cast<f32>(level),
+                                 12.0f * static_cast<f32>(column / 7) + within(0.01f));
             b.level = static_cast<f32>(level + 1);
             s.bodies.push_back(b);
         }
@@ -633,14 +812,20 @@ void BM_Pile(benchmark::State& state) {
     if (boxes == std::end(kPileBoxes)[-1]) printPileGrowth();
 }
 void BM_Arena(benchmark::State& state) { sideBySide(state, arena()); }
+void BM_Heap(benchmark::State& state) { sideBySide(state, heap(static_cast<int>(state.range(0)))); }
 void BM_Stacks(benchmark::State& state) { sideBySide(state, stacks()); }
+void BM_TallStacks(benchmark::State& state) { sideBySide(state, tallStacks()); }
+void BM_OffsetColumns(benchmark::State& state) { sideBySide(state, offsetColumns()); }
 void BM_Slope(benchmark::State& state) { sideBySide(state, slope()); }
 void BM_TrackMesh(benchmark::State& state) { sideBySide(state, trackMesh()); }
 BENCHMARK(BM_Pile)->Apply([](benchmark::internal::Benchmark* b) {
     for (int boxes : kPileBoxes) b->Arg(boxes);
 })->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Arena)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Heap)->Arg(1)->Arg(2)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stacks)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TallStacks)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffsetColumns)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Slope)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrackMesh)->Iterations(1)->Unit(benchmark::kMillisecond);
 
