@@ -268,61 +268,64 @@ TEST_F(SceneTest, NoBoxOfAFallingColumnGainsSpeed) {
 }
 
 // A heap: 250 spheres and boxes of mixed sizes dropped in five layers into a
-// walled box 4.4 m across. No body holds a speed above 3 m/s for half a
-// second while moving less than 0.3 m, and none ever moves faster than a
-// body falling freely from the top layer. (Spinning bodies wedged against
-// their neighbours were moved back to the start of their step by the
-// recovery step after step, and hung in the heap with the fall and spin
-// they kept, at up to 9 m/s for seconds.)
+// walled box 4.4 m across, in three layouts. No body holds a speed above
+// 3 m/s for half a second while moving less than 0.3 m, and none ever moves
+// faster than a body falling freely from the top layer. (Spinning bodies
+// wedged against their neighbours were moved back to the start of their step
+// by the recovery step after step, and hung in the heap with the fall and
+// spin they kept, at up to 9 m/s for seconds.)
 TEST_F(SceneTest, NoBodyHangsInAHeap) {
     constexpr int kBodies = 250, kFrames = 150, kHalfSecond = 25;
     constexpr f32 kHalf = 2.2f;
-    WorldScene scene;
-    scene.addPlane(Vector4(0, 1, 0), Vector4());
-    for (int side = 0; side < 4; ++side) {
-        const bool alongX = side < 2;
-        const f32 at = side % 2 ? kHalf + 0.5f : -kHalf - 0.5f;
-        scene.addBox(alongX ? Vector4(kHalf + 1, 2, 0.5f) : Vector4(0.5f, 2, kHalf + 1), 0.0f,
-                     alongX ? Vector4(0, 2, at) : Vector4(at, 2, 0));
-    }
-    u32 seed = 3;
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<f32>(seed >> 8) / 16777216.0f;
-    };
-    std::vector<RigidBody*> bodies;
-    f32 top = 0.0f;
-    for (int i = 0; i < kBodies; ++i) {
-        const Vector4 at((next() * 2 - 1) * (kHalf - 0.6f), 1.0f + static_cast<f32>(i / 50) + 0.5f * next(),
-                         (next() * 2 - 1) * (kHalf - 0.6f));
-        top = std::max(top, at.y);
-        if (next() < 0.5f) {
-            bodies.push_back(scene.addSphere(0.2f + 0.15f * next(), 1.0f, at));
-        } else {
-            const Vector4 half(0.15f + 0.2f * next(), 0.15f + 0.2f * next(), 0.15f + 0.2f * next());
-            const Vector4 axis(next() - 0.5f, next() - 0.5f, next() - 0.5f);
-            bodies.push_back(scene.addBox(half, 1.0f, at, aboutAxis(axis, 6.0f * next())));
+    for (u32 layout : {3u, 5u, 8u}) {
+        SCOPED_TRACE(layout);
+        WorldScene scene;
+        scene.addPlane(Vector4(0, 1, 0), Vector4());
+        for (int side = 0; side < 4; ++side) {
+            const bool alongX = side < 2;
+            const f32 at = side % 2 ? kHalf + 0.5f : -kHalf - 0.5f;
+            scene.addBox(alongX ? Vector4(kHalf + 1, 2, 0.5f) : Vector4(0.5f, 2, kHalf + 1), 0.0f,
+                         alongX ? Vector4(0, 2, at) : Vector4(at, 2, 0));
         }
-    }
-    const f32 freeFall = std::sqrt(2.0f * 9.81f * top);
-    std::vector<std::vector<Vector4>> path(bodies.size());
-    std::vector<int> fastFor(bodies.size(), 0);
-    f32 fastest = 0.0f;
-    int hanging = 0;
-    for (int frame = 0; frame < kFrames; ++frame) {
-        scene.frame();
-        for (size_t i = 0; i < bodies.size(); ++i) {
-            const f32 speed = length(bodies[i]->linearVelocity);
-            fastest = std::max(fastest, speed);
-            path[i].push_back(bodies[i]->position);
-            fastFor[i] = speed > 3.0f ? fastFor[i] + 1 : 0;
-            const bool stuck = fastFor[i] > kHalfSecond &&
-                               length(path[i].back() - path[i][path[i].size() - 1 - kHalfSecond]) < 0.3f;
-            hanging += stuck ? 1 : 0;
+        u32 seed = layout;
+        auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<f32>(seed >> 8) / 16777216.0f;
+        };
+        std::vector<RigidBody*> bodies;
+        f32 top = 0.0f;
+        for (int i = 0; i < kBodies; ++i) {
+            const Vector4 at((next() * 2 - 1) * (kHalf - 0.6f), 1.0f + static_cast<f32>(i / 50) + 0.5f * next(),
+                             (next() * 2 - 1) * (kHalf - 0.6f));
+            top = std::max(top, at.y);
+            if (next() < 0.5f) {
+                bodies.push_back(scene.addSphere(0.2f + 0.15f * next(), 1.0f, at));
+            } else {
+                const Vector4 half(0.15f + 0.2f * next(), 0.15f + 0.2f * next(), 0.15f + 0.2f * next());
+                const Vector4 axis(next() - 0.5f, next() - 0.5f, next() - 0.5f);
+                bodies.push_back(scene.addBox(half, 1.0f, at, aboutAxis(axis, 6.0f * next())));
+            }
         }
+        const f32 freeFall = std::sqrt(2.0f * 9.81f * top);
+        std::vector<std::vector<Vector4>> path(bodies.size());
+        std::vector<int> fastFor(bodies.size(), 0);
+        f32 fastest = 0.0f;
+        int hanging = 0;
+        for (int frame = 0; frame < kFrames; ++frame) {
+            scene.frame();
+            for (size_t i = 0; i < bodies.size(); ++i) {
+                const f32 speed = length(bodies[i]->linearVelocity);
+                fastest = std::max(fastest, speed);
+                path[i].push_back(bodies[i]->position);
+                fastFor[i] = speed > 3.0f ? fastFor[i] + 1 : 0;
+                const bool stuck = fastFor[i] > kHalfSecond &&
+                                   length(path[i].back() - path[i][path[i].size() - 1 - kHalfSecond]) < 0.3f;
+                hanging += stuck ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(hanging, 0) << "body-frames hanging in the heap";
+        EXPECT_LT(fastest, freeFall);
     }
-    EXPECT_EQ(hanging, 0) << "body-frames hanging in the heap";
-    EXPECT_LT(fastest, freeFall);
 }
 
 }  // namespace
