@@ -5,13 +5,14 @@
 // drifted apart, emits the others as further records of the same pair and
 // decides whether the new contact is stored too.
 //
-// A convex shape lying on a face touches along all of it, where the stored
-// contacts gain one point a step: for its first steps a box set down flat
-// stood on one corner, so it rocked, slid on as if without friction and
-// toppled the boxes stacked on it. Against a plane or another convex shape,
-// every vertex of a convex shape that lies within the tolerance of the
-// other (or inside it) is therefore a record of the pair as well, found
-// afresh each step and not stored.
+// The documented update adds no record but the stored contacts. A convex
+// shape lying on a face touches along all of it, where the stored contacts
+// gain one point a step: for its first steps a box set down flat stood on
+// one corner, so it rocked, slid on as if without friction and toppled the
+// boxes stacked on it. Here, against a plane or another convex shape, every
+// vertex of a convex shape that lies within the tolerance of the other (or
+// inside it) is therefore a record of the pair as well, found afresh each
+// step and not stored.
 #include <vector>
 
 #include "base/types.h"
