@@ -35,8 +35,9 @@
 namespace {
 
 // A sample track's level on a physics world with the track's road, walls
-// and ground as one fixed body, and four computer-driven racers in karts of
-// the race set-up's vehicle configuration.
+// and ground as one fixed body and the ground beyond the walls as another,
+// and four computer-driven racers in karts of the race set-up's vehicle
+// configuration.
 class KartRaceTest : public RaceWorldTest {
 protected:
     void StartRace(const std::string& track, u32 karts = 4) {
@@ -194,18 +195,22 @@ TEST_F(KartRaceTest, AKartOverTheWallIsPutBackOnTheRoad) {
     f32 hit[3], normal[3];
     const Primitive* under = Physics_PickRay(0, from, to, hit, normal);
     ASSERT_NE(under, nullptr);
-    EXPECT_FALSE(Ground_IsGround(Physics_GetPrimitiveObject(under))) << "the road is no ground patch";
+    EXPECT_EQ(Physics_GetPrimitiveObject(under), SceneObject("Meadow")) << "the track's road";
 }
 
 // The rubber band holds the field together round the kart of slot 0 (the
 // first player's): a kart ahead of it eases off. Slot 1's kart races slot
-// 0's, whose driver keeps to half the racing line's speeds, for a minute;
+// 0's, whose driver keeps to half the racing line's speeds, for two minutes;
 // with the band its lead comes out clearly smaller than without. The band
 // eases off by half the top speed (the front end sets -0.2 to -0.75): at
-// -0.2 the lead is only some 6 % smaller, as the band acts only outside the
-// braking zones and only where the kart is faster than its lowered aim. A
-// band that acted the wrong way round (catching up when ahead) changes
-// nothing here, as the kart cannot go faster than its top speed.
+// -0.2 the lead does not change, as the band acts only outside the braking
+// zones and only where the kart is faster than its lowered aim. The
+// band pulls one way only here (the mode of the easiest difficulty): slot
+// 0's kart leads off the grid, and a spell of catching up begun then would
+// run down only outside the braking zones, holding the band for most of a
+// minute of Meadow's bends. A band that acted the wrong way round (catching
+// up when ahead) changes nothing here, as the kart cannot go faster than its
+// top speed.
 TEST_F(KartRaceTrackTest, AKartAheadOfTheFirstPlayerEasesOff) {
     f32 laps[2];
     for (u32 on = 0; on < 2; ++on) {
@@ -216,21 +221,21 @@ TEST_F(KartRaceTrackTest, AKartAheadOfTheFirstPlayerEasesOff) {
             SetUp();
         }
         StartRace("Meadow", 2);
-        RaceSetup_SetCatchUpSpeed(1, on ? 0.2f : 0.0f);
         RaceSetup_SetSlowDownSpeed(1, on ? -0.5f : 0.0f);
+        RaceSetup_SetRubberBandDifficulty(1, 1);
         Crt_Srand(7);
         for (u32 i = 0; i < 2; ++i) Truck_Reset(Kart(i));
         AiController* slow = Truck_GetComputerDriver(Kart(0));
         slow->fullSpeedBias = slow->cornerSpeedBias = -0.5f;
         const f32 dt = 0.02f;
         Game_SetFrameTime(dt);
-        for (u32 frame = 0; frame < 50 * 60; ++frame) {
+        for (u32 frame = 0; frame < 50 * 120; ++frame) {
             Players_Update();
             Physics_StepWorld(world, dt);
         }
         laps[on] = LapsDriven(Kart(1)) - LapsDriven(Kart(0));
     }
-    std::printf("a minute ahead of the first player: %.3f laps without the rubber band, %.3f with it\n", laps[0],
+    std::printf("two minutes ahead of the first player: %.3f laps without the rubber band, %.3f with it\n", laps[0],
                 laps[1]);
     EXPECT_LT(laps[1], 0.85f * laps[0]);
 }
