@@ -10,7 +10,6 @@
 #include "base/crand.h"
 #include "engine/assets/lwobject.h"
 #include "engine/objects/animpath.h"
-#include "engine/physics/bodymodel.h"
 #include "engine/physics/physicsbody.h"
 #include "engine/physics/physicsray.h"
 #include "engine/physics/physicsstep.h"
