@@ -219,16 +219,8 @@ protected:
         std::string error;
         for (const char* name : {"GameData.cfg", "WeaponsData.cfg"})
             EXPECT_TRUE(Cfbc_Compile(DataFolder() + "/" + name, name, ".", &error)) << error;
-        // Every object a track's scene may place, as the game folder has them:
-        // the sample objects, and the build's descriptions of each track's
-        // road and of its ground off the road and beyond its barriers.
-        for (const std::string& folder : {std::string(ORX_SOURCE_DIR) + "/data/Tracks/Objects",
-                                          std::string(ORX_BINARY_DIR) + "/track-configs/Tracks/Objects"}) {
-            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-                const std::string name = entry.path().filename().string();
-                EXPECT_TRUE(Cfbc_Compile(entry.path().string(), "Tracks\\Objects\\" + name, ".", &error)) << error;
-            }
-        }
+        // Every object a track's scene may place, as the game folder has them.
+        CompileTrackObjects(nullptr);
         GameData_Load();
         SetUpCup(engineClass, difficulty, field);
         RaceSetup_SetTrackConfig(("Tracks\\" + track + "\\" + track + ".cfg").c_str(), 0);

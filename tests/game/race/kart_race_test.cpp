@@ -10,7 +10,6 @@
 #include "base/crand.h"
 #include "engine/assets/lwobject.h"
 #include "engine/objects/animpath.h"
-#include "engine/physics/bodymodel.h"
 #include "engine/physics/physicsbody.h"
 #include "engine/physics/physicsray.h"
 #include "engine/physics/physicsstep.h"
@@ -35,8 +34,9 @@
 namespace {
 
 // A sample track's level on a physics world with the track's road, walls
-// and ground as one fixed body, and four computer-driven racers in karts of
-// the race set-up's vehicle configuration.
+// and ground as one fixed body and the ground beyond the walls as another,
+// and four computer-driven racers in karts of the race set-up's vehicle
+// configuration.
 class KartRaceTest : public RaceWorldTest {
 protected:
     void StartRace(const std::string& track, u32 karts = 4) {
@@ -44,6 +44,20 @@ protected:
         ASSERT_EQ(Players_GetCount(), karts);
     }
     static GameObject* Kart(u32 i) { return Players_GetRecord(i)->kart; }
+    // The top of what stands beside the road across from waypoint w, on the
+    // side its lateral points to: the first point within 40 units higher
+    // than the road by a unit or more, or the last ground found.
+    static Vector3d WallBeside(const RacingLineWaypoint* w) {
+        const f32 road = w->position.y;
+        Vector3d top = w->position;
+        for (f32 d = 0.0f; d < 40.0f && top.y < road + 1.0f; d += 0.1f) {
+            const f32 from[3] = {w->position.x + w->lateral.x * d, road + 10.0f, w->position.z + w->lateral.z * d};
+            const f32 to[3] = {from[0], road - 10.0f, from[2]};
+            f32 hit[3], normal[3];
+            if (Physics_PickRay(0, from, to, hit, normal)) top = {hit[0], hit[1], hit[2]};
+        }
+        return top;
+    }
 };
 
 TEST_F(KartRaceTest, RacersOfASampleTrackGetTheirKarts) {
@@ -151,61 +165,19 @@ TEST_P(KartRaceTrackTest, ComputerKartsFinishThreeLaps) {
     for (u32 place = 0; place < 4; ++place) EXPECT_GE(Truck_GetFinisher(place), 0) << place;
 }
 
-// A person's kart rolls over Meadow's wall at walking pace and comes to rest
-// on the ground beyond it, where nobody drives it back: the ground there is
-// out of bounds, and within two seconds the kart is back on the road.
-TEST_F(KartRaceTest, AKartOverTheWallIsPutBackOnTheRoad) {
-    StartSampleTrack("Meadow", 1, false);
-    // Across the road from a waypoint of the far straight to the wall's top.
-    const RacingLineWaypoint* w = RacingLine_GetWaypoint(RacingLine_GetCount() / 2);
-    Vector3d top = {};
-    for (f32 d = 0.0f; d < 40.0f && top.y < 1.0f; d += 0.1f) {
-        const f32 from[3] = {w->position.x + w->lateral.x * d, 10.0f, w->position.z + w->lateral.z * d};
-        const f32 to[3] = {from[0], -10.0f, from[2]};
-        f32 hit[3], normal[3];
-        if (Physics_PickRay(0, from, to, hit, normal)) top = {hit[0], hit[1], hit[2]};
-    }
-    ASSERT_GT(top.y, 1.0f) << "the wall";
-    // Tipping over its outer edge, rolling outward at 1.5 m/s.
-    GameObject* kart = Kart(0);
-    const Vector3d at = w->lateral, up = {0.0f, 1.0f, 0.0f};
-    const Vector3d p = {top.x + at.x * 1.2f, top.y + 0.8f, top.z + at.z * 1.2f};
-    Object_SetTransform(kart, &p, &up, &at);
-    const f32 walk[3] = {at.x * 1.5f, 0.0f, at.z * 1.5f};
-    Physics_SetLinearVelocity(kart->body, walk);
-    Physics_SetActive(kart->body, true);
-    const f32 dt = 0.02f;
-    Game_SetFrameTime(dt);
-    u32 wasOut = 0;
-    f32 t = 0.0f;
-    for (; t < 5.0f; t += dt) {
-        Players_Update();
-        Physics_StepWorld(world, dt);
-        Truck_ProbeGround(kart);
-        const u32 out = Truck_GetData(kart)->groundKind == GROUND_OUT_OF_BOUNDS;
-        if (wasOut && !out) break;
-        wasOut |= out;
-    }
-    ASSERT_TRUE(wasOut) << "the kart reached the ground beyond the wall";
-    EXPECT_LT(t, 2.0f);
-    Vector3d q;
-    Truck_GetPosition(kart, &q);
-    const f32 from[3] = {q.x, q.y + 1.0f, q.z}, to[3] = {q.x, q.y - 5.0f, q.z};
-    f32 hit[3], normal[3];
-    const Primitive* under = Physics_PickRay(0, from, to, hit, normal);
-    ASSERT_NE(under, nullptr);
-    EXPECT_FALSE(Ground_IsGround(Physics_GetPrimitiveObject(under))) << "the road is no ground patch";
-}
-
 // The rubber band holds the field together round the kart of slot 0 (the
 // first player's): a kart ahead of it eases off. Slot 1's kart races slot
-// 0's, whose driver keeps to half the racing line's speeds, for a minute;
+// 0's, whose driver keeps to half the racing line's speeds, for two minutes;
 // with the band its lead comes out clearly smaller than without. The band
 // eases off by half the top speed (the front end sets -0.2 to -0.75): at
-// -0.2 the lead is only some 6 % smaller, as the band acts only outside the
-// braking zones and only where the kart is faster than its lowered aim. A
-// band that acted the wrong way round (catching up when ahead) changes
-// nothing here, as the kart cannot go faster than its top speed.
+// -0.2 the lead does not change, as the band acts only outside the braking
+// zones and only where the kart is faster than its lowered aim. The
+// band pulls one way only here (the mode of the easiest difficulty): slot
+// 0's kart leads off the grid, and a spell of catching up begun then would
+// run down only outside the braking zones, holding the band for most of a
+// minute of Meadow's bends. A band that acted the wrong way round (catching
+// up when ahead) changes nothing here, as the kart cannot go faster than its
+// top speed.
 TEST_F(KartRaceTrackTest, AKartAheadOfTheFirstPlayerEasesOff) {
     f32 laps[2];
     for (u32 on = 0; on < 2; ++on) {
@@ -216,21 +188,21 @@ TEST_F(KartRaceTrackTest, AKartAheadOfTheFirstPlayerEasesOff) {
             SetUp();
         }
         StartRace("Meadow", 2);
-        RaceSetup_SetCatchUpSpeed(1, on ? 0.2f : 0.0f);
         RaceSetup_SetSlowDownSpeed(1, on ? -0.5f : 0.0f);
+        RaceSetup_SetRubberBandDifficulty(1, 1);
         Crt_Srand(7);
         for (u32 i = 0; i < 2; ++i) Truck_Reset(Kart(i));
         AiController* slow = Truck_GetComputerDriver(Kart(0));
         slow->fullSpeedBias = slow->cornerSpeedBias = -0.5f;
         const f32 dt = 0.02f;
         Game_SetFrameTime(dt);
-        for (u32 frame = 0; frame < 50 * 60; ++frame) {
+        for (u32 frame = 0; frame < 50 * 120; ++frame) {
             Players_Update();
             Physics_StepWorld(world, dt);
         }
         laps[on] = LapsDriven(Kart(1)) - LapsDriven(Kart(0));
     }
-    std::printf("a minute ahead of the first player: %.3f laps without the rubber band, %.3f with it\n", laps[0],
+    std::printf("two minutes ahead of the first player: %.3f laps without the rubber band, %.3f with it\n", laps[0],
                 laps[1]);
     EXPECT_LT(laps[1], 0.85f * laps[0]);
 }
@@ -284,6 +256,52 @@ TEST_F(KartRaceTest, TheRaceProcessRunsFromCountdownToResultsTheSameEachTime) {
     }
     EXPECT_EQ(outcomes[0].order, outcomes[1].order);
     EXPECT_EQ(outcomes[0].times, outcomes[1].times);
+}
+
+// A person's kart rolls over a sample track's wall at walking pace and comes
+// to rest on the ground beyond it, where nobody drives it back: the ground
+// there is out of bounds, and within two seconds the kart is back on the
+// track's road.
+TEST_P(KartRaceTrackTest, AKartOverTheWallIsPutBackOnTheRoad) {
+    StartSampleTrack(GetParam(), 1, false);
+    // Across the road from a waypoint of the far half of the lap to the
+    // wall's top (the first such waypoint with a wall on its outer side).
+    const RacingLineWaypoint* w = nullptr;
+    Vector3d top = {};
+    for (u32 n = 0; n < RacingLine_GetCount() && (w == nullptr || top.y < w->position.y + 1.0f); ++n) {
+        w = RacingLine_GetWaypoint((RacingLine_GetCount() / 2 + n) % RacingLine_GetCount());
+        top = WallBeside(w);
+    }
+    ASSERT_GT(top.y, w->position.y + 1.0f) << "the wall";
+    // Tipping over its outer edge, rolling outward at 1.5 m/s.
+    GameObject* kart = Kart(0);
+    const Vector3d at = w->lateral, up = {0.0f, 1.0f, 0.0f};
+    const Vector3d p = {top.x + at.x * 1.2f, top.y + 0.8f, top.z + at.z * 1.2f};
+    Object_SetTransform(kart, &p, &up, &at);
+    const f32 walk[3] = {at.x * 1.5f, 0.0f, at.z * 1.5f};
+    Physics_SetLinearVelocity(kart->body, walk);
+    Physics_SetActive(kart->body, true);
+    const f32 dt = 0.02f;
+    Game_SetFrameTime(dt);
+    u32 wasOut = 0;
+    f32 t = 0.0f;
+    for (; t < 5.0f; t += dt) {
+        Players_Update();
+        Physics_StepWorld(world, dt);
+        Truck_ProbeGround(kart);
+        const u32 out = Truck_GetData(kart)->groundKind == GROUND_OUT_OF_BOUNDS;
+        if (wasOut && !out) break;
+        wasOut |= out;
+    }
+    ASSERT_TRUE(wasOut) << "the kart reached the ground beyond the wall";
+    EXPECT_LT(t, 2.0f);
+    Vector3d q;
+    Truck_GetPosition(kart, &q);
+    const f32 from[3] = {q.x, q.y + 1.0f, q.z}, to[3] = {q.x, q.y - 5.0f, q.z};
+    f32 hit[3], normal[3];
+    const Primitive* under = Physics_PickRay(0, from, to, hit, normal);
+    ASSERT_NE(under, nullptr);
+    EXPECT_EQ(Physics_GetPrimitiveObject(under), SceneObject(GetParam())) << "the track's road";
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleTracks, KartRaceTrackTest, testing::Values("Meadow", "Canyon", "Crossway", "Glacier"));

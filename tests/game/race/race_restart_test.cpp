@@ -113,17 +113,17 @@ TEST_F(RaceRestartTest, TheNextRaceStartsAfreshAndKeepsTheLastOrder) {
 
 // After a race, and the next race of the cup, the shutdown leaves the
 // engine's pools as they were before the race: no frame node, constraint or
-// vehicle of the race is left, and of the physics bodies only the track's
-// road (the test's own) and the karts' chassis, which go with the physics
-// world (the game makes a new world for the next race).
+// vehicle of the race is left, and of the physics bodies only the karts'
+// chassis, which go with the physics world (the game makes a new world for
+// the next race); the track's road and ground go with its scene.
 TEST_F(RaceRestartTest, TheShutdownLeavesNothingBehind) {
     const struct {
         const char* name;
         const BlockPool* pool;
         u32 left;
     } pools[] = {{"frame nodes", FrameNode_GetPool(), 0},     {"constraints", world->constraints, 0},
-                 {"vehicles", world->vehicles, 0},           {"bodies", world->bodies, 1 + 4},
-                 {"simulated bodies", world->simulatedBodies, 1 + 4}};
+                 {"vehicles", world->vehicles, 0},           {"bodies", world->bodies, 4},
+                 {"simulated bodies", world->simulatedBodies, 4}};
     u32 before[std::size(pools)];
     for (u32 i = 0; i < std::size(pools); ++i) before[i] = BlockPool_Count(pools[i].pool);
     ASSERT_NO_FATAL_FAILURE(StartCup());

@@ -13,8 +13,6 @@
 #include "engine/objects/gameobject.h"
 #include "engine/scene/animinstance.h"
 #include "engine/objects/objectdesc.h"
-#include "engine/physics/bodymodel.h"
-#include "engine/physics/physicsray.h"
 #include "engine/physics/physicsstep.h"
 #include "engine/physics/physicsworld.h"
 #include "game/frontend/gamestate.h"
@@ -105,32 +103,29 @@ void RaceWorldTest::StartRace(const std::vector<Marker>& nodes, u32 karts, bool 
     ASSERT_EQ(TruckMain_GetQuit(), 0u);
 }
 
+void RaceWorldTest::CompileTrackObjects(const std::vector<std::string>* objects) {
+    const fs::path samples = fs::path(ORX_SOURCE_DIR) / "data/Tracks/Objects";
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(fs::path(ORX_BINARY_DIR) / "track-configs/Tracks/Objects"))
+        files.push_back(entry.path());
+    if (objects) {
+        for (const std::string& name : *objects) files.push_back(samples / (name + ".cfg"));
+    } else {
+        for (const auto& entry : fs::directory_iterator(samples)) files.push_back(entry.path());
+    }
+    for (const fs::path& file : files) {
+        std::string error;
+        ASSERT_TRUE(Cfbc_Compile(file.string(), "Tracks\\Objects\\" + file.filename().string(), ".", &error))
+            << error;
+    }
+}
+
 void RaceWorldTest::StartSampleTrack(const std::string& track, u32 karts, bool computer,
                                      const std::vector<std::string>& objects) {
     CopySampleTrack(track);
-    for (const std::string& name : objects) {
-        std::string error;
-        ASSERT_TRUE(Cfbc_Compile(std::string(ORX_SOURCE_DIR) + "/data/Tracks/Objects/" + name + ".cfg",
-                                 "Tracks\\Objects\\" + name + ".cfg", ".", &error))
-            << error;
-    }
-    // The ground beyond the walls, out of bounds, as the game has it.
-    const std::string outside = track + "Outside.cfg";
-    const std::string written = std::string(ORX_BINARY_DIR) + "/track-configs/Tracks/Objects/" + outside;
-    if (std::filesystem::exists(written)) {
-        std::string error;
-        ASSERT_TRUE(Cfbc_Compile(written, "Tracks\\Objects\\" + outside, ".", &error)) << error;
-    }
+    CompileTrackObjects(&objects);
     RaceSetup_SetTrackConfig(("Tracks\\" + track + "\\" + track + ".cfg").c_str(), 0);
     SetUpKarts(kKart, karts, computer);
-    // The track's road, without its object description: the race finds it
-    // under its start places.
-    PhysicsBody* road = Physics_CreateBodyFromModelUnscaled(("Tracks\\" + track + "\\" + track + ".lwo").c_str(),
-                                                            world, 0.0f, BODYMODEL_MESH);
-    ASSERT_NE(road, nullptr);
-    const f32 origin[3] = {0.0f, 0.0f, 0.0f};
-    Physics_AddBody(world, road, origin, nullptr, nullptr);
-    Physics_AddToPickList(road);
     TruckMain_Init(nullptr);
     ASSERT_EQ(TruckMain_GetQuit(), 0u);
     ASSERT_EQ(TruckMain_GetState()->trackFailed, 0u);

@@ -31,10 +31,16 @@ protected:
     // An animation set of the sample at its logical name
     // ("Models\Passenger\GentANIM"), from its description under data/.
     static void WriteSampleAnimationSet(const std::string& logicalName);
-    // Starts the race on the sample track NAME with its road and walls as
-    // one fixed body, the ground beyond the walls out of bounds, and of the
-    // objects its scene places those whose descriptions (under
-    // "Tracks\Objects") are named.
+    // Compiles, as the game folder has them under "Tracks\Objects", the
+    // descriptions of the objects the sample tracks' scenes place: the
+    // build's descriptions of each track's road and of its ground off the
+    // road and beyond its barriers, and those of the sample objects named
+    // (all of them when `objects` is null).
+    static void CompileTrackObjects(const std::vector<std::string>* objects);
+    // Starts the race on the sample track NAME as the game starts it: its
+    // scene places its road and the ground beyond its barriers (out of
+    // bounds) from their descriptions, and of the other objects it places
+    // those whose descriptions are named.
     void StartSampleTrack(const std::string& track, u32 karts, bool computer,
                           const std::vector<std::string>& objects = {});
     // The first object of the scene pool made from the description.
