@@ -7,7 +7,8 @@
 // speed-up pads, hazards); player 1's Sunny is driven along the racing line by the
 // session recorder's driver (tests/game/sessions/recorder) against three
 // computer karts, and the race times are printed with each computer kart's
-// time as a share of player 1's. The showroom draws the computers' karts
+// time as a share of player 1's, and how often each kart spun or tipped
+// over of itself (not thrown by a blast). The showroom draws the computers' karts
 // at random from the seven others, so every track is raced against three
 // fields that hold all seven. What the sample game aims for: on Normal
 // every computer kart within 15 % of player 1; on Easy all of them behind;
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -42,6 +44,8 @@
 #include <unistd.h>
 
 #include "base/crand.h"
+#include "engine/objects/framenode.h"
+#include "engine/physics/physicsbody.h"
 #include "engine/physics/physicsstep.h"
 #include "engine/physics/physicsworld.h"
 #include "engine/platform/input.h"
@@ -141,9 +145,39 @@ struct Result {
     f32 topSpeeds[4] = {};  // mph, the highest held for a whole second
     f32 braking[4] = {}, slow[4] = {};  // seconds braking, and slower than 10
     u32 wrecks[4] = {};
+    u32 tipped[4] = {}, spun[4] = {};  // times on its side or roof, and turned across its path
     u32 finished[4] = {};
     std::string karts[4];
 };
+
+// How many of the kart's wheels touch the ground.
+u32 WheelsDown(const RaycastVehicle* vehicle) {
+    u32 down = 0;
+    for (u32 w = 0; vehicle && w < vehicle->numWheels; ++w) down += Vehicle_GetWheelContactFlag(vehicle, w) != 0;
+    return down;
+}
+
+// Whether the kart lies on its side or its roof: its up axis leans more
+// than 70 degrees from upright.
+bool Tipped(const TruckData* data) {
+    if (!data->vehicle) return false;
+    Vector3d at, up;
+    FrameNode_GetWorldAxes(Vehicle_GetRootFrame(data->vehicle), &at, &up);
+    return up.y < 0.34f;
+}
+
+// Whether the kart has spun: at more than 15 mph it points more than 60
+// degrees away from the way it goes.
+bool Spun(const TruckData* data) {
+    if (!data->vehicle || data->speed < 15.0f) return false;
+    Vector3d at, up;
+    FrameNode_GetWorldAxes(Vehicle_GetRootFrame(data->vehicle), &at, &up);
+    f32 v[3];
+    Physics_GetLinearVelocity(Vehicle_GetChassisBody(data->vehicle), v);
+    const f32 along = at.x * v[0] + at.z * v[2];
+    const f32 flat = std::sqrt((at.x * at.x + at.z * at.z) * (v[0] * v[0] + v[2] * v[2]));
+    return flat > 0.0f && along < 0.5f * flat;
+}
 
 // A race: the track, the engine class (0..2), the difficulty (1..3) and
 // the field of computers (0..kFields - 1).
@@ -242,6 +276,13 @@ protected:
         Result result;
         g_driving = !TruckMain_GetQuit();
         u32 wasWrecked[4] = {};
+        // Frames since the kart last lay tipped, turned across its path, or
+        // had a wheel on the ground: a kart that tumbles counts once, and one
+        // thrown into the air by a blast does not count.
+        constexpr u32 kSettled = 50, kThrown = 10;
+        u32 tippedAgo[4], spunAgo[4], groundAgo[4] = {};
+        std::fill_n(tippedAgo, 4, kSettled + 1);
+        std::fill_n(spunAgo, 4, kSettled + 1);
         constexpr u32 kSecond = 25;
         f32 recent[4][kSecond] = {};
         u32 frame = 0;
@@ -262,6 +303,14 @@ protected:
                 const u32 wrecked = data->driverAnim == TRUCK_DRIVER_WRECKED;
                 result.wrecks[i] += wrecked && !wasWrecked[i];
                 wasWrecked[i] = wrecked;
+                // A kart thrown by an explosion neither tipped nor spun of itself.
+                groundAgo[i] = WheelsDown(data->vehicle) ? 0 : groundAgo[i] + 1;
+                const u32 tipped = !wrecked && groundAgo[i] <= kThrown && Tipped(data);
+                const u32 spun = !wrecked && groundAgo[i] == 0 && Spun(data);
+                result.tipped[i] += tipped && tippedAgo[i] > kSettled;
+                result.spun[i] += spun && spunAgo[i] > kSettled;
+                tippedAgo[i] = tipped ? 0 : tippedAgo[i] + 1;
+                spunAgo[i] = spun ? 0 : spunAgo[i] + 1;
             }
         }
         g_driving = false;
@@ -361,13 +410,13 @@ bool Holds(u32 difficulty, const Result& r, std::string* verdict) {
 }
 
 void Print(const std::string& track, u32 engineClass, u32 difficulty, const Result& r, std::string* verdict) {
-    std::printf("%-9s %-6s %-7s %s %7.2f s (top %3.0f, brake %3.0f s, slow %3.0f s, wrecked %u) |", track.c_str(),
-                kClasses[engineClass], kDifficulties[difficulty], r.karts[0].c_str(), r.times[0], r.topSpeeds[0],
-                r.braking[0], r.slow[0], r.wrecks[0]);
+    std::printf("%-9s %-6s %-7s %s %7.2f s (top %3.0f, brake %3.0f s, slow %3.0f s, wrecked %u, spun %u, tipped %u) |",
+                track.c_str(), kClasses[engineClass], kDifficulties[difficulty], r.karts[0].c_str(), r.times[0],
+                r.topSpeeds[0], r.braking[0], r.slow[0], r.wrecks[0], r.spun[0], r.tipped[0]);
     for (u32 i = 1; i < 4; ++i)
-        std::printf(" %s %7.2f s (%+5.1f %%, top %3.0f, brake %3.0f s, slow %3.0f s, wrecked %u)%s", r.karts[i].c_str(), r.times[i],
-                    100.0f * (r.times[i] / r.times[0] - 1.0f), r.topSpeeds[i], r.braking[i], r.slow[i], r.wrecks[i],
-                    r.finished[i] ? "" : " not home");
+        std::printf(" %s %7.2f s (%+5.1f %%, top %3.0f, brake %3.0f s, slow %3.0f s, wrecked %u, spun %u, tipped %u)%s",
+                    r.karts[i].c_str(), r.times[i], 100.0f * (r.times[i] / r.times[0] - 1.0f), r.topSpeeds[i],
+                    r.braking[i], r.slow[i], r.wrecks[i], r.spun[i], r.tipped[i], r.finished[i] ? "" : " not home");
     Holds(difficulty, r, verdict);
     std::printf(" | %s\n", verdict->c_str());
     std::fflush(stdout);

@@ -33,6 +33,8 @@ constexpr f32 kSteerGain = 2.5f;
 // to side down a straight until they spin.
 constexpr f32 kCalmYawRate = 0.5f;
 constexpr f32 kCounterSteer = 0.4f;
+// Beyond the calm rate by this much (rad/s) the kart slides round.
+constexpr f32 kSliding = 1.0f;
 
 // The driver's feel for speed, the same on every track and for every kart
 // of a class, so that its race time is a steady yardstick: the sideways pull
@@ -141,7 +143,8 @@ bool LineDriver_Decide(DriverKeys* keys) {
     const f32 steerOptions[3] = {SteerAfter(*data, false, false, dt), SteerAfter(*data, true, false, dt),
                                  SteerAfter(*data, false, true, dt)};
     const f32 toward = Ai_SteerToward(&position, &at, &w->position, 0) * kSteerGain;
-    const f32 wanted = std::fmax(-1.0f, std::fmin(1.0f, toward - kCounterSteer * Swing(*data, up)));
+    const f32 swing = Swing(*data, up);
+    const f32 wanted = std::fmax(-1.0f, std::fmin(1.0f, toward - kCounterSteer * swing));
     u32 steer = 0;
     for (u32 i = 1; i < 3; ++i)
         if (std::fabs(steerOptions[i] - wanted) < std::fabs(steerOptions[steer] - wanted)) steer = i;
@@ -166,6 +169,9 @@ bool LineDriver_Decide(DriverKeys* keys) {
             keys->brake = true;
         }
     }
+    // A kart that slides round is let off the brakes, that its tyres grip
+    // again, as a player does when the rear steps out under braking.
+    if (std::fabs(swing) > kSliding) keys->brake = false;
     Log(data);
     return true;
 }
