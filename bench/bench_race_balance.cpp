@@ -13,8 +13,9 @@
 // fields that hold all seven. What the sample game aims for: on Normal
 // every computer kart within 15 % of player 1; on Easy all of them behind;
 // on Hard at least one ahead. Each line ends with whether its race holds and
-// why; the closing lines count the races that hold at each difficulty and
-// say PASS when all of them do. Before the races, the KartClasses lines give
+// why; the closing lines add up each class's mean race times on the tracks
+// raced (player 1's and the computers'), count the races that hold at each
+// difficulty and say PASS when all of them do. Before the races, the KartClasses lines give
 // each kart's speeds on the flat in each class, the person's kart and the
 // computer's variant of it.
 //
@@ -424,6 +425,28 @@ void Print(const std::string& track, u32 engineClass, u32 difficulty, const Resu
 
 // The races that held and were run, by difficulty, for the closing lines.
 u32 g_held[4] = {}, g_run[4] = {};
+
+// The race times by class and track, for the closing lines: player 1's and
+// the computers' that finished, added up over the races.
+struct TrackTimes {
+    std::string track;
+    f32 person = 0.0f, computers = 0.0f;
+    u32 races = 0, computersHome = 0;
+};
+std::vector<TrackTimes> g_times[3];
+
+void AddTimes(u32 engineClass, const std::string& track, const Result& r) {
+    std::vector<TrackTimes>& times = g_times[engineClass];
+    auto at = std::find_if(times.begin(), times.end(), [&](const TrackTimes& t) { return t.track == track; });
+    if (at == times.end()) at = times.insert(times.end(), TrackTimes{track});
+    at->person += r.times[0];
+    ++at->races;
+    for (u32 i = 1; i < 4; ++i) {
+        if (!r.finished[i]) continue;
+        at->computers += r.times[i];
+        ++at->computersHome;
+    }
+}
 constexpr int kMissed = 10;  // the exit status of a race's process that missed
 
 class Tally : public testing::Environment {
@@ -431,6 +454,22 @@ public:
     void TearDown() override {
         static const char* const aims[4] = {"", "every computer behind player 1", "every computer within 15 % of player 1",
                                             "at least one computer ahead of player 1"};
+        // Each class's mean times on the tracks raced, added up: a class
+        // meant to be faster than the one below has clearly smaller sums.
+        for (u32 c = 0; c < 3; ++c) {
+            if (g_times[c].empty()) continue;
+            f32 person = 0.0f, computers = 0.0f;
+            std::string tracks;
+            for (const TrackTimes& t : g_times[c]) {
+                const f32 p = t.person / static_cast<f32>(t.races);
+                const f32 a = t.computersHome ? t.computers / static_cast<f32>(t.computersHome) : 0.0f;
+                person += p;
+                computers += a;
+                tracks += " " + t.track + " " + std::to_string(std::lround(p)) + "/" + std::to_string(std::lround(a));
+            }
+            std::printf("%s: mean race times summed over %zu tracks: player 1 %.0f s, computers %.0f s (%s s)\n",
+                        kClasses[c], g_times[c].size(), person, computers, tracks.c_str() + 1);
+        }
         for (u32 d = 1; d < 4; ++d) {
             if (!g_run[d]) continue;
             std::printf("%s: %u of %u races hold (%s): %s\n", kDifficulties[d], g_held[d], g_run[d], aims[d],
@@ -446,21 +485,40 @@ const testing::Environment* const g_tally = testing::AddGlobalTestEnvironment(ne
 TEST_P(RaceBalance, Race) {
     const auto [track, engineClass, difficulty, field] = GetParam();
     std::fflush(stdout);
+    // The race's times come back through a pipe.
+    int times[2];
+    ASSERT_EQ(pipe(times), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        close(times[0]);
         std::string verdict;
         const Result r = Race(track, engineClass, difficulty, field);
         Print(track, engineClass, difficulty, r, &verdict);
         std::fflush(stdout);
-        _exit(Holds(difficulty, r, &verdict) ? 0 : kMissed);
+        const f32 sent[8] = {r.times[0], r.times[1], r.times[2], r.times[3], static_cast<f32>(r.finished[0]),
+                             static_cast<f32>(r.finished[1]), static_cast<f32>(r.finished[2]),
+                             static_cast<f32>(r.finished[3])};
+        const bool written = write(times[1], sent, sizeof sent) == static_cast<ssize_t>(sizeof sent);
+        _exit(written && Holds(difficulty, r, &verdict) ? 0 : kMissed);
     }
+    close(times[1]);
+    f32 received[8] = {};
+    const ssize_t got = read(times[0], received, sizeof received);
+    close(times[0]);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == kMissed))
         << "the race's process failed";
     ++g_run[difficulty];
     g_held[difficulty] += WEXITSTATUS(status) == 0;
+    ASSERT_EQ(got, static_cast<ssize_t>(sizeof received)) << "the race's times did not come back";
+    Result r;
+    for (u32 i = 0; i < 4; ++i) {
+        r.times[i] = received[i];
+        r.finished[i] = received[4 + i] != 0.0f;
+    }
+    AddTimes(engineClass, track, r);
 }
 
 INSTANTIATE_TEST_SUITE_P(CupTracks, RaceBalance,
