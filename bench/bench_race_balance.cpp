@@ -7,13 +7,15 @@
 // speed-up pads, hazards); player 1's Sunny is driven along the racing line by the
 // session recorder's driver (tests/game/sessions/recorder) against three
 // computer karts, and the race times are printed with each computer kart's
-// time as a share of player 1's. The showroom draws the computers' karts
+// time as a share of player 1's, and how often each kart spun or tipped
+// over of itself (not thrown by a blast). The showroom draws the computers' karts
 // at random from the seven others, so every track is raced against three
 // fields that hold all seven. What the sample game aims for: on Normal
 // every computer kart within 15 % of player 1; on Easy all of them behind;
 // on Hard at least one ahead. Each line ends with whether its race holds and
-// why; the closing lines count the races that hold at each difficulty and
-// say PASS when all of them do. Before the races, the KartClasses lines give
+// why; the closing lines add up each class's mean race times on the tracks
+// raced (player 1's and the computers'), count the races that hold at each
+// difficulty and say PASS when all of them do. Before the races, the KartClasses lines give
 // each kart's speeds on the flat in each class, the person's kart and the
 // computer's variant of it.
 //
@@ -28,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -42,6 +45,8 @@
 #include <unistd.h>
 
 #include "base/crand.h"
+#include "engine/objects/framenode.h"
+#include "engine/physics/physicsbody.h"
 #include "engine/physics/physicsstep.h"
 #include "engine/physics/physicsworld.h"
 #include "engine/platform/input.h"
@@ -141,9 +146,39 @@ struct Result {
     f32 topSpeeds[4] = {};  // mph, the highest held for a whole second
     f32 braking[4] = {}, slow[4] = {};  // seconds braking, and slower than 10
     u32 wrecks[4] = {};
+    u32 tipped[4] = {}, spun[4] = {};  // times on its side or roof, and turned across its path
     u32 finished[4] = {};
     std::string karts[4];
 };
+
+// How many of the kart's wheels touch the ground.
+u32 WheelsDown(const RaycastVehicle* vehicle) {
+    u32 down = 0;
+    for (u32 w = 0; vehicle && w < vehicle->numWheels; ++w) down += Vehicle_GetWheelContactFlag(vehicle, w) != 0;
+    return down;
+}
+
+// Whether the kart lies on its side or its roof: its up axis leans more
+// than 70 degrees from upright.
+bool Tipped(const TruckData* data) {
+    if (!data->vehicle) return false;
+    Vector3d at, up;
+    FrameNode_GetWorldAxes(Vehicle_GetRootFrame(data->vehicle), &at, &up);
+    return up.y < 0.34f;
+}
+
+// Whether the kart has spun: at more than 15 mph it points more than 60
+// degrees away from the way it goes.
+bool Spun(const TruckData* data) {
+    if (!data->vehicle || data->speed < 15.0f) return false;
+    Vector3d at, up;
+    FrameNode_GetWorldAxes(Vehicle_GetRootFrame(data->vehicle), &at, &up);
+    f32 v[3];
+    Physics_GetLinearVelocity(Vehicle_GetChassisBody(data->vehicle), v);
+    const f32 along = at.x * v[0] + at.z * v[2];
+    const f32 flat = std::sqrt((at.x * at.x + at.z * at.z) * (v[0] * v[0] + v[2] * v[2]));
+    return flat > 0.0f && along < 0.5f * flat;
+}
 
 // A race: the track, the engine class (0..2), the difficulty (1..3) and
 // the field of computers (0..kFields - 1).
@@ -234,6 +269,13 @@ protected:
         Result result;
         g_driving = !TruckMain_GetQuit();
         u32 wasWrecked[4] = {};
+        // Frames since the kart last lay tipped, turned across its path, or
+        // had a wheel on the ground: a kart that tumbles counts once, and one
+        // thrown into the air by a blast does not count.
+        constexpr u32 kSettled = 50, kThrown = 10;
+        u32 tippedAgo[4], spunAgo[4], groundAgo[4] = {};
+        std::fill_n(tippedAgo, 4, kSettled + 1);
+        std::fill_n(spunAgo, 4, kSettled + 1);
         constexpr u32 kSecond = 25;
         f32 recent[4][kSecond] = {};
         u32 frame = 0;
@@ -254,6 +296,14 @@ protected:
                 const u32 wrecked = data->driverAnim == TRUCK_DRIVER_WRECKED;
                 result.wrecks[i] += wrecked && !wasWrecked[i];
                 wasWrecked[i] = wrecked;
+                // A kart thrown by an explosion neither tipped nor spun of itself.
+                groundAgo[i] = WheelsDown(data->vehicle) ? 0 : groundAgo[i] + 1;
+                const u32 tipped = !wrecked && groundAgo[i] <= kThrown && Tipped(data);
+                const u32 spun = !wrecked && groundAgo[i] == 0 && Spun(data);
+                result.tipped[i] += tipped && tippedAgo[i] > kSettled;
+                result.spun[i] += spun && spunAgo[i] > kSettled;
+                tippedAgo[i] = tipped ? 0 : tippedAgo[i] + 1;
+                spunAgo[i] = spun ? 0 : spunAgo[i] + 1;
             }
         }
         g_driving = false;
@@ -353,13 +403,13 @@ bool Holds(u32 difficulty, const Result& r, std::string* verdict) {
 }
 
 void Print(const std::string& track, u32 engineClass, u32 difficulty, const Result& r, std::string* verdict) {
-    std::printf("%-9s %-6s %-7s %s %7.2f s (top %3.0f, brake %3.0f s, slow %3.0f s, wrecked %u) |", track.c_str(),
-                kClasses[engineClass], kDifficulties[difficulty], r.karts[0].c_str(), r.times[0], r.topSpeeds[0],
-                r.braking[0], r.slow[0], r.wrecks[0]);
+    std::printf("%-9s %-6s %-7s %s %7.2f s (top %3.0f, brake %3.0f s, slow %3.0f s, wrecked %u, spun %u, tipped %u) |",
+                track.c_str(), kClasses[engineClass], kDifficulties[difficulty], r.karts[0].c_str(), r.times[0],
+                r.topSpeeds[0], r.braking[0], r.slow[0], r.wrecks[0], r.spun[0], r.tipped[0]);
     for (u32 i = 1; i < 4; ++i)
-        std::printf(" %s %7.2f s (%+5.1f %%, top %3.0f, brake %3.0f s, slow %3.0f s, wrecked %u)%s", r.karts[i].c_str(), r.times[i],
-                    100.0f * (r.times[i] / r.times[0] - 1.0f), r.topSpeeds[i], r.braking[i], r.slow[i], r.wrecks[i],
-                    r.finished[i] ? "" : " not home");
+        std::printf(" %s %7.2f s (%+5.1f %%, top %3.0f, brake %3.0f s, slow %3.0f s, wrecked %u, spun %u, tipped %u)%s",
+                    r.karts[i].c_str(), r.times[i], 100.0f * (r.times[i] / r.times[0] - 1.0f), r.topSpeeds[i],
+                    r.braking[i], r.slow[i], r.wrecks[i], r.spun[i], r.tipped[i], r.finished[i] ? "" : " not home");
     Holds(difficulty, r, verdict);
     std::printf(" | %s\n", verdict->c_str());
     std::fflush(stdout);
@@ -367,6 +417,28 @@ void Print(const std::string& track, u32 engineClass, u32 difficulty, const Resu
 
 // The races that held and were run, by difficulty, for the closing lines.
 u32 g_held[4] = {}, g_run[4] = {};
+
+// The race times by class and track, for the closing lines: player 1's and
+// the computers' that finished, added up over the races.
+struct TrackTimes {
+    std::string track;
+    f32 person = 0.0f, computers = 0.0f;
+    u32 races = 0, computersHome = 0;
+};
+std::vector<TrackTimes> g_times[3];
+
+void AddTimes(u32 engineClass, const std::string& track, const Result& r) {
+    std::vector<TrackTimes>& times = g_times[engineClass];
+    auto at = std::find_if(times.begin(), times.end(), [&](const TrackTimes& t) { return t.track == track; });
+    if (at == times.end()) at = times.insert(times.end(), TrackTimes{track});
+    at->person += r.times[0];
+    ++at->races;
+    for (u32 i = 1; i < 4; ++i) {
+        if (!r.finished[i]) continue;
+        at->computers += r.times[i];
+        ++at->computersHome;
+    }
+}
 constexpr int kMissed = 10;  // the exit status of a race's process that missed
 
 class Tally : public testing::Environment {
@@ -374,6 +446,22 @@ public:
     void TearDown() override {
         static const char* const aims[4] = {"", "every computer behind player 1", "every computer within 15 % of player 1",
                                             "at least one computer ahead of player 1"};
+        // Each class's mean times on the tracks raced, added up: a class
+        // meant to be faster than the one below has clearly smaller sums.
+        for (u32 c = 0; c < 3; ++c) {
+            if (g_times[c].empty()) continue;
+            f32 person = 0.0f, computers = 0.0f;
+            std::string tracks;
+            for (const TrackTimes& t : g_times[c]) {
+                const f32 p = t.person / static_cast<f32>(t.races);
+                const f32 a = t.computersHome ? t.computers / static_cast<f32>(t.computersHome) : 0.0f;
+                person += p;
+                computers += a;
+                tracks += " " + t.track + " " + std::to_string(std::lround(p)) + "/" + std::to_string(std::lround(a));
+            }
+            std::printf("%s: mean race times summed over %zu tracks: player 1 %.0f s, computers %.0f s (%s s)\n",
+                        kClasses[c], g_times[c].size(), person, computers, tracks.c_str() + 1);
+        }
         for (u32 d = 1; d < 4; ++d) {
             if (!g_run[d]) continue;
             std::printf("%s: %u of %u races hold (%s): %s\n", kDifficulties[d], g_held[d], g_run[d], aims[d],
@@ -389,21 +477,40 @@ const testing::Environment* const g_tally = testing::AddGlobalTestEnvironment(ne
 TEST_P(RaceBalance, Race) {
     const auto [track, engineClass, difficulty, field] = GetParam();
     std::fflush(stdout);
+    // The race's times come back through a pipe.
+    int times[2];
+    ASSERT_EQ(pipe(times), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        close(times[0]);
         std::string verdict;
         const Result r = Race(track, engineClass, difficulty, field);
         Print(track, engineClass, difficulty, r, &verdict);
         std::fflush(stdout);
-        _exit(Holds(difficulty, r, &verdict) ? 0 : kMissed);
+        const f32 sent[8] = {r.times[0], r.times[1], r.times[2], r.times[3], static_cast<f32>(r.finished[0]),
+                             static_cast<f32>(r.finished[1]), static_cast<f32>(r.finished[2]),
+                             static_cast<f32>(r.finished[3])};
+        const bool written = write(times[1], sent, sizeof sent) == static_cast<ssize_t>(sizeof sent);
+        _exit(written && Holds(difficulty, r, &verdict) ? 0 : kMissed);
     }
+    close(times[1]);
+    f32 received[8] = {};
+    const ssize_t got = read(times[0], received, sizeof received);
+    close(times[0]);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == kMissed))
         << "the race's process failed";
     ++g_run[difficulty];
     g_held[difficulty] += WEXITSTATUS(status) == 0;
+    ASSERT_EQ(got, static_cast<ssize_t>(sizeof received)) << "the race's times did not come back";
+    Result r;
+    for (u32 i = 0; i < 4; ++i) {
+        r.times[i] = received[i];
+        r.finished[i] = received[4 + i] != 0.0f;
+    }
+    AddTimes(engineClass, track, r);
 }
 
 INSTANTIATE_TEST_SUITE_P(CupTracks, RaceBalance,

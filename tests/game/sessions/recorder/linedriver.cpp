@@ -26,6 +26,15 @@ namespace {
 // keeps its pace whatever the computers are told.
 constexpr u32 kWaypointsAhead = 2;
 constexpr f32 kSteerGain = 2.5f;
+// A kart that swings round faster than a bend asks (rad/s about its up
+// axis) is caught with opposite steering, this much per rad/s beyond it, as
+// a player steadies a kart that weaves: the faster classes' karts turn
+// sharply at speed, and steered toward the line alone they weave from side
+// to side down a straight until they spin.
+constexpr f32 kCalmYawRate = 0.5f;
+constexpr f32 kCounterSteer = 0.4f;
+// Beyond the calm rate by this much (rad/s) the kart slides round.
+constexpr f32 kSliding = 1.0f;
 
 // The driver's feel for speed, the same on every track and for every kart
 // of a class, so that its race time is a steady yardstick: the sideways pull
@@ -60,6 +69,15 @@ f32 SteerAfter(const TruckData& data, bool left, bool right, f32 dt) {
     if (magnitude <= 0.05f) return 0.0f;
     const f32 step = std::fmin(magnitude, data.steerDecay * magnitude * dt);
     return s > 0.0f ? s - step : s + step;
+}
+
+// The part of the kart's turning rate about its up axis beyond the calm
+// rate, signed as the steering that turns it (left positive).
+f32 Swing(const TruckData& data, const Vector3d& up) {
+    f32 spin[3];
+    Physics_GetAngularVelocity(Vehicle_GetChassisBody(data.vehicle), spin);
+    const f32 yaw = spin[0] * up.x + spin[1] * up.y + spin[2] * up.z;
+    return yaw > kCalmYawRate ? kCalmYawRate - yaw : yaw < -kCalmYawRate ? -kCalmYawRate - yaw : 0.0f;
 }
 
 // The speed (units/s) at which the kart takes the bend of the line at w:
@@ -124,8 +142,9 @@ bool LineDriver_Decide(DriverKeys* keys) {
     // The steering key that brings the kart's steering nearest the driver's.
     const f32 steerOptions[3] = {SteerAfter(*data, false, false, dt), SteerAfter(*data, true, false, dt),
                                  SteerAfter(*data, false, true, dt)};
-    const f32 wanted =
-        std::fmax(-1.0f, std::fmin(1.0f, Ai_SteerToward(&position, &at, &w->position, 0) * kSteerGain));
+    const f32 toward = Ai_SteerToward(&position, &at, &w->position, 0) * kSteerGain;
+    const f32 swing = Swing(*data, up);
+    const f32 wanted = std::fmax(-1.0f, std::fmin(1.0f, toward - kCounterSteer * swing));
     u32 steer = 0;
     for (u32 i = 1; i < 3; ++i)
         if (std::fabs(steerOptions[i] - wanted) < std::fabs(steerOptions[steer] - wanted)) steer = i;
@@ -150,6 +169,9 @@ bool LineDriver_Decide(DriverKeys* keys) {
             keys->brake = true;
         }
     }
+    // A kart that slides round is let off the brakes, that its tyres grip
+    // again, as a player does when the rear steps out under braking.
+    if (std::fabs(swing) > kSliding) keys->brake = false;
     Log(data);
     return true;
 }
