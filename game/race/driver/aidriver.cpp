@@ -24,6 +24,21 @@ f32 FlatAngle(const Vector3d& a, const Vector3d& b) {
     return std::acos(std::clamp(Vector3d_Dot(&fa, &fb), -1.0f, 1.0f)) * kRadiansToDegrees;
 }
 
+// The documented rule keeps a change until its timer runs out; here a
+// change that no longer fits the kart's side of the first player ends at
+// once, so that the next frame starts the one that does. The timer runs
+// only on the full-speed stretches, which the sample tracks' racing lines
+// keep short, so the catch-up every computer starts on the grid (all of
+// them start behind slot 0) lasted most of a race: a computer that broke
+// away was still sped up, and Easy's and Normal's slow-down never came.
+// A diff of one lap less one waypoint is a kart one behind across the line,
+// as Ai_StartRubberBand counts it.
+bool Outrun(const AiController* ai, f32 diff, u32 waypointCount) {
+    if (ai->rubberBandTimer <= 0.0f) return false;
+    const bool ahead = diff > 0.0f && diff != static_cast<f32>(waypointCount) - 1.0f;
+    return (ai->rubberBandSpeed > 0.0f && ahead) || (ai->rubberBandSpeed < 0.0f && diff < 0.0f);
+}
+
 }  // namespace
 
 u32 Ai_Avoidance(const AiKartView* kart, const AiRival* rival, const Vector3d* target, f32* bias, f32* brakeFactor) {
@@ -135,6 +150,7 @@ void Ai_Drive(AiController* ai, const AiKartView* kart, const AiWaypoint* v, con
         target = (w->cornerSpeedFactor + ai->cornerSpeedBias) * vmax;
     } else if (brakeFactor < 0.0f) {
         target = (w->fullSpeedFactor + ai->fullSpeedBias) * vmax;
+        if (kart->rubberBand && Outrun(ai, kart->leaderDiff, kart->waypointCount)) ai->rubberBandTimer = 0.0f;
         if (ai->rubberBandTimer > 0.0f) {
             ai->rubberBandTimer -= dt;
             target += ai->rubberBandSpeed;

@@ -199,6 +199,47 @@ TEST(AiDriver, RubberBandStartsOnAFullSpeedFrame) {
     }
 }
 
+// A change that no longer fits the kart's side of the first player gives
+// way on the frame that finds it so: a catch-up still running once the kart
+// is ahead turns into the slow-down, a slow-down running once it is behind
+// into the catch-up. One that fits runs on, and so does a catch-up of a
+// kart one behind across the line (a diff of a lap less one waypoint).
+TEST(AiDriver, ARubberBandChangeThatNoLongerFitsGivesWay) {
+    AiWaypoint w = {}, v = {};
+    w.position = {0, 0, 500};
+    w.direction = v.direction = {0, 0, 1};
+    w.fullSpeedFactor = 0.5f;
+    const AiRival none = {};
+    struct Case {
+        f32 running;  // the change's speed (catch-up 20, slow-down -10)
+        f32 diff;
+        f32 after;
+    } cases[] = {
+        {20.0f, 3.0f, -10.0f},  // caught up and ahead: eases off
+        {-10.0f, -3.0f, 20.0f},  // eased off and behind: catches up
+        {20.0f, -3.0f, 20.0f},
+        {-10.0f, 3.0f, -10.0f},
+        {20.0f, 15.0f, 20.0f},  // one behind across the line of 16
+    };
+    for (const Case& c : cases) {
+        AiController ai = {};
+        ai.rubberBandMode = AI_SLOW_DOWN_WHEN_AHEAD | AI_CATCH_UP_WHEN_BEHIND;
+        ai.catchUpTimeBase = 1.0f;
+        ai.catchUpSpeed = 0.2f;
+        ai.slowDownTimeBase = 0.5f;
+        ai.slowDownSpeed = -0.1f;
+        ai.rubberBandTimer = 30.0f;
+        ai.rubberBandSpeed = c.running;
+        ai.lineParam = -500.0f;  // on the full-speed stretch
+        AiKartView kart = Kart({0, 0, 0}, {0, 0, 1}, 50.0f);
+        kart.rubberBand = 1;
+        kart.leaderDiff = c.diff;
+        Ai_Drive(&ai, &kart, &v, &w, &none, 0.02f);
+        EXPECT_NEAR(ai.rubberBandSpeed, c.after, 1e-4f) << "running " << c.running << ", diff " << c.diff;
+        EXPECT_GT(ai.rubberBandTimer, 0.0f);
+    }
+}
+
 // A ring of waypoints on the vehicle tests' floor: radius 60 round (0, -200).
 std::vector<AiWaypoint> Ring(u32 count) {
     std::vector<AiWaypoint> ring(count);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/crand.h"
+#include "game/frontend/gamestate.h"
 #include "game/race/driver/aidriver.h"
 #include "game/race/driver/computerdriver.h"
 #include "game/race/kart/mine.h"
@@ -133,6 +134,42 @@ TEST_F(WeaponsTest, AComputerLaysAMineForARivalBehindIt) {
     EXPECT_EQ(d->currentWeapon, 2u);
     EXPECT_EQ(d->weapons[2].ammo, 2);
     EXPECT_EQ(Dynamic(Mine_Constructor).size(), 1u);
+}
+
+// On Easy a computer draws a weapon against a person's kart close ahead one
+// time in four as often as otherwise: the gun one frame in 32 rather than
+// 8. Against a computer's kart, or on Normal, it draws as often as ever.
+// The rival stands parked across the road, so it never shoots back, and is
+// kept whole under the rounds.
+TEST_F(WeaponsTest, OnEasyAComputerSparesAPersonsKartMostShots) {
+    StartRace(2, {{"__Waypoint0_10_10", 0, 0.5f, 100},
+                  {"__Waypoint1_10_10", 0, 0.5f, 150},
+                  {"__Waypoint2_10_10", 60, 0.5f, 150},
+                  {"__Waypoint3_10_10", 60, 0.5f, 100}});
+    PlaceKart(0, {0.0f, 0.6f, 0.0f});
+    PlaceKart(1, {0.0f, 0.6f, 15.0f}, {1.0f, 0.0f, 0.0f});
+    for (u32 i = 0; i < 2; ++i) Truck_SetParked(Kart(i), 1);
+    struct Case {
+        u32 difficulty;
+        u32 person;  // the rival counts as a person's kart
+        f32 share;   // of frames with a weapon drawn
+    } cases[] = {{2, 1, 1.0f / 8.0f}, {1, 1, 1.0f / 32.0f}, {1, 0, 1.0f / 8.0f}};
+    Crt_Srand(5);
+    constexpr u32 kFrames = 1600;
+    for (const Case& c : cases) {
+        Game_SetDifficulty(c.difficulty);
+        Truck_GetData(Kart(1))->computerDriven = c.person ? 0 : 1;
+        u32 fired = 0;
+        for (u32 frame = 0; frame < kFrames; ++frame) {
+            for (u32 i = 0; i < 2; ++i) Truck_GetComputerDriver(Kart(i))->stuckTimer = 0.0f;
+            Truck_SetHealthRaw(Kart(1), 100.0f);
+            Run(1.0f / 30.0f);
+            fired += Ai_GetAttackFired(Truck_GetComputerDriver(Kart(0)));
+        }
+        EXPECT_NEAR(static_cast<f32>(fired) / kFrames, c.share, 0.3f * c.share)
+            << "difficulty " << c.difficulty << ", person " << c.person;
+    }
+    Game_SetDifficulty(2);
 }
 
 }  // namespace
