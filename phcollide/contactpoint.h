@@ -23,3 +23,14 @@ struct ContactPoint {
 
     void assign(const ContactPoint& other) { *this = other; }
 };
+
+// Bodies this near one another, or overlapping by no more, touch: the
+// detector's contact tolerance, a hundredth of its collision tolerance.
+// Deeper is a penetration; an impact is resolved within it.
+inline f32 touchingDistance(f32 collisionTolerance) { return 0.01f * collisionTolerance; }
+
+// A contact approaching faster is an impact, not a body resting or sliding
+// on it: one at rest approaches its support at a step of gravity (0.2 m/s at
+// 50 steps a second), and a box set down a few millimetres above lands at
+// about 0.35 m/s.
+constexpr f32 kImpactSpeed = 0.5f;

@@ -18,11 +18,6 @@ constexpr f32 kApproachSpeed = -0.001f;
 // time: a box sliding on the ground lost the step's motion, stopped and fell
 // asleep on a slope it should slide down.
 constexpr f32 kHoldSpeed = 0.001f;
-// A contact approaching faster is an impact, not a body resting or sliding
-// on it: one at rest approaches its support at a step of gravity (0.2 m/s at
-// 50 steps a second), and a box set down a few millimetres above lands at
-// about 0.35 m/s.
-constexpr f32 kImpactSpeed = 0.5f;
 
 CollisionBody* firstBody(const ContactList& record) { return record.first->body; }
 CollisionBody* secondBody(const ContactList& record) { return record.second->body; }
@@ -38,14 +33,11 @@ f32 atLeastZero(f32 x) { return x > 0.0f ? x : 0.0f; }
 // The speed a contact approaching at normal velocity vn (negative: it
 // approaches) may part at: its restitution of the approach less the fall
 // of half a step before and after (see restitutionOf), picked by mask
-// selects. An impact keeps the impulses it is given (a negative parting
-// speed marks it): the holding is for bodies that rest or slide on their
-// contacts.
+// selects.
 f32 partingSpeed(const ContactPoint& c, f32 vn, f32 fall) {
     const Lanes speed = splat(vn);
     const Lanes bounce = splat(atLeastZero(c.restitutionA * c.restitutionB * (-vn - fall) - fall));
-    const Lanes restituted = speed < splat(0.0f) ? bounce : splat(0.0f);
-    return (speed < splat(-kImpactSpeed) ? splat(-1.0f) : restituted)[0];
+    return (speed < splat(0.0f) ? bounce : splat(0.0f))[0];
 }
 
 // fmaxf(x, floor) and fminf(x, ceiling) for a bound that is a number: the
@@ -136,10 +128,12 @@ void ImpulseResolver::resolve(ContactListVector& records) {
     if (records.empty()) return;
     m_impulses.assign(records.size(), Vector4());
     holdAtLeast(m_partingSpeeds, records.size());
+    holdAtLeast(m_impacts, records.size());
     holdAtLeast(m_frictions, records.size());
     m_bodies.clear();
     for (const ContactList& record : records) m_bodies.push_back(bodiesOf(record));
     holdAtLeast(m_fallApproaches, records.size());
+    markPairsApart(records);
     const f32 halfStep = m_stepLength == FLT_MAX ? 0.0f : 0.5f * m_stepLength;
     for (size_t i = 0; i < records.size(); ++i) {
         const ContactList& record = records[i];
@@ -151,6 +145,7 @@ void ImpulseResolver::resolve(ContactListVector& records) {
                           (firstBody(record)->takesImpulses() ? 1.0f : 0.0f);
         m_fallApproaches[i] = atLeastZero(halfStep * falls * dot(m_gravity, record.point.normal));
         m_partingSpeeds[i] = partingSpeed(record.point, vn, m_fallApproaches[i]);
+        m_impacts[i] = vn < -kImpactSpeed ? 1 : 0;
     }
     ImpulseIterationState& s = m_state;
     s.cursor = 0;
@@ -225,12 +220,39 @@ inline bool ImpulseResolver::approaches(const ContactList& record, f32 normalVel
     // close its gap within the step gets no impulse yet: stopped there, a
     // body came to rest hanging in the air as far as the detector's
     // tolerance above what it fell on.
+    // An impact gets none either while no contact of its pair of bodies
+    // touches, though it would close its gap within the step: the step
+    // carries the body into what it hits, the recovery moves it back to
+    // where the two touch, and the next step resolves the impact there, with
+    // every other contact of the pair that closes within the step. Resolved
+    // where it was, a ball of restitution 1 turned up to 4 cm above the
+    // ground it bounced on.
     // (The gap is known long before the velocity, which waits on the
     // impulses given before: a branch on the gap first leaves one branch,
     // not two, to wait on the velocity.)
     const f32 gap = record.point.distance;
     if (!(gap > 0.0f)) return normalVelocity < kApproachSpeed;
-    return (normalVelocity < kApproachSpeed) & (gap + normalVelocity * m_stepLength < 0.0f);
+    const bool impactApart = (normalVelocity < -kImpactSpeed) & (m_pairsApart[static_cast<size_t>(record.index)] != 0);
+    return (normalVelocity < kApproachSpeed) & (gap + normalVelocity * m_stepLength < 0.0f) & !impactApart;
+}
+
+void ImpulseResolver::markPairsApart(const ContactListVector& records) {
+    holdAtLeast(m_pairsApart, records.size());
+    // A resolver used outside a world's step (whose length it is not told)
+    // has no recovery to count on: it resolves every impact where it is.
+    const f32 touching = m_stepLength == FLT_MAX ? FLT_MAX : touchingDistance(m_lastTolerance);
+    // The records of one pair come one after another.
+    for (size_t start = 0; start < records.size();) {
+        const CollisionBody* a = firstBody(records[start]);
+        const CollisionBody* b = secondBody(records[start]);
+        f32 nearest = records[start].point.distance;
+        size_t end = start + 1;
+        for (; end < records.size() && firstBody(records[end]) == a && secondBody(records[end]) == b; ++end)
+            nearest = std::fmin(nearest, records[end].point.distance);
+        std::fill(m_pairsApart.begin() + static_cast<std::ptrdiff_t>(start),
+                  m_pairsApart.begin() + static_cast<std::ptrdiff_t>(end), nearest > touching ? 1 : 0);
+        start = end;
+    }
 }
 
 template <bool normals>
@@ -251,8 +273,10 @@ void ImpulseResolver::holdContacts(ContactListVector& records) {
         for (size_t h = 0; h < count; ++h) {
             const size_t i = m_held[h];
             const Lanes n = lanesOf(records[i].point.normal);
-            m_normalHolds[i] = {maxNumber(m_partingSpeeds[i], kHoldSpeed),
-                                dotLanes(n, transformLanes(m_responses[i], n))};
+            // An impact parts no faster than its restitution, the hold
+            // speed included: an impact of no restitution is stopped.
+            const f32 fastest = m_impacts[i] ? m_partingSpeeds[i] : maxNumber(m_partingSpeeds[i], kHoldSpeed);
+            m_normalHolds[i] = {fastest, dotLanes(n, transformLanes(m_responses[i], n))};
         }
     }
     // A few sweeps let the contacts of one body share the holding.
@@ -262,22 +286,28 @@ void ImpulseResolver::holdContacts(ContactListVector& records) {
 }
 
 inline bool ImpulseResolver::isHeld(const ContactListVector& records, size_t i, bool normals) const {
-    // Without friction a contact keeps the impulses it was given, and so
-    // does an impact against a fixed body: with friction after the push
-    // there, a kart coming down on the road as it ran into another at 7 m/s
-    // stopped dead and did not hurt it. Where two moving bodies knock
-    // together the friction of the impulse they took still slows their
-    // slide after the push: without it karts that touched slid on along
-    // each other and knocked again, a third more often in a race.
-    const bool impact = m_partingSpeeds[i] < 0.0f;
-    const bool fixedImpact = impact & (normals | !m_bodies[i].bothTakeImpulses());
+    // Without friction a contact keeps the impulses it was given. An impact
+    // against a fixed body gets no friction after the push: with it there,
+    // a kart coming down on the road as it ran into another at 7 m/s stopped
+    // dead and did not hurt it. It is held along its normal instead, to part
+    // no faster than its restitution: left with the impulses given one
+    // contact at a time, a box driven face on into a wall as it slid along
+    // it, friction turning it into the wall, bounced off at 3 m/s with a
+    // restitution of 0.04. Where two moving bodies knock together the
+    // friction of the impulse they took still slows their slide after the
+    // push (without it karts that touched slid on along each other and
+    // knocked again, a third more often in a race), and their impulses stand
+    // along the normal: held there, a column of boxes landing offset on one
+    // another stood leaning where it should fall.
+    const bool both = m_bodies[i].bothTakeImpulses();
+    const bool impactLeft = (m_impacts[i] != 0) & (normals ? both : !both);
     // Without normals a contact changes only the impulse it took itself:
     // one that took none has no friction to give in any sweep.
     const Lanes n = lanesOf(records[i].point.normal);
     const Lanes taken = lanesOf(m_impulses[i]);
     const f32 normalImpulse = dotLanes(taken, n);
     const bool givesFriction = canGiveFriction(normalImpulse, across(taken, n, normalImpulse));
-    return (m_frictions[i] > 0.0f) & !fixedImpact & (normals | givesFriction);
+    return (m_frictions[i] > 0.0f) & !impactLeft & (normals | givesFriction);
 }
 
 template <bool normals>

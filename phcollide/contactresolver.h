@@ -127,6 +127,9 @@ private:
     // Whether the record approaches fast enough to close its gap within the
     // step.
     bool approaches(const ContactList& record, f32 normalVelocity) const;
+    // Marks the records of each pair of bodies none of whose contacts
+    // touches, within a world's step (see approaches).
+    void markPairsApart(const ContactListVector& records);
     // The documented rule keeps giving impulses past the budget (at
     // restitution turned plastic) until no contact approaches or the limit
     // is reached. Here, once the budget is spent, a contact with friction
@@ -170,10 +173,15 @@ private:
     // The impulse each record took in this resolve.
     std::vector<Vector4> m_impulses;
     // The speed each record may part at: its restitution of the speed it
-    // approached at when the resolve began; negative for an impact.
+    // approached at when the resolve began.
     std::vector<f32> m_partingSpeeds;
+    // 1 for a record that approached faster than an impact when the resolve
+    // began.
+    std::vector<u8> m_impacts;
     // Each record's friction coefficient.
     std::vector<f32> m_frictions;
+    // 1 for a record whose pair of bodies is apart (see markPairsApart).
+    std::vector<u8> m_pairsApart;
     // How fast half a step of gravity brings each record's bodies together
     // along its normal (0 where it parts them).
     std::vector<f32> m_fallApproaches;

@@ -1,10 +1,13 @@
 // Interpenetration recovery: bodies found penetrating are moved back within
 // the substep by bisection until they only touch.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <utility>
 #include <vector>
 
+#include "phcollide/contactbodies.h"
+#include "phcollide/contactpoint.h"
 #include "phcollide/keyindex.h"
 #include "phcollide/primitive.h"
 #include "phdynamics/world/collisiondetectorholder.h"
@@ -88,17 +91,33 @@ public:
         : m_holder(holder), m_a(a), m_b(b), m_tolerance(tolerance), m_contacts(contacts) {}
 
     // Whether the bodies penetrate; closeEnough tells whether they then touch
-    // within the tolerance.
+    // within the tolerance: their nearest contact lies within the collision
+    // tolerance, or, where any contact is an impact, within the touching
+    // distance. The documented bisection stops within the collision
+    // tolerance whatever the approach; an impact stopped there was resolved
+    // up to that far from what it hit (see ImpulseResolver::approaches).
     bool penetrating() {
         m_contacts.clear();
         bool penetrating = false;
         m_holder->collideBodies(m_a, m_b, &penetrating, m_contacts);
-        m_close = !m_contacts.empty() && m_contacts[0].point.distance < m_tolerance;
+        f32 nearest = FLT_MAX;
+        bool impact = false;
+        for (const ContactList& c : m_contacts) {
+            nearest = std::fmin(nearest, c.point.distance);
+            impact = impact || isImpact(c);
+        }
+        m_close = nearest < (impact ? touchingDistance(m_tolerance) : m_tolerance);
         return penetrating;
     }
     bool closeEnough() const { return m_close; }
 
 private:
+    static bool isImpact(const ContactList& contact) {
+        const ContactPoint& c = contact.point;
+        const Vector4 v = ContactBodies(*contact.first->body, *contact.second->body, c.position).relativeVelocity();
+        return dot(v, c.normal) < -kImpactSpeed;
+    }
+
     CollisionDetectorHolder* m_holder;
     RigidBody* m_a;
     RigidBody* m_b;
