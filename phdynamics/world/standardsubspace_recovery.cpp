@@ -107,9 +107,13 @@ public:
             impact = impact || isImpact(c);
         }
         m_close = nearest < (impact ? touchingDistance(m_tolerance) : m_tolerance);
+        m_near = nearest < m_tolerance;
         return penetrating;
     }
     bool closeEnough() const { return m_close; }
+    // Whether the last probe found them within the collision tolerance, the
+    // documented bisection's goal.
+    bool near() const { return m_near; }
 
 private:
     static bool isImpact(const ContactList& contact) {
@@ -124,21 +128,35 @@ private:
     f32 m_tolerance;
     ContactListVector& m_contacts;
     bool m_close = false;
+    bool m_near = false;
 };
 
 // Halves the step from t, back while the bodies penetrate and on otherwise,
 // until they touch within the tolerance (true) or the step is too small
 // (false). penetrating is the last probe's answer.
+// An impact is bisected to the touching distance; where that is not found
+// within the smallest step, the bodies stop at the latest time found apart
+// within the collision tolerance, where the documented bisection stops. The
+// distance of a small hull to a very large one is not measured finely
+// enough for the touching distance: a kart landing at 19 m/s on a floor box
+// 400 m wide was measured 4.4 cm apart and, 0.1 mm lower, overlapping; its
+// pair was tolerated, left 0.45 m deep in the floor, and pushed out at
+// 7.5 m/s, bouncing the kart 2.6 m high.
 template <typename MoveTo>
 bool bisect(PairProbe& probe, f32 t, f32 half, bool& penetrating, MoveTo moveTo) {
+    f32 nearApart = -1.0f;
     while (half > kSmallestHalfStep) {
         moveTo(t);
         penetrating = probe.penetrating();
         if (!penetrating && probe.closeEnough()) return true;
+        if (!penetrating && probe.near()) nearApart = std::fmax(nearApart, t);
         half *= 0.5f;
         t += penetrating ? -half : half;
     }
-    return false;
+    if (nearApart < 0.0f) return false;
+    moveTo(nearApart);
+    penetrating = probe.penetrating();
+    return !penetrating;
 }
 
 // The later of two bodies moves back alone. True when that ended the
