@@ -129,6 +129,7 @@ void ImpulseResolver::resolve(ContactListVector& records) {
     m_impulses.assign(records.size(), Vector4());
     holdAtLeast(m_partingSpeeds, records.size());
     holdAtLeast(m_impacts, records.size());
+    holdAtLeast(m_bounces, records.size());
     holdAtLeast(m_frictions, records.size());
     m_bodies.clear();
     for (const ContactList& record : records) m_bodies.push_back(bodiesOf(record));
@@ -146,6 +147,7 @@ void ImpulseResolver::resolve(ContactListVector& records) {
         m_fallApproaches[i] = atLeastZero(halfStep * falls * dot(m_gravity, record.point.normal));
         m_partingSpeeds[i] = partingSpeed(record.point, vn, m_fallApproaches[i]);
         m_impacts[i] = vn < -kImpactSpeed ? 1 : 0;
+        m_bounces[i] = bouncesOff(record.point, vn) ? 1 : 0;
     }
     ImpulseIterationState& s = m_state;
     s.cursor = 0;
@@ -220,8 +222,9 @@ inline bool ImpulseResolver::approaches(const ContactList& record, f32 normalVel
     // close its gap within the step gets no impulse yet: stopped there, a
     // body came to rest hanging in the air as far as the detector's
     // tolerance above what it fell on.
-    // An impact gets none either while no contact of its pair of bodies
-    // touches, though it would close its gap within the step: the step
+    // An impact that bounces (see bouncesOff) gets none either while no
+    // contact of its pair of bodies touches, though it would close its gap
+    // within the step: the step
     // carries the body into what it hits, the recovery moves it back to
     // where the two touch, and the next step resolves the impact there, with
     // every other contact of the pair that closes within the step. Resolved
@@ -232,7 +235,8 @@ inline bool ImpulseResolver::approaches(const ContactList& record, f32 normalVel
     // not two, to wait on the velocity.)
     const f32 gap = record.point.distance;
     if (!(gap > 0.0f)) return normalVelocity < kApproachSpeed;
-    const bool impactApart = (normalVelocity < -kImpactSpeed) & (m_pairsApart[static_cast<size_t>(record.index)] != 0);
+    const size_t i = static_cast<size_t>(record.index);
+    const bool impactApart = (m_bounces[i] != 0) & (m_pairsApart[i] != 0);
     return (normalVelocity < kApproachSpeed) & (gap + normalVelocity * m_stepLength < 0.0f) & !impactApart;
 }
 

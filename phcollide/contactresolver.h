@@ -178,6 +178,9 @@ private:
     // 1 for a record that approached faster than an impact when the resolve
     // began.
     std::vector<u8> m_impacts;
+    // 1 for a record that bounced off when the resolve began (see
+    // bouncesOff).
+    std::vector<u8> m_bounces;
     // Each record's friction coefficient.
     std::vector<f32> m_frictions;
     // 1 for a record whose pair of bodies is apart (see markPairsApart).

@@ -8,6 +8,12 @@
 namespace {
 
 constexpr FreezeThresholds kDefaultThresholds = {0.01f, 0.005f, 0.1f, 0.2f};
+// A still body ends a step with no more speed than the step's gravity gave it
+// (0.2 m/s at 50 steps a second, 0.33 at 30); one faster is under way. The
+// documented test compares positions alone: a bouncing ball tested as it
+// came down 0.1 s after its peak stood where it was 0.1 s before it, and
+// fell asleep in the air.
+constexpr f32 kStillSpeed = 0.5f;
 
 f32 rotationDistanceSquared(const Quaternion& a, const Quaternion& b) {
     const f32 dw = a.w - b.w, dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -53,7 +59,8 @@ bool RigidBody::checkFreeze(SplitReal, bool testA, bool testB, const FreezeThres
         if (!test.run) continue;
         const f32 moved = lengthSquared(test.reference.position - position);
         const f32 turned = rotationDistanceSquared(test.reference.rotation, rotation) * freezeRadiusSquared;
-        if (moved < test.positionLimit * test.positionLimit && turned < test.rotationLimit * test.rotationLimit)
+        if (moved < test.positionLimit * test.positionLimit && turned < test.rotationLimit * test.rotationLimit &&
+            lengthSquared(linearVelocity) < kStillSpeed * kStillSpeed)
             return true;
         test.reference = {position, rotation};
     }

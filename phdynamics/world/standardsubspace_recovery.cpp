@@ -92,8 +92,8 @@ public:
 
     // Whether the bodies penetrate; closeEnough tells whether they then touch
     // within the tolerance: their nearest contact lies within the collision
-    // tolerance, or, where any contact is an impact, within the touching
-    // distance. The documented bisection stops within the collision
+    // tolerance, or, where any contact is an impact that bounces off (see
+    // bouncesOff), within the touching distance. The documented bisection stops within the collision
     // tolerance whatever the approach; an impact stopped there was resolved
     // up to that far from what it hit (see ImpulseResolver::approaches).
     bool penetrating() {
@@ -119,7 +119,7 @@ private:
     static bool isImpact(const ContactList& contact) {
         const ContactPoint& c = contact.point;
         const Vector4 v = ContactBodies(*contact.first->body, *contact.second->body, c.position).relativeVelocity();
-        return dot(v, c.normal) < -kImpactSpeed;
+        return bouncesOff(c, dot(v, c.normal));
     }
 
     CollisionDetectorHolder* m_holder;

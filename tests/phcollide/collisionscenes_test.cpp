@@ -90,6 +90,8 @@ TEST_F(SceneTest, ABallReboundsByItsRestitution) {
 // height it first reached, again and again: each peak within 1 % of it. Its
 // velocity turns at contact: where the impact is resolved the ball lies
 // within the touching distance of the ground, and it never sinks deeper.
+// It never falls asleep, though it stands at the same height 0.1 s either
+// side of a peak.
 // (Bounced with the speed it came at, it left each bounce a step of gravity
 // faster than the fall that brought it, and peaked at 2.62, 2.74, 2.86 m...;
 // resolved as soon as it would reach the ground within the step, it turned
@@ -124,6 +126,7 @@ TEST_F(SceneTest, AFullyElasticBallNeverGainsHeightAndTurnsAtContact) {
         for (f32 peak : peaks) EXPECT_NEAR(peak, first, 0.01f * first) << c.drop << " " << c.speed;
         for (f32 gap : turns) EXPECT_NEAR(gap, 0.0f, touching) << c.drop << " " << c.speed;
         EXPECT_GE(lowest - kRadius, -touching) << c.drop << " " << c.speed;
+        EXPECT_TRUE(ball->isActive()) << c.drop << " " << c.speed << ": asleep in the air";
     }
 }
 

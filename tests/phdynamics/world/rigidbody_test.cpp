@@ -116,6 +116,7 @@ TEST(RigidBody, FreezeTests) {
         i32 holders;
         const FreezeThresholds* thresholds;
         bool frozen;
+        f32 speed = 0.0f;  // its speed at the test
     };
     const Case cases[] = {
         {"still", {}, 0.0f, true, false, 0, nullptr, true},
@@ -126,6 +127,8 @@ TEST(RigidBody, FreezeTests) {
         {"turned past A", {}, 0.01f, true, false, 0, nullptr, false},
         {"held", {}, 0.0f, true, true, 1, nullptr, false},
         {"held, thresholds given", {0.5f, 0, 0}, 0.0f, true, false, 1, &loose, true},
+        {"back where it was, moving", {}, 0.0f, true, true, 0, nullptr, false, 1.0f},
+        {"still, a step of gravity", {}, 0.0f, true, true, 0, nullptr, true, 0.33f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,6 +142,7 @@ TEST(RigidBody, FreezeTests) {
         }
         body->position += c.move;
         body->rotation = Quaternion(std::cos(c.turn / 2), 0, 0, std::sin(c.turn / 2));
+        body->linearVelocity.set(0, -c.speed, 0);
         EXPECT_EQ(body->checkFreeze(SplitReal(), c.testA, c.testB, c.thresholds), c.frozen);
         delete body;
     }
