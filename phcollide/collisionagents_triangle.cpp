@@ -2,7 +2,6 @@
 // the shape's box, or the candidates a bounding-volume query finds in
 // triangle geometry. Each pair keeps the contacts it stores in its slot and
 // carries them with the bodies from step to step.
-#include <cmath>
 #include <vector>
 
 #include "phcollide/collisionagents.h"
@@ -92,41 +91,7 @@ public:
             m_out.contacts.emplace_back(CollidablePair{m_a, m_b}, point);
         else
             mergeContact(m_slot, point);
-        addFaceVertices(triangle, point);
         return true;
-    }
-
-    // Where the closest points meet the triangle's face (their normal is the
-    // face's), every vertex of the convex over the triangle and within the
-    // tolerance of its plane is a contact too, as against a plane. The
-    // closest points alone give one contact a triangle, anywhere under a
-    // face lying on it: a box driven face on into a wall while sliding along
-    // it touched it near its middle only, so friction turned its ends into
-    // the wall, and it was thrown off.
-    void addFaceVertices(const Vector4 triangle[3], const ContactPoint& closest) {
-        Vector4 faceNormal = cross(triangle[1] - triangle[0], triangle[2] - triangle[0]);
-        const f32 area = length(faceNormal);
-        if (!(area > 0.0f)) return;
-        faceNormal = faceNormal * (1.0f / area);
-        if (!(std::fabs(dot(faceNormal, closest.normal)) > kFaceOn)) return;
-        const Vector4& n = closest.normal;
-        GeometryPrimitive* convex = m_handle.primitive;
-        const f32 tolerance = m_detector.getTolerance();
-        Vector4 v;
-        for (u32 i = 0; i < convex->geometry->getVertexCount(); ++i) {
-            convex->getWorldVertex(v, i);
-            const f32 d = dot(v - triangle[0], n);
-            if (!(d >= 0.0f && d < tolerance) || !over(triangle, faceNormal, v)) continue;
-            ContactPoint point = closest;
-            const Vector4 onB = v - n * d;
-            m_a->inverseWorldTransform.transformPoint(point.pointA, v);
-            m_b->inverseWorldTransform.transformPoint(point.pointB, onB);
-            const Vector4 mid = (v + onB) * 0.5f;
-            point.position.set(mid.x, mid.y, mid.z);
-            point.distance = d;
-            point.featureA = static_cast<i32>(i);
-            mergeContact(m_slot, point);
-        }
     }
 
     // After the last triangle: the slot's contacts become records.
@@ -137,16 +102,6 @@ public:
     }
 
 private:
-    // The closest points' normal is the face's within this.
-    static constexpr f32 kFaceOn = 0.999f;
-
-    // Whether p lies over the triangle of the given unit normal.
-    static bool over(const Vector4 t[3], const Vector4& normal, const Vector4& p) {
-        for (int k = 0; k < 3; ++k)
-            if (dot(cross(t[(k + 1) % 3] - t[k], p - t[k]), normal) < 0.0f) return false;
-        return true;
-    }
-
     CollisionDetector& m_detector;
     Primitive* m_a;
     Primitive* m_b;

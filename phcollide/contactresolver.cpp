@@ -222,14 +222,13 @@ inline bool ImpulseResolver::approaches(const ContactList& record, f32 normalVel
     // close its gap within the step gets no impulse yet: stopped there, a
     // body came to rest hanging in the air as far as the detector's
     // tolerance above what it fell on.
-    // An impact that bounces (see bouncesOff) gets none either while no
+    // An impact that bounces off (see bouncesOff) gets none either while no
     // contact of its pair of bodies touches, though it would close its gap
-    // within the step: the step
-    // carries the body into what it hits, the recovery moves it back to
-    // where the two touch, and the next step resolves the impact there, with
-    // every other contact of the pair that closes within the step. Resolved
-    // where it was, a ball of restitution 1 turned up to 4 cm above the
-    // ground it bounced on.
+    // within the step: the step carries the body into what it hits, the
+    // recovery moves it back to where the two touch, and the next step
+    // resolves the impact there, with every other contact of the pair that
+    // closes within the step. Resolved where it was, a ball of restitution 1
+    // turned up to 4 cm above the ground it bounced on.
     // (The gap is known long before the velocity, which waits on the
     // impulses given before: a branch on the gap first leaves one branch,
     // not two, to wait on the velocity.)
@@ -277,10 +276,8 @@ void ImpulseResolver::holdContacts(ContactListVector& records) {
         for (size_t h = 0; h < count; ++h) {
             const size_t i = m_held[h];
             const Lanes n = lanesOf(records[i].point.normal);
-            // An impact parts no faster than its restitution, the hold
-            // speed included: an impact of no restitution is stopped.
-            const f32 fastest = m_impacts[i] ? m_partingSpeeds[i] : maxNumber(m_partingSpeeds[i], kHoldSpeed);
-            m_normalHolds[i] = {fastest, dotLanes(n, transformLanes(m_responses[i], n))};
+            m_normalHolds[i] = {maxNumber(m_partingSpeeds[i], kHoldSpeed),
+                                dotLanes(n, transformLanes(m_responses[i], n))};
         }
     }
     // A few sweeps let the contacts of one body share the holding.
@@ -290,28 +287,22 @@ void ImpulseResolver::holdContacts(ContactListVector& records) {
 }
 
 inline bool ImpulseResolver::isHeld(const ContactListVector& records, size_t i, bool normals) const {
-    // Without friction a contact keeps the impulses it was given. An impact
-    // against a fixed body gets no friction after the push: with it there,
-    // a kart coming down on the road as it ran into another at 7 m/s stopped
-    // dead and did not hurt it. It is held along its normal instead, to part
-    // no faster than its restitution: left with the impulses given one
-    // contact at a time, a box driven face on into a wall as it slid along
-    // it, friction turning it into the wall, bounced off at 3 m/s with a
-    // restitution of 0.04. Where two moving bodies knock together the
-    // friction of the impulse they took still slows their slide after the
-    // push (without it karts that touched slid on along each other and
-    // knocked again, a third more often in a race), and their impulses stand
-    // along the normal: held there, a column of boxes landing offset on one
-    // another stood leaning where it should fall.
-    const bool both = m_bodies[i].bothTakeImpulses();
-    const bool impactLeft = (m_impacts[i] != 0) & (normals ? both : !both);
+    // Without friction a contact keeps the impulses it was given, and so
+    // does an impact against a fixed body: with friction after the push
+    // there, a kart coming down on the road as it ran into another at 7 m/s
+    // stopped dead and did not hurt it. Where two moving bodies knock
+    // together the friction of the impulse they took still slows their
+    // slide after the push: without it karts that touched slid on along
+    // each other and knocked again, a third more often in a race.
+    const bool impact = m_impacts[i] != 0;
+    const bool fixedImpact = impact & (normals | !m_bodies[i].bothTakeImpulses());
     // Without normals a contact changes only the impulse it took itself:
     // one that took none has no friction to give in any sweep.
     const Lanes n = lanesOf(records[i].point.normal);
     const Lanes taken = lanesOf(m_impulses[i]);
     const f32 normalImpulse = dotLanes(taken, n);
     const bool givesFriction = canGiveFriction(normalImpulse, across(taken, n, normalImpulse));
-    return (m_frictions[i] > 0.0f) & !impactLeft & (normals | givesFriction);
+    return (m_frictions[i] > 0.0f) & !fixedImpact & (normals | givesFriction);
 }
 
 template <bool normals>

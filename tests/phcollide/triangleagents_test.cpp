@@ -136,55 +136,6 @@ TEST_F(TriangleAgentTest, EveryPathGivesContacts) {
     }
 }
 
-// A box over the floor touches it at each of its corners within the
-// tolerance of the triangles' plane, over whichever triangles they lie,
-// through every path: lying face down 5 cm above, at the four corners of its
-// face; tipped onto an edge, at its two ends. (The closest points alone gave
-// one contact a triangle, anywhere under the face or along the edge.)
-TEST_F(TriangleAgentTest, AConvexShapeTouchesTrianglesAtItsCornersNearTheirPlane) {
-    struct Case {
-        const char* name;
-        Vector4 at;
-        Quaternion rotation;
-        std::vector<Vector4> corners;
-        f32 distance;
-    };
-    // Turned 0.2 rad about x, the box's lowest edge runs along x 1.1 cm
-    // above the floor, at z = 0.2 + 0.5 (cos 0.2 - sin 0.2).
-    const f32 edgeZ = 0.2f + 0.5f * (std::cos(0.2f) - std::sin(0.2f));
-    const f32 edgeHeight = 0.6f - 0.5f * (std::cos(0.2f) + std::sin(0.2f));
-    const Case cases[] = {
-        {"face down",
-         Vector4(0.3f, 0.55f, 0.2f),
-         kIdentityQuaternion,
-         {Vector4(-0.2f, 0, -0.3f), Vector4(0.8f, 0, -0.3f), Vector4(-0.2f, 0, 0.7f), Vector4(0.8f, 0, 0.7f)},
-         0.05f},
-        {"on an edge",
-         Vector4(0.3f, 0.6f, 0.2f),
-         Quaternion(std::cos(0.1f), std::sin(0.1f), 0, 0),
-         {Vector4(-0.2f, 0, edgeZ), Vector4(0.8f, 0, edgeZ)},
-         edgeHeight},
-    };
-    for (const Case& c : cases) {
-        for (Volume volume : {Volume::Mopp, Volume::Kdop, Volume::ObbTree}) {
-            RigidBody* ground = triangles(floorMesh(), volume);
-            RigidBody* box = convexBox(c.at, c.rotation);
-            Found found;
-            dispatch(box, ground, found);
-            for (const Vector4& corner : c.corners) {
-                const Vector4 midway = corner + Vector4(0, 0.5f * c.distance, 0);
-                const bool touches =
-                    std::any_of(found.contacts.begin(), found.contacts.end(), [&](const ContactList& r) {
-                        return length(r.point.position - midway) < 1e-3f &&
-                               std::fabs(r.point.distance - c.distance) < 1e-3f;
-                    });
-                EXPECT_TRUE(touches) << c.name << " " << static_cast<int>(volume) << " at " << corner.x << " "
-                                     << corner.z;
-            }
-        }
-    }
-}
-
 TEST_F(TriangleAgentTest, AConvexShapeMeetsHeightfieldTriangles) {
     RigidBody* ground = heightfield(&flatField);
     RigidBody* box = convexBox(Vector4(5, 0.55f, 5));
