@@ -33,11 +33,14 @@ f32 atLeastZero(f32 x) { return x > 0.0f ? x : 0.0f; }
 // The speed a contact approaching at normal velocity vn (negative: it
 // approaches) may part at: its restitution of the approach less the fall
 // of half a step before and after (see restitutionOf), picked by mask
-// selects.
+// selects. An impact keeps the impulses it is given (a negative parting
+// speed marks it): the holding is for bodies that rest or slide on their
+// contacts.
 f32 partingSpeed(const ContactPoint& c, f32 vn, f32 fall) {
     const Lanes speed = splat(vn);
     const Lanes bounce = splat(atLeastZero(c.restitutionA * c.restitutionB * (-vn - fall) - fall));
-    return (speed < splat(0.0f) ? bounce : splat(0.0f))[0];
+    const Lanes restituted = speed < splat(0.0f) ? bounce : splat(0.0f);
+    return (speed < splat(-kImpactSpeed) ? splat(-1.0f) : restituted)[0];
 }
 
 // fmaxf(x, floor) and fminf(x, ceiling) for a bound that is a number: the
@@ -128,8 +131,6 @@ void ImpulseResolver::resolve(ContactListVector& records) {
     if (records.empty()) return;
     m_impulses.assign(records.size(), Vector4());
     holdAtLeast(m_partingSpeeds, records.size());
-    holdAtLeast(m_impacts, records.size());
-    holdAtLeast(m_bounces, records.size());
     holdAtLeast(m_frictions, records.size());
     m_bodies.clear();
     for (const ContactList& record : records) m_bodies.push_back(bodiesOf(record));
@@ -146,8 +147,8 @@ void ImpulseResolver::resolve(ContactListVector& records) {
                           (firstBody(record)->takesImpulses() ? 1.0f : 0.0f);
         m_fallApproaches[i] = atLeastZero(halfStep * falls * dot(m_gravity, record.point.normal));
         m_partingSpeeds[i] = partingSpeed(record.point, vn, m_fallApproaches[i]);
-        m_impacts[i] = vn < -kImpactSpeed ? 1 : 0;
-        m_bounces[i] = bouncesOff(record.point, vn) ? 1 : 0;
+        // Marked apart by markPairsApart, the record waits if it bounces off.
+        m_waits[i] &= bouncesOff(record.point, vn) ? 1 : 0;
     }
     ImpulseIterationState& s = m_state;
     s.cursor = 0;
@@ -234,13 +235,12 @@ inline bool ImpulseResolver::approaches(const ContactList& record, f32 normalVel
     // not two, to wait on the velocity.)
     const f32 gap = record.point.distance;
     if (!(gap > 0.0f)) return normalVelocity < kApproachSpeed;
-    const size_t i = static_cast<size_t>(record.index);
-    const bool impactApart = (m_bounces[i] != 0) & (m_pairsApart[i] != 0);
-    return (normalVelocity < kApproachSpeed) & (gap + normalVelocity * m_stepLength < 0.0f) & !impactApart;
+    const bool waits = m_waits[static_cast<size_t>(record.index)] != 0;
+    return (normalVelocity < kApproachSpeed) & (gap + normalVelocity * m_stepLength < 0.0f) & !waits;
 }
 
 void ImpulseResolver::markPairsApart(const ContactListVector& records) {
-    holdAtLeast(m_pairsApart, records.size());
+    holdAtLeast(m_waits, records.size());
     // A resolver used outside a world's step (whose length it is not told)
     // has no recovery to count on: it resolves every impact where it is.
     const f32 touching = m_stepLength == FLT_MAX ? FLT_MAX : touchingDistance(m_lastTolerance);
@@ -252,8 +252,8 @@ void ImpulseResolver::markPairsApart(const ContactListVector& records) {
         size_t end = start + 1;
         for (; end < records.size() && firstBody(records[end]) == a && secondBody(records[end]) == b; ++end)
             nearest = std::fmin(nearest, records[end].point.distance);
-        std::fill(m_pairsApart.begin() + static_cast<std::ptrdiff_t>(start),
-                  m_pairsApart.begin() + static_cast<std::ptrdiff_t>(end), nearest > touching ? 1 : 0);
+        std::fill(m_waits.begin() + static_cast<std::ptrdiff_t>(start),
+                  m_waits.begin() + static_cast<std::ptrdiff_t>(end), nearest > touching ? 1 : 0);
         start = end;
     }
 }
@@ -294,7 +294,7 @@ inline bool ImpulseResolver::isHeld(const ContactListVector& records, size_t i, 
     // together the friction of the impulse they took still slows their
     // slide after the push: without it karts that touched slid on along
     // each other and knocked again, a third more often in a race.
-    const bool impact = m_impacts[i] != 0;
+    const bool impact = m_partingSpeeds[i] < 0.0f;
     const bool fixedImpact = impact & (normals | !m_bodies[i].bothTakeImpulses());
     // Without normals a contact changes only the impulse it took itself:
     // one that took none has no friction to give in any sweep.

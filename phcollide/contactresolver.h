@@ -127,8 +127,8 @@ private:
     // Whether the record approaches fast enough to close its gap within the
     // step.
     bool approaches(const ContactList& record, f32 normalVelocity) const;
-    // Marks the records of each pair of bodies none of whose contacts
-    // touches, within a world's step (see approaches).
+    // Marks in m_waits the records of each pair of bodies none of whose
+    // contacts touches, within a world's step (see approaches).
     void markPairsApart(const ContactListVector& records);
     // The documented rule keeps giving impulses past the budget (at
     // restitution turned plastic) until no contact approaches or the limit
@@ -173,18 +173,13 @@ private:
     // The impulse each record took in this resolve.
     std::vector<Vector4> m_impulses;
     // The speed each record may part at: its restitution of the speed it
-    // approached at when the resolve began.
+    // approached at when the resolve began; negative for an impact.
     std::vector<f32> m_partingSpeeds;
-    // 1 for a record that approached faster than an impact when the resolve
-    // began.
-    std::vector<u8> m_impacts;
-    // 1 for a record that bounced off when the resolve began (see
-    // bouncesOff).
-    std::vector<u8> m_bounces;
     // Each record's friction coefficient.
     std::vector<f32> m_frictions;
-    // 1 for a record whose pair of bodies is apart (see markPairsApart).
-    std::vector<u8> m_pairsApart;
+    // 1 for a record that bounced off when the resolve began while its pair
+    // of bodies was apart: it waits for them to touch (see approaches).
+    std::vector<u8> m_waits;
     // How fast half a step of gravity brings each record's bodies together
     // along its normal (0 where it parts them).
     std::vector<f32> m_fallApproaches;

@@ -101,13 +101,10 @@ public:
         bool penetrating = false;
         m_holder->collideBodies(m_a, m_b, &penetrating, m_contacts);
         f32 nearest = FLT_MAX;
-        bool impact = false;
-        for (const ContactList& c : m_contacts) {
-            nearest = std::fmin(nearest, c.point.distance);
-            impact = impact || isImpact(c);
-        }
-        m_close = nearest < (impact ? touchingDistance(m_tolerance) : m_tolerance);
+        for (const ContactList& c : m_contacts) nearest = std::fmin(nearest, c.point.distance);
         m_near = nearest < m_tolerance;
+        // The velocities are asked for only where they decide.
+        m_close = nearest < touchingDistance(m_tolerance) || (m_near && !penetrating && !anyImpact());
         return penetrating;
     }
     bool closeEnough() const { return m_close; }
@@ -116,6 +113,9 @@ public:
     bool near() const { return m_near; }
 
 private:
+    bool anyImpact() const {
+        return std::any_of(m_contacts.begin(), m_contacts.end(), [](const ContactList& c) { return isImpact(c); });
+    }
     static bool isImpact(const ContactList& contact) {
         const ContactPoint& c = contact.point;
         const Vector4 v = ContactBodies(*contact.first->body, *contact.second->body, c.position).relativeVelocity();
