@@ -9,10 +9,7 @@ namespace {
 
 constexpr FreezeThresholds kDefaultThresholds = {0.01f, 0.005f, 0.1f, 0.2f};
 // A still body ends a step with no more speed than the step's gravity gave it
-// (0.2 m/s at 50 steps a second, 0.33 at 30); one faster is under way. The
-// documented test compares positions alone: a bouncing ball tested as it
-// came down 0.1 s after its peak stood where it was 0.1 s before it, and
-// fell asleep in the air.
+// (0.2 m/s at 50 steps a second, 0.33 at 30); one faster may be under way.
 constexpr f32 kStillSpeed = 0.5f;
 
 f32 rotationDistanceSquared(const Quaternion& a, const Quaternion& b) {
@@ -59,9 +56,18 @@ bool RigidBody::checkFreeze(SplitReal, bool testA, bool testB, const FreezeThres
         if (!test.run) continue;
         const f32 moved = lengthSquared(test.reference.position - position);
         const f32 turned = rotationDistanceSquared(test.reference.rotation, rotation) * freezeRadiusSquared;
-        if (moved < test.positionLimit * test.positionLimit && turned < test.rotationLimit * test.rotationLimit &&
-            lengthSquared(linearVelocity) < kStillSpeed * kStillSpeed)
-            return true;
+        if (moved < test.positionLimit * test.positionLimit && turned < test.rotationLimit * test.rotationLimit) {
+            // The documented test freezes a body found back where it was at
+            // one test. Here one faster than the still speed must be found
+            // there at the next test as well, measured from the same
+            // reference: a bouncing ball tested 0.1 s after its peak stood
+            // where it was 0.1 s before it, and fell asleep in the air. (A
+            // body of a heap held back by its neighbours keeps a speed it
+            // makes no way with, and sleeps at the second test.)
+            if (test.reference.stillOnce || lengthSquared(linearVelocity) < kStillSpeed * kStillSpeed) return true;
+            test.reference.stillOnce = true;
+            continue;
+        }
         test.reference = {position, rotation};
     }
     return false;

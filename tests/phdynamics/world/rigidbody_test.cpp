@@ -117,6 +117,7 @@ TEST(RigidBody, FreezeTests) {
         const FreezeThresholds* thresholds;
         bool frozen;
         f32 speed = 0.0f;  // its speed at the test
+        int tests = 1;     // found there at this many tests running
     };
     const Case cases[] = {
         {"still", {}, 0.0f, true, false, 0, nullptr, true},
@@ -128,6 +129,8 @@ TEST(RigidBody, FreezeTests) {
         {"held", {}, 0.0f, true, true, 1, nullptr, false},
         {"held, thresholds given", {0.5f, 0, 0}, 0.0f, true, false, 1, &loose, true},
         {"back where it was, moving", {}, 0.0f, true, true, 0, nullptr, false, 1.0f},
+        {"back where it was at two tests running, moving", {}, 0.0f, true, true, 0, nullptr, true, 1.0f, 2},
+        {"moving, back at the second test only", {0.05f, 0, 0}, 0.0f, true, false, 0, nullptr, false, 1.0f, 2},
         {"still, a step of gravity", {}, 0.0f, true, true, 0, nullptr, true, 0.33f},
     };
     for (const Case& c : cases) {
@@ -143,6 +146,7 @@ TEST(RigidBody, FreezeTests) {
         body->position += c.move;
         body->rotation = Quaternion(std::cos(c.turn / 2), 0, 0, std::sin(c.turn / 2));
         body->linearVelocity.set(0, -c.speed, 0);
+        for (int k = 1; k < c.tests; ++k) EXPECT_FALSE(body->checkFreeze(SplitReal(), c.testA, c.testB, c.thresholds));
         EXPECT_EQ(body->checkFreeze(SplitReal(), c.testA, c.testB, c.thresholds), c.frozen);
         delete body;
     }
