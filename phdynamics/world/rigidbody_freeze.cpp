@@ -9,7 +9,8 @@ namespace {
 
 constexpr FreezeThresholds kDefaultThresholds = {0.01f, 0.005f, 0.1f, 0.2f};
 // A still body ends a step with no more speed than the step's gravity gave it
-// (0.2 m/s at 50 steps a second, 0.33 at 30); one faster may be under way.
+// (0.2 m/s at 50 steps a second, 0.33 at 30); one faster, or moved faster
+// in its last step, may be under way.
 constexpr f32 kStillSpeed = 0.5f;
 
 f32 rotationDistanceSquared(const Quaternion& a, const Quaternion& b) {
@@ -58,13 +59,16 @@ bool RigidBody::checkFreeze(SplitReal, bool testA, bool testB, const FreezeThres
         const f32 turned = rotationDistanceSquared(test.reference.rotation, rotation) * freezeRadiusSquared;
         if (moved < test.positionLimit * test.positionLimit && turned < test.rotationLimit * test.rotationLimit) {
             // The documented test freezes a body found back where it was at
-            // one test. Here one faster than the still speed must be found
-            // there at the next test as well, measured from the same
-            // reference: a bouncing ball tested 0.1 s after its peak stood
-            // where it was 0.1 s before it, and fell asleep in the air. (A
-            // body of a heap held back by its neighbours keeps a speed it
-            // makes no way with, and sleeps at the second test.)
-            if (test.reference.stillOnce || lengthSquared(linearVelocity) < kStillSpeed * kStillSpeed) return true;
+            // one test. Here the body must also be slow, or have made no way
+            // in its last step, or have been found there at the test before,
+            // measured from the same reference: a bouncing ball tested 0.1 s
+            // after its peak stood where it was 0.1 s before it, and fell
+            // asleep in the air. (A body of a heap held back by the recovery
+            // keeps a speed it makes no way with.)
+            const f32 stepSpeed = kStillSpeed * lastStepLength;
+            if (lengthSquared(linearVelocity) < kStillSpeed * kStillSpeed ||
+                lengthSquared(position - previousPosition) < stepSpeed * stepSpeed || test.reference.stillOnce)
+                return true;
             test.reference.stillOnce = true;
             continue;
         }
