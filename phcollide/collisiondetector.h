@@ -11,6 +11,7 @@
 #include "phbase/object/physicsobject.h"
 #include "phcollide/aabb.h"
 #include "phcollide/contactlist.h"
+#include "phcollide/contactpoint.h"
 #include "phcollide/keyindex.h"
 #include "phcollide/paircache.h"
 #include "phcollide/pairset.h"
@@ -59,7 +60,7 @@ public:
     // impulse: counted as penetrating, the recovery moved such a pair back
     // within every substep, and a column of spheres hung in the air while
     // its speed grew.
-    f32 getPenetrationThreshold() const { return -0.01f * m_tolerance; }
+    f32 getPenetrationThreshold() const { return -touchingDistance(m_tolerance); }
     f32 getWorkingTolerance() const { return m_workingTolerance; }
     void setWorkingTolerance(f32 tolerance) { m_workingTolerance = tolerance; }
     // The world's gravity: which way a sleeping body rests on its support.

@@ -18,11 +18,6 @@ constexpr f32 kApproachSpeed = -0.001f;
 // time: a box sliding on the ground lost the step's motion, stopped and fell
 // asleep on a slope it should slide down.
 constexpr f32 kHoldSpeed = 0.001f;
-// A contact approaching faster is an impact, not a body resting or sliding
-// on it: one at rest approaches its support at a step of gravity (0.2 m/s at
-// 50 steps a second), and a box set down a few millimetres above lands at
-// about 0.35 m/s.
-constexpr f32 kImpactSpeed = 0.5f;
 
 CollisionBody* firstBody(const ContactList& record) { return record.first->body; }
 CollisionBody* secondBody(const ContactList& record) { return record.second->body; }
@@ -140,6 +135,7 @@ void ImpulseResolver::resolve(ContactListVector& records) {
     m_bodies.clear();
     for (const ContactList& record : records) m_bodies.push_back(bodiesOf(record));
     holdAtLeast(m_fallApproaches, records.size());
+    markPairsApart(records);
     const f32 halfStep = m_stepLength == FLT_MAX ? 0.0f : 0.5f * m_stepLength;
     for (size_t i = 0; i < records.size(); ++i) {
         const ContactList& record = records[i];
@@ -151,6 +147,8 @@ void ImpulseResolver::resolve(ContactListVector& records) {
                           (firstBody(record)->takesImpulses() ? 1.0f : 0.0f);
         m_fallApproaches[i] = atLeastZero(halfStep * falls * dot(m_gravity, record.point.normal));
         m_partingSpeeds[i] = partingSpeed(record.point, vn, m_fallApproaches[i]);
+        // Marked apart by markPairsApart, the record waits if it bounces off.
+        m_waits[i] &= bouncesOff(record.point, vn) ? 1 : 0;
     }
     ImpulseIterationState& s = m_state;
     s.cursor = 0;
@@ -225,12 +223,39 @@ inline bool ImpulseResolver::approaches(const ContactList& record, f32 normalVel
     // close its gap within the step gets no impulse yet: stopped there, a
     // body came to rest hanging in the air as far as the detector's
     // tolerance above what it fell on.
+    // An impact that bounces off (see bouncesOff) gets none either while no
+    // contact of its pair of bodies touches, though it would close its gap
+    // within the step: the step carries the body into what it hits, the
+    // recovery moves it back to where the two touch, and the next step
+    // resolves the impact there, with every other contact of the pair that
+    // closes within the step. Resolved where it was, a ball of restitution 1
+    // turned up to 4 cm above the ground it bounced on.
     // (The gap is known long before the velocity, which waits on the
     // impulses given before: a branch on the gap first leaves one branch,
     // not two, to wait on the velocity.)
     const f32 gap = record.point.distance;
     if (!(gap > 0.0f)) return normalVelocity < kApproachSpeed;
-    return (normalVelocity < kApproachSpeed) & (gap + normalVelocity * m_stepLength < 0.0f);
+    const bool waits = m_waits[static_cast<size_t>(record.index)] != 0;
+    return (normalVelocity < kApproachSpeed) & (gap + normalVelocity * m_stepLength < 0.0f) & !waits;
+}
+
+void ImpulseResolver::markPairsApart(const ContactListVector& records) {
+    holdAtLeast(m_waits, records.size());
+    // A resolver used outside a world's step (whose length it is not told)
+    // has no recovery to count on: it resolves every impact where it is.
+    const f32 touching = m_stepLength == FLT_MAX ? FLT_MAX : touchingDistance(m_lastTolerance);
+    // The records of one pair come one after another.
+    for (size_t start = 0; start < records.size();) {
+        const CollisionBody* a = firstBody(records[start]);
+        const CollisionBody* b = secondBody(records[start]);
+        f32 nearest = records[start].point.distance;
+        size_t end = start + 1;
+        for (; end < records.size() && firstBody(records[end]) == a && secondBody(records[end]) == b; ++end)
+            nearest = std::fmin(nearest, records[end].point.distance);
+        std::fill(m_waits.begin() + static_cast<std::ptrdiff_t>(start),
+                  m_waits.begin() + static_cast<std::ptrdiff_t>(end), nearest > touching ? 1 : 0);
+        start = end;
+    }
 }
 
 template <bool normals>

@@ -127,6 +127,9 @@ private:
     // Whether the record approaches fast enough to close its gap within the
     // step.
     bool approaches(const ContactList& record, f32 normalVelocity) const;
+    // Marks in m_waits the records of each pair of bodies none of whose
+    // contacts touches, within a world's step (see approaches).
+    void markPairsApart(const ContactListVector& records);
     // The documented rule keeps giving impulses past the budget (at
     // restitution turned plastic) until no contact approaches or the limit
     // is reached. Here, once the budget is spent, a contact with friction
@@ -174,6 +177,9 @@ private:
     std::vector<f32> m_partingSpeeds;
     // Each record's friction coefficient.
     std::vector<f32> m_frictions;
+    // 1 for a record that bounced off when the resolve began while its pair
+    // of bodies was apart: it waits for them to touch (see approaches).
+    std::vector<u8> m_waits;
     // How fast half a step of gravity brings each record's bodies together
     // along its normal (0 where it parts them).
     std::vector<f32> m_fallApproaches;

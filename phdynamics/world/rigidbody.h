@@ -143,6 +143,9 @@ public:
     struct FreezeReference {
         Vector4 position;
         Quaternion rotation;
+        // The body was found back here at a test, but under way (see
+        // checkFreeze); the next test measures from here again.
+        bool stillOnce = false;
     };
     FreezeReference freezeA;
     FreezeReference freezeB;

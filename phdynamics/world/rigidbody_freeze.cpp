@@ -8,6 +8,10 @@
 namespace {
 
 constexpr FreezeThresholds kDefaultThresholds = {0.01f, 0.005f, 0.1f, 0.2f};
+// A still body ends a step with no more speed than the step's gravity gave it
+// (0.2 m/s at 50 steps a second, 0.33 at 30); one faster, or moved faster
+// in its last step, may be under way.
+constexpr f32 kStillSpeed = 0.5f;
 
 f32 rotationDistanceSquared(const Quaternion& a, const Quaternion& b) {
     const f32 dw = a.w - b.w, dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -53,8 +57,21 @@ bool RigidBody::checkFreeze(SplitReal, bool testA, bool testB, const FreezeThres
         if (!test.run) continue;
         const f32 moved = lengthSquared(test.reference.position - position);
         const f32 turned = rotationDistanceSquared(test.reference.rotation, rotation) * freezeRadiusSquared;
-        if (moved < test.positionLimit * test.positionLimit && turned < test.rotationLimit * test.rotationLimit)
-            return true;
+        if (moved < test.positionLimit * test.positionLimit && turned < test.rotationLimit * test.rotationLimit) {
+            // The documented test freezes a body found back where it was at
+            // one test. Here the body must also be slow, or have made no way
+            // in its last step, or have been found there at the test before,
+            // measured from the same reference: a bouncing ball tested 0.1 s
+            // after its peak stood where it was 0.1 s before it, and fell
+            // asleep in the air. (A body of a heap held back by the recovery
+            // keeps a speed it makes no way with.)
+            const f32 stepSpeed = kStillSpeed * lastStepLength;
+            if (lengthSquared(linearVelocity) < kStillSpeed * kStillSpeed ||
+                lengthSquared(position - previousPosition) < stepSpeed * stepSpeed || test.reference.stillOnce)
+                return true;
+            test.reference.stillOnce = true;
+            continue;
+        }
         test.reference = {position, rotation};
     }
     return false;

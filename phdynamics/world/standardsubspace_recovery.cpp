@@ -1,10 +1,13 @@
 // Interpenetration recovery: bodies found penetrating are moved back within
 // the substep by bisection until they only touch.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <utility>
 #include <vector>
 
+#include "phcollide/contactbodies.h"
+#include "phcollide/contactpoint.h"
 #include "phcollide/keyindex.h"
 #include "phcollide/primitive.h"
 #include "phdynamics/world/collisiondetectorholder.h"
@@ -88,38 +91,72 @@ public:
         : m_holder(holder), m_a(a), m_b(b), m_tolerance(tolerance), m_contacts(contacts) {}
 
     // Whether the bodies penetrate; closeEnough tells whether they then touch
-    // within the tolerance.
+    // within the tolerance: their nearest contact lies within the collision
+    // tolerance, or, where any contact is an impact that bounces off (see
+    // bouncesOff), within the touching distance. The documented bisection stops within the collision
+    // tolerance whatever the approach; an impact stopped there was resolved
+    // up to that far from what it hit (see ImpulseResolver::approaches).
     bool penetrating() {
         m_contacts.clear();
         bool penetrating = false;
         m_holder->collideBodies(m_a, m_b, &penetrating, m_contacts);
-        m_close = !m_contacts.empty() && m_contacts[0].point.distance < m_tolerance;
+        f32 nearest = FLT_MAX;
+        for (const ContactList& c : m_contacts) nearest = std::fmin(nearest, c.point.distance);
+        m_near = nearest < m_tolerance;
+        // The velocities are asked for only where they decide.
+        m_close = nearest < touchingDistance(m_tolerance) || (m_near && !penetrating && !anyImpact());
         return penetrating;
     }
     bool closeEnough() const { return m_close; }
+    // Whether the last probe found them within the collision tolerance, the
+    // documented bisection's goal.
+    bool near() const { return m_near; }
 
 private:
+    bool anyImpact() const {
+        return std::any_of(m_contacts.begin(), m_contacts.end(), [](const ContactList& c) { return isImpact(c); });
+    }
+    static bool isImpact(const ContactList& contact) {
+        const ContactPoint& c = contact.point;
+        const Vector4 v = ContactBodies(*contact.first->body, *contact.second->body, c.position).relativeVelocity();
+        return bouncesOff(c, dot(v, c.normal));
+    }
+
     CollisionDetectorHolder* m_holder;
     RigidBody* m_a;
     RigidBody* m_b;
     f32 m_tolerance;
     ContactListVector& m_contacts;
     bool m_close = false;
+    bool m_near = false;
 };
 
 // Halves the step from t, back while the bodies penetrate and on otherwise,
 // until they touch within the tolerance (true) or the step is too small
 // (false). penetrating is the last probe's answer.
+// An impact is bisected to the touching distance; where that is not found
+// within the smallest step, the bodies stop at the latest time found apart
+// within the collision tolerance, where the documented bisection stops. The
+// distance of a small hull to a very large one is not measured finely
+// enough for the touching distance: a kart landing at 19 m/s on a floor box
+// 400 m wide was measured 4.4 cm apart and, 0.1 mm lower, overlapping; its
+// pair was tolerated, left 0.45 m deep in the floor, and pushed out at
+// 7.5 m/s, bouncing the kart 2.6 m high.
 template <typename MoveTo>
 bool bisect(PairProbe& probe, f32 t, f32 half, bool& penetrating, MoveTo moveTo) {
+    f32 nearApart = -1.0f;
     while (half > kSmallestHalfStep) {
         moveTo(t);
         penetrating = probe.penetrating();
         if (!penetrating && probe.closeEnough()) return true;
+        if (!penetrating && probe.near()) nearApart = std::fmax(nearApart, t);
         half *= 0.5f;
         t += penetrating ? -half : half;
     }
-    return false;
+    if (nearApart < 0.0f) return false;
+    moveTo(nearApart);
+    penetrating = probe.penetrating();
+    return !penetrating;
 }
 
 // The later of two bodies moves back alone. True when that ended the

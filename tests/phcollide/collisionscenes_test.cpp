@@ -86,27 +86,48 @@ TEST_F(SceneTest, ABallReboundsByItsRestitution) {
     }
 }
 
-// With full restitution a ball dropped from 2.5 m bounces back to 2.5 m,
-// again and again: each peak within 1 % of the drop. (Bounced with the
-// speed it came at, it left each bounce a step of gravity faster than the
-// fall that brought it, and peaked at 2.62, 2.74, 2.86 m...)
-TEST_F(SceneTest, AFullyElasticBallNeverGainsHeight) {
-    constexpr f32 kDrop = 2.5f;
-    WorldScene scene;
-    RigidBody* ground = scene.addPlane(Vector4(0, 1, 0), Vector4());
-    RigidBody* ball = scene.addSphere(0.5f, 1.0f, Vector4(0, kDrop, 0));
-    ball->restitution = ground->restitution = 1.0f;
-    std::vector<f32> peaks;
-    f32 before = kDrop, last = kDrop;
-    for (int frame = 0; frame < 400; ++frame) {
-        scene.frame();
-        const f32 y = ball->position.y;
-        if (last > before && last >= y) peaks.push_back(last);
-        before = last;
-        last = y;
+// With full restitution a ball dropped, or thrown up, bounces back to the
+// height it first reached, again and again: each peak within 1 % of it. Its
+// velocity turns at contact: where the impact is resolved the ball lies
+// within the touching distance of the ground, and it never sinks deeper.
+// It never falls asleep, though it stands at the same height 0.1 s either
+// side of a peak.
+// (Bounced with the speed it came at, it left each bounce a step of gravity
+// faster than the fall that brought it, and peaked at 2.62, 2.74, 2.86 m...;
+// resolved as soon as it would reach the ground within the step, it turned
+// up to 4 cm above it.)
+TEST_F(SceneTest, AFullyElasticBallNeverGainsHeightAndTurnsAtContact) {
+    constexpr f32 kRadius = 0.5f;
+    const f32 touching = touchingDistance(WorldScene::kTolerance);
+    struct Case {
+        f32 drop;
+        f32 speed;  // thrown up at
+    };
+    for (const Case& c : {Case{2.5f, 0.0f}, Case{1.0f, 0.0f}, Case{4.0f, 0.0f}, Case{1.0f, 6.0f}, Case{1.5f, 3.0f}}) {
+        WorldScene scene;
+        RigidBody* ground = scene.addPlane(Vector4(0, 1, 0), Vector4());
+        RigidBody* ball = scene.addSphere(kRadius, 1.0f, Vector4(0, c.drop, 0));
+        ball->restitution = ground->restitution = 1.0f;
+        ball->linearVelocity.set(0, c.speed, 0);
+        std::vector<f32> peaks, turns;
+        f32 first = c.drop, before = c.drop, last = c.drop, lowest = c.drop, lastSpeed = c.speed;
+        for (int frame = 0; frame < 400; ++frame) {
+            scene.frame();
+            const f32 y = ball->position.y;
+            if (lastSpeed < 0.0f && ball->linearVelocity.y > 0.0f) turns.push_back(last - kRadius);
+            if (turns.empty()) first = std::fmax(first, y);
+            if (!turns.empty() && last > before && last >= y) peaks.push_back(last);
+            lowest = std::fmin(lowest, y);
+            before = last;
+            last = y;
+            lastSpeed = ball->linearVelocity.y;
+        }
+        ASSERT_GE(peaks.size(), 3u) << c.drop << " " << c.speed;
+        for (f32 peak : peaks) EXPECT_NEAR(peak, first, 0.01f * first) << c.drop << " " << c.speed;
+        for (f32 gap : turns) EXPECT_NEAR(gap, 0.0f, touching) << c.drop << " " << c.speed;
+        EXPECT_GE(lowest - kRadius, -touching) << c.drop << " " << c.speed;
+        EXPECT_TRUE(ball->isActive()) << c.drop << " " << c.speed << ": asleep in the air";
     }
-    ASSERT_GE(peaks.size(), 4u);
-    for (f32 peak : peaks) EXPECT_NEAR(peak, kDrop, 0.01f * kDrop);
 }
 
 // Friction mu on both sides, set down on a slope: where mu > tan(angle) the

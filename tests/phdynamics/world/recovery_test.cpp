@@ -95,6 +95,42 @@ TEST_F(RecoveryTest, AMovingBodyGoesBackUntilItOnlyTouchesAFixedOne) {
     EXPECT_EQ(detector->getPhantomPairs()[0].first, box(c));
 }
 
+// An impact that bounces off (its restitution parts it faster than 0.5 m/s)
+// goes back until it lies within the touching distance of what it hit, 1 mm
+// with the tolerance of 0.1; a slower body, or one that would part slower,
+// as far as the tolerance.
+TEST_F(RecoveryTest, AnImpactGoesBackUntilItLiesWithinTheTouchingDistance) {
+    struct Case {
+        f32 speed;
+        f32 restitution;  // of each body
+        f32 within;
+        RigidBody* body;
+    };
+    Case cases[] = {{1.0f, 1.0f, 0.001f, nullptr}, {0.4f, 1.0f, 0.1f, nullptr}, {2.0f, 0.2f, 0.1f, nullptr}};
+    f32 x = 0.0f;
+    for (Case& c : cases) {
+        c.body = moving(x, 1.0f);
+        c.body->linearVelocity.set(c.speed, 0.0f, 0.0f);
+        c.body->restitution = c.restitution;
+        fixed(x + 2.0f, 0.6f)->restitution = c.restitution;
+        x += 100.0f;
+    }
+    ASSERT_TRUE(world->detect(false));
+    world->recoverInterpenetrations();
+    EXPECT_TRUE(detector->getPenetrations().isEmpty());
+    for (const Case& c : cases) {
+        const ContactList* record = nullptr;
+        for (const ContactList& r : detector->getContactRecords())
+            if (r.first == box(c.body) || r.second == box(c.body)) record = &r;
+        ASSERT_NE(record, nullptr) << c.speed;
+        EXPECT_GE(record->point.distance, -0.001f) << c.speed;
+        EXPECT_LT(record->point.distance, c.within) << c.speed;
+        if (c.within > 0.001f) {
+            EXPECT_GT(record->point.distance, 0.001f) << c.speed << ": the documented bisection";
+        }
+    }
+}
+
 TEST_F(RecoveryTest, OnlyTheLaterBodyMovesWhenThatIsEnough) {
     RigidBody* a = moving(0.0f, 2.2f);   // at 2.2 at the end of the substep
     RigidBody* b = moving(3.5f, -1.0f);  // already moved back to 0.5, at 3.0

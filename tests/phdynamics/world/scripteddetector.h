@@ -96,6 +96,9 @@ private:
         point.position = Vector4(0.5f * (a->body->position.x + b->body->position.x), 0.0f, 0.0f);
         point.distance = d;
         point.valid = 1;
+        // The bodies' restitution, as the detector fills it.
+        point.restitutionA = a->body->restitution;
+        point.restitutionB = b->body->restitution;
         return ContactList({a, b}, point);
     }
 
