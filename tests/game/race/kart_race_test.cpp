@@ -167,15 +167,14 @@ TEST_P(KartRaceTrackTest, ComputerKartsFinishThreeLaps) {
 
 // The rubber band holds the field together round the kart of slot 0 (the
 // first player's): a kart ahead of it eases off. Slot 1's kart races slot
-// 0's, whose driver keeps to half the racing line's speeds, for two minutes;
-// with the band its lead comes out clearly smaller than without. The band
+// 0's, whose driver keeps to half the racing line's speeds, for 80 s (short
+// of lapping it, from where the band would count it behind); with the band
+// its lead comes out clearly smaller than without (by about a seventh). The band
 // eases off by half the top speed (the front end sets -0.2 to -0.75): at
 // -0.2 the lead does not change, as the band acts only outside the braking
 // zones and only where the kart is faster than its lowered aim. The
-// band pulls one way only here (the mode of the easiest difficulty): slot
-// 0's kart leads off the grid, and a spell of catching up begun then would
-// run down only outside the braking zones, holding the band for most of a
-// minute of Meadow's bends. A band that acted the wrong way round (catching
+// band pulls one way only here (the mode of the easiest difficulty), so
+// that the lead measures the slow-down alone. A band that acted the wrong way round (catching
 // up when ahead) changes nothing here, as the kart cannot go faster than its
 // top speed.
 TEST_F(KartRaceTrackTest, AKartAheadOfTheFirstPlayerEasesOff) {
@@ -196,15 +195,15 @@ TEST_F(KartRaceTrackTest, AKartAheadOfTheFirstPlayerEasesOff) {
         slow->fullSpeedBias = slow->cornerSpeedBias = -0.5f;
         const f32 dt = 0.02f;
         Game_SetFrameTime(dt);
-        for (u32 frame = 0; frame < 50 * 120; ++frame) {
+        for (u32 frame = 0; frame < 50 * 80; ++frame) {
             Players_Update();
             Physics_StepWorld(world, dt);
         }
         laps[on] = LapsDriven(Kart(1)) - LapsDriven(Kart(0));
     }
-    std::printf("two minutes ahead of the first player: %.3f laps without the rubber band, %.3f with it\n", laps[0],
+    std::printf("80 s ahead of the first player: %.3f laps without the rubber band, %.3f with it\n", laps[0],
                 laps[1]);
-    EXPECT_LT(laps[1], 0.85f * laps[0]);
+    EXPECT_LT(laps[1], 0.92f * laps[0]);
 }
 
 // The race process itself, frame by frame at its longest frame time, with
