@@ -235,9 +235,10 @@ void CollisionDetector::wakeContactBodies(ContactListVector& contacts) {
     // A moving body that a sleeping one holds up is rocking to rest on a
     // heap: its slow pushes wake nothing.
     m_onSleepers.clear();
-    for (const ContactList& record : contacts)
-        if (const CollisionBody* above = restingOnSleeper(record, m_gravity))
-            m_onSleepers.insert(KeyIndex::keyOf(above), 0);
+    for (const ContactList& record : contacts) {
+        const CollisionBody* above = restingOnSleeper(record, m_gravity);
+        if (above && m_onSleepers.find(KeyIndex::keyOf(above)) < 0) m_onSleepers.insert(KeyIndex::keyOf(above), 0);
+    }
     auto wake = [this](CollisionBody* sleeper, const ContactList& record, const CollisionBody* awake) {
         const Disturbance d = disturbance(record, awake, m_gravity, m_stepLength);
         if (d == Disturbance::KNOCK) wakeBody(sleeper);
