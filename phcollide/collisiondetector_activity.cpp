@@ -21,6 +21,12 @@ constexpr f32 kWakingSpeed = 0.5f;
 // A push across gravity slower than this is the drift of bodies at rest, well
 // under the slowest a body moves and stays awake (1 cm in 0.2 s).
 constexpr f32 kPushSpeed = 0.02f;
+// A body lying on a sleeping one pushes across gravity with its centre
+// faster than this only when it slides along it: one rocking to rest on a
+// heap moves its centre more slowly. (Counted from 0.02 m/s, or from how
+// its corners move, heaps of 200 boxes woke again and again, and some
+// never slept.)
+constexpr f32 kSlidingSpeed = 0.15f;
 
 // A record's normal within this angle of straight up (its cosine) holds the
 // body above up against gravity.
@@ -59,6 +65,15 @@ Disturbance disturbance(const ContactList& record, const CollisionBody* awake, c
     const f32 across = approach * std::sqrt(std::fmax(1.0f - up * up, 0.0f));
     const bool reaches = record.point.distance <= approach * stepLength;
     return across > kPushSpeed && reaches ? Disturbance::PUSH : Disturbance::NONE;
+}
+
+// How fast the awake body's centre comes at the record's other body across
+// gravity.
+f32 centreAcross(const ContactList& record, const CollisionBody* awake, const Vector4& gravity) {
+    const f32 along = dot(record.point.normal, awake->linearVelocity);
+    const f32 approach = awake == record.first->body ? -along : along;
+    const f32 up = upwards(record, gravity);
+    return approach * std::sqrt(std::fmax(1.0f - up * up, 0.0f));
 }
 
 // Whether the record's awake, moving body holds its sleeping body up.
@@ -232,8 +247,8 @@ void CollisionDetector::onBodyActivated(CollisionBody* body) {
 }
 
 void CollisionDetector::wakeContactBodies(ContactListVector& contacts) {
-    // A moving body that a sleeping one holds up is rocking to rest on a
-    // heap: its slow pushes wake nothing.
+    // A moving body that a sleeping one holds up may be rocking to rest on a
+    // heap: its pushes wake only when it slides.
     m_onSleepers.clear();
     for (const ContactList& record : contacts) {
         const CollisionBody* above = restingOnSleeper(record, m_gravity);
@@ -242,7 +257,9 @@ void CollisionDetector::wakeContactBodies(ContactListVector& contacts) {
     auto wake = [this](CollisionBody* sleeper, const ContactList& record, const CollisionBody* awake) {
         const Disturbance d = disturbance(record, awake, m_gravity, m_stepLength);
         if (d == Disturbance::KNOCK) wakeBody(sleeper);
-        if (d == Disturbance::PUSH && m_onSleepers.find(KeyIndex::keyOf(awake)) < 0) wakePushed(sleeper);
+        if (d != Disturbance::PUSH) return;
+        if (m_onSleepers.find(KeyIndex::keyOf(awake)) < 0 || centreAcross(record, awake, m_gravity) > kSlidingSpeed)
+            wakePushed(sleeper);
     };
     for (const ContactList& record : contacts) {
         CollisionBody* first = record.first->body;

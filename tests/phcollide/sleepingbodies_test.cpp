@@ -97,6 +97,28 @@ TEST_F(SleepingBodyTest, ASlowBodyPushesTheSleeperItRunsInto) {
     }
 }
 
+// A frictionless box slides at 0.3 m/s along a sleeping plank into a box
+// asleep on the plank: though it lies on a sleeping body, it slides, and
+// the box it reaches wakes and is pushed on along the plank.
+TEST_F(SleepingBodyTest, ABodySlidingAlongASleeperPushesTheNextOne) {
+    WorldScene scene;
+    scene.addPlane(Vector4(0, 1, 0), Vector4());
+    RigidBody* plank = scene.addBox(Vector4(3.0f, 0.25f, 1.0f), 10.0f, Vector4(0, 0.25f, 0));
+    plank->friction = 0.0f;
+    RigidBody* sleeper = scene.addBox(Vector4(0.4f, 0.4f, 0.4f), 1.0f, Vector4(1.0f, 0.9f, 0));
+    sleeper->friction = 0.0f;
+    scene.run(2.0f);
+    ASSERT_FALSE(sleeper->isActive());
+    ASSERT_FALSE(plank->isActive());
+    RigidBody* slider = scene.addBox(Vector4(0.4f, 0.4f, 0.4f), 1.0f, Vector4(0.15f, 0.9f, 0));
+    slider->friction = 0.0f;
+    slider->linearVelocity = Vector4(0.3f, 0, 0);
+    scene.run(3.0f);
+    EXPECT_TRUE(sleeper->isActive());
+    EXPECT_GT(sleeper->position.x, 1.2f);
+    EXPECT_NEAR(slider->linearVelocity.x + sleeper->linearVelocity.x, 0.3f, 0.05f);
+}
+
 // A long plank slides slowly on frictionless ground; a frictionless box set
 // on its back end falls asleep there as the plank slides on under it. The
 // plank slides out from under the box, and the box wakes and falls to the
