@@ -65,6 +65,9 @@ public:
     void setWorkingTolerance(f32 tolerance) { m_workingTolerance = tolerance; }
     // The world's gravity: which way a sleeping body rests on its support.
     void setGravity(const Vector4& gravity) { m_gravity = gravity; }
+    // The length of the world's step: whether a slow push reaches a sleeping
+    // body within it.
+    void setStepLength(f32 dt) { m_stepLength = dt; }
 
     // Files the collidable by its body's state: fixed, active or inactive.
     void addCollidable(Primitive* collidable);
@@ -161,6 +164,11 @@ private:
     void dispatchMarkingPenetrations(CollidablePairList& penetrations, CollidablePairList& phantoms,
                                      ContactListVector& contacts, QueryMemory* memory);
     void wakeBody(CollisionBody* body);
+    // Wakes a body pushed slowly, without its sleeping neighbours.
+    void wakePushed(CollisionBody* body);
+    // Takes the body's sleeping pairs to the broadphase's pairs, listing its
+    // sleeping partners in partners when given.
+    void releaseSleepingPairs(CollisionBody* body, PhysicsArray<CollisionBody*>* partners);
     // After a detection pass: wakes each sleeper that a moving body held up
     // in the last pass and that the broadphase no longer pairs with it, and
     // keeps the pairs of this pass's records in which a moving body holds up
@@ -194,6 +202,7 @@ private:
     f32 m_tolerance;
     f32 m_workingTolerance = 0.0f;
     Vector4 m_gravity;
+    f32 m_stepLength = 0.0f;
     CollidableList m_active;
     CollidableList m_inactive;
     CollidableList m_fixed;
@@ -209,6 +218,8 @@ private:
     CollidablePairList m_supports;
     CollidablePairList m_heldSupports;
     PairSet m_touching;
+    // The moving bodies that a sleeping body holds up, in a waking pass.
+    KeyIndex m_onSleepers{64};
     PairFilterHook m_pairFilterHook = nullptr;
     ContactFilterHook m_contactFilterHook = nullptr;
     CollidablePairList m_toleratedPairs;

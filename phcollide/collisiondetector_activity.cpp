@@ -1,5 +1,5 @@
 // Sleeping and waking: contact pairs of deactivated bodies are kept so that
-// a body woken by a contact wakes the sleeping neighbours it rests on.
+// a body knocked awake wakes the sleeping neighbours it rests on.
 #include "phcollide/collisiondetector.h"
 
 #include <cmath>
@@ -18,36 +18,63 @@ bool isAsleep(const CollisionBody* body) {
 // contact: a resting body carries a step of gravity (0.2 m/s at 50 steps a
 // second) into every contact.
 constexpr f32 kWakingSpeed = 0.5f;
-// A push across gravity slower than this comes from a body rocking to rest
-// on the heap it lies on: woken by pushes down to 0.05 m/s, a pile of fifty
-// boxes still had fourteen of them awake after 15 s.
+// A push across gravity slower than this is the drift of bodies at rest, well
+// under the slowest a body moves and stays awake (1 cm in 0.2 s).
+constexpr f32 kPushSpeed = 0.02f;
+// A body lying on a sleeping one pushes across gravity with its centre
+// faster than this only when it slides along it: one rocking to rest on a
+// heap moves its centre more slowly. (Counted from 0.02 m/s, or from how
+// its corners move, heaps of 200 boxes woke again and again, and some
+// never slept.)
 constexpr f32 kSlidingSpeed = 0.15f;
 
-// Whether the awake side of the record comes at the sleeping body so that
-// the sleeper must move. The documented rule wakes a sleeper at every
-// contact; here one is woken by a knock faster than the waking speed, or by
-// a push across gravity (where its support does not hold it) faster than
-// the sliding speed. Woken by every touch, a heap that fell asleep body
-// by body woke whole whenever one of its bodies still rocking on top touched
-// the rest, and never slept; held as by a fixed body against every slower
-// approach, a sleeper stopped a box sliding into it at 0.4 m/s dead, and the
-// momentum was lost.
-bool disturbs(const ContactList& record, const CollisionBody* awake, const Vector4& gravity) {
+// A record's normal within this angle of straight up (its cosine) holds the
+// body above up against gravity.
+constexpr f32 kSupportCosine = 0.5f;
+
+// How far the record's normal (from the second body towards the first)
+// points up: 1 when straight up.
+f32 upwards(const ContactList& record, const Vector4& gravity) {
+    const f32 g2 = dot(gravity, gravity);
+    return g2 > 0.0f ? -dot(record.point.normal, gravity) / std::sqrt(g2) : 0.0f;
+}
+
+enum class Disturbance { NONE, KNOCK, PUSH };
+
+// How the awake side of the record comes at the sleeping body. The
+// documented rule wakes a sleeper at every contact; here one is woken by a
+// knock faster than the waking speed, or by a slower push across gravity
+// (where its support does not hold it) in the step in which it arrives, the
+// step whose impulses would stop the pusher against it as against a wall.
+// Woken by every touch, a heap that fell asleep body by body woke whole
+// whenever one of its bodies still rocking on top touched the rest, and
+// never slept; held against every approach slower than the waking speed
+// (or every push slower than 0.15 m/s), a sleeper stopped a box sliding
+// into it dead, and the momentum was lost. Woken before the push arrived,
+// it was found still and slept again as it was pushed.
+Disturbance disturbance(const ContactList& record, const CollisionBody* awake, const Vector4& gravity,
+                        f32 stepLength) {
     Vector4 v;
     awake->getPointVelocity(v, record.point.position);
     // The normal points from the second body towards the first.
     const Vector4& n = record.point.normal;
     const f32 along = dot(n, v);
     const f32 approach = awake == record.first->body ? -along : along;
-    const f32 g2 = dot(gravity, gravity);
-    const f32 downwards = g2 > 0.0f ? dot(n, gravity) / std::sqrt(g2) : 0.0f;
-    const f32 across = approach * std::sqrt(std::fmax(1.0f - downwards * downwards, 0.0f));
-    return approach > kWakingSpeed || across > kSlidingSpeed;
+    if (approach > kWakingSpeed) return Disturbance::KNOCK;
+    const f32 up = upwards(record, gravity);
+    const f32 across = approach * std::sqrt(std::fmax(1.0f - up * up, 0.0f));
+    const bool reaches = record.point.distance <= approach * stepLength;
+    return across > kPushSpeed && reaches ? Disturbance::PUSH : Disturbance::NONE;
 }
 
-// A record's normal within this angle of straight up (its cosine) holds the
-// body above up against gravity.
-constexpr f32 kSupportCosine = 0.5f;
+// How fast the awake body's centre comes at the record's other body across
+// gravity.
+f32 centreAcross(const ContactList& record, const CollisionBody* awake, const Vector4& gravity) {
+    const f32 along = dot(record.point.normal, awake->linearVelocity);
+    const f32 approach = awake == record.first->body ? -along : along;
+    const f32 up = upwards(record, gravity);
+    return approach * std::sqrt(std::fmax(1.0f - up * up, 0.0f));
+}
 
 // Whether the record's awake, moving body holds its sleeping body up.
 bool supportsSleeper(const ContactList& record, const Vector4& gravity) {
@@ -56,11 +83,20 @@ bool supportsSleeper(const ContactList& record, const Vector4& gravity) {
     const bool firstSleeps = isAsleep(first);
     const CollisionBody* below = firstSleeps ? second : first;
     if (firstSleeps == isAsleep(second) || !below->isActive() || below->isFixed()) return false;
-    // The normal points from the second body towards the first: up from the
-    // body below when the sleeper is the first.
-    const f32 g2 = dot(gravity, gravity);
-    const f32 up = g2 > 0.0f ? -dot(record.point.normal, gravity) / std::sqrt(g2) : 0.0f;
+    const f32 up = upwards(record, gravity);
     return (firstSleeps ? up : -up) > kSupportCosine;
+}
+
+// The record's awake, moving body when its sleeping body holds it up; null
+// otherwise.
+const CollisionBody* restingOnSleeper(const ContactList& record, const Vector4& gravity) {
+    const CollisionBody* first = record.first->body;
+    const CollisionBody* second = record.second->body;
+    const bool firstSleeps = isAsleep(first);
+    const CollisionBody* above = firstSleeps ? second : first;
+    if (firstSleeps == isAsleep(second) || !above->isActive()) return nullptr;
+    const f32 up = upwards(record, gravity);
+    return (firstSleeps ? -up : up) > kSupportCosine ? above : nullptr;
 }
 
 }  // namespace
@@ -166,10 +202,7 @@ void CollisionDetector::onBodyDeactivated(CollisionBody* body) {
     }
 }
 
-void CollisionDetector::wakeBody(CollisionBody* body) {
-    body->setActive(true, false);
-    if (!m_wokenBodies.contains(body)) m_wokenBodies.pushBack(body);
-    PhysicsArray<CollisionBody*> partners;
+void CollisionDetector::releaseSleepingPairs(CollisionBody* body, PhysicsArray<CollisionBody*>* partners) {
     for (i32 i = 0; i < m_sleepingPairs.getSize();) {
         const CollidablePair pair = m_sleepingPairs[i];
         CollisionBody* a = pair.first->body;
@@ -182,9 +215,30 @@ void CollisionDetector::wakeBody(CollisionBody* body) {
         for (Primitive* x : a->primitives)
             for (Primitive* y : b->primitives) m_broadphasePairs.pushBack(orderedPair(x, y));
         CollisionBody* partner = a == body ? b : a;
-        if (isAsleep(partner)) partners.pushBack(partner);
+        if (partners && isAsleep(partner)) partners->pushBack(partner);
     }
+}
+
+void CollisionDetector::wakeBody(CollisionBody* body) {
+    body->setActive(true, false);
+    if (!m_wokenBodies.contains(body)) m_wokenBodies.pushBack(body);
+    PhysicsArray<CollisionBody*> partners;
+    releaseSleepingPairs(body, &partners);
     for (CollisionBody* partner : partners) wakeBody(partner);
+}
+
+void CollisionDetector::wakePushed(CollisionBody* body) {
+    // The documented rule wakes a body with every sleeping body it touches;
+    // one pushed slowly wakes alone: its neighbours stay asleep until it
+    // comes at them in turn or moves from under them. Woken whole by a slow
+    // push from a body settling at their side, heaps of 200 boxes woke again
+    // and again and some never slept. It is woken as the world wakes a body
+    // (told the world, it is tested for stillness from where it is pushed):
+    // tested against where it fell asleep, it slept again in the middle of
+    // the push, and its share of the momentum was lost.
+    releaseSleepingPairs(body, nullptr);
+    body->setActive(true, true);
+    wakeBody(body);
 }
 
 void CollisionDetector::onBodyActivated(CollisionBody* body) {
@@ -193,13 +247,27 @@ void CollisionDetector::onBodyActivated(CollisionBody* body) {
 }
 
 void CollisionDetector::wakeContactBodies(ContactListVector& contacts) {
+    // A moving body that a sleeping one holds up may be rocking to rest on a
+    // heap: its pushes wake only when it slides.
+    m_onSleepers.clear();
+    for (const ContactList& record : contacts) {
+        const CollisionBody* above = restingOnSleeper(record, m_gravity);
+        if (above && m_onSleepers.find(KeyIndex::keyOf(above)) < 0) m_onSleepers.insert(KeyIndex::keyOf(above), 0);
+    }
+    auto wake = [this](CollisionBody* sleeper, const ContactList& record, const CollisionBody* awake) {
+        const Disturbance d = disturbance(record, awake, m_gravity, m_stepLength);
+        if (d == Disturbance::KNOCK) wakeBody(sleeper);
+        if (d != Disturbance::PUSH) return;
+        if (m_onSleepers.find(KeyIndex::keyOf(awake)) < 0 || centreAcross(record, awake, m_gravity) > kSlidingSpeed)
+            wakePushed(sleeper);
+    };
     for (const ContactList& record : contacts) {
         CollisionBody* first = record.first->body;
         CollisionBody* second = record.second->body;
-        if (isAsleep(first) && disturbs(record, second, m_gravity))
-            wakeBody(first);
-        else if (isAsleep(second) && disturbs(record, first, m_gravity))
-            wakeBody(second);
+        if (isAsleep(first))
+            wake(first, record, second);
+        else if (isAsleep(second))
+            wake(second, record, first);
     }
     bool deactivate = false;
     for (CollisionBody* body : m_deactivatedBodies) deactivate = deactivate || !body->isActive();

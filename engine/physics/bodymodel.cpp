@@ -14,6 +14,7 @@
 #include "phcollide/convexhullbuilder.h"
 #include "phcollide/geometryprimitive.h"
 #include "phcollide/trianglestore.h"
+#include "phdynamics/world/bodyfault.h"
 #include "phdynamics/world/rigidbody.h"
 // Last: the platform header defines names the physics headers use.
 #include "os/win32/file.h"
@@ -45,6 +46,39 @@ PhysicsGeometryRecord* MeshRecord(PhysicsWorld* world, const std::vector<f32>& p
     record->geometry->addTriangles(triangles.data(), static_cast<u32>(triangles.size()));
     record->convex = 0;
     return record;
+}
+
+// The object's points scaled, four floats each.
+std::vector<f32> ScaledPoints(const LwoObject* object, f32 sx, f32 sy, f32 sz) {
+    std::vector<f32> points(size_t{object->pointCount} * 4, 0.0f);
+    for (u32 i = 0; i < object->pointCount; ++i) {
+        points[i * 4 + 0] = object->points[i * 3 + 0] * sx;
+        points[i * 4 + 1] = object->points[i * 3 + 1] * sy;
+        points[i * 4 + 2] = object->points[i * 3 + 2] * sz;
+    }
+    return points;
+}
+
+// The library's fault with a body of the mass on the geometry; null when it
+// has none.
+const char* GeometryFault(phTriangleStore* geometry, bool convex, f32 mass) {
+    PrimitiveDescriptor d;
+    d.type = PrimitiveDescriptor::GEOMETRY;
+    d.geometry = geometry;
+    d.convex = convex;
+    d.mass = mass;
+    return BodyFault::ofPrimitive(d);
+}
+
+// Why the object's points gave no geometry, when the fault is theirs (not
+// finite, or on one line for a body with mass); null for other reasons (a
+// flat hull, no polygons), which leave the object without a body as before.
+const char* PointsFault(const LwoObject* object, f32 mass, f32 sx, f32 sy, f32 sz) {
+    if (!object->pointCount) return nullptr;
+    const std::vector<f32> points = ScaledPoints(object, sx, sy, sz);
+    phTriangleStore store;
+    store.addVertices(points.data(), object->pointCount);
+    return GeometryFault(&store, true, mass);
 }
 
 // The cache file as bytes, read with every count checked against its size.
@@ -116,12 +150,7 @@ PhysicsGeometryRecord* ReadPart(CacheReader& in, PhysicsWorld* world, u32 type) 
 PhysicsGeometryRecord* Physics_BuildGeometry(PhysicsWorld* world, const LwoObject* object, bool convex,
                                              const char*, f32 sx, f32 sy, f32 sz) {
     if (!world || !object || !object->pointCount) return nullptr;
-    std::vector<f32> points(size_t{object->pointCount} * 4, 0.0f);
-    for (u32 i = 0; i < object->pointCount; ++i) {
-        points[i * 4 + 0] = object->points[i * 3 + 0] * sx;
-        points[i * 4 + 1] = object->points[i * 3 + 1] * sy;
-        points[i * 4 + 2] = object->points[i * 3 + 2] * sz;
-    }
+    const std::vector<f32> points = ScaledPoints(object, sx, sy, sz);
     if (convex) return HullRecord(world, points);
     if (object->pointCount > kMaxMeshPoints) return nullptr;
     // The documented rule takes one triangle per polygon, its first three
@@ -144,7 +173,8 @@ PhysicsGeometryRecord* Physics_BuildGeometry(PhysicsWorld* world, const LwoObjec
     return MeshRecord(world, points, triangles);
 }
 
-PhysicsBody* Physics_CreateBodyFromGeometry(PhysicsWorld* world, PhysicsGeometryRecord* record, f32 mass) {
+PhysicsBody* Physics_CreateBodyFromGeometry(PhysicsWorld* world, PhysicsGeometryRecord* record, f32 mass,
+                                            const char** refused) {
     if (!world || !record) return nullptr;
     auto* body = static_cast<PhysicsBody*>(BlockPool_Alloc(world->bodies));
     if (!body) return nullptr;
@@ -152,22 +182,26 @@ PhysicsBody* Physics_CreateBodyFromGeometry(PhysicsWorld* world, PhysicsGeometry
     body->rigidBody = world->scene->createGeometryBody(record->geometry, record->convex != 0, mass);
     if (body->rigidBody) return body;
     BlockPool_Free(world->bodies, body);
+    if (refused) *refused = GeometryFault(record->geometry, record->convex != 0, mass);
     return nullptr;
 }
 
-void Physics_AddGeometryPart(PhysicsBody* body, PhysicsGeometryRecord* record, f32 mass) {
-    if (!body || !record) return;
+const char* Physics_AddGeometryPart(PhysicsBody* body, PhysicsGeometryRecord* record, f32 mass) {
+    if (!body || !record) return nullptr;
     PrimitiveDescriptor part;
     part.type = PrimitiveDescriptor::GEOMETRY;
     part.geometry = record->geometry;
     part.convex = record->convex != 0;
     part.mass = mass;
-    body->rigidBody->createPrimitive(part);
+    if (body->rigidBody->createPrimitive(part)) return nullptr;
+    return GeometryFault(record->geometry, record->convex != 0, mass);
 }
 
 PhysicsBody* Physics_BuildModelBody(PhysicsWorld* world, const LwoObject* object, f32 mass, bool convex, f32 sx,
-                                    f32 sy, f32 sz, const char* name) {
-    return Physics_CreateBodyFromGeometry(world, Physics_BuildGeometry(world, object, convex, name, sx, sy, sz), mass);
+                                    f32 sy, f32 sz, const char* name, const char** refused) {
+    PhysicsGeometryRecord* record = Physics_BuildGeometry(world, object, convex, name, sx, sy, sz);
+    if (!record && refused && object) *refused = PointsFault(object, mass, sx, sy, sz);
+    return Physics_CreateBodyFromGeometry(world, record, mass, refused);
 }
 
 void Physics_WriteBodyCache(const char* lwoName, PhysicsBody* body) {
@@ -248,32 +282,42 @@ PhysicsBody* Physics_ReadBodyCache(const char* lwoName, PhysicsWorld* world) {
 }
 
 PhysicsBody* Physics_CreateBodyFromModel(const char* lwoName, PhysicsWorld* world, f32 mass, u32 kind, f32 sx, f32 sy,
-                                         f32 sz) {
+                                         f32 sz, const char** refused) {
     if (!lwoName || !world) return nullptr;
     if (PhysicsBody* cached = Physics_ReadBodyCache(lwoName, world)) return cached;
     PhysicsBody* body = nullptr;
+    const char* fault = nullptr;
     if (kind == BODYMODEL_COMPOSITE) {
         i32 index = 0;
-        for (i32 layer = 0; LwoObject_HasLayer(lwoName, layer, &index); ++layer) {
+        for (i32 layer = 0; !fault && LwoObject_HasLayer(lwoName, layer, &index); ++layer) {
             LwoObject* object = LwoObject_Load(lwoName, index);
             if (!object) break;
             if (!body) {
-                body = Physics_BuildModelBody(world, object, mass, true, sx, sy, sz, lwoName);
+                body = Physics_BuildModelBody(world, object, mass, true, sx, sy, sz, lwoName, &fault);
+            } else if (PhysicsGeometryRecord* record = Physics_BuildGeometry(world, object, true, lwoName, sx, sy, sz)) {
+                fault = Physics_AddGeometryPart(body, record, mass);
             } else {
-                Physics_AddGeometryPart(body, Physics_BuildGeometry(world, object, true, lwoName, sx, sy, sz), mass);
+                fault = PointsFault(object, mass, sx, sy, sz);
             }
             LwoObject_Free(object);
         }
     } else {
         LwoObject* object = LwoObject_Load(lwoName, -1);
         if (!object) return nullptr;
-        body = Physics_BuildModelBody(world, object, mass, kind == BODYMODEL_CONVEX, sx, sy, sz, lwoName);
+        body = Physics_BuildModelBody(world, object, mass, kind == BODYMODEL_CONVEX, sx, sy, sz, lwoName, &fault);
         LwoObject_Free(object);
+    }
+    if (fault) {
+        // A body that lacks a part the library refused is no body of the model.
+        if (body) Physics_DestroyBody(world, body);
+        if (refused) *refused = fault;
+        return nullptr;
     }
     if (body) Physics_WriteBodyCache(lwoName, body);
     return body;
 }
 
-PhysicsBody* Physics_CreateBodyFromModelUnscaled(const char* lwoName, PhysicsWorld* world, f32 mass, u32 kind) {
-    return Physics_CreateBodyFromModel(lwoName, world, mass, kind, 1.0f, 1.0f, 1.0f);
+PhysicsBody* Physics_CreateBodyFromModelUnscaled(const char* lwoName, PhysicsWorld* world, f32 mass, u32 kind,
+                                                 const char** refused) {
+    return Physics_CreateBodyFromModel(lwoName, world, mass, kind, 1.0f, 1.0f, 1.0f, refused);
 }

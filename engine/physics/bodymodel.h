@@ -24,20 +24,29 @@ enum : u32 {
 
 // The body of the model scaled by (sx, sy, sz), from the body cache when it
 // holds the model (whatever the scale); null when the model cannot be read.
+// Null as well when the physics library refuses what the model gives (points
+// that are not finite, or that lie on one line for a body with mass), and
+// then refused (when given) names the fault.
 PhysicsBody* Physics_CreateBodyFromModel(const char* lwoName, PhysicsWorld* world, f32 mass, u32 kind, f32 sx, f32 sy,
-                                         f32 sz);
-PhysicsBody* Physics_CreateBodyFromModelUnscaled(const char* lwoName, PhysicsWorld* world, f32 mass, u32 kind);
+                                         f32 sz, const char** refused = nullptr);
+PhysicsBody* Physics_CreateBodyFromModelUnscaled(const char* lwoName, PhysicsWorld* world, f32 mass, u32 kind,
+                                                 const char** refused = nullptr);
 
 // A geometry record of the world holding the object's points scaled: their
 // convex hull, or its polygons as triangles (fanned out from each polygon's
 // first corner). Null when no geometry results.
 PhysicsGeometryRecord* Physics_BuildGeometry(PhysicsWorld* world, const LwoObject* object, bool convex,
                                              const char* name, f32 sx, f32 sy, f32 sz);
-// A body whose one primitive is the record's geometry.
-PhysicsBody* Physics_CreateBodyFromGeometry(PhysicsWorld* world, PhysicsGeometryRecord* record, f32 mass);
-void Physics_AddGeometryPart(PhysicsBody* body, PhysicsGeometryRecord* record, f32 mass);
+// A body whose one primitive is the record's geometry; null when the
+// library refuses it, and then refused (when given) names the fault.
+PhysicsBody* Physics_CreateBodyFromGeometry(PhysicsWorld* world, PhysicsGeometryRecord* record, f32 mass,
+                                            const char** refused = nullptr);
+// The library's fault with the part, when it refuses it; null otherwise.
+const char* Physics_AddGeometryPart(PhysicsBody* body, PhysicsGeometryRecord* record, f32 mass);
+// The object's body, refused as Physics_CreateBodyFromGeometry's (an object
+// whose points give no geometry is refused when its points are at fault).
 PhysicsBody* Physics_BuildModelBody(PhysicsWorld* world, const LwoObject* object, f32 mass, bool convex, f32 sx,
-                                    f32 sy, f32 sz, const char* name);
+                                    f32 sy, f32 sz, const char* name, const char** refused = nullptr);
 void Physics_WriteBodyCache(const char* lwoName, PhysicsBody* body);
 // Null when there is no cache file, or it is damaged (then it is removed).
 PhysicsBody* Physics_ReadBodyCache(const char* lwoName, PhysicsWorld* world);

@@ -69,7 +69,10 @@ const char* BodyFault(const ObjectDescription* d) {
     return IsSphere(model) ? Physics_SphereFault(SphereRadius(model), d->mass) : Physics_MassFault(d->mass);
 }
 
-PhysicsBody* MakeBody(const ObjectDescription* d) {
+// The description's body; null when it asks for none or its model file
+// cannot be read (the object is kept without a body), and null with refused
+// naming the fault when the physics library refuses the model's geometry.
+PhysicsBody* MakeBody(const ObjectDescription* d, const char** refused) {
     if (d->body) return d->body;
     const char* model = d->physicalModel;
     if (!model) return nullptr;
@@ -78,13 +81,19 @@ PhysicsBody* MakeBody(const ObjectDescription* d) {
     if (!std::strstr(model, ".lwo")) return nullptr;
     const u32 kind = d->composite ? BODYMODEL_COMPOSITE : d->convex ? BODYMODEL_CONVEX : BODYMODEL_MESH;
     FrameNode* spawn = Object_GetSpawnFrame();
-    if (!d->scalable || !spawn) return Physics_CreateBodyFromModelUnscaled(model, world, d->mass, kind);
+    if (!d->scalable || !spawn) return Physics_CreateBodyFromModelUnscaled(model, world, d->mass, kind, refused);
     Matrix4 local;
     FrameNode_GetMatrix(spawn, &local);
     Vector3d rows[3];
     for (int i = 0; i < 3; ++i) rows[i] = Matrix4_Row(&local, i);
     return Physics_CreateBodyFromModel(model, world, d->mass, kind, Vector3d_Length(&rows[0]),
-                                       Vector3d_Length(&rows[1]), Vector3d_Length(&rows[2]));
+                                       Vector3d_Length(&rows[1]), Vector3d_Length(&rows[2]), refused);
+}
+
+GameObject* LeaveOut(const ObjectDescription* d, const char* fault) {
+    std::fprintf(stderr, "Object \"%s\" (%s): the physics library refuses its body (%s); the object is left out\n",
+                 d->name, d->configName, fault);
+    return nullptr;
 }
 
 void ApplyBodySettings(GameObject* object, const ObjectDescription* d) {
@@ -135,16 +144,18 @@ i32 ChooseLevel(f32 d, u32 lodCount) {
 
 GameObject* Object_CreatePrototype(ObjectPool* pool, ObjectDescription* d) {
     if (!d) return nullptr;
-    if (const char* fault = BodyFault(d)) {
-        std::fprintf(stderr, "Object \"%s\" (%s): the physics library refuses its body (%s); the object is left out\n",
-                     d->name, d->configName, fault);
+    if (const char* fault = BodyFault(d)) return LeaveOut(d, fault);
+    const char* refused = nullptr;
+    PhysicsBody* body = MakeBody(d, &refused);
+    if (refused) return LeaveOut(d, refused);
+    GameObject* object = Object_AllocRecord(pool);
+    if (!object) {
+        if (body && body != d->body) Physics_DestroyBody(Object_GetPhysicsWorld(), body);
         return nullptr;
     }
-    GameObject* object = Object_AllocRecord(pool);
-    if (!object) return nullptr;
     object->frame = d->frame ? d->frame : FrameNode_Create(d->parent);
     LoadVisual(object, d);
-    object->body = MakeBody(d);
+    object->body = body;
     if (d->shadowName && d->shadowPixelHeight) {
         object->shadow = Sprite3d_LoadSprite(d->shadowName, d->shadowMask, d->shadowPixelHeight, 1);
         object->shadowSize[0] = d->shadowSize[0];

@@ -102,6 +102,7 @@ bool Subspace::detect(bool stopAtFirstPenetration) {
 }
 
 void Subspace::resolve(f32 dt) {
+    if (m_detectorHolder) m_detectorHolder->getDetector()->setStepLength(dt);
     if (!m_resolver || !m_detectorHolder) return;
     m_resolver->setStepLength(dt);
     m_resolver->setGravity(m_gravity);

@@ -62,25 +62,61 @@ TEST_F(SleepingBodyTest, OnlyAKnockWakesASleepingRow) {
 }
 
 // A frictionless box slides into a sleeping one slower than a knock: the
-// sleeper wakes and is pushed, and the two carry the slider's momentum on.
-// (Held as by a wall, the slider stopped dead and the sleeper never moved.)
+// sleeper wakes and is pushed, and just after the push the two carry the
+// slider's momentum. Where both keep more than the still speed (a body that
+// moves less than 1 cm in 0.2 s sleeps, 5 cm/s), they carry it on: 1.5 s
+// later it is whole. (Held as by a wall against every push slower than
+// 0.15 m/s, the sleeper stopped the slider dead and never moved; woken
+// before the slider reached it, it was found still and slept again in the
+// middle of the push.)
 TEST_F(SleepingBodyTest, ASlowBodyPushesTheSleeperItRunsInto) {
-    for (f32 speed : {0.2f, 0.4f}) {
+    struct Case {
+        f32 speed;
+        bool carriedOn;
+    } cases[] = {{0.05f, false}, {0.1f, false}, {0.14f, true}, {0.2f, true}, {0.4f, true}};
+    for (const Case& c : cases) {
         WorldScene scene;
         scene.addPlane(Vector4(0, 1, 0), Vector4())->friction = 0.0f;
         RigidBody* sleeper = scene.addBox(Vector4(0.5f, 0.5f, 0.5f), 1.0f, Vector4(0, 0.5f, 0));
         sleeper->friction = 0.0f;
         scene.run(2.0f);
-        ASSERT_FALSE(sleeper->isActive()) << speed;
-        RigidBody* slider = scene.addBox(Vector4(0.5f, 0.5f, 0.5f), 1.0f, Vector4(-1.05f, 0.5f, 0));
+        ASSERT_FALSE(sleeper->isActive()) << c.speed;
+        // 5 mm apart: the slider arrives within 0.1 s, before a freeze test
+        // can find even the slowest one still.
+        RigidBody* slider = scene.addBox(Vector4(0.5f, 0.5f, 0.5f), 1.0f, Vector4(-1.005f, 0.5f, 0));
         slider->friction = 0.0f;
-        slider->linearVelocity = Vector4(speed, 0, 0);
+        slider->linearVelocity = Vector4(c.speed, 0, 0);
+        scene.run(0.16f);
+        EXPECT_TRUE(sleeper->isActive()) << c.speed;
+        EXPECT_GT(sleeper->linearVelocity.x, 0.4f * c.speed) << c.speed;
+        EXPECT_NEAR(slider->linearVelocity.x + sleeper->linearVelocity.x, c.speed, 0.1f * c.speed) << c.speed;
         scene.run(1.5f);
-        EXPECT_TRUE(sleeper->isActive()) << speed;
-        EXPECT_GT(sleeper->position.x, 0.25f * speed) << speed;
-        const f32 momentum = slider->linearVelocity.x + sleeper->linearVelocity.x;
-        EXPECT_NEAR(momentum, speed, 0.1f * speed) << speed;
+        if (!c.carriedOn) continue;
+        EXPECT_GT(sleeper->position.x, 0.5f * c.speed) << c.speed;
+        EXPECT_NEAR(slider->linearVelocity.x + sleeper->linearVelocity.x, c.speed, 0.1f * c.speed) << c.speed;
     }
+}
+
+// A frictionless box slides at 0.3 m/s along a sleeping plank into a box
+// asleep on the plank: though it lies on a sleeping body, it slides, and
+// the box it reaches wakes and is pushed on along the plank.
+TEST_F(SleepingBodyTest, ABodySlidingAlongASleeperPushesTheNextOne) {
+    WorldScene scene;
+    scene.addPlane(Vector4(0, 1, 0), Vector4());
+    RigidBody* plank = scene.addBox(Vector4(3.0f, 0.25f, 1.0f), 10.0f, Vector4(0, 0.25f, 0));
+    plank->friction = 0.0f;
+    RigidBody* sleeper = scene.addBox(Vector4(0.4f, 0.4f, 0.4f), 1.0f, Vector4(1.0f, 0.9f, 0));
+    sleeper->friction = 0.0f;
+    scene.run(2.0f);
+    ASSERT_FALSE(sleeper->isActive());
+    ASSERT_FALSE(plank->isActive());
+    RigidBody* slider = scene.addBox(Vector4(0.4f, 0.4f, 0.4f), 1.0f, Vector4(0.15f, 0.9f, 0));
+    slider->friction = 0.0f;
+    slider->linearVelocity = Vector4(0.3f, 0, 0);
+    scene.run(3.0f);
+    EXPECT_TRUE(sleeper->isActive());
+    EXPECT_GT(sleeper->position.x, 1.2f);
+    EXPECT_NEAR(slider->linearVelocity.x + sleeper->linearVelocity.x, 0.3f, 0.05f);
 }
 
 // A long plank slides slowly on frictionless ground; a frictionless box set

@@ -14,6 +14,8 @@
 #include "engine/physics/physicsray.h"
 #include "engine/physics/physicsstep.h"
 #include "phdynamics/world/rigidbody.h"
+#include "tools/lwomake/description.h"
+#include "tools/lwomake/writer.h"
 #include "object_fixture.h"
 
 namespace {
@@ -49,6 +51,22 @@ protected:
         Describe("Tests\\" + name + ".cfg",
                  "Object\n    Description\n        Name = " + name + "\n        VisualModel = NOVISUAL\n" + keys);
         return ObjectDesc_Load(("Tests\\" + name + ".cfg").c_str(), nullptr, pool);
+    }
+    // A model of the points and polygons (lwomake's lines) in the game
+    // folder; with notFinite, its coordinate 12345.5 is written as a NaN.
+    static void WriteModel(const std::string& path, const std::string& lines, bool notFinite = false) {
+        LwodObject object;
+        LwodError error;
+        ASSERT_TRUE(Lwod_Parse("surface Grey\nlayer 0\n" + lines, &object, &error)) << error.reason;
+        std::vector<u8> bytes = Lwod_Write(object);
+        if (notFinite) {
+            const u8 marker[4] = {0x46, 0x40, 0xE6, 0x00};  // 12345.5, big-endian
+            const u8 nan[4] = {0x7F, 0xC0, 0x00, 0x00};
+            auto at = std::search(bytes.begin(), bytes.end(), std::begin(marker), std::end(marker));
+            ASSERT_NE(at, bytes.end());
+            std::copy(std::begin(nan), std::end(nan), at);
+        }
+        WriteFile("Data/" + path, std::string(bytes.begin(), bytes.end()));
     }
     // A sphere of the description dropped into the world at the place.
     GameObject* Ball(const std::string& name, const std::string& keys, f32 x = 0.0f) {
@@ -102,10 +120,17 @@ TEST_F(GameObjectTest, BodySettingsSetTheirFlags) {
 }
 
 // A description whose body the physics library refuses is left out with a
-// line that names the object and the fault, and one that enters the world
-// with a pose the library refuses stays out of the simulation, said the same
-// way.
+// line that names the object and the fault: a sphere or a mass it refuses, or
+// a model whose points lie on one line (as a hull or as a mesh) or are not
+// finite. One that enters the world with a pose the library refuses stays out
+// of the simulation, said the same way. (A model refused was kept as an
+// object with no body, named only by the library's own warning.) An object
+// whose model file is missing is kept without a body, as before.
 TEST_F(GameObjectTest, RefusedBodiesAreReportedAndLeftOut) {
+    // Three points on the x axis; a corner whose x is written as a NaN.
+    WriteModel("Tests/Line.lwo", "point 0 0 0\npoint 1 0 0\npoint 3 0 0\npolygon Grey 0 1 2\n");
+    WriteModel("Tests/NotFinite.lwo",
+               "point 0 0 0\npoint 12345.5 0 0\npoint 0 1 0\npoint 0 0 1\npolygon Grey 0 1 2\npolygon Grey 0 2 3\n", true);
     struct Case {
         const char* name;
         const char* keys;
@@ -114,6 +139,14 @@ TEST_F(GameObjectTest, RefusedBodiesAreReportedAndLeftOut) {
         {"NegativeRadius", "        PhysicalModel = SPHERE-1\n        Mass = 1\n", "the sphere's radius is not above 0"},
         {"ZeroRadius", "        PhysicalModel = SPHERE0\n        Mass = 1\n", "the sphere's radius is not above 0"},
         {"NegativeMass", "        PhysicalModel = SPHERE1\n        Mass = -2\n", "the mass is negative"},
+        {"LineHull", "        PhysicalModel = Tests\\Line.lwo\n        Mass = 1\n",
+         "the geometry of a body with mass lies on one line"},
+        {"LineMesh", "        PhysicalModel = Tests\\Line.lwo\n        Concave = TRUE\n        Mass = 1\n",
+         "the geometry of a body with mass lies on one line"},
+        {"NotFiniteHull", "        PhysicalModel = Tests\\NotFinite.lwo\n        Mass = 1\n",
+         "a vertex of the geometry is not finite"},
+        {"NotFiniteMesh", "        PhysicalModel = Tests\\NotFinite.lwo\n        Concave = TRUE\n        Mass = 0\n",
+         "a vertex of the geometry is not finite"},
     };
     for (const Case& c : cases) {
         testing::internal::CaptureStderr();
@@ -125,6 +158,10 @@ TEST_F(GameObjectTest, RefusedBodiesAreReportedAndLeftOut) {
             << said;
     }
     EXPECT_EQ(Count(), 0u);
+
+    GameObject* absent = Load("Absent", "        PhysicalModel = Tests\\Missing.lwo\n        Mass = 1\n");
+    ASSERT_NE(absent, nullptr);
+    EXPECT_EQ(absent->body, nullptr);
 
     GameObject* object = Load("Lost", "        PhysicalModel = SPHERE0.5\n        Mass = 1\n");
     ASSERT_NE(object, nullptr);
