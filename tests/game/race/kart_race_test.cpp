@@ -17,7 +17,6 @@
 #include "engine/physics/vehicle.h"
 #include "game/frontend/gamestate.h"
 #include "game/frontend/racesetup.h"
-#include "game/race/driver/aidriver.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckdata.h"
 #include "game/race/kart/truckground.h"
