@@ -21,6 +21,11 @@
 //
 //   build-bench/bench/bench_race_balance [--gtest_filter=*Meadow_150cc*]
 //
+// ORX_BALANCE_SEED=N (1 unless set) starts the races' random sequences
+// elsewhere: the game's own generator seeded with N, the rendering
+// library's drawn N - 1 times before the race. The margins of the aims are
+// thin, so a tuning is checked with a second seed.
+//
 // ORX_BALANCE_DATA=FOLDER races the vehicle configurations (with the
 // computer karts' class settings, Vehicles/Config/Computer.classes), game
 // data and weapons data of another copy of data/.
@@ -81,6 +86,11 @@ constexpr f32 kFrame = 0.04f;
 std::string DataFolder() {
     const char* other = std::getenv("ORX_BALANCE_DATA");
     return other ? other : std::string(ORX_SOURCE_DIR) + "/data";
+}
+
+u32 Seed() {
+    const char* seed = std::getenv("ORX_BALANCE_SEED");
+    return seed ? static_cast<u32>(std::max(1l, std::strtol(seed, nullptr, 10))) : 1u;
 }
 
 bool Read(const std::string& path, std::string* text) {
@@ -249,7 +259,8 @@ protected:
     }
 
     Result Race(const std::string& track, u32 engineClass, u32 difficulty, u32 field) {
-        Crt_Srand(1);
+        Crt_Srand(Seed());
+        for (u32 n = 1; n < Seed(); ++n) RandomNumber();
         CopySampleTrack(track);
         std::string error;
         for (const char* name : {"GameData.cfg", "WeaponsData.cfg"})

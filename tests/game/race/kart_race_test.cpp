@@ -14,9 +14,9 @@
 #include "engine/physics/physicsray.h"
 #include "engine/physics/physicsstep.h"
 #include "engine/physics/physicsworld.h"
+#include "engine/physics/vehicle.h"
 #include "game/frontend/gamestate.h"
 #include "game/frontend/racesetup.h"
-#include "game/race/driver/aidriver.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckdata.h"
 #include "game/race/kart/truckground.h"
@@ -191,8 +191,8 @@ TEST_F(KartRaceTrackTest, AKartAheadOfTheFirstPlayerEasesOff) {
         RaceSetup_SetRubberBandDifficulty(1, 1);
         Crt_Srand(7);
         for (u32 i = 0; i < 2; ++i) Truck_Reset(Kart(i));
-        AiController* slow = Truck_GetComputerDriver(Kart(0));
-        slow->fullSpeedBias = slow->cornerSpeedBias = -0.5f;
+        // Half the kart's top speed halves every speed its driver aims at.
+        Truck_GetData(Kart(0))->vehicle->absoluteMaxSpeed *= 0.5f;
         const f32 dt = 0.02f;
         Game_SetFrameTime(dt);
         for (u32 frame = 0; frame < 50 * 80; ++frame) {
