@@ -167,9 +167,9 @@ TEST_P(KartRaceTrackTest, ComputerKartsFinishThreeLaps) {
 
 // The rubber band holds the field together round the kart of slot 0 (the
 // first player's): a kart ahead of it eases off. Slot 1's kart races slot
-// 0's, whose driver keeps to half the racing line's speeds, for 80 s (short
-// of lapping it, from where the band would count it behind); with the band
-// its lead comes out clearly smaller than without (by about a seventh). The band
+// 0's, whose driver keeps to half the racing line's speeds, for two
+// minutes; with the band its lead comes out clearly smaller than without
+// (by about a sixth; the limit leaves room for the race's chance). The band
 // eases off by half the top speed (the front end sets -0.2 to -0.75): at
 // -0.2 the lead does not change, as the band acts only outside the braking
 // zones and only where the kart is faster than its lowered aim. The
@@ -195,13 +195,13 @@ TEST_F(KartRaceTrackTest, AKartAheadOfTheFirstPlayerEasesOff) {
         Truck_GetData(Kart(0))->vehicle->absoluteMaxSpeed *= 0.5f;
         const f32 dt = 0.02f;
         Game_SetFrameTime(dt);
-        for (u32 frame = 0; frame < 50 * 80; ++frame) {
+        for (u32 frame = 0; frame < 50 * 120; ++frame) {
             Players_Update();
             Physics_StepWorld(world, dt);
         }
         laps[on] = LapsDriven(Kart(1)) - LapsDriven(Kart(0));
     }
-    std::printf("80 s ahead of the first player: %.3f laps without the rubber band, %.3f with it\n", laps[0],
+    std::printf("two minutes ahead of the first player: %.3f laps without the rubber band, %.3f with it\n", laps[0],
                 laps[1]);
     EXPECT_LT(laps[1], 0.92f * laps[0]);
 }
