@@ -6,8 +6,8 @@
 // still in the world, at rest, asleep, boxes still stacked and columns
 // still standing, bodies hanging in a heap, how far the slope boxes went,
 // karts still on the track) and whether the two ended in the same physical
-// state, and for the slope whether each slid as friction says. A
-// body is at rest when it moved and turned no more over the last half second
+// state, and for the slope whether each slid as friction says. The piles
+// run in several layouts and print the median over them. A body is at rest when it moved and turned no more over the last half second
 // than one going 5 cm/s: its velocity alone cannot say so, since ours ends a
 // step with that step's gravity in it (0.2 m/s) until the next step's
 // contacts take it away, where Bullet's ends with its contacts solved.
@@ -126,6 +126,9 @@ struct EndState {
     // it faster than the waking speed, so one moment says little.
     int fewestAsleep = 0;
     int mostAsleep = 0;
+    // The step after which every body slept to the end; -1 when some did
+    // not.
+    int allAsleepFrom = -1;
     int stacked = 0;
     // Whether each body still stands in its column; the columns all of whose
     // boxes do.
@@ -146,6 +149,11 @@ struct EndState {
                       scene.bodies.size(), atRest, asleep, fewestAsleep, mostAsleep,
                       static_cast<f32>(kSettleSteps) * WorldScene::kFrame);
         std::string s = line;
+        if (allAsleepFrom >= 0) {
+            std::snprintf(line, sizeof line, ", all asleep after %.2f s",
+                          static_cast<f32>(allAsleepFrom) * WorldScene::kFrame);
+            s += line;
+        }
         if (scene.stacked) {
             std::snprintf(line, sizeof line, ", stacked %d/%d", stacked, scene.stacked);
             s += line;
@@ -508,10 +516,15 @@ double run(const SceneSpec& scene, EndState& end) {
         const auto start = std::chrono::steady_clock::now();
         world->step();
         ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (scene.watchHanging) hangs.look(world->poses(), end);
-        if (!settling) continue;
+        const std::vector<Pose> poses = world->poses();
+        if (scene.watchHanging) hangs.look(poses, end);
         int asleep = 0;
-        for (const Pose& pose : world->poses()) asleep += pose.awake ? 0 : 1;
+        for (const Pose& pose : poses) asleep += pose.awake ? 0 : 1;
+        if (asleep < static_cast<int>(poses.size()))
+            end.allAsleepFrom = -1;
+        else if (end.allAsleepFrom < 0)
+            end.allAsleepFrom = i + 1;
+        if (!settling) continue;
         end.fewestAsleep = std::min(end.fewestAsleep, asleep);
         end.mostAsleep = std::max(end.mostAsleep, asleep);
     }
@@ -533,51 +546,92 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// The two worlds in turn, the first one alternating.
-void sideBySide(benchmark::State& state, const SceneSpec& scene) {
-    std::vector<double> ours, bullet;
+// One layout's medians and the two worlds' ends.
+struct Measure {
+    double ours = 0.0, bullet = 0.0;
     EndState ourEnd, bulletEnd;
-    const int runs = std::getenv("ORX_SIDE_RUNS") ? std::atoi(std::getenv("ORX_SIDE_RUNS")) : scene.runs;
-    for (auto _ : state) {
-        for (int r = 0; r < runs; ++r) {
-            if (r % 2 == 0) {
-                ours.push_back(run<OurWorld>(scene, ourEnd));
-                bullet.push_back(run<BulletWorld>(scene, bulletEnd));
+};
+
+// The two worlds in turn on each layout, the first one alternating; each
+// pass runs every layout, so that a busy moment of the machine falls on
+// them alike.
+std::vector<Measure> measure(const std::vector<SceneSpec>& layouts, int runs) {
+    if (const char* forced = std::getenv("ORX_SIDE_RUNS")) runs = std::max(1, std::atoi(forced));
+    std::vector<std::vector<double>> ours(layouts.size()), bullet(layouts.size());
+    std::vector<Measure> out(layouts.size());
+    for (int r = 0; r < runs; ++r) {
+        for (size_t l = 0; l < layouts.size(); ++l) {
+            Measure& m = out[l];
+            if ((static_cast<size_t>(r) + l) % 2 == 0) {
+                ours[l].push_back(run<OurWorld>(layouts[l], m.ourEnd));
+                bullet[l].push_back(run<BulletWorld>(layouts[l], m.bulletEnd));
             } else {
-                bullet.push_back(run<BulletWorld>(scene, bulletEnd));
-                ours.push_back(run<OurWorld>(scene, ourEnd));
+                bullet[l].push_back(run<BulletWorld>(layouts[l], m.bulletEnd));
+                ours[l].push_back(run<OurWorld>(layouts[l], m.ourEnd));
             }
         }
     }
-    const double o = median(ours), b = median(bullet);
-    state.counters["orx_ms/step"] = o;
-    state.counters["bullet_ms/step"] = b;
-    state.counters["orx/bullet"] = o / b;
-    std::printf("%-10s orx %.3f ms/step, bullet %.3f ms/step, ratio %.2f\n", scene.name.c_str(), o, b, o / b);
-    std::printf("%-10s orx:    %s\n", "", ourEnd.text(scene).c_str());
-    std::printf("%-10s bullet: %s\n", "", bulletEnd.text(scene).c_str());
-    const std::string differ = differences(scene, ourEnd, bulletEnd);
+    for (size_t l = 0; l < layouts.size(); ++l) {
+        out[l].ours = median(ours[l]);
+        out[l].bullet = median(bullet[l]);
+    }
+    return out;
+}
+
+// Both medians and their ratio, what each world ended with, and whether the
+// two ended in the same physical state (a faster wrong answer is not
+// faster).
+void printMeasure(const SceneSpec& scene, const Measure& m) {
+    std::printf("%-10s orx %.3f ms/step, bullet %.3f ms/step, ratio %.2f\n", scene.name.c_str(), m.ours, m.bullet,
+                m.ours / m.bullet);
+    std::printf("%-10s orx:    %s\n", "", m.ourEnd.text(scene).c_str());
+    std::printf("%-10s bullet: %s\n", "", m.bulletEnd.text(scene).c_str());
+    const std::string differ = differences(scene, m.ourEnd, m.bulletEnd);
     std::printf("%-10s same end state (at rest within %.0f %% of the bodies): %s\n", "", 100.0f * kRestShare,
                 differ.empty() ? "yes" : ("NO: " + differ).c_str());
+}
+
+void setCounters(benchmark::State& state, double ours, double bullet, double ratio) {
+    state.counters["orx_ms/step"] = ours;
+    state.counters["bullet_ms/step"] = bullet;
+    state.counters["orx/bullet"] = ratio;
+}
+
+void sideBySide(benchmark::State& state, const SceneSpec& scene) {
+    Measure m;
+    for (auto _ : state) m = measure({scene}, scene.runs).front();
+    setCounters(state, m.ours, m.bullet, m.ours / m.bullet);
+    printMeasure(scene, m);
     if (scene.slopeAngle == 0.0f) return;
-    const std::string ourSlides = offClosedForm(scene, ourEnd), bulletSlides = offClosedForm(scene, bulletEnd);
+    const std::string ourSlides = offClosedForm(scene, m.ourEnd), bulletSlides = offClosedForm(scene, m.bulletEnd);
     std::printf("%-10s slid as the closed form within %.0f %%: orx %s, bullet %s\n", "", 100.0f * kSlideShare,
                 ourSlides.empty() ? "yes" : ("NO: " + ourSlides).c_str(),
                 bulletSlides.empty() ? "yes" : ("NO: " + bulletSlides).c_str());
 }
 
+// Where a pile's boxes settle, and so when it falls asleep, hangs on every
+// contact before: one layout's time measures its luck. The piles are
+// dropped in several layouts, each drop place moved sideways by up to 3 cm
+// by the layout's seed, the same for both worlds.
+constexpr int kPileLayouts = 5;
+constexpr f32 kPileJitter = 0.03f;
+
 // Tumbling boxes dropped in 5 columns.
-SceneSpec pile(int count) {
+SceneSpec pile(int count, int layout) {
     SceneSpec s;
-    s.name = "pile " + std::to_string(count);
-    // A small pile's run is short, and one busy moment of the machine
-    // moves its median: more runs, so that every pile runs about as long.
-    s.runs = std::max(5, 1000 / count);
+    s.name = "pile " + std::to_string(count) + "/" + std::to_string(layout);
+    u32 seed = static_cast<u32>(layout) * 7919u + 11u;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<f32>(seed >> 8) / 16777216.0f;
+    };
     for (int i = 0; i < count; ++i) {
         const PileBox p = pileBox(i / 5);
+        const f32 angle = 2.0f * kPi * next(), reach = kPileJitter * std::sqrt(next());
         BodySpec b;
         b.half = p.half;
-        b.position = p.position + Vector4(2.0f * static_cast<f32>(i % 5) - 4.0f, 0, 0);
+        b.position = p.position + Vector4(2.0f * static_cast<f32>(i % 5) - 4.0f + reach * std::cos(angle), 0,
+                                          reach * std::sin(angle));
         b.rotation = p.rotation;
         s.bodies.push_back(b);
     }
@@ -781,34 +835,76 @@ SceneSpec trackMesh() {
     return s;
 }
 
-// The piles' sizes, and their medians, for how the cost grows.
+// The piles' sizes, and their medians over the layouts, for how the cost
+// grows.
 constexpr int kPileBoxes[] = {25, 50, 100, 200};
 struct PileCost {
     int boxes;
-    double ours, bullet;
+    double ours, bullet, ratio;
 };
 std::vector<PileCost>& pileCosts() {
     static std::vector<PileCost> costs;
     return costs;
 }
 
-// Each pile's time per step against the smallest pile's, ours and Bullet's:
-// how fast each cost grows with the heap.
+// Each pile's time per step against the smallest pile's, ours and Bullet's,
+// and the power of the pile's size each grows with: how fast each cost
+// grows with the heap.
 void printPileGrowth() {
     const std::vector<PileCost>& costs = pileCosts();
     if (costs.size() < 2) return;
     const PileCost& first = costs.front();
-    std::printf("pile growth against %d boxes (time per step):", first.boxes);
+    const PileCost& last = costs.back();
+    std::printf("pile growth against %d boxes (median time per step over the layouts):", first.boxes);
     for (const PileCost& c : costs)
         std::printf(" %d boxes orx x%.2f bullet x%.2f (ratio %.2f);", c.boxes, c.ours / first.ours,
-                    c.bullet / first.bullet, c.ours / c.bullet);
-    std::printf("\n");
+                    c.bullet / first.bullet, c.ratio);
+    const double sizes = std::log(static_cast<double>(last.boxes) / first.boxes);
+    std::printf("\npile growth from %d to %d boxes: orx as boxes^%.2f, bullet as boxes^%.2f\n", first.boxes,
+                last.boxes, std::log(last.ours / first.ours) / sizes, std::log(last.bullet / first.bullet) / sizes);
 }
 
+// The fewest to the most of some count over the layouts.
+std::string span(const std::vector<int>& counts) {
+    const auto [low, high] = std::minmax_element(counts.begin(), counts.end());
+    return *low == *high ? std::to_string(*low) : std::to_string(*low) + " to " + std::to_string(*high);
+}
+
+// Every layout's medians and ends, then the median over the layouts of the
+// time per step and of the ratio, and the ratio's spread.
 void BM_Pile(benchmark::State& state) {
     const int boxes = static_cast<int>(state.range(0));
-    sideBySide(state, pile(boxes));
-    pileCosts().push_back({boxes, state.counters["orx_ms/step"], state.counters["bullet_ms/step"]});
+    std::vector<SceneSpec> layouts;
+    for (int l = 1; l <= kPileLayouts; ++l) layouts.push_back(pile(boxes, l));
+    // A small pile's run is short, and one busy moment of the machine moves
+    // its median: more runs, so that every pile runs about as long.
+    const int runs = std::max(3, 200 / boxes);
+    std::vector<Measure> measures;
+    for (auto _ : state) measures = measure(layouts, runs);
+    std::vector<double> ours, bullet, ratios;
+    std::vector<int> ourRest, bulletRest, ourAsleep, bulletAsleep;
+    int same = 0;
+    for (size_t l = 0; l < layouts.size(); ++l) {
+        const Measure& m = measures[l];
+        printMeasure(layouts[l], m);
+        ours.push_back(m.ours);
+        bullet.push_back(m.bullet);
+        ratios.push_back(m.ours / m.bullet);
+        ourRest.push_back(m.ourEnd.atRest);
+        bulletRest.push_back(m.bulletEnd.atRest);
+        ourAsleep.push_back(m.ourEnd.asleep);
+        bulletAsleep.push_back(m.bulletEnd.asleep);
+        same += differences(layouts[l], m.ourEnd, m.bulletEnd).empty() ? 1 : 0;
+    }
+    const PileCost cost{boxes, median(ours), median(bullet), median(ratios)};
+    const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+    std::printf("pile %-5d orx %.3f ms/step, bullet %.3f ms/step, ratio %.2f (%.2f to %.2f) over %zu layouts\n",
+                boxes, cost.ours, cost.bullet, cost.ratio, *low, *high, layouts.size());
+    std::printf("%-10s at rest orx %s, bullet %s; asleep orx %s, bullet %s; same end state in %d of %zu\n", "",
+                span(ourRest).c_str(), span(bulletRest).c_str(), span(ourAsleep).c_str(), span(bulletAsleep).c_str(),
+                same, layouts.size());
+    setCounters(state, cost.ours, cost.bullet, cost.ratio);
+    pileCosts().push_back(cost);
     if (boxes == std::end(kPileBoxes)[-1]) printPileGrowth();
 }
 void BM_Arena(benchmark::State& state) { sideBySide(state, arena()); }

@@ -1,6 +1,7 @@
 // Bodies asleep on the ground and the bodies that come to touch them: a body
 // that only settles against a sleeping one leaves it (and all it rests
-// against) asleep and holds still on it; one that knocks into it wakes it.
+// against) asleep and holds still on it; one that knocks into it wakes it,
+// with the sleepers it touches and those resting on them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,17 +14,20 @@ namespace {
 
 class SleepingBodyTest : public LibraryTest {};
 
-// A row of five boxes, side by side 1 mm apart, asleep on the ground; a
-// sixth box let go above the first one, its bottom drop above that box's top.
+// A row of five boxes, side by side 1 mm apart, asleep on the ground, and
+// (when topped) a smaller box asleep on the second, 20 cm clear of the
+// first and the third; a box let go above the first one, its bottom drop
+// above that box's top.
 struct Row {
     WorldScene scene;
     std::vector<RigidBody*> row;
     RigidBody* dropped = nullptr;
 
-    explicit Row(f32 drop) {
+    explicit Row(f32 drop, bool topped = false) {
         scene.addPlane(Vector4(0, 1, 0), Vector4());
         for (int i = 0; i < 5; ++i)
             row.push_back(scene.addBox(Vector4(0.5f, 0.5f, 0.5f), 1.0f, Vector4(1.001f * static_cast<f32>(i), 0.5f, 0)));
+        if (topped) row.push_back(scene.addBox(Vector4(0.3f, 0.3f, 0.3f), 1.0f, Vector4(1.001f, 1.301f, 0)));
         scene.run(2.0f);
         for (RigidBody* box : row) EXPECT_FALSE(box->isActive()) << "the row fell asleep first";
         dropped = scene.addBox(Vector4(0.4f, 0.4f, 0.4f), 1.0f, Vector4(0, 1.4f + drop, 0));
@@ -38,8 +42,7 @@ struct Row {
 // Set down 5 mm above it (touching at 0.3 m/s, the speed of a body that
 // settles), the box comes to rest on the first of the row and falls asleep
 // with the row still asleep under it. (Woken by every touch, the first box
-// woke and the four it touched with it.) Dropped 1 m, it knocks the first
-// box awake, and the row with it.
+// woke and the four it touched with it.)
 TEST_F(SleepingBodyTest, OnlyAKnockWakesASleepingRow) {
     {
         Row gentle(0.005f);
@@ -50,14 +53,28 @@ TEST_F(SleepingBodyTest, OnlyAKnockWakesASleepingRow) {
         EXPECT_FALSE(gentle.dropped->isActive());
         EXPECT_NEAR(gentle.dropped->position.y, 1.4f, 0.01f) << "it rests on the first box";
     }
-    {
-        Row knock(1.0f);
-        int mostAwake = 0;
-        for (int frame = 0; frame < 50; ++frame) {
-            knock.scene.frame();
-            mostAwake = std::max(mostAwake, knock.awake());
-        }
-        EXPECT_EQ(mostAwake, 5);
+}
+
+// Dropped 1 m, the box knocks the first of the row awake; the second, which
+// it touches, wakes with it, and the box resting on the second with that.
+// The rest of the row, standing on the ground beside them, sleeps on, and
+// the woken boxes fall asleep again where they were. (Woken with their
+// whole chain of sleeping neighbours, a pile's boxes all woke at every
+// knock anywhere in it.)
+TEST_F(SleepingBodyTest, AKnockWakesTheSleepersTouchedAndThoseRestingOnThem) {
+    Row knock(1.0f, true);
+    std::vector<Vector4> before;
+    for (const RigidBody* box : knock.row) before.push_back(box->position);
+    std::vector<bool> woke(knock.row.size(), false);
+    for (int frame = 0; frame < 100; ++frame) {
+        knock.scene.frame();
+        for (size_t i = 0; i < knock.row.size(); ++i) woke[i] = woke[i] || knock.row[i]->isActive();
+    }
+    const bool wakes[] = {true, true, false, false, false, true};
+    for (size_t i = 0; i < knock.row.size(); ++i) {
+        EXPECT_EQ(woke[i], wakes[i]) << "box " << i;
+        EXPECT_FALSE(knock.row[i]->isActive()) << "box " << i << " asleep again";
+        EXPECT_LT(length(knock.row[i]->position - before[i]), 0.02f) << "box " << i;
     }
 }
 
