@@ -44,6 +44,9 @@ bool Track_Parse(std::string_view text, TrackDescription* track, TrackError* err
             if (!ReadPositive(values, &track->time)) return "time is a positive number of seconds";
         } else if (key == "pace") {
             if (!(values >> track->pace) || track->pace < 0.5f || track->pace > 1) return "pace is a share from 0.5 to 1";
+        } else if (key == "bends") {
+            if (!(values >> track->bends) || track->bends < 0.8f || track->bends > 1.3f)
+                return "bends is a share from 0.8 to 1.3";
         } else if (key == "point") {
             TrackPoint p;
             if (!(values >> p.x >> p.z >> p.width) || p.width < 4 || p.width > 60)

@@ -9,6 +9,9 @@
 //   pace SHARE             the share (0.5 to 1, default 1) of their top
 //                          speed the computer drivers aim at on the track,
 //                          on its straights and round its bends alike
+//   bends SHARE            the drivers' speed round the track's bends as a
+//                          share (0.8 to 1.3, default 1) of the speed the
+//                          bends' curvature gives, never above the pace
 //   point X Z WIDTH [ELEVATION [BANKING]] [bridge]
 //                          a control point of the closed centre line, in
 //                          driving order: position on the ground, road width,
@@ -111,6 +114,7 @@ struct TrackDescription {
     std::string theme;
     f32 time = 0;
     f32 pace = 1;
+    f32 bends = 1;
     std::vector<TrackPoint> points;
     std::string missionSettings, missionScreens;
     std::vector<TrackPlace> places;

@@ -62,7 +62,7 @@ std::string Number(f32 value) {
 }  // namespace
 
 TrackMarkers Track_Markers(const std::vector<TrackSection>& sections, const std::string& prop,
-                           const std::vector<TrackPlace>& places, f32 pace) {
+                           const std::vector<TrackPlace>& places, f32 pace, f32 bends) {
     TrackMarkers m;
     const f32 length = sections.back().distance;
     // On the kerb's outer half (or further out, or a little behind the
@@ -97,7 +97,8 @@ TrackMarkers Track_Markers(const std::vector<TrackSection>& sections, const std:
     // The racing line down the middle: a bend ahead slows the drivers to
     // the speed a kart holds round it, which grows with the root of the
     // bend's radius (the turn over the next 40 units), and they brake for
-    // it from further away the more speed it takes off.
+    // it from further away the more speed it takes off. A track's bends
+    // share makes them all quicker or slower, never quicker than the pace.
     const u32 waypoints = std::clamp(static_cast<u32>(std::lround(length / kWaypointSpacing)), 8u, kMaxWaypoints);
     for (u32 i = 0; i < waypoints; ++i) {
         const f32 distance = length * static_cast<f32>(i) / static_cast<f32>(waypoints);
@@ -105,7 +106,7 @@ TrackMarkers Track_Markers(const std::vector<TrackSection>& sections, const std:
         f32 sum, size;
         TurnAhead(sections, distance, kBendLength, &sum, &size);
         const f32 radius = size > 0 ? kBendLength / size : kFullSpeedRadius;
-        const f32 cornerSpeed = std::clamp(std::sqrt(radius / kFullSpeedRadius) * pace, kSlowestCorner, pace);
+        const f32 cornerSpeed = std::clamp(std::sqrt(radius / kFullSpeedRadius) * pace * bends, kSlowestCorner, pace);
         const f32 cornerDistance = kShortestBraking + kBrakingLength * (1 - cornerSpeed / pace);
         // The usable width: the road seen from above, less a margin.
         const f32 usable = s.width * std::hypot(s.right[0], s.right[2]) - 1;

@@ -31,6 +31,7 @@ inline constexpr u32 kMaxWaypoints = 150;
 inline constexpr u32 kMaxCameras = 100;
 
 // `prop` names the object description set beside corners (none when empty);
-// `pace` is the share of their top speed the racing line gives the drivers.
+// `pace` is the share of their top speed the racing line gives the drivers;
+// `bends` scales the speeds of its bends (never above the pace).
 TrackMarkers Track_Markers(const std::vector<TrackSection>& sections, const std::string& prop,
-                           const std::vector<TrackPlace>& places = {}, f32 pace = 1);
+                           const std::vector<TrackPlace>& places = {}, f32 pace = 1, f32 bends = 1);

@@ -79,7 +79,8 @@ bool Track_Build(const fs::path& source, const fs::path& themes, BuiltTrack* bui
     for (const auto& [wanted, patch] : {std::pair{built->track.offroad, &kOffroadPatch},
                                         std::pair{built->track.outOfBounds, &kOutsidePatch}})
         if (wanted) built->patches.push_back({patch, Track_TakeSurface(&built->mesh, patch->surface)});
-    built->markers = Track_Markers(built->sections, built->theme.prop, built->track.places, built->track.pace);
+    built->markers = Track_Markers(built->sections, built->theme.prop, built->track.places, built->track.pace,
+                                     built->track.bends);
     return true;
 }
 

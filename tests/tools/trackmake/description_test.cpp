@@ -47,10 +47,12 @@ TEST(TrackDescription, PointsThemesAndTheirFaults) {
     EXPECT_TRUE(ads.places[0].behindWall);
 
     TrackDescription paced;
-    ASSERT_TRUE(Track_Parse("theme Meadow\npace 0.85\npoint 0 0 12\npoint 50 0 12\npoint 50 50 12\npoint 0 50 12\n",
+    ASSERT_TRUE(Track_Parse("theme Meadow\npace 0.85\nbends 1.1\npoint 0 0 12\npoint 50 0 12\npoint 50 50 12\n"
+                            "point 0 50 12\n",
                             &paced, &error))
         << error.reason;
     EXPECT_EQ(paced.pace, 0.85f);
+    EXPECT_EQ(paced.bends, 1.1f);
 
     const std::string square = "point 0 0 12\npoint 50 0 12\npoint 50 50 12\npoint 0 50 12\n";
     struct Case {
@@ -70,7 +72,8 @@ TEST(TrackDescription, PointsThemesAndTheirFaults) {
                           Case{"theme A\nfarclip 5 100\n", 2}, Case{"theme A\nfarclip 2 0\n", 2},
                           Case{"theme A\nweather\n", 2}, Case{"theme A\nplace Gent 0.5 left roof\n", 2},
                           Case{"theme A\nads\n", 2}, Case{"theme A\npace 0.4\n", 2},
-                          Case{"theme A\npace 1.2\n", 2}, Case{"theme A\nroad Respawn\n", 2},
+                          Case{"theme A\npace 1.2\n", 2}, Case{"theme A\nbends 0.5\n", 2},
+                          Case{"theme A\nbends 1.4\n", 2}, Case{"theme A\nroad Respawn\n", 2},
                           Case{"theme A\nroad Respawn 1.5\n", 2}}) {
         TrackDescription refused;
         EXPECT_FALSE(Track_Parse(c.text, &refused, &error)) << c.text;

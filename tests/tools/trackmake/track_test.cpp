@@ -89,6 +89,13 @@ TEST(TrackMarkers, CornersSlowTheRacingLineAndMarkersGoInTheScene) {
     EXPECT_EQ(Part(paced.waypoints.front().name, 6), 0.8f);
     EXPECT_NEAR(Part(paced.waypoints[bend].name, 5), 0.8f * Part(slowest->name, 5), 0.01f);
     EXPECT_NEAR(Part(paced.waypoints[bend].name, 4), Part(slowest->name, 4), 0.5f);
+    // Its bends share speeds the bends up, the straights not: the straight
+    // stays at the pace and the bend's speed never passes it.
+    const TrackMarkers quick = Track_Markers(sections, "Cone", {}, 0.8f, 1.2f);
+    EXPECT_EQ(Part(quick.waypoints.front().name, 6), 0.8f);
+    EXPECT_LE(Part(quick.waypoints.front().name, 5), 0.8f);
+    EXPECT_NEAR(Part(quick.waypoints[bend].name, 5), 1.2f * Part(paced.waypoints[bend].name, 5), 0.01f);
+    EXPECT_LT(Part(quick.waypoints[bend].name, 4), Part(paced.waypoints[bend].name, 4));
     // Cones beside both bends, on their inside.
     ASSERT_FALSE(m.props.empty());
     for (const TrackMarker& cone : m.props) {
