@@ -99,9 +99,9 @@ protected:
     // The friction coefficient of a contact; 0 leaves it without friction.
     virtual f32 frictionOf(const ContactPoint&) const { return 0.0f; }
     // The restitution an impulse of the record, approaching at normal
-    // velocity vn, bounces with: the product of both sides' values e, less
-    // what half a step of gravity adds to the approach before and after
-    // the bounce. A body falls by a step of gravity between its resolves:
+    // velocity vn, bounces with. The documented impulse bounces with e, the
+    // product of both sides' values; here e is lowered by what half a step
+    // of gravity adds to the approach before and after the bounce. A body falls by a step of gravity between its resolves:
     // bounced back with e times the speed it came at, with full restitution
     // it left a step of gravity faster than the motion that brought it
     // there and gained that height (a ball dropped from 2.5 m peaked at

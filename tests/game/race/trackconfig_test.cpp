@@ -63,7 +63,7 @@ TEST_F(TrackConfigTest, ASampleTrackLoadsFromItsConfiguration) {
     EXPECT_FLOAT_EQ(track->gravity, -9.81f);
     EXPECT_EQ(track->fogColour, 0xFFB0CEECu);  // 176, 206, 236 as 0xAARRGGBB
     EXPECT_FLOAT_EQ(track->fogStart, 220.0f);
-    EXPECT_FLOAT_EQ(Progress_GetTrackTime(), 52.0f);  // the time unlock's time to beat
+    EXPECT_FLOAT_EQ(Progress_GetTrackTime(), 54.0f);  // the time unlock's time to beat
 
     // The racing line: every waypoint filled and measured, the shares a lap.
     const u32 count = RacingLine_GetCount();

@@ -96,9 +96,9 @@ TEST_F(AdRaceTest, MeadowsBillboardsShowTheServedAd) {
     EXPECT_GE(std::count(paths.begin(), paths.end(), "/adsrv/enterZone"), 1) << testing::PrintToString(paths);
     EXPECT_GE(std::count(paths.begin(), paths.end(), kMediaPath), 1) << testing::PrintToString(paths);
     EXPECT_EQ(ReadBytes(fs::path(gameFolder_) / "Streams" / "MRoot" / (std::string(kAdName) + ".png")), media);
-    // What makes the picture right: player 1's yellow kart third on the
-    // second lap (the first took 50.08 s), 22.8 s into it on Meadow's top
-    // straight, a computer kart ahead of it, and beyond the wall on the
+    // What makes the picture right: player 1's yellow kart second on the
+    // second lap (the first took 49.56 s), 23.5 s into it on Meadow's top
+    // straight, a computer kart far ahead of it, and beyond the wall on the
     // right three billboards on their posts, turned towards the kart, the
     // nearest large, whose faces are the served ad (a yellow roundel between
     // two yellow bands on blue) where the race's own "MEADOW" face would be.

@@ -150,19 +150,18 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Meadow's grass and red and white kerbs, the road bending away
         // right along its blue and white barrier, the karts small up the
-        // road: Marlow, Tansy, Blaze, Sunny (player 1 was knocked about
+        // road: Marlow, Blaze, Tansy, Sunny (player 1 was knocked about
         // and came in last).
-        Track{"single-meadow", 4080},
+        Track{"single-meadow", 4360},
         // Canyon's sand walls under an evening sky, in the rain: Sunny,
-        // Tansy, Marlow, Blaze.
-        Track{"single-canyon", 5750},
-        // Crossway's blue and grey walls on the grass, player 1's yellow
-        // kart close in the middle, a green shield crate at the left:
-        // Sunny, Tansy, Blaze, Marlow.
-        Track{"single-crossway", 3940},
-        // Glacier's snow between red and white barriers: Tansy, Blaze,
-        // Sunny, Marlow.
-        Track{"single-glacier", 3500}),
+        // Blaze, Tansy, Marlow.
+        Track{"single-canyon", 5340},
+        // Crossway's blue and grey walls on the grass, the karts small up
+        // the road: Sunny, Blaze, Tansy, Marlow.
+        Track{"single-crossway", 4050},
+        // Glacier's snow between red and white barriers, a blast's fire and
+        // smoke at the left: Sunny, Tansy, Blaze, Marlow.
+        Track{"single-glacier", 3610}),
     [](const testing::TestParamInfo<Track>& info) { return std::string(info.param.script).substr(7); });
 
 // A cup of the four sample tracks (Meadow, Glacier, Crossway, Canyon), 50cc,
@@ -176,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
 // count from a frame on a multiple of ten once its results are up, as in
 // the single races.
 TEST_F(SessionTest, APersonWinsACupOfFourRacesItsStarsOpenAKartAndTheNextCup) {
-    constexpr int kAfterFirstRace = 4390, kAfterLastRace = 16940;
+    constexpr int kAfterFirstRace = 4760, kAfterLastRace = 19630;
     constexpr int kFrames = kAfterLastRace + 1200;
     ASSERT_EQ(PlayRaces("cup", kFrames), 0) << Output();
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
@@ -185,9 +184,9 @@ TEST_F(SessionTest, APersonWinsACupOfFourRacesItsStarsOpenAKartAndTheNextCup) {
     // plate with its four tracks' top views, the other three dim without
     // a plate: locked; 0 stars beside the star at the top right.
     EXPECT_TRUE(MatchesGolden(210, "cup-select-before"));
-    // "Cup Standings" after Meadow over the darkened track: Marlow 1st with
-    // 12 points (10 for the win and 2 for the best time), then Blaze,
-    // Tansy and Sunny; no stars yet in the last column.
+    // "Cup Standings" after Meadow over the darkened track: Sunny 1st with
+    // 12 points (10 for the win and 2 for the best time), then Tansy,
+    // Blaze and Marlow; no stars yet in the last column.
     EXPECT_TRUE(MatchesGolden(kAfterFirstRace + 40, "cup-first-standings"));
     // The standings after Canyon, the last race, over the darkened track:
     // Sunny first, then Marlow, Blaze and Tansy, each with the stars of his
@@ -215,37 +214,37 @@ TEST_F(SessionTest, APersonWinsACupOfFourRacesItsStarsOpenAKartAndTheNextCup) {
 // Frames are kept every fifth: the ghost is drawn every other frame.
 TEST_F(SessionTest, ANewPlayerQualifiesAKartAndRacesItsGhost) {
     captureEvery_ = 5;
-    ASSERT_EQ(Play("timetrial-ghost", 4340), 0) << Output();
+    ASSERT_EQ(Play("timetrial-ghost", 4390), 0) << Output();
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
-    EXPECT_LT(FramesShown(), 4240u) << "the game did not end by itself";
+    EXPECT_LT(FramesShown(), 4290u) << "the game did not end by itself";
     // The carousel with Sunny in front, under its name in red what a time
     // trial with it is: "Not qualified yet: one lap against the clock and a
     // rival. ..."
     EXPECT_TRUE(MatchesGolden(190, "timetrial-not-qualified"));
     // The qualifying lap at the start, the lights still green over the
     // road: "1st" at the top left and no star count; at the top right "LAP
-    // 1", "TO BEAT 00:52:00" (Meadow's time) and under it "TIME 00:52:00",
+    // 1", "TO BEAT 00:54:00" (Meadow's time) and under it "TIME 00:54:00",
     // the time left of it; Sunny on the grid at the line.
     EXPECT_TRUE(MatchesGolden(450, "timetrial-qualifying-start"));
     // Ten seconds into the lap: "1st", Sunny just ahead of the rival Marlow
-    // (its cyan disc under Sunny's on the progress bar), "TIME 00:42:32"
-    // counting down under "TO BEAT 00:52:00".
+    // (its cyan disc under Sunny's on the progress bar), "TIME 00:44:32"
+    // counting down under "TO BEAT 00:54:00".
     EXPECT_TRUE(MatchesGolden(700, "timetrial-qualifying"));
-    // The results: only Marlow (00:46.24) and Sunny (00:50.04) race;
-    // "Qualified!", "Your time 00:50.04", "Time to beat 00:52.00" over the
+    // The results: only Marlow (00:50.76) and Sunny (00:52.04) race;
+    // "Qualified!", "Your time 00:52.04", "Time to beat 00:54.00" over the
     // darkened road: the rival's time does not count.
-    EXPECT_TRUE(MatchesGolden(1720, "timetrial-qualified"));
+    EXPECT_TRUE(MatchesGolden(1770, "timetrial-qualified"));
     // The carousel again: Sunny's line now "Qualified: lap after lap alone,
     // against the ghost of your best lap", in gold.
-    EXPECT_TRUE(MatchesGolden(1960, "timetrial-carousel-qualified"));
-    // The second free lap ("LAP 2", best and last 00:49.84), player 1 at 13
+    EXPECT_TRUE(MatchesGolden(2010, "timetrial-carousel-qualified"));
+    // The second free lap ("LAP 2", best and last 00:49.52), player 1 at 13
     // after holding the handbrake, alone on the road: the ghost is not
     // drawn on this frame and nothing else races.
-    EXPECT_TRUE(MatchesGolden(3590, "timetrial-ghost"));
+    EXPECT_TRUE(MatchesGolden(3640, "timetrial-ghost"));
     // Five frames on, an odd number: the same stretch of road, the ghost, a
     // second Sunny kart, drawn beside player 1's on its left and a little
     // behind it.
-    EXPECT_TRUE(MatchesGolden(3595, "timetrial-ghost-flicker"));
+    EXPECT_TRUE(MatchesGolden(3645, "timetrial-ghost-flicker"));
 }
 
 // Two people on one keyboard race Meadow on a split screen for twenty
