@@ -719,6 +719,16 @@ SceneSpec heap(int seed) {
     return s;
 }
 
+// A unit box of a column set squarely on the ground, 12 m from the next
+// column and 1 cm above the box below it.
+BodySpec squareStackBox(int column, int level) {
+    BodySpec b;
+    b.half = Vector4(0.5f, 0.5f, 0.5f);
+    b.position = Vector4(12.0f * static_cast<f32>(column), 0.51f + 1.01f * static_cast<f32>(level), 0);
+    b.level = static_cast<f32>(level + 1);
+    return b;
+}
+
 // Four stacks of 5 unit cubes and one of 10, 1 cm apart; the columns 12 m
 // apart, so that a stack that falls does not knock over its neighbours.
 SceneSpec stacks() {
@@ -727,13 +737,7 @@ SceneSpec stacks() {
     for (int column = 0; column < 5; ++column) {
         const int height = column == 4 ? 10 : 5;
         s.columns.push_back(height);
-        for (int level = 0; level < height; ++level) {
-            BodySpec b;
-            b.half = Vector4(0.5f, 0.5f, 0.5f);
-            b.position = Vector4(12.0f * static_cast<f32>(column), 0.51f + 1.01f * static_cast<f32>(level), 0);
-            b.level = static_cast<f32>(level + 1);
-            s.bodies.push_back(b);
-        }
+        for (int level = 0; level < height; ++level) s.bodies.push_back(squareStackBox(column, level));
     }
     s.stacked = static_cast<int>(s.bodies.size());
     return s;
@@ -753,12 +757,9 @@ SceneSpec tallStacks() {
     for (size_t c = 0; c < std::size(columns); ++c) {
         s.columns.push_back(columns[c].height);
         for (int level = 0; level < columns[c].height; ++level) {
-            BodySpec b;
-            b.half = Vector4(0.5f, 0.5f, 0.5f);
-            b.position = Vector4(12.0f * static_cast<f32>(c), 0.51f + 1.01f * static_cast<f32>(level), 0);
+            BodySpec b = squareStackBox(static_cast<int>(c), level);
             // Each side's friction is the root of the contact's.
             b.friction = std::sqrt(columns[c].friction);
-            b.level = static_cast<f32>(level + 1);
             s.bodies.push_back(b);
         }
     }

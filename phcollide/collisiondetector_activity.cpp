@@ -260,7 +260,7 @@ void CollisionDetector::wakePushed(CollisionBody* body) {
     // the push, and its share of the momentum was lost.
     releaseSleepingPairs(body, nullptr);
     body->setActive(true, true);
-    wakeBody(body);
+    if (!m_wokenBodies.contains(body)) m_wokenBodies.pushBack(body);
 }
 
 void CollisionDetector::onBodyActivated(CollisionBody* body) {

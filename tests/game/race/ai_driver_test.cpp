@@ -15,6 +15,19 @@ namespace {
 
 AiKartView Kart(Vector3d p, Vector3d at, f32 speed = 30.0f) { return {p, at, speed, 100.0f, 0, 0.0f, 16}; }
 
+// A driver whose rubber band pulls both ways: a catch-up of 0.2 of the top
+// speed for a second a waypoint behind, a slow-down of 0.1 for half a second
+// a waypoint ahead.
+AiController RubberBandDriver() {
+    AiController ai = {};
+    ai.rubberBandMode = AI_SLOW_DOWN_WHEN_AHEAD | AI_CATCH_UP_WHEN_BEHIND;
+    ai.catchUpTimeBase = 1.0f;
+    ai.catchUpSpeed = 0.2f;
+    ai.slowDownTimeBase = 0.5f;
+    ai.slowDownSpeed = -0.1f;
+    return ai;
+}
+
 TEST(AiDriver, SteersTowardItsTarget) {
     const Vector3d p = {0, 0, 0}, at = {0, 0, 1};
     struct Case {
@@ -118,12 +131,7 @@ TEST(AiDriver, AvoidancePointOnCoincidentWaypoints) {
 
 TEST(AiDriver, RubberBandCappedAtTenWaypoints) {
     Crt_Srand(7);
-    AiController ai = {};
-    ai.rubberBandMode = AI_SLOW_DOWN_WHEN_AHEAD | AI_CATCH_UP_WHEN_BEHIND;
-    ai.catchUpTimeBase = 1.0f;
-    ai.catchUpSpeed = 0.2f;
-    ai.slowDownTimeBase = 0.5f;
-    ai.slowDownSpeed = -0.1f;
+    AiController ai = RubberBandDriver();
     Ai_StartRubberBand(&ai, -40.0f, 16, 100.0f);
     EXPECT_NEAR(ai.rubberBandSpeed, 20.0f, 1e-4f);
     EXPECT_NEAR(ai.rubberBandTimer, 10.0f, 1e-4f) << "diff capped at 10";
@@ -222,12 +230,7 @@ TEST(AiDriver, ARubberBandChangeThatNoLongerFitsGivesWay) {
         {20.0f, 15.0f, 20.0f},  // one behind across the line of 16
     };
     for (const Case& c : cases) {
-        AiController ai = {};
-        ai.rubberBandMode = AI_SLOW_DOWN_WHEN_AHEAD | AI_CATCH_UP_WHEN_BEHIND;
-        ai.catchUpTimeBase = 1.0f;
-        ai.catchUpSpeed = 0.2f;
-        ai.slowDownTimeBase = 0.5f;
-        ai.slowDownSpeed = -0.1f;
+        AiController ai = RubberBandDriver();
         ai.rubberBandTimer = 30.0f;
         ai.rubberBandSpeed = c.running;
         ai.lineParam = -500.0f;  // on the full-speed stretch

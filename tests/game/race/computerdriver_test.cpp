@@ -107,26 +107,39 @@ TEST_F(ComputerDriverTest, AHeldTurboGoesOffInTheRace) {
     EXPECT_GT(Data()->turboTime, 0.0f);
 }
 
+// Two computer karts parked on a straight racing line: kart 0 at the origin
+// facing +z, kart 1 rivalZ from it along the road and turned across it, so
+// that it never shoots back.
+class ParkedRivalsTest : public WeaponsTest {
+protected:
+    void StartParked(f32 rivalZ) {
+        StartRace(2, {{"__Waypoint0_10_10", 0, 0.5f, 100},
+                      {"__Waypoint1_10_10", 0, 0.5f, 150},
+                      {"__Waypoint2_10_10", 60, 0.5f, 150},
+                      {"__Waypoint3_10_10", 60, 0.5f, 100}});
+        PlaceKart(0, {0.0f, 0.6f, 0.0f});
+        PlaceKart(1, {0.0f, 0.6f, rivalZ}, {1.0f, 0.0f, 0.0f});
+        for (u32 i = 0; i < 2; ++i) Truck_SetParked(Kart(i), 1);
+    }
+    // Parked, the karts would be put back as stuck after three seconds.
+    static void KeepParked() {
+        for (u32 i = 0; i < 2; ++i) Truck_GetComputerDriver(Kart(i))->stuckTimer = 0.0f;
+    }
+};
+
 // A computer kart with mines and a rival close behind it lays a mine now
 // and then (a frame in 500): on that frame its driver has chosen slot 2 and
 // fired, and the kart has one mine fewer, now on the road. Both karts stand
 // parked (their drivers never give up on them); the rival faces across, so
 // it never shoots back.
-TEST_F(WeaponsTest, AComputerLaysAMineForARivalBehindIt) {
-    StartRace(2, {{"__Waypoint0_10_10", 0, 0.5f, 100},
-                  {"__Waypoint1_10_10", 0, 0.5f, 150},
-                  {"__Waypoint2_10_10", 60, 0.5f, 150},
-                  {"__Waypoint3_10_10", 60, 0.5f, 100}});
-    PlaceKart(0, {0.0f, 0.6f, 0.0f});
-    PlaceKart(1, {0.0f, 0.6f, -15.0f}, {1.0f, 0.0f, 0.0f});
-    for (u32 i = 0; i < 2; ++i) Truck_SetParked(Kart(i), 1);
+TEST_F(ParkedRivalsTest, AComputerLaysAMineForARivalBehindIt) {
+    StartParked(-15.0f);
     TruckData* d = Truck_GetData(Kart(0));
     d->weapons[2].ammo = 3;
     Crt_Srand(5);
     u32 frames = 0;
     for (; frames < 5000 && d->weapons[2].ammo == 3; ++frames) {
-        // Parked, the karts would be put back as stuck after three seconds.
-        for (u32 i = 0; i < 2; ++i) Truck_GetComputerDriver(Kart(i))->stuckTimer = 0.0f;
+        KeepParked();
         Run(1.0f / 30.0f);
     }
     ASSERT_LT(frames, 5000u) << "no mine laid";
@@ -141,14 +154,8 @@ TEST_F(WeaponsTest, AComputerLaysAMineForARivalBehindIt) {
 // 8. Against a computer's kart, or on Normal, it draws as often as ever.
 // The rival stands parked across the road, so it never shoots back, and is
 // kept whole under the rounds.
-TEST_F(WeaponsTest, OnEasyAComputerSparesAPersonsKartMostShots) {
-    StartRace(2, {{"__Waypoint0_10_10", 0, 0.5f, 100},
-                  {"__Waypoint1_10_10", 0, 0.5f, 150},
-                  {"__Waypoint2_10_10", 60, 0.5f, 150},
-                  {"__Waypoint3_10_10", 60, 0.5f, 100}});
-    PlaceKart(0, {0.0f, 0.6f, 0.0f});
-    PlaceKart(1, {0.0f, 0.6f, 15.0f}, {1.0f, 0.0f, 0.0f});
-    for (u32 i = 0; i < 2; ++i) Truck_SetParked(Kart(i), 1);
+TEST_F(ParkedRivalsTest, OnEasyAComputerSparesAPersonsKartMostShots) {
+    StartParked(15.0f);
     struct Case {
         u32 difficulty;
         u32 person;  // the rival counts as a person's kart
@@ -161,7 +168,7 @@ TEST_F(WeaponsTest, OnEasyAComputerSparesAPersonsKartMostShots) {
         Truck_GetData(Kart(1))->computerDriven = c.person ? 0 : 1;
         u32 fired = 0;
         for (u32 frame = 0; frame < kFrames; ++frame) {
-            for (u32 i = 0; i < 2; ++i) Truck_GetComputerDriver(Kart(i))->stuckTimer = 0.0f;
+            KeepParked();
             Truck_SetHealthRaw(Kart(1), 100.0f);
             Run(1.0f / 30.0f);
             fired += Ai_GetAttackFired(Truck_GetComputerDriver(Kart(0)));
