@@ -21,12 +21,13 @@ bool Setting(std::string_view line, std::string_view* key, std::string_view* val
     return !key->empty();
 }
 
-bool IsWheelFriction(std::string_view key) {
-    constexpr std::string_view kWheel = "Wheel", kFriction = "Friction";
-    if (key.size() <= kWheel.size() + kFriction.size() || key.substr(0, kWheel.size()) != kWheel ||
-        key.substr(key.size() - kFriction.size()) != kFriction)
+// Whether the key is Wheel<n><setting>, a setting of one wheel.
+bool IsWheelSetting(std::string_view key, std::string_view setting) {
+    constexpr std::string_view kWheel = "Wheel";
+    if (key.size() <= kWheel.size() + setting.size() || key.substr(0, kWheel.size()) != kWheel ||
+        key.substr(key.size() - setting.size()) != setting)
         return false;
-    const std::string_view number = key.substr(kWheel.size(), key.size() - kWheel.size() - kFriction.size());
+    const std::string_view number = key.substr(kWheel.size(), key.size() - kWheel.size() - setting.size());
     return number.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
@@ -86,11 +87,13 @@ const ComputerClass* KartVariant_FindClass(const std::vector<ComputerClass>& cla
 bool KartVariant_Make(std::string_view kart, const ComputerClass& c, std::string* out, std::string* error) {
     const std::vector<std::string_view> lines = Lines(kart);
     std::string name, frontFriction;
+    u32 drivenWheels = 0;
     for (std::string_view line : lines) {
         std::string_view key, value;
         if (!Setting(line, &key, &value)) continue;
         if (key == "Name" && name.empty()) name = value;
         if (key == "Wheel0Friction") frontFriction = value;
+        drivenWheels += IsWheelSetting(key, "TorqueRatio");
     }
     if (name.empty()) {
         *error = "the configuration names no kart (\"Name\")";
@@ -100,7 +103,8 @@ bool KartVariant_Make(std::string_view kart, const ComputerClass& c, std::string
                        " class, made by kartvariant from the\n"
                        "# kart's own configuration and the class's line of Computer.classes: the\n"
                        "# same kart, with the top speed its driver aims at (AbsoluteMaxSpeed, mph),\n"
-                       "# the engine of a computer's kart and rear tyres as sure as its front ones.\n";
+                       "# the engine of a computer's kart, driving every wheel alike, and rear tyres\n"
+                       "# as sure as its front ones.\n";
     bool opening = true, torque = false;
     for (std::string_view line : lines) {
         // The kart's own opening comment speaks of the person's kart.
@@ -118,8 +122,10 @@ bool KartVariant_Make(std::string_view kart, const ComputerClass& c, std::string
             text += indent + "Torque = " + Number(number * c.torqueFactor) + "\n";
             text += indent + "AbsoluteMaxSpeed = " + Number(c.topSpeed) + "\n";
             torque = true;
-        } else if (IsWheelFriction(key) && !frontFriction.empty()) {
+        } else if (IsWheelSetting(key, "Friction") && !frontFriction.empty()) {
             text += indent + std::string(key) + " = " + frontFriction + "\n";
+        } else if (IsWheelSetting(key, "TorqueRatio")) {
+            text += indent + std::string(key) + " = " + Number(1.0f / static_cast<f32>(drivenWheels)) + "\n";
         } else {
             text.append(line).append("\n");
         }

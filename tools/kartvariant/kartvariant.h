@@ -1,8 +1,12 @@
 #pragma once
 // The computer drivers' variants of the karts' configurations: the same
-// kart, with a stronger or softer engine, the top speed its driver aims at
-// and rear tyres that grip like the front ones, so that a computer's kart
-// keeps up with a person's on the racing line.
+// kart, with a stronger or softer engine that drives all four wheels, the
+// top speed its driver aims at and rear tyres that grip like the front
+// ones, so that a computer's kart keeps up with a person's on the racing
+// line. Driven by its rear wheels alone, a computer's kart with an engine
+// strong enough for the faster aim of Hard spun its rear wheels and turned
+// round out of the bends; driving all four, the engine's pull reaches the
+// road, and the top speed its driver aims at sets its pace.
 //
 // The class settings (data/Vehicles/Config/Computer.classes): one class a
 // line, '#' starts a comment:
@@ -16,7 +20,8 @@
 // The variant of a kart's configuration text is the text itself with:
 // its opening comment said of the computer's kart; "Torque" times the
 // factor, followed by "AbsoluteMaxSpeed" (one the kart has is dropped);
-// every "Wheel<n>Friction" that of wheel 0.
+// every "Wheel<n>Friction" that of wheel 0; every "Wheel<n>TorqueRatio" an
+// equal share of the engine's torque.
 #include <string>
 #include <string_view>
 #include <vector>

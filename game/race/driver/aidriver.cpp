@@ -26,17 +26,30 @@ f32 FlatAngle(const Vector3d& a, const Vector3d& b) {
 
 // The documented rule keeps a change until its timer runs out; here a
 // change that no longer fits the kart's side of the first player ends at
-// once, so that the next frame starts the one that does. The timer runs
-// only on the full-speed stretches, which the sample tracks' racing lines
-// keep short, so the catch-up every computer starts on the grid (all of
-// them start behind slot 0) lasted most of a race: a computer that broke
-// away was still sped up, and Easy's and Normal's slow-down never came.
-// A diff of one lap less one waypoint is a kart one behind across the line,
-// as Ai_StartRubberBand counts it.
+// once, so that the next frame starts the one that does. The catch-up every
+// computer starts on the grid (all of them start behind slot 0) otherwise
+// lasted most of a race: a computer that broke away was still sped up, and
+// Easy's and Normal's slow-down never came. A diff of one lap less one
+// waypoint is a kart one behind across the line, as Ai_StartRubberBand
+// counts it.
 bool Outrun(const AiController* ai, f32 diff, u32 waypointCount) {
     if (ai->rubberBandTimer <= 0.0f) return false;
     const bool ahead = diff > 0.0f && diff != static_cast<f32>(waypointCount) - 1.0f;
     return (ai->rubberBandSpeed > 0.0f && ahead) || (ai->rubberBandSpeed < 0.0f && diff < 0.0f);
+}
+
+// The rubber band's change to the target speed this frame: a change that no
+// longer fits ends, a running one counts down, and with none running the
+// next one starts, to show from the next frame on.
+f32 StepRubberBand(AiController* ai, const AiKartView* kart, f32 dt) {
+    if (kart->rubberBand && Outrun(ai, kart->leaderDiff, kart->waypointCount)) ai->rubberBandTimer = 0.0f;
+    if (ai->rubberBandTimer > 0.0f) {
+        ai->rubberBandTimer -= dt;
+        return ai->rubberBandSpeed;
+    }
+    if (kart->rubberBand && ai->rubberBandMode)
+        Ai_StartRubberBand(ai, kart->leaderDiff, kart->waypointCount, kart->topSpeed);
+    return 0.0f;
 }
 
 }  // namespace
@@ -148,16 +161,18 @@ void Ai_Drive(AiController* ai, const AiKartView* kart, const AiWaypoint* v, con
     f32 target;
     if (brakingZone) {
         target = (w->cornerSpeedFactor + ai->cornerSpeedBias) * vmax;
+        // The documented rule runs the rubber band on the full-speed
+        // stretches alone; here it runs in the braking zones too (unless the
+        // kart brakes for a rival), where a slow-down lowers the corner
+        // speed and a catch-up leaves it. The sample tracks' racing lines
+        // are braking zone for most of the lap, so a computer that got
+        // ahead of player one on Easy or Normal was hardly ever eased off
+        // and ran 15 to 20 % ahead of a player one held up by a crash; a
+        // faster corner speed would spin the catching-up kart out of the
+        // bend.
+        if (brakeFactor < 0.0f) target += std::min(StepRubberBand(ai, kart, dt), 0.0f);
     } else if (brakeFactor < 0.0f) {
-        target = (w->fullSpeedFactor + ai->fullSpeedBias) * vmax;
-        if (kart->rubberBand && Outrun(ai, kart->leaderDiff, kart->waypointCount)) ai->rubberBandTimer = 0.0f;
-        if (ai->rubberBandTimer > 0.0f) {
-            ai->rubberBandTimer -= dt;
-            target += ai->rubberBandSpeed;
-        } else if (kart->rubberBand && ai->rubberBandMode) {
-            // The change shows from the next frame on.
-            Ai_StartRubberBand(ai, kart->leaderDiff, kart->waypointCount, vmax);
-        }
+        target = (w->fullSpeedFactor + ai->fullSpeedBias) * vmax + StepRubberBand(ai, kart, dt);
     } else {
         target = std::min((w->cornerSpeedFactor + ai->cornerSpeedBias) * vmax, 0.5f * vmax) * brakeFactor;
     }

@@ -243,6 +243,44 @@ TEST(AiDriver, ARubberBandChangeThatNoLongerFitsGivesWay) {
     }
 }
 
+// In a braking zone the rubber band runs as well: a slow-down lowers the
+// corner speed, a catch-up leaves it, and with a rival close ahead the
+// band waits.
+TEST(AiDriver, InABrakingZoneOnlyTheSlowDownActs) {
+    AiWaypoint w = {}, v = {};
+    w.position = {0, 0, 20};
+    w.direction = v.direction = {0, 0, 1};
+    w.cornerDistance = 50.0f;  // 20 to go: in the zone
+    w.cornerSpeedFactor = 0.5f;  // 50 at a top speed of 100
+    const AiRival none = {}, closeAhead = {1, {0, 0, 6}, 0.0f};
+    struct Case {
+        const char* why;
+        f32 running;  // the change's speed (catch-up 20, slow-down -10)
+        f32 diff;
+        f32 speed;
+        const AiRival* rival;
+        u32 braking;
+        f32 timerAfter;
+    } cases[] = {
+        {"slowed to 40", -10.0f, 3.0f, 45.0f, &none, 1, 0.98f},
+        {"no band: 50", 0.0f, 0.0f, 45.0f, &none, 0, 0.0f},
+        {"a catch-up leaves 50", 20.0f, -3.0f, 55.0f, &none, 1, 0.98f},
+        {"a rival close ahead", -10.0f, 3.0f, 45.0f, &closeAhead, 0, 1.0f},
+    };
+    for (const Case& c : cases) {
+        AiController ai = RubberBandDriver();
+        ai.lineParam = -20.0f;
+        ai.rubberBandTimer = c.running != 0.0f ? 1.0f : 0.0f;
+        ai.rubberBandSpeed = c.running;
+        AiKartView kart = Kart({0, 0, 0}, {0, 0, 1}, c.speed);
+        kart.rubberBand = c.running != 0.0f;
+        kart.leaderDiff = c.diff;
+        Ai_Drive(&ai, &kart, &v, &w, c.rival, 0.02f);
+        EXPECT_EQ(ai.braking, c.braking) << c.why;
+        EXPECT_NEAR(ai.rubberBandTimer, c.timerAfter, 1e-5f) << c.why;
+    }
+}
+
 // A ring of waypoints on the vehicle tests' floor: radius 60 round (0, -200).
 std::vector<AiWaypoint> Ring(u32 count) {
     std::vector<AiWaypoint> ring(count);

@@ -88,7 +88,7 @@ TEST(KartHandling, TopSpeedByDifficulty) {
     EXPECT_FLOAT_EQ(Truck_TopSpeed(40.0f, 3, 1, 1.0f), 46.0f);
     EXPECT_FLOAT_EQ(Truck_TopSpeed(40.0f, 3, 0, 1.0f), 40.0f);
     EXPECT_FLOAT_EQ(Truck_TopSpeed(40.0f, 1, 0, 0.5f), 15.0f);
-    EXPECT_FLOAT_EQ(Truck_TopSpeed(40.0f, 1, 1, 1.0f), 32.0f) << "Easy's computers trail";
+    EXPECT_FLOAT_EQ(Truck_TopSpeed(40.0f, 1, 1, 1.0f), 30.0f) << "Easy's computers trail";
 }
 
 TEST(KartHandling, EngineLoopTargets) {

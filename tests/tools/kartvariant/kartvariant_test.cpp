@@ -21,11 +21,17 @@ constexpr const char* kKart =
     "        # the pull of the engine\n"
     "        Torque = 40\n"
     "        TorqueMinimumRPM = 0.6\n"
-    "        AbsoluteMaxSpeed = 90\n";
+    "        AbsoluteMaxSpeed = 90\n"
+    "    Transmission\n"
+    "        Wheel0TorqueRatio = 0\n"
+    "        Wheel1TorqueRatio = 0\n"
+    "        Wheel2TorqueRatio = 0.5\n"
+    "        Wheel3TorqueRatio = 0.5\n";
 
-// The kart's own text with the computer's engine, top speed and grip, under
-// a heading of its own; nothing else changes.
-TEST(KartVariant, ScalesTheEngineSetsTheTopSpeedAndEvensTheGrip) {
+// The kart's own text with the computer's engine, top speed, grip and the
+// engine's torque shared by all four wheels, under a heading of its own;
+// nothing else changes.
+TEST(KartVariant, ScalesTheEngineSetsTheTopSpeedAndEvensTheGripAndTheDrive) {
     std::vector<ComputerClass> classes;
     std::string error, variant;
     ASSERT_TRUE(KartVariant_ReadClasses("# class torque topspeed\n50cc 2.5 66\n100cc 1.25 70 # faster\n", &classes,
@@ -51,7 +57,12 @@ TEST(KartVariant, ScalesTheEngineSetsTheTopSpeedAndEvensTheGrip) {
               "        # the pull of the engine\n"
               "        Torque = 100\n"
               "        AbsoluteMaxSpeed = 66\n"
-              "        TorqueMinimumRPM = 0.6\n");
+              "        TorqueMinimumRPM = 0.6\n"
+              "    Transmission\n"
+              "        Wheel0TorqueRatio = 0.25\n"
+              "        Wheel1TorqueRatio = 0.25\n"
+              "        Wheel2TorqueRatio = 0.25\n"
+              "        Wheel3TorqueRatio = 0.25\n");
 }
 
 // Settings or a kart that cannot make a variant are refused with the reason.
