@@ -88,8 +88,9 @@ TEST_F(SessionTest, APauseRestartsTheRaceAndQuitsToTheFrontEnd) {
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
     EXPECT_LT(FramesShown(), 1000u) << "the game did not end by itself";
     // Racing: player 1's yellow kart ahead of the camera in first place,
-    // in a burst of yellow sparks from a star it has just picked up, about
-    // to drive onto a speed-up pad's cyan arrows; speedometer at 43, the
+    // yellow sparks about it from a star it has just picked up, a pink kart
+    // close behind it on the left and a dark one on the right, about to
+    // drive onto a speed-up pad's cyan arrows; speedometer at 43, the
     // minimap at the left under the bars of health (a little over half),
     // turbo (none held), brake heat (cold) and water (full).
     EXPECT_TRUE(MatchesGolden(560, "pause-racing"));
@@ -149,19 +150,21 @@ INSTANTIATE_TEST_SUITE_P(
     SampleTracks, SingleRaceTest,
     testing::Values(
         // Meadow's grass and red and white kerbs, the road bending away
-        // right along its blue and white barrier, the karts small up the
-        // road: Marlow, Blaze, Tansy, Sunny (player 1 was knocked about
-        // and came in last).
-        Track{"single-meadow", 4360},
-        // Canyon's sand walls under an evening sky, in the rain: Sunny,
-        // Blaze, Tansy, Marlow.
-        Track{"single-canyon", 5340},
-        // Crossway's blue and grey walls on the grass, the karts small up
-        // the road: Sunny, Blaze, Tansy, Marlow.
-        Track{"single-crossway", 4050},
-        // Glacier's snow between red and white barriers, a blast's fire and
-        // smoke at the left: Sunny, Tansy, Blaze, Marlow.
-        Track{"single-glacier", 3610}),
+        // right along its blue and white barrier, Sunny's kart up the road
+        // in the winner's yellow puff: Sunny, Tansy, Blaze, Marlow.
+        Track{"single-meadow", 4390},
+        // Canyon's sand walls under an evening sky, in the rain, Sunny's
+        // kart ahead in the winner's yellow puff and another at the left:
+        // Sunny, Tansy, Marlow, Blaze.
+        Track{"single-canyon", 5450},
+        // Crossway's blue and grey walls on the grass, Sunny's kart small
+        // up the road: Sunny, Tansy, Blaze, Marlow (Tansy, hit on the way,
+        // has fewer stars than Blaze).
+        Track{"single-crossway", 3840},
+        // Glacier's snow between red and white and blue and white
+        // barriers, Sunny's kart close in front of the camera: Sunny,
+        // Blaze, Marlow, Tansy.
+        Track{"single-glacier", 3390}),
     [](const testing::TestParamInfo<Track>& info) { return std::string(info.param.script).substr(7); });
 
 // A cup of the four sample tracks (Meadow, Glacier, Crossway, Canyon), 50cc,
@@ -175,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
 // count from a frame on a multiple of ten once its results are up, as in
 // the single races.
 TEST_F(SessionTest, APersonWinsACupOfFourRacesItsStarsOpenAKartAndTheNextCup) {
-    constexpr int kAfterFirstRace = 4760, kAfterLastRace = 19630;
+    constexpr int kAfterFirstRace = 4650, kAfterLastRace = 19040;
     constexpr int kFrames = kAfterLastRace + 1200;
     ASSERT_EQ(PlayRaces("cup", kFrames), 0) << Output();
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
@@ -185,8 +188,8 @@ TEST_F(SessionTest, APersonWinsACupOfFourRacesItsStarsOpenAKartAndTheNextCup) {
     // a plate: locked; 0 stars beside the star at the top right.
     EXPECT_TRUE(MatchesGolden(210, "cup-select-before"));
     // "Cup Standings" after Meadow over the darkened track: Sunny 1st with
-    // 12 points (10 for the win and 2 for the best time), then Tansy,
-    // Blaze and Marlow; no stars yet in the last column.
+    // 12 points (10 for the win and 2 for the best time), then Marlow,
+    // Tansy and Blaze; no stars yet in the last column.
     EXPECT_TRUE(MatchesGolden(kAfterFirstRace + 40, "cup-first-standings"));
     // The standings after Canyon, the last race, over the darkened track:
     // Sunny first, then Marlow, Blaze and Tansy, each with the stars of his
@@ -214,9 +217,9 @@ TEST_F(SessionTest, APersonWinsACupOfFourRacesItsStarsOpenAKartAndTheNextCup) {
 // Frames are kept every fifth: the ghost is drawn every other frame.
 TEST_F(SessionTest, ANewPlayerQualifiesAKartAndRacesItsGhost) {
     captureEvery_ = 5;
-    ASSERT_EQ(Play("timetrial-ghost", 4390), 0) << Output();
+    ASSERT_EQ(Play("timetrial-ghost", 4330), 0) << Output();
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
-    EXPECT_LT(FramesShown(), 4290u) << "the game did not end by itself";
+    EXPECT_LT(FramesShown(), 4230u) << "the game did not end by itself";
     // The carousel with Sunny in front, under its name in red what a time
     // trial with it is: "Not qualified yet: one lap against the clock and a
     // rival. ..."
@@ -226,25 +229,26 @@ TEST_F(SessionTest, ANewPlayerQualifiesAKartAndRacesItsGhost) {
     // 1", "TO BEAT 00:54:00" (Meadow's time) and under it "TIME 00:54:00",
     // the time left of it; Sunny on the grid at the line.
     EXPECT_TRUE(MatchesGolden(450, "timetrial-qualifying-start"));
-    // Ten seconds into the lap: "1st", Sunny just ahead of the rival Marlow
-    // (its cyan disc under Sunny's on the progress bar), "TIME 00:44:32"
-    // counting down under "TO BEAT 00:54:00".
+    // Ten seconds into the lap: "2nd", the rival Marlow's cyan kart just
+    // ahead of Sunny on its right (Marlow's disc over Sunny's on the
+    // progress bar), "TIME 00:44:32" counting down under "TO BEAT
+    // 00:54:00".
     EXPECT_TRUE(MatchesGolden(700, "timetrial-qualifying"));
-    // The results: only Marlow (00:50.76) and Sunny (00:52.04) race;
-    // "Qualified!", "Your time 00:52.04", "Time to beat 00:54.00" over the
-    // darkened road: the rival's time does not count.
-    EXPECT_TRUE(MatchesGolden(1770, "timetrial-qualified"));
+    // The results: only Sunny (00:49.56) and Marlow (00:49.68) race, the
+    // two karts just over the line; "Qualified!", "Your time 00:49.56",
+    // "Time to beat 00:54.00" over the darkened road.
+    EXPECT_TRUE(MatchesGolden(1710, "timetrial-qualified"));
     // The carousel again: Sunny's line now "Qualified: lap after lap alone,
     // against the ghost of your best lap", in gold.
-    EXPECT_TRUE(MatchesGolden(2010, "timetrial-carousel-qualified"));
+    EXPECT_TRUE(MatchesGolden(1950, "timetrial-carousel-qualified"));
     // The second free lap ("LAP 2", best and last 00:49.52), player 1 at 13
     // after holding the handbrake, alone on the road: the ghost is not
     // drawn on this frame and nothing else races.
-    EXPECT_TRUE(MatchesGolden(3640, "timetrial-ghost"));
+    EXPECT_TRUE(MatchesGolden(3580, "timetrial-ghost"));
     // Five frames on, an odd number: the same stretch of road, the ghost, a
     // second Sunny kart, drawn beside player 1's on its left and a little
     // behind it.
-    EXPECT_TRUE(MatchesGolden(3645, "timetrial-ghost-flicker"));
+    EXPECT_TRUE(MatchesGolden(3585, "timetrial-ghost-flicker"));
 }
 
 // Two people on one keyboard race Meadow on a split screen for twenty
@@ -253,8 +257,9 @@ TEST_F(SessionTest, TwoPlayersRaceOnASplitScreen) {
     ASSERT_EQ(Play("two-players", 1200), 0) << Output();
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
     EXPECT_LT(FramesShown(), 1100u) << "the game did not end by itself";
-    // Player 1's view above, 1st at 51, its kart running wide to the
-    // right-hand kerb of a bend; player 2's below, 4th at 18, its kart
+    // Player 1's view above, 3rd at 51, its kart running wide to the
+    // right-hand kerb of a bend, two computer karts up the road beyond it;
+    // player 2's below, 4th at 18, its kart
     // turned across the road beside a speed-up pad's cyan arrows; each view
     // with its own HUD and minimap.
     EXPECT_TRUE(MatchesGolden(700, "two-players-racing"));
@@ -312,8 +317,8 @@ TEST_F(SessionTest, AFareIsDeliveredAndThePerfectDayEnds) {
     EXPECT_LT(FramesShown(), 2650u) << "the game did not end by itself";
     // Both aboard, the kart at rest by the left kerb: over its seats the
     // mother's green coat and, beside her, the boy's red cap (small at this
-    // size); the fare's clock at 23 in white at the top, computer karts
-    // passing on the right.
+    // size); the fare's clock at 23 in white at the top, computer karts up
+    // the road ahead.
     EXPECT_TRUE(MatchesGolden(600, "taxi-family-aboard"));
     // The boy set down at the school: the kart at rest on the grass at the
     // left of the road with the mother alone aboard, the clock at 18.
