@@ -101,11 +101,12 @@ protected:
     // The restitution an impulse of the record, approaching at normal
     // velocity vn, bounces with. The documented impulse bounces with e, the
     // product of both sides' values; here e is lowered by what half a step
-    // of gravity adds to the approach before and after the bounce. A body falls by a step of gravity between its resolves:
-    // bounced back with e times the speed it came at, with full restitution
-    // it left a step of gravity faster than the motion that brought it
-    // there and gained that height (a ball dropped from 2.5 m peaked at
-    // 2.62, 2.74, 2.86 m...), and one at rest on its contact bounced on it.
+    // of gravity adds to the approach before and after the bounce. A body
+    // falls by a step of gravity between its resolves: bounced back with e
+    // times the speed it came at, with full restitution it left a step of
+    // gravity faster than the motion that brought it there and gained that
+    // height (a ball dropped from 2.5 m peaked at 2.62, 2.74, 2.86 m...),
+    // and one at rest on its contact bounced on it.
     f32 restitutionOf(const ContactList& record, f32 vn) const;
 
     // Grows v to n entries at least and leaves the entries past n as they
