@@ -59,9 +59,7 @@ function(orx_test_program name library rel recurse extra_deps)
     target_compile_definitions(test_${name} PRIVATE ORX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                    ORX_BINARY_DIR="${PROJECT_BINARY_DIR}")
     add_test(NAME ${name} COMMAND test_${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests)
-    # A guard against a hang, not a time target: the game's program tests run
-    # the real program many times and take minutes on a busy two-core machine.
-    set_tests_properties(${name} PROPERTIES LABELS ${rel} TIMEOUT 900)
+    set_tests_properties(${name} PROPERTIES LABELS ${rel} TIMEOUT ${ORX_TEST_GUARD})
 endfunction()
 
 # orx_benchmark(NAME sources... DEPS targets...)

@@ -55,13 +55,13 @@ public:
     static CNetConnection* Make() { return new PortSwapConnection; }
 };
 
-// Calls pump until done() holds, at most maxPumps times and for 5 s of wall
-// time; between pumps the thread only yields.
-inline bool PumpUntil(const std::function<bool()>& done, const std::function<void()>& pump, int maxPumps = 200000) {
+// Calls pump until done() holds; between pumps the thread only yields. The
+// loopback server answers in milliseconds: two minutes of wall time mean the
+// exchange has hung, however busy the machine.
+inline bool PumpUntil(const std::function<bool()>& done, const std::function<void()>& pump) {
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < maxPumps; ++i) {
-        if (done()) return true;
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5)) break;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(120)) break;
         pump();
         std::this_thread::yield();
     }

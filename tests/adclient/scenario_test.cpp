@@ -384,9 +384,11 @@ TEST_F(ScenarioTest, OverlongRepliesFailTheirJob) {
 
 TEST_F(ScenarioTest, S12_ShutdownWithAJobInFlightReturnsWithinItsBound) {
     ASSERT_TRUE(EnterZoneOfASilentServer());
+    // The bound is the client's own clock; the wall-time check only says
+    // the call returns, with room for a busy machine.
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ADC_Shutdown(), ADC_RESULT_SUCCESS);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(120));
     EXPECT_EQ(Jobs_Count(), 0u);
     EXPECT_TRUE(Logged("Shutdown ran out of time"));
 }

@@ -45,9 +45,13 @@ protected:
         return pid;
     }
 
-    // The exit status, or -1 when the program does not end in time.
-    static int Wait(pid_t pid, std::chrono::seconds limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
+    // A run that takes longer than this has hung: the program needs seconds
+    // here and a minute or two on a busy machine, so load cannot reach it.
+    static constexpr std::chrono::seconds kHang{900};
+
+    // The exit status, or -1 when the program hangs.
+    static int Wait(pid_t pid) {
+        const auto end = std::chrono::steady_clock::now() + kHang;
         int status = 0;
         while (waitpid(pid, &status, WNOHANG) == 0) {
             if (std::chrono::steady_clock::now() > end) {
@@ -80,7 +84,7 @@ protected:
 
 TEST_F(ProgramTest, RunsSixtyFramesAndLeavesThem) {
     const pid_t pid = Start({"ORX_MAX_FRAMES=60", "ORX_CAPTURE=" + (root_ / "frames").string()}, {"-quiet"});
-    EXPECT_EQ(Wait(pid, std::chrono::seconds(120)), 0);
+    EXPECT_EQ(Wait(pid), 0);
     EXPECT_EQ(Count(root_ / "frames"), 60u);
     EXPECT_TRUE(fs::exists(root_ / "frames" / "frame-000060.png"));
 }
@@ -89,19 +93,19 @@ TEST_F(ProgramTest, RunsSixtyFramesAndLeavesThem) {
 TEST_F(ProgramTest, ASecondCopyEndsAtOnceAndSaysSo) {
     const pid_t first = Start({"ORX_CAPTURE=" + (root_ / "first").string()}, {"-quiet"});
     // The first copy is running once it holds the lock and shows frames.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto end = std::chrono::steady_clock::now() + kHang;
     while (!fs::exists(root_ / "first" / "frame-000001.png") && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(fs::exists(root_ / "first" / "frame-000001.png"));
     const pid_t second = Start({"ORX_CAPTURE=" + (root_ / "second").string(), "ORX_MAX_FRAMES=5"}, {"-quiet"});
-    EXPECT_EQ(Wait(second, std::chrono::seconds(30)), 1);
+    EXPECT_EQ(Wait(second), 1);
     EXPECT_FALSE(fs::exists(root_ / "second"));
     // Both copies write to the same file.
     EXPECT_NE(Output().find("orx: the game is already running for this user; only one copy can run at a time\n"),
               std::string::npos)
         << Output();
     kill(first, SIGKILL);
-    Wait(first, std::chrono::seconds(30));
+    Wait(first);
 }
 
 // With no display and no ORX_VIDEO, SDL2 falls back to a video driver of its
@@ -110,7 +114,7 @@ TEST_F(ProgramTest, WithoutADisplayTheProgramRunsOffScreen) {
     const pid_t pid = Start({"ORX_VIDEO=", "DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=offscreen",
                              "ORX_MAX_FRAMES=3", "ORX_CAPTURE=" + (root_ / "frames").string()},
                             {});
-    EXPECT_EQ(Wait(pid, std::chrono::seconds(60)), 0);
+    EXPECT_EQ(Wait(pid), 0);
     EXPECT_EQ(Count(root_ / "frames"), 3u);
     EXPECT_NE(Output().find("no display"), std::string::npos) << Output();
 }
@@ -121,14 +125,14 @@ TEST_F(ProgramTest, ViewportEffectsShowFramesThroughATextureCamera) {
     fs::create_directories(root_ / "Streams");
     std::ofstream(root_ / "Streams" / "Flags.cfg") << "+VEZUVO_FLAGS_VIEWPORTEFFECTS\n";
     const pid_t pid = Start({"ORX_MAX_FRAMES=3", "ORX_CAPTURE=" + (root_ / "frames").string()}, {"-quiet"});
-    EXPECT_EQ(Wait(pid, std::chrono::seconds(60)), 0);
+    EXPECT_EQ(Wait(pid), 0);
     EXPECT_EQ(Count(root_ / "frames"), 3u);
     EXPECT_EQ(Output().find("viewport effects"), std::string::npos) << Output();
 }
 
 TEST_F(ProgramTest, AnImpossibleVideoModeSaysWhy) {
     const pid_t pid = Start({}, {"-Width", "20000", "-Height", "20000", "-quiet"});
-    EXPECT_EQ(Wait(pid, std::chrono::seconds(60)), 0);
+    EXPECT_EQ(Wait(pid), 0);
     EXPECT_NE(Output().find("20000 x 20000"), std::string::npos) << Output();
 }
 

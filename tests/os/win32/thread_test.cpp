@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 
 #include "os/win32/critical_section.h"
 #include "os/win32/errors.h"
@@ -69,7 +70,9 @@ TEST(Thread, ClosedHandleLeavesTheThreadRunning) {
     ASSERT_NE(t, nullptr);
     EXPECT_TRUE(CloseHandle(t));
     gate.open = true;
-    for (int i = 0; i < 5000 && !gate.done; ++i) Sleep(1);
+    // Two minutes: a busy machine may start the thread late, never that late.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!gate.done && std::chrono::steady_clock::now() < end) Sleep(1);
     EXPECT_TRUE(gate.done);
 }
 
