@@ -36,6 +36,7 @@ void Missions_Collect();
 void Missions_ReadSettings(const char* fileName);
 // Null when no entry has the hash.
 const MissionSettings* Missions_FindSettings(u32 nameHash);
+// Entries of the settings table. No step of the game asks; tests do.
 u32 Missions_GetSettingsCount();
 u32 Missions_GetMissionCount();
 const MissionPoint* Missions_GetMission(u32 i);

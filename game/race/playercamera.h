@@ -49,6 +49,9 @@ struct PlayerCamera {
 // The camera of a human view of vehicle slot `slot` on the kart: its frame is
 // the game's player frame of the slot (under the object root), its settings
 // the vehicle configuration's "Camera" keys read for `viewCount` views.
+// Camera_Create is folded in here: the players module makes a human view's
+// camera (frame, defaults, configuration keys, track cameras) with this one
+// function.
 PlayerCamera* PlayerCamera_Create(u32 slot, GameObject* kart, const char* vehicleConfig, u32 viewCount);
 void PlayerCamera_Destroy(PlayerCamera* camera);
 // On the active slot's offset point looking at its interest point, in mode 0

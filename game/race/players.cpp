@@ -51,6 +51,7 @@ void RankBySlot() {
 
 void ResetRecord(PlayerRecord* r) {
     Truck_Reset(r->kart);
+    Truck_KeepHeading(r->kart);
     Camera_Reset(r->camera);
     r->state = 0;
     r->money = 0.0f;

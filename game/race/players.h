@@ -94,6 +94,7 @@ void Players_Update();
 void Players_Rank();
 PlayerRecord* Players_GetRecord(u32 i);
 u32 Players_GetCount();
+// The pool the karts are made in. No step of the game asks; tests do.
 ObjectPool* Players_GetObjectPool();
 u32 Players_GetViewCount();
 void Players_SetStartPlace(u32 i, const Vector3d* position, const Vector3d* axis1, const Vector3d* axis2);
@@ -128,12 +129,19 @@ void Players_CullKarts(const PlayerRecord* v, const Vector3d* camera, const Vect
 // camera of the player's viewport (null without one); null for no record.
 PlayerCamera* Record_GetWord1(const PlayerRecord* r);
 ViewCamera* Record_GetWord3(const PlayerRecord* r);
-f32 Player_GetMoney(const PlayerRecord* r);
+// The writes the race makes through them: the money and the time remaining
+// (kept at or above 0) and the state.
 void Player_SetMoney(PlayerRecord* r, f32 v);
+void Player_SetTimeRemaining(PlayerRecord* r, f32 v);
+// Keeps the old state as the previous one when it changes.
+void Player_SetState(PlayerRecord* r, u32 state);
+// No step of the game uses the accessors below (the race reads and writes
+// these fields on the record itself); tests do. Times and money are kept at
+// or above 0, values B and E and the anger within 0..1.
+f32 Player_GetMoney(const PlayerRecord* r);
 f32 Player_GetTimerA(const PlayerRecord* r);
 void Player_SetTimerA(PlayerRecord* r, f32 v);
 f32 Player_GetTimeRemaining(const PlayerRecord* r);
-void Player_SetTimeRemaining(PlayerRecord* r, f32 v);
 f32 Player_GetRaceTime(const PlayerRecord* r);
 void Player_SetRaceTime(PlayerRecord* r, f32 v);
 f32 Player_GetValueB(const PlayerRecord* r);
@@ -148,7 +156,5 @@ f32 Player_GetStateTimer(const PlayerRecord* r);
 f32 Player_GetHitScore(const PlayerRecord* r);
 void Player_SetHitScore(PlayerRecord* r, f32 v);
 u32 Player_GetState(const PlayerRecord* r);
-// Keeps the old state as the previous one when it changes.
-void Player_SetState(PlayerRecord* r, u32 state);
 u32 Player_GetPreviousState(const PlayerRecord* r);
 u32 Player_GetFlag(const PlayerRecord* r, u32 bit);

@@ -685,6 +685,7 @@ void TruckMain_Shutdown(Process*) {
     gState->lapReplay = nullptr;
     ReleaseSceneObjects();
     Object_DestroyAllInPool(gState->dynamicPool);
+    ShootObject_FreeList();
     Weapons_Unload();
     Players_Destroy();
     AnimPath_Shutdown();

@@ -84,12 +84,15 @@ void TruckMain_SetMusicVolume(f32 volume);
 u32 TruckMain_IsPostRace();
 i32 TruckMain_GetRaceIndex();
 void TruckMain_SetQuit(u32 flag);
-u32 TruckMain_GetQuit();
 u32 TruckMain_IsExiting();
+void TruckMain_SetCarryStars(u32 value);
+// The quit flag, the post-race menu's and the pre-race phase's tests and the
+// stars carried to the next race. No step of the game asks (the in-game
+// process reads its own record); tests do.
+u32 TruckMain_GetQuit();
 u32 TruckMain_IsPostRaceMenu();
 u32 TruckMain_IsBeforeRace();
 u32 TruckMain_GetCarryStars();
-void TruckMain_SetCarryStars(u32 value);
 ObjectPool* TruckMain_GetScenePool();
 ObjectPool* TruckMain_GetDynamicPool();
 

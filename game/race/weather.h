@@ -109,6 +109,8 @@ void Weather_Update(WeatherState* state, const f32 viewerPosition[3]);
 // The lines of the drops, then the overlays over the view's rectangle
 // (x, y, width, height in 640 x 480 units; null: the whole screen).
 void Weather_Render(WeatherState* state, const f32* rect);
+// The first player's weather, which the other views follow. No step of the
+// game asks (the weather keeps it itself); tests do.
 WeatherState* Weather_GetMain();
 // How far the cross-fade has to go: 1 at its start, 0 without one.
 f32 Weather_GetFade(const WeatherState* state);

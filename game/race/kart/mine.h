@@ -16,7 +16,8 @@ void Mine_FreeModel();
 void Mine_Fire(GameObject* truck, u32, u32);
 u32 Mine_IsMine(GameObject* object);
 f32 Mine_GetDamage(GameObject* object);
-// 1 armed, 2 exploding; 0 for another object.
+// 1 armed, 2 exploding; 0 for another object. No step of the game asks (a
+// mine reads its own record); tests do.
 u32 Mine_GetState(GameObject* object);
 
 void Mine_Constructor(GameObject* object, ObjectParams* params);

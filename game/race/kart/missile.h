@@ -27,11 +27,13 @@ void HomingMissile_Fire(GameObject* truck, u32, u32);
 u32 Missile_IsMissile(GameObject* object);
 u32 HomingMissile_IsHomingMissile(GameObject* object);
 f32 Missile_GetDamage(GameObject* object);
-// 1 flying, 2 exploding; 0 for another object.
+// 1 flying, 2 exploding; 0 for another object. No step of the game asks
+// (a missile reads its own record); tests do.
 u32 Missile_GetState(GameObject* object);
 // Hidden, it explodes at its next update (a missile or a homing missile).
 void Missile_Explode(GameObject* object);
-// The kart a homing missile chases, or null.
+// The kart a homing missile chases, or null. No step of the game asks;
+// tests do.
 GameObject* HomingMissile_GetTarget(GameObject* object);
 
 void Missile_Constructor(GameObject* object, ObjectParams* params);

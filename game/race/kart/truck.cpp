@@ -16,6 +16,7 @@
 #include "game/frontend/racesetup.h"
 #include "game/race/driver/aidriver.h"
 #include "game/race/driver/computerdriver.h"
+#include "game/race/emptyhooks.h"
 #include "game/race/kart/truckarrow.h"
 #include "game/race/kart/truckbrakes.h"
 #include "game/race/kart/truckcollision.h"
@@ -207,6 +208,9 @@ void Truck_Update(GameObject* object, f32) {
     if (!kart || !kart->data.vehicle) return;
     TruckData& data = kart->data;
     const f32 dt = Game_GetFrameTime();
+    // The update's two empty hooks: one with every kart, one for slot 0.
+    NoOperation(object);
+    if (data.slot == 0) Stub_ReturnZero();
     Truck_ReadVehicleState(&data);
     Vector3d p = Position(&data);
     if (p.y < -300.0f) {

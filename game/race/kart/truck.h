@@ -101,6 +101,25 @@ void Truck_SetAnimWeapon(GameObject* truck, AnimInstance* anim);
 void Truck_GetGroundPoint(GameObject* truck, Vector3d* out);
 // The kart's place taken from its player record's race position.
 void Truck_RefreshPlace(GameObject* truck);
+// Keeps the kart's at vector as its start heading (the players' reset, once
+// the kart stands on its start place).
+void Truck_KeepHeading(GameObject* truck);
+
+// No step of the game uses these; tests and tools do. The second pickup
+// counter (a "money" pickup adds to it; the games' money is the player
+// record's), the turbo's speed and the invincibility time as written by a
+// caller (the race writes its own fields), the engine's revolutions as a
+// share of the rev counter's top, and the hidden-driver flag (the views
+// here hide the cockpit's own part, not the driver).
+u32 Truck_GetMoney(GameObject* truck);
+void Truck_SetMoney(GameObject* truck, u32 money);
+void Truck_SetTurboSpeed(GameObject* truck, f32 speed);
+void Truck_SetInvincibleTime(GameObject* truck, f32 seconds);
+// Smoothed engine value / the vehicle's MaximumDisplayRpm; 0 without a
+// vehicle or with a top of 0 or less.
+f32 Truck_GetRevRatio(GameObject* truck);
+u32 Truck_IsDriverHidden(GameObject* truck);
+void Truck_SetDriverHidden(GameObject* truck, u32 hidden);
 // The kart's computer driver made ready to drive from the kart as it stands
 // (the one it has, started again).
 void Truck_InitComputerDriver(GameObject* truck);

@@ -3,6 +3,8 @@
 // dropped.
 #include <algorithm>
 
+#include "engine/physics/physicsbody.h"
+#include "engine/physics/vehicle.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckdamage.h"
 #include "game/race/kart/truckdata.h"
@@ -114,4 +116,36 @@ void Truck_RefreshPlace(GameObject* truck) {
     Write(truck, [](TruckData* d) {
         if (d->playerRecord) d->place = d->playerRecord->racePosition;
     });
+}
+void Truck_KeepHeading(GameObject* truck) {
+    Write(truck, [](TruckData* d) {
+        if (d->vehicle == nullptr) return;
+        f32 at[3], up[3];
+        Physics_GetOrientationAxes(Vehicle_GetChassisBody(d->vehicle), at, up);
+        d->startHeading = {at[0], at[1], at[2]};
+    });
+}
+u32 Truck_GetMoney(GameObject* truck) {
+    return Read<u32>(truck, [](const TruckData* d) { return d->money; });
+}
+void Truck_SetMoney(GameObject* truck, u32 money) {
+    Write(truck, [money](TruckData* d) { d->money = money; });
+}
+void Truck_SetTurboSpeed(GameObject* truck, f32 speed) {
+    Write(truck, [speed](TruckData* d) { d->turboSpeed = speed; });
+}
+void Truck_SetInvincibleTime(GameObject* truck, f32 seconds) {
+    Write(truck, [seconds](TruckData* d) { d->invincibleTime = seconds; });
+}
+f32 Truck_GetRevRatio(GameObject* truck) {
+    return Read<f32>(truck, [](const TruckData* d) {
+        const f32 top = d->vehicle ? Vehicle_GetMaximumDisplayRpm(d->vehicle) : 0.0f;
+        return top > 0.0f ? d->smoothedEngine / top : 0.0f;
+    });
+}
+u32 Truck_IsDriverHidden(GameObject* truck) {
+    return Read<u32>(truck, [](const TruckData* d) { return d->driverHidden; });
+}
+void Truck_SetDriverHidden(GameObject* truck, u32 hidden) {
+    Write(truck, [hidden](TruckData* d) { d->driverHidden = hidden; });
 }

@@ -110,7 +110,10 @@ struct TruckData {
     f32 engineValue;
     f32 stallTimer;
     f32 resetFade;
-    f32 lostGroundTime;  // seconds with no wheel on the ground
+    // Seconds with no ground found within the probe's reach under the kart,
+    // or over ground out of bounds (the kart respawns after 0.5); cleared
+    // by any other ground.
+    f32 lostGroundTime;
     f32 groundPenetration;
 
     // Laps.
@@ -210,6 +213,8 @@ struct TruckData {
     // (for the hidden parts of the cockpit view) and the head of the
     // current level of detail.
     f32 poseTime;
+    u32 driverHidden;
+    Vector3d startHeading;  // the at vector kept at the players' reset
     u32 previousView;
     i32 previousAnim;
     FrameNode* headNode;

@@ -36,6 +36,7 @@ void Truck_SetFinisher(u32 place, i32 slot);
 u32 Truck_AddFinisher(u32 slot);
 u32 Truck_GetFinisherCount();
 // The slot's index among the first vehicleCount places of this race (or of
-// the last race); TRUCK_NOT_PLACED when it is not there.
+// the last race); TRUCK_NOT_PLACED when it is not there. No step of the game
+// asks (the race reads the finishing order by place); tests do.
 u32 Truck_GetPlace(u32 slot, u32 vehicleCount);
 u32 Truck_GetPreviousPlace(u32 slot, u32 vehicleCount);

@@ -240,6 +240,11 @@ u32 Truck_IsWeaponUsable(GameObject* truck, u32 n) {
     return data && n < data->weaponCount && Usable(data->weapons[n]);
 }
 
+u32 Truck_HasWeapons(GameObject* truck) {
+    const TruckData* data = Truck_GetData(truck);
+    return data && data->weaponCount > 0 ? 1 : 0;
+}
+
 void Truck_GetTargetPoint(GameObject* truck, Vector3d* out) {
     TruckData* data = Truck_GetData(truck);
     *out = data ? data->targetPoint : Vector3d{};

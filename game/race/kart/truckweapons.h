@@ -34,6 +34,8 @@ void Truck_GetOutletWorld(GameObject* truck, Vector3d* out);
 void Truck_SelectWeapon(GameObject* truck, u32 n);
 // Slot n has a fire callback and ammunition (or needs none).
 u32 Truck_IsWeaponUsable(GameObject* truck, u32 n);
+// 1 when the kart carries any weapon. No step of the game asks; tests do.
+u32 Truck_HasWeapons(GameObject* truck);
 void Truck_GetTargetPoint(GameObject* truck, Vector3d* out);
 GameObject* Truck_GetTargetObject(GameObject* truck);
 

@@ -27,7 +27,8 @@ struct AnnouncerEntry {
     const char* file;
     u32 flags;
 };
-// The sound-bank entries the race loads, in loading order.
+// The sound-bank entries the race loads, in loading order. No step of the
+// game reads it (the loader walks it itself); tests do.
 const AnnouncerEntry* Announcer_GetTable();
 
 void Announcer_Load();

@@ -7,6 +7,7 @@
 #include "engine/physics/physicsbody.h"
 #include "engine/physics/physicsray.h"
 #include "engine/scene/sceneobjects.h"
+#include "game/race/emptyhooks.h"
 #include "game/race/world/scenery.h"
 #include "game/race/world/scenery_internal.h"
 #include "game/race/world/trigger.h"
@@ -84,5 +85,5 @@ void Boulder_Register() {
     Callback_Register("Boulder_Constructor", Boulder_Constructor);
     Callback_Register("Boulder_Destructor", static_cast<ObjectDestructor>(Scenery_FreeRecord));
     Callback_Register("Boulder_Update", static_cast<ObjectUpdate>(Update));
-    Callback_Register("Boulder_Collision", static_cast<ObjectCollision>(Scenery_NoOperation));
+    Callback_Register("Boulder_Collision", static_cast<ObjectCollision>(NoOperation));
 }

@@ -178,6 +178,7 @@ Sprite3d* Effects_GetSpark() { return SpriteAt(SPRITE_SPARK); }
 Sprite3d* Effects_GetDamageSmoke() { return SpriteAt(SPRITE_DAMAGE_SMOKE); }
 Sprite3d* Effects_GetKickup() { return SpriteAt(SPRITE_KICKUP); }
 Sprite3d* Effects_GetSparkStretch() { return SpriteAt(SPRITE_SPARK_STRETCH); }
+Sprite3d* Effects_GetToken() { return SpriteAt(SPRITE_TOKEN); }
 Sprite3d* Effects_GetHeadLight() { return SpriteAt(SPRITE_HEAD_LIGHT); }
 Sprite3d* Effects_GetTailLight() { return SpriteAt(SPRITE_TAIL_LIGHT); }
 const char* Effects_GetStarEquivalent() { return gEffects ? gEffects->starEquivalent : "star"; }

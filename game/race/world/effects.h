@@ -37,6 +37,8 @@ Sprite3d* Effects_GetSpark();
 Sprite3d* Effects_GetDamageSmoke();
 Sprite3d* Effects_GetKickup();
 Sprite3d* Effects_GetSparkStretch();
+// The ring of a collected pickup and of a mine's shock.
+Sprite3d* Effects_GetToken();
 Sprite3d* Effects_GetHeadLight();
 Sprite3d* Effects_GetTailLight();
 // "star" unless the data names another pickup.
@@ -66,6 +68,9 @@ void Effects_RingBurst(const Vector3d* position, f32 r, f32 g, f32 b, f32 a);
 void Effects_ShockRing(const Vector3d* position);
 // Twelve sparks bouncing off the kart's ground, with short spark lines.
 void Effects_SparkBurst(GameObject* kart, const Vector3d* point);
+// The same in a callback's shape; returns 0. No step of the game calls it
+// (a scrape calls Effects_SparkBurst); tests do.
+u32 Effects_SparkBurstCallback(GameObject* kart, const Vector3d* point);
 
 // Racing frames: effect scenes and spark lines by the game's frame time.
 void Effects_Update();

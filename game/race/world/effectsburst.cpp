@@ -101,7 +101,7 @@ void Effects_RingBurst(const Vector3d* position, f32 r, f32 g, f32 b, f32 a) {
         const f32 velocity[3] = {5.0f * d.x, 20.0f, 5.0f * d.z};
         const f32 size[2] = {2.0f, 2.0f};
         Particle* particle =
-            Particle_Create(nullptr, effects->sprites[SPRITE_TOKEN], at, velocity, size, r, g, b, a, 1.0f);
+            Particle_Create(nullptr, Effects_GetToken(), at, velocity, size, r, g, b, a, 1.0f);
         if (particle == nullptr) continue;
         const f32 fall[3] = {0.0f, -40.0f, 0.0f};
         Particle_SetAcceleration(particle, fall);
@@ -124,6 +124,11 @@ void Effects_SparkBurst(GameObject* kart, const Vector3d* point) {
     }
 }
 
+u32 Effects_SparkBurstCallback(GameObject* kart, const Vector3d* point) {
+    Effects_SparkBurst(kart, point);
+    return 0;
+}
+
 void Effects_ShockRing(const Vector3d* position) {
     const EffectsRecord* effects = Effects_GetRecord();
     if (effects == nullptr || position == nullptr) return;
@@ -132,7 +137,7 @@ void Effects_ShockRing(const Vector3d* position) {
     const f32 still[3] = {};
     const f32 size[2] = {1.5f, 1.5f};
     Particle* ring =
-        Particle_Create(nullptr, effects->sprites[SPRITE_TOKEN], at, still, size, 1.0f, 0.75f, 0.4f, 1.0f, LIFE);
+        Particle_Create(nullptr, Effects_GetToken(), at, still, size, 1.0f, 0.75f, 0.4f, 1.0f, LIFE);
     if (ring == nullptr) return;
     Particle_SetGrowth(ring, GROWTH);
     Particle_SetFadeAlpha(ring, 1);

@@ -21,7 +21,7 @@ void ExplosionPool_Create();
 // a pool.
 GameObject* ExplosionPool_Spawn(const Vector3d* position, const Vector3d* up, const Vector3d* at);
 void ExplosionPool_Free();
-// Explosions playing now.
+// Explosions playing now. No step of the game asks; tests do.
 u32 ExplosionPool_CountPlaying();
 
 // The explosion objects' callbacks; params->u32Val[0] is the slot.

@@ -4,6 +4,7 @@
 #include "engine/draw/sprite3d.h"
 #include "engine/objects/gameobject.h"
 #include "engine/objects/objectdesc.h"
+#include "game/race/emptyhooks.h"
 #include "game/race/world/scenery.h"
 #include "game/race/world/scenery_internal.h"
 
@@ -87,6 +88,6 @@ void Ground_GetEffectValues(const GameObject* object, u32* a, u32* b, u32* c) {
 void Ground_Register() {
     Callback_Register("Ground_Constructor", Ground_Constructor);
     Callback_Register("Ground_Destructor", static_cast<ObjectDestructor>(Destructor));
-    Callback_Register("Ground_Update", static_cast<ObjectUpdate>(Scenery_NoUpdate));
-    Callback_Register("Ground_Collision", static_cast<ObjectCollision>(Scenery_NoOperation));
+    Callback_Register("Ground_Update", static_cast<ObjectUpdate>(NoOperation));
+    Callback_Register("Ground_Collision", static_cast<ObjectCollision>(NoOperation));
 }

@@ -84,5 +84,6 @@ void HitMode_RaiseEvent(u32 bits) {
     if (gModule != nullptr) gModule->collectedEvents |= bits;
 }
 
+u32 HitMode_GetEvents() { return gModule ? gModule->lastEvents : 0; }
 u32 HitMode_GetObjectCount() { return gModule ? gModule->objectCount : 0; }
 u32 HitMode_GetMessageCount() { return gModule ? gModule->messageCount : 0; }

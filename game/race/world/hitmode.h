@@ -112,6 +112,10 @@ f32 HitMode_GetValue(const GameObject* object, u32 n);
 u32 HitMode_GetMessage(const GameObject* object, u32 n);
 void HitMode_AddWatcher(GameObject* object);
 void HitMode_RaiseEvent(u32 bits);
+// The event bits of the last full pass over the objects (each object reads
+// them itself in its update). No step of the game calls this; tests do.
+u32 HitMode_GetEvents();
+// Objects alive and messages queued. No step of the game asks; tests do.
 u32 HitMode_GetObjectCount();
 u32 HitMode_GetMessageCount();
 

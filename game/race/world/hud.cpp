@@ -120,6 +120,15 @@ void Hud_FlashTime(u32 playerSlot, f32 seconds) {
     gHud->players[playerSlot]->flashTimer = 2.0f;
 }
 
+const f32* Hud_GetWrongWayPos() { return Player0() ? &Player0()->wrongWayPos.x : nullptr; }
+const f32* Hud_GetStandingsPos() { return Player0() ? &Player0()->standingsPos.x : nullptr; }
+ImageQuad* Hud_GetCharacterIcon(u32 index) {
+    return Player0() && index < HUD_CHARACTERS ? Player0()->characterIcons[index] : nullptr;
+}
+ImageQuad* Hud_GetTitleImage() { return Player0() ? Player0()->titleImage : nullptr; }
+ImageQuad* Hud_GetTimeImage() { return Player0() ? Player0()->timeImage : nullptr; }
+ImageQuad* Hud_GetStandingsStarImage() { return Player0() ? Player0()->standingsStarImage : nullptr; }
+
 BitmapFont* Hud_GetFont() { return gHud ? gHud->font : nullptr; }
 void Hud_SetFont(BitmapFont* font) {
     if (gHud) gHud->font = font;

@@ -39,6 +39,20 @@ f32 Hud_StepGauge(f32 current, f32 target, f32 dt);
 // who has finished the race's laps stays on the last (laps 0: no limit).
 u32 Hud_LapShown(u32 completedLaps, u32 laps);
 
+// Player 0's layout, which the results, the wrong-way message and the
+// standings bar are drawn from: the two positions (x, y, scale), the
+// character icon of a selectable character and the standings images; null
+// without a layout (or for an index past the 24 characters). The wrong-way
+// position and the icons are read by the HUD's own drawing; no step of the
+// game reads the others (the results screen lays out its own panel); tests
+// do.
+const f32* Hud_GetWrongWayPos();
+const f32* Hud_GetStandingsPos();
+ImageQuad* Hud_GetCharacterIcon(u32 index);
+ImageQuad* Hud_GetTitleImage();
+ImageQuad* Hud_GetTimeImage();
+ImageQuad* Hud_GetStandingsStarImage();
+
 // The HUD's font (null before the HUD is set up).
 BitmapFont* Hud_GetFont();
 void Hud_SetFont(BitmapFont* font);
@@ -48,4 +62,5 @@ void Hud_SetFont(BitmapFont* font);
 void Hud_TrackMinimapKart(u32 playerSlot, FrameNode* node);
 void Hud_AddMinimapBlip(u32 icon, FrameNode* node);
 void Hud_AddMinimapMarker(u32 icon, FrameNode* node);
+// Blips and markers added this frame. No step of the game asks; tests do.
 u32 Hud_GetBlipCount();

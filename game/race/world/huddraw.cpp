@@ -234,10 +234,10 @@ void Truck_DrawResetFade(u32 slot, HudData* hud, const HudRacer* racer, const Hu
 
 void Hud_DrawWrongWay(u32 slot) {
     HudState* state = Hud_GetState();
-    if (state == nullptr || slot >= HUD_PLAYERS || state->players[slot] == nullptr || state->players[0] == nullptr)
-        return;
+    const f32* first = Hud_GetWrongWayPos();
+    if (state == nullptr || slot >= HUD_PLAYERS || state->players[slot] == nullptr || first == nullptr) return;
     HudData* hud = state->players[slot];
-    const HudPos& at = state->players[0]->wrongWayPos;
+    const HudPos at = {first[0], first[1], first[2]};
     u8 colour[4] = {255, 255, 255, 255};
     if (Font()) std::copy(Font()->colour, Font()->colour + 4, colour);
     const f32 scale = hud->textScale;

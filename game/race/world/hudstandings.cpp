@@ -20,7 +20,7 @@ namespace {
 void Hud_DrawStandingsMarker(HudData* hud, const HudRacer& racer, f32* marker, f32 y, f32 dt) {
     const f32 offset = racer.hasProgress ? hud->barLength * racer.lapPosition : 0.0f;
     *marker += (offset - *marker) * (offset < *marker ? 10.0f * dt : dt);
-    ImageQuad* icon = racer.character < HUD_CHARACTERS ? hud->characterIcons[racer.character] : nullptr;
+    ImageQuad* icon = Hud_GetCharacterIcon(racer.character);
     if (icon == nullptr) return;
     const f32 w = static_cast<f32>(Image_GetWidth(icon)), h = static_cast<f32>(Image_GetHeight(icon));
     const f32 rect[4] = {hud->markerPos.x + *marker - w * 0.5f, y - h * 0.5f, w, h};

@@ -10,7 +10,7 @@
 namespace {
 
 u32 Selectable(const Menu* menu, i32 i) {
-    return i >= 0 && static_cast<u32>(i) < menu->itemCount && (menu->items[i].flags & MENUITEM_SELECTABLE) ? 1 : 0;
+    return i >= 0 && static_cast<u32>(i) < menu->itemCount && MenuItem_TestFlags(&menu->items[i], MENUITEM_SELECTABLE);
 }
 
 void PlaySound(const MenuSet* set, const char* name) {
@@ -44,13 +44,14 @@ u32 Accept(MenuSet* set, Menu* menu) {
     PlaySound(set, "select");
     if (!Selectable(menu, menu->focus)) return 0;
     const MenuItem& item = menu->items[menu->focus];
-    if (item.flags & MENUITEM_LINK) {
-        if (item.flags & MENUITEM_ADD_TO_HISTORY) MenuSet_PushHistory(set, static_cast<u32>(set->current));
+    if (MenuItem_TestFlags(&item, MENUITEM_LINK)) {
+        if (MenuItem_TestFlags(&item, MENUITEM_ADD_TO_HISTORY))
+            MenuSet_PushHistory(set, static_cast<u32>(set->current));
         if (!MenuSet_GoToByHash(set, item.linkHash, 1)) MenuSet_PopHistory(set);
-    } else if (item.flags & MENUITEM_SELECTION) {
+    } else if (MenuItem_TestFlags(&item, MENUITEM_SELECTION)) {
         MenuSet_SetOpen(set, 0, 0);
         return item.linkHash;
-    } else if (item.flags & MENUITEM_BACKUP) {
+    } else if (MenuItem_TestFlags(&item, MENUITEM_BACKUP)) {
         GoBack(set);
     }
     return 0;
@@ -136,7 +137,7 @@ void MenuSet_FocusNext(MenuSet* set, u32 fromStart, u32 preferInitSelected) {
     const i32 first = fromStart ? 0 : menu->focus + 1;
     if (preferInitSelected) {
         for (i32 i = first; i < static_cast<i32>(menu->itemCount); ++i) {
-            if (Selectable(menu, i) && (menu->items[i].flags & MENUITEM_INIT_SELECTED)) {
+            if (Selectable(menu, i) && MenuItem_TestFlags(&menu->items[i], MENUITEM_INIT_SELECTED)) {
                 menu->focus = i;
                 return;
             }
@@ -189,4 +190,13 @@ u32 MenuItem_HashName(const char* name) {
     const size_t length = std::strlen(bare);
     if (length > 0 && bare[length - 1] == '}') bare[length - 1] = '\0';
     return Hash_String(bare, 1, 1);
+}
+
+u32 MenuItem_TestFlags(const MenuItem* item, u32 flags) { return item && (item->flags & flags) ? 1 : 0; }
+void MenuItem_SetFlags(MenuItem* item, u32 flags, u32 on) {
+    if (item) item->flags = on ? item->flags | flags : item->flags & ~flags;
+}
+u32 MenuProps_TestFlags(u32 propsFlags, u32 flags) { return propsFlags & flags ? 1 : 0; }
+void MenuProps_SetFlags(u32* propsFlags, u32 flags, u32 on) {
+    if (propsFlags) *propsFlags = on ? *propsFlags | flags : *propsFlags & ~flags;
 }

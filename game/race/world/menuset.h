@@ -124,3 +124,12 @@ void MenuSet_SetItemText(MenuSet* set, const char* menuName, const char* itemNam
 // The hash of an item's name, with or without its braces: "{fare}" and
 // "fare" name the same item.
 u32 MenuItem_HashName(const char* name);
+
+// An item's flags (MENUITEM_*) and a text's or image's property flags
+// (MENUTEXT_*, MENUIMAGE_*): the test answers 1 when any of the flags is
+// set; the set turns them on or off. A null item or flag word reads 0 and
+// takes no write.
+u32 MenuItem_TestFlags(const MenuItem* item, u32 flags);
+void MenuItem_SetFlags(MenuItem* item, u32 flags, u32 on);
+u32 MenuProps_TestFlags(u32 propsFlags, u32 flags);
+void MenuProps_SetFlags(u32* propsFlags, u32 flags, u32 on);

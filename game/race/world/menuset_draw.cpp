@@ -41,7 +41,8 @@ void DrawImage(MenuImageProps* image, u32 lit, f32 dt) {
 
 void DrawText(MenuTextProps* text, u32 lit, f32 dt) {
     // The secondary font changes every tenth of a second: the text shimmers.
-    if (text->flags & MENUTEXT_SECONDARY_FONT) text->font = Game_GetFont(static_cast<u32>(Process_GetTime() * 10.0f) & 3);
+    if (MenuProps_TestFlags(text->flags, MENUTEXT_SECONDARY_FONT))
+        text->font = Game_GetFont(static_cast<u32>(Process_GetTime() * 10.0f) & 3);
     if (text->font == nullptr) return;
     char buffer[MENU_TEXT_CAPACITY] = "";
     const char* shown = buffer;
@@ -53,10 +54,11 @@ void DrawText(MenuTextProps* text, u32 lit, f32 dt) {
     text->currentScale =
         Approach(text->currentScale, lit ? text->selScale : text->scale, (lit ? text->rateToSel : text->rateFromSel) * dt);
     Font_SetColour(text->font, lit ? text->selColour : text->colour);
-    if (text->flags & MENUTEXT_SECONDARY_FONT) Game_ScaleLikeMainFont(text->font, text->currentScale);
+    if (MenuProps_TestFlags(text->flags, MENUTEXT_SECONDARY_FONT))
+        Game_ScaleLikeMainFont(text->font, text->currentScale);
     else Font_SetScale(text->font, text->currentScale);
     f32 x = text->position[0];
-    if (text->flags & MENUTEXT_CENTRED) x -= Font_GetTextWidth(text->font, "%s", shown) * 0.5f;
+    if (MenuProps_TestFlags(text->flags, MENUTEXT_CENTRED)) x -= Font_GetTextWidth(text->font, "%s", shown) * 0.5f;
     Font_DrawText(text->font, x, text->position[1], shown, 0);
     Font_SetScale(text->font, 1.0f);
 }

@@ -58,18 +58,18 @@ void ReadLinks(const ItemReader& r, MenuItem* item) {
         }
         item->selectionLinkCount = count;
     }
-    if (r.Bool("MenuItemInitSelected")) item->flags |= MENUITEM_INIT_SELECTED;
+    if (r.Bool("MenuItemInitSelected")) MenuItem_SetFlags(item, MENUITEM_INIT_SELECTED, 1);
     if (r.String("MenuLink", name, sizeof name)) {
-        item->flags |= MENUITEM_LINK;
+        MenuItem_SetFlags(item, MENUITEM_LINK, 1);
         item->linkHash = Hash_String(name, 1, 1);
         u32 addToHistory = 1;
         Cfg_GetBool(r.cfg, r.Key("MenuLinkAddToHistory"), &addToHistory);
-        if (addToHistory) item->flags |= MENUITEM_ADD_TO_HISTORY;
+        if (addToHistory) MenuItem_SetFlags(item, MENUITEM_ADD_TO_HISTORY, 1);
     } else if (r.String("MenuSelection", name, sizeof name)) {
-        item->flags |= MENUITEM_SELECTION;
+        MenuItem_SetFlags(item, MENUITEM_SELECTION, 1);
         item->linkHash = Hash_String(name, 1, 1);
     } else if (r.Bool("MenuItemBackup")) {
-        item->flags |= MENUITEM_BACKUP;
+        MenuItem_SetFlags(item, MENUITEM_BACKUP, 1);
     }
 }
 
@@ -93,7 +93,7 @@ MenuTextProps* ReadText(const ItemReader& r) {
     text->rateFromSel = Rate(text->scale, text->selScale, r.Float("TextScaleFromSelTime", 0.0f));
     text->currentScale = text->scale;
     if (r.String("TextFontName", name, sizeof name) && Hash_String(name, 1, 1) == Hash_String("SECONDARY", 1, 1)) {
-        text->flags |= MENUTEXT_SECONDARY_FONT;
+        MenuProps_SetFlags(&text->flags, MENUTEXT_SECONDARY_FONT, 1);
         text->font = Game_GetFont(0);
     } else {
         text->font = Game_GetKartFont();
@@ -103,7 +103,7 @@ MenuTextProps* ReadText(const ItemReader& r) {
     Cfg_GetRGBA8(r.cfg, r.Key("TextColour"), text->colour);
     std::memcpy(text->selColour, text->colour, 4);
     Cfg_GetRGBA8(r.cfg, r.Key("TextSelColour"), text->selColour);
-    if (r.Bool("TextCenter")) text->flags |= MENUTEXT_CENTRED;
+    if (r.Bool("TextCenter")) MenuProps_SetFlags(&text->flags, MENUTEXT_CENTRED, 1);
     return text;
 }
 
@@ -150,11 +150,11 @@ MenuImageProps* ReadImage(const ItemReader& r) {
         image->currentSize[axis] = image->size[axis];
     }
     if (r.Bool("ImageSubtractive")) {
-        image->flags |= MENUIMAGE_SUBTRACTIVE;
+        MenuProps_SetFlags(&image->flags, MENUIMAGE_SUBTRACTIVE, 1);
         Image_SetBlendMode(picture, IMAGE_BLEND_DARKEN);
     }
     if (r.Bool("ImageAdditive")) {
-        image->flags |= MENUIMAGE_ADDITIVE;
+        MenuProps_SetFlags(&image->flags, MENUIMAGE_ADDITIVE, 1);
         Image_SetBlendMode(picture, IMAGE_BLEND_ADD);
     }
     return image;
@@ -164,7 +164,7 @@ void ReadItem(ConfigFile* cfg, const char* name, MenuItem* item) {
     const ItemReader r{cfg, name};
     item->nameHash = MenuItem_HashName(name);
     if (r.Bool("MenuItem")) {
-        item->flags |= MENUITEM_SELECTABLE;
+        MenuItem_SetFlags(item, MENUITEM_SELECTABLE, 1);
         ReadLinks(r, item);
     }
     item->text = ReadText(r);

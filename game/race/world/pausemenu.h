@@ -42,9 +42,11 @@ u32 Pause_Update();
 void Pause_Render();
 // 1 while any pause screen shows.
 u32 Pause_IsActive();
+// The screen shown, the focused line and the yes / no choice of a question
+// (1 yes). No step of the game asks (the menu answers through
+// Pause_Update); tests do.
 u32 Pause_GetState();
 u32 Pause_GetSelection();
-// The yes / no choice of a question: 1 yes.
 u32 Pause_GetChoice();
 void Pause_SetState(u32 state);
 // The darkener over the whole screen.

@@ -25,7 +25,8 @@ void PickupObject_Collect(GameObject* object);
 // A star a hit kart dropped: falling until it lands.
 void PickupObject_Drop(GameObject* object);
 u32 PickupObject_GetAmount(GameObject* object);
-// PICKUP_*; 0 for another object.
+// PICKUP_*; 0 for another object. No step of the game asks (a pickup reads
+// its own record); tests do.
 u32 PickupObject_GetState(GameObject* object);
 // The kind a random pickup (S32Val0 negative) gives a kart: the kind it
 // holds when it holds one; else a turbo, repair or service, where the kart

@@ -29,6 +29,3 @@ void Scenery_ReturnToSpawn(GameObject* object, const SpawnTransform* spawn) {
     Object_SetTransform(object, &spawn->position, &spawn->up, &spawn->at);
     if (object->body != nullptr) Physics_ZeroVelocities(object->body, 0);
 }
-
-void Scenery_NoOperation(GameObject*, GameObject*, u32) {}
-void Scenery_NoUpdate(GameObject*, f32) {}

@@ -19,6 +19,3 @@ void Scenery_FreeRecord(GameObject* object);
 SpawnTransform Scenery_PlaceAtSpawn(GameObject* object);
 // Back to the spawn transform, at rest.
 void Scenery_ReturnToSpawn(GameObject* object, const SpawnTransform* spawn);
-// Does nothing: the callback of a type that ignores a slot.
-void Scenery_NoOperation(GameObject* object, GameObject* other, u32 side);
-void Scenery_NoUpdate(GameObject* object, f32 seconds);

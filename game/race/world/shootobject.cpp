@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/core/blockpool.h"
 #include "engine/core/memory.h"
 #include "engine/objects/collisionevents.h"
 #include "engine/objects/gameobject.h"
@@ -21,6 +22,24 @@ namespace {
 
 constexpr f32 RAM_SPEED = 20.0f;
 constexpr f32 RAM_DAMAGE = 10.0f;
+
+// Every shoot object of the race, made with the first one.
+BlockPool* gList = nullptr;
+
+void AddToList(GameObject* object) {
+    if (gList == nullptr) gList = BlockPool_Create(sizeof(GameObject*), 0);
+    auto** entry = gList ? static_cast<GameObject**>(BlockPool_Alloc(gList)) : nullptr;
+    if (entry != nullptr) *entry = object;
+}
+
+// A destroyed object leaves the list, which so never names one.
+void RemoveFromList(GameObject* object) {
+    if (gList == nullptr) return;
+    void* entry = BlockPool_Iterate(
+        gList, [](void* block, void* arg) -> u32 { return *static_cast<GameObject**>(block) == arg ? 1 : 0; },
+        object);
+    if (entry != nullptr) BlockPool_Free(gList, entry);
+}
 
 struct ShootObject {
     u32 state;
@@ -107,6 +126,7 @@ void ShootObject_Constructor(GameObject* object, ObjectParams* params) {
     auto* record = static_cast<ShootObject*>(Mem_CallocAligned(sizeof(ShootObject), 16));
     object->userData = record;
     if (!record) return;
+    AddToList(object);
     if (params) {
         record->health = record->initialHealth = params->fpVal[0];
         record->threshold = params->fpVal[1];
@@ -135,6 +155,7 @@ void ShootObject_Destructor(GameObject* object) {
             Physics_DestroyBody(world, body);
         }
         object->body = nullptr;
+        RemoveFromList(object);
     }
     Mem_FreeAligned(object->userData);
     object->userData = nullptr;
@@ -192,3 +213,10 @@ void ShootObject_Reset(GameObject* object) {
     record->swapped = 0;
     if (!record->brokenBody && object->body) Physics_SetPhantom(object->body, true);
 }
+
+void ShootObject_FreeList() {
+    if (gList != nullptr) BlockPool_Release(gList);
+    gList = nullptr;
+}
+
+u32 ShootObject_CountListed() { return gList ? BlockPool_Count(gList) : 0; }

@@ -23,9 +23,15 @@ u32 ShootObject_IsShootObject(GameObject* object);
 void ShootObject_Reset(GameObject* object);
 // A round of the machine gun.
 void ShootObject_Hit(GameObject* object, f32 damage);
-// SHOOT_*; 0 for another object.
+// SHOOT_*, and the health left; 0 for another object. No step of the game
+// asks (a shoot object reads its own record); tests do.
 u32 ShootObject_GetState(GameObject* object);
 f32 ShootObject_GetHealth(GameObject* object);
+// The race keeps a list of its shoot objects (each joins it when made and
+// leaves it when destroyed); the race's shutdown frees it.
+void ShootObject_FreeList();
+// Shoot objects on the list. No step of the game reads it; tests do.
+u32 ShootObject_CountListed();
 
 void ShootObject_Constructor(GameObject* object, ObjectParams* params);
 void ShootObject_Destructor(GameObject* object);

@@ -6,14 +6,15 @@
 #include "engine/physics/physicsray.h"
 #include "engine/platform/soundbank.h"
 #include "engine/scene/sceneobjects.h"
+#include "game/race/emptyhooks.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckspeech.h"
 #include "game/race/world/worldobject.h"
 
 void SpeedUp_Register() {
     Callback_Register("SpeedUp_Constructor", SpeedUp_Constructor);
-    Callback_Register("SpeedUp_Destructor", WorldObject_NoDestructor);
-    Callback_Register("SpeedUp_Update", WorldObject_NoUpdate);
+    Callback_Register("SpeedUp_Destructor", static_cast<ObjectDestructor>(NoOperation));
+    Callback_Register("SpeedUp_Update", static_cast<ObjectUpdate>(NoOperation));
     Callback_Register("SpeedUp_Collision", SpeedUp_Collision);
 }
 

@@ -11,6 +11,7 @@
 #include "engine/objects/objectdesc.h"
 #include "engine/scene/sceneobjects.h"
 #include "game/frontend/gamestate.h"
+#include "game/race/emptyhooks.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckdata.h"
 #include "game/race/world/worldobject.h"
@@ -54,7 +55,7 @@ void TriggerableAnim_Register() {
     Callback_Register("TriggerableAnim_Constructor", TriggerableAnim_Constructor);
     Callback_Register("TriggerableAnim_Destructor", WorldObject_FreeRecord);
     Callback_Register("TriggerableAnim_Update", TriggerableAnim_Update);
-    Callback_Register("TriggerableAnim_Collision", WorldObject_NoCollision);
+    Callback_Register("TriggerableAnim_Collision", static_cast<ObjectCollision>(NoOperation));
 }
 
 u32 Trigger_GetState(GameObject* object) {

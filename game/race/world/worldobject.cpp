@@ -18,7 +18,3 @@ void WorldObject_FreeRecord(GameObject* object) {
     Mem_FreeAligned(object->userData);
     object->userData = nullptr;
 }
-
-void WorldObject_NoDestructor(GameObject*) {}
-void WorldObject_NoUpdate(GameObject*, f32) {}
-void WorldObject_NoCollision(GameObject*, GameObject*, u32) {}

@@ -184,6 +184,21 @@ TEST_F(HitModeTest, MessagesSwitchTheTargetsAndLeaveAfterOnePass) {
     EXPECT_TRUE(old->frame->flags & FRAMENODE_DISABLED);
 }
 
+// A raised event is collected during one pass over the objects and is the
+// last cycle's event for the whole next pass; then it is gone.
+TEST_F(HitModeTest, AnEventLastsOneFullPassOfTheObjects) {
+    DescribeHitMode("Post", "        StringVal1 = Post\n");
+    StartRace({{"Post", 0, 0, 0}, {"Post", 5, 0, 0}, {"Post", 10, 0, 0}}, 0, true);
+    ASSERT_EQ(HitMode_GetObjectCount(), 3u);
+    EXPECT_EQ(HitMode_GetEvents(), 0u);
+    HitMode_RaiseEvent(HITMODE_EVENT_RESET);
+    EXPECT_EQ(HitMode_GetEvents(), 0u) << "collected, not yet passed on";
+    UpdateAll(0.02f);  // three updates: the pass ends
+    EXPECT_EQ(HitMode_GetEvents(), HITMODE_EVENT_RESET);
+    UpdateAll(0.02f);
+    EXPECT_EQ(HitMode_GetEvents(), 0u);
+}
+
 // Objects without a body touch the karts (watchers) within their radius.
 TEST_F(HitModeTest, ABodilessPointTouchesKartsWithinItsRadius) {
     DescribeHitMode("Stop", "        FPVal7 = 3\n");

@@ -506,6 +506,44 @@ TEST_F(HudTest, AttractRaceShowsOnlyTheDemoText) {
     EXPECT_EQ(CountDrawn(pixels, 180, 440, 640, 480), 0u);  // no standings bar or speedometer
 }
 
+// The results' accessors read player 0's layout (here the two-player
+// file's "HudData" section); a character past the 24th has no icon, and
+// without a HUD every answer is null.
+TEST_F(HudTest, ResultsAccessorsReadPlayerZerosLayout) {
+    EXPECT_EQ(Hud_GetWrongWayPos(), nullptr);
+    EXPECT_EQ(Hud_GetCharacterIcon(0), nullptr);
+    StartHud(2);
+    const HudData* first = Layout(0);
+    ASSERT_NE(first, nullptr);
+    const struct {
+        const f32* got;
+        f32 x, y, scale;
+    } positions[] = {{Hud_GetWrongWayPos(), 320, 100, 3}, {Hud_GetStandingsPos(), 320, 120, 1}};
+    for (const auto& p : positions) {
+        ASSERT_NE(p.got, nullptr);
+        EXPECT_EQ(p.got[0], p.x);
+        EXPECT_EQ(p.got[1], p.y);
+        EXPECT_EQ(p.got[2], p.scale);
+    }
+    const struct {
+        ImageQuad* got;
+        ImageQuad* layout;
+    } images[] = {{Hud_GetTitleImage(), first->titleImage},
+                  {Hud_GetTimeImage(), first->timeImage},
+                  {Hud_GetStandingsStarImage(), first->standingsStarImage},
+                  {Hud_GetCharacterIcon(0), first->characterIcons[0]},
+                  {Hud_GetCharacterIcon(7), first->characterIcons[7]}};
+    for (const auto& i : images) {
+        EXPECT_NE(i.got, nullptr);
+        EXPECT_EQ(i.got, i.layout);
+    }
+    EXPECT_EQ(Hud_GetCharacterIcon(8), nullptr);  // the sample draws eight characters
+    EXPECT_EQ(Hud_GetCharacterIcon(HUD_CHARACTERS), nullptr);
+    Hud_Shutdown();
+    EXPECT_EQ(Hud_GetStandingsPos(), nullptr);
+    EXPECT_EQ(Hud_GetTitleImage(), nullptr);
+}
+
 // A place past the eighth and a character past the 24th have no image:
 // nothing is drawn for them.
 TEST_F(HudTest, PlacesAndCharactersPastTheirImagesDrawNothing) {

@@ -200,6 +200,40 @@ TEST_F(MenuSetTest, ALinkToAMissingMenuStaysAndAFullHistoryForgetsItsOldest) {
     EXPECT_EQ(MenuSet_PopHistory(gSet), 0u);
 }
 
+// The flag access of items and of text and image properties: a test is
+// true when any asked flag is set; a set turns only the asked flags on or
+// off; a missing item or flag word reads 0 and takes no write.
+TEST(MenuFlags, TestAndSet) {
+    MenuItem item{};
+    item.flags = MENUITEM_SELECTABLE | MENUITEM_LINK;
+    const struct {
+        u32 asked, answer;
+    } tests[] = {
+        {MENUITEM_LINK, 1}, {MENUITEM_BACKUP, 0}, {MENUITEM_BACKUP | MENUITEM_SELECTABLE, 1}, {0, 0}};
+    for (const auto& t : tests) {
+        EXPECT_EQ(MenuItem_TestFlags(&item, t.asked), t.answer) << t.asked;
+        EXPECT_EQ(MenuProps_TestFlags(item.flags, t.asked), t.answer) << t.asked;
+    }
+    const struct {
+        u32 flags, on, after;
+    } sets[] = {
+        {MENUITEM_BACKUP, 1, MENUITEM_SELECTABLE | MENUITEM_LINK | MENUITEM_BACKUP},
+        {MENUITEM_LINK | MENUITEM_BACKUP, 0, MENUITEM_SELECTABLE},
+        {MENUITEM_SELECTION, 0, MENUITEM_SELECTABLE},  // clearing what is clear
+    };
+    MenuTextProps text{};
+    text.flags = item.flags;
+    for (const auto& s : sets) {
+        MenuItem_SetFlags(&item, s.flags, s.on);
+        MenuProps_SetFlags(&text.flags, s.flags, s.on);
+        EXPECT_EQ(item.flags, s.after) << s.flags << (s.on ? " on" : " off");
+        EXPECT_EQ(text.flags, s.after) << s.flags << (s.on ? " on" : " off");
+    }
+    EXPECT_EQ(MenuItem_TestFlags(nullptr, MENUITEM_LINK), 0u);
+    MenuItem_SetFlags(nullptr, MENUITEM_LINK, 1);
+    MenuProps_SetFlags(nullptr, MENUTEXT_CENTRED, 1);
+}
+
 TEST_F(MenuSetTest, DestroyRunsEachShutdownOnce) {
     Load("");
     gCalls.clear();

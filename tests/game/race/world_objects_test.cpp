@@ -215,4 +215,20 @@ TEST_F(WorldObjectsTest, AShootObjectShotToPiecesTakesItsBrokenBody) {
     EXPECT_FLOAT_EQ(ShootObject_GetHealth(target), 20.0f);
 }
 
+// The race lists its shoot objects: each joins when made, a destroyed one
+// leaves, and the race's shutdown frees the list (a restart keeps it).
+TEST_F(WorldObjectsTest, TheRaceListsItsShootObjects) {
+    Describe("target", "        PhysicalModel = SPHERE 1.5\n        Mass = 1\n" + Callbacks("ShootObject") +
+                           "        FPVal0 = 20\n");
+    EXPECT_EQ(ShootObject_CountListed(), 0u);
+    StartRace(1, {{"target", 0.0f, 1.5f, 20.0f}, {"target", 8.0f, 1.5f, 20.0f}, {"target", 16.0f, 1.5f, 20.0f}});
+    EXPECT_EQ(ShootObject_CountListed(), 3u);
+    TruckMain_RestartRace();
+    EXPECT_EQ(ShootObject_CountListed(), 3u);
+    Object_Destroy(SceneObject("target"));
+    EXPECT_EQ(ShootObject_CountListed(), 2u);
+    TruckMain_Shutdown(nullptr);
+    EXPECT_EQ(ShootObject_CountListed(), 0u);
+}
+
 }  // namespace
