@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/draw/particle.h"
 #include "engine/objects/framenode.h"
 #include "engine/objects/gameobject.h"
 #include "engine/objects/vector.h"
@@ -171,6 +172,21 @@ TEST_F(EffectsTest, SparkLinesStopAtTheBuffersEnd) {
     Game_SetFrameTime(0.04f);
     for (int i = 0; i < 4; ++i) Effects_Update();
     EXPECT_EQ(CountSparkLines(), 0u);
+}
+
+// The burst in a callback's shape: the same sparks and lines, answering 0.
+// Without its sprite the token is null and the ring burst draws nothing.
+TEST_F(EffectsTest, TheBurstCallbackBurstsAndAnswersZero) {
+    Start(true, kAll);
+    EXPECT_EQ(Effects_GetToken(), nullptr);
+    const Vector3d point = {0.0f, 1.0f, 0.0f};
+    EXPECT_EQ(Effects_SparkBurstCallback(nullptr, &point), 0u);
+    EXPECT_EQ(CountSparkLines(), 12u);
+    const u32 particles = Particle_GetLiveCount();
+    Effects_RingBurst(&point, 1.0f, 1.0f, 1.0f, 1.0f);
+    EXPECT_EQ(Particle_GetLiveCount(), particles);
+    EXPECT_EQ(Effects_SparkBurstCallback(nullptr, nullptr), 0u);
+    EXPECT_EQ(CountSparkLines(), 12u);
 }
 
 // An explosion is heard: the weapons' explosion sound plays as it starts.
