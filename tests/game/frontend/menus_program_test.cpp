@@ -113,7 +113,7 @@ TEST_F(GameRunTest, TheTimeTrialChoosesItsKartOnTheCarousel) {
                   {}, 240),
               0)
         << Output();
-    // Time Trial lit; under the four game types "One lap to qualify a kart,
+    // Time Trial lit; under the five game types "One lap to qualify a kart,
     // then laps against your ghost".
     EXPECT_TRUE(MatchesGolden(145, "gametype-timetrial"));
     // Yellow Sunny spinning on its yellow-banded stand at the front of the
