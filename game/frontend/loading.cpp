@@ -148,6 +148,14 @@ void DrawPicture(GameContext* context, f32 alpha) {
     Image_Draw(picture, 0, rect, 0);
 }
 
+// "Tracks\Meadow\MeadowNight.cfg": the track's night variant.
+constexpr f32 kMoonlight[3] = {0.38f, 0.45f, 0.78f};
+bool IsNightVariant(const char* trackConfig) {
+    const char* dot = std::strrchr(trackConfig, '.');
+    constexpr size_t kNight = 5;
+    return dot && static_cast<size_t>(dot - trackConfig) >= kNight && std::strncmp(dot - kNight, "Night", kNight) == 0;
+}
+
 void ReplacePicture(GameContext* context, ImageQuad* picture, u32 index, u32 fit) {
     if (context->loadingPicture) Image_Destroy(context->loadingPicture);
     context->loadingPicture = picture;
@@ -221,6 +229,9 @@ u32 Loading_SetTrackPicture(const char* trackConfig, u32 index) {
     Fs_PauseReadProgress(0);
     if (!picture) return 0;
     ReplacePicture(context, picture, index, 1);
+    // A night variant's picture from above is the day's: the race that
+    // follows is at night, so the picture is shown in moonlight.
+    if (IsNightVariant(trackConfig)) Image_SetColour(picture, kMoonlight[0], kMoonlight[1], kMoonlight[2], 1.0f);
     return 1;
 }
 

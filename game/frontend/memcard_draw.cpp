@@ -221,7 +221,8 @@ void MemCardUI_Draw() {
     MemCardUI& ui = Ui();
     // In a race the autosave leaves the picture as it is.
     if (ui.mode != MEMCARD_MODE_INGAME) DrawOverlay(0, nullptr, ui.overlayAlpha);
-    const f32 panel[4] = {64.0f, 48.0f, 512.0f, 384.0f}, line[4] = {84.0f, 100.0f, 472.0f, 2.0f};
+    const f32* panel = MEMCARD_PANEL_RECT;
+    const f32 line[4] = {84.0f, 100.0f, 472.0f, 2.0f};
     // The panel hides the screen underneath once it has faded in: the
     // screen's titles and plates would show through its texts.
     if (ui.panel) DrawImage(ui.panel, panel[0], panel[1], panel[2], panel[3], 1.0f, ui.panelAlpha / MEMCARD_PANEL_ALPHA);

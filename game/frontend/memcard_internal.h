@@ -12,6 +12,8 @@ constexpr u32 MEMCARD_MAX_CARDS = 32;
 constexpr u32 MEMCARD_ICONS = 9;
 // The panel's alpha once the dialogue has faded in.
 constexpr f32 MEMCARD_PANEL_ALPHA = 0.8f;
+// The dialogue's panel on the 640 x 480 screen: x, y, width, height.
+constexpr f32 MEMCARD_PANEL_RECT[4] = {64.0f, 48.0f, 512.0f, 384.0f};
 
 enum : u32 {
     MEMCARD_MODE_NONE = 0,

@@ -7,6 +7,7 @@
 #include "base/format.h"
 #include "engine/assets/matanim.h"
 #include "engine/core/memory.h"
+#include "engine/core/text.h"
 #include "engine/draw/colour.h"
 #include "engine/draw/font.h"
 #include "engine/draw/image.h"
@@ -25,6 +26,11 @@ constexpr u32 kFrameJoin = 8;
 constexpr u32 kFrameConfirmed = 9;
 constexpr i32 kPlayGameSingleVehicle = 1;
 constexpr u32 kPads = 4;
+// Where the join word stands on pad 0's portrait (its capitals about the
+// portrait's middle), the panels' spacing, and the word's size: as wide as
+// the portrait's tile at most.
+constexpr f32 kJoinFirstX = 120.0f, kJoinSpacing = 136.5f, kJoinY = 362.0f;
+constexpr f32 kJoinScale = 0.62f, kJoinWidth = 64.0f;
 
 PlayerSelectState* g_states[2];
 // When each player's Enter on a locked kart was last refused, by screen.
@@ -59,18 +65,21 @@ void ShowFrame(PlayerSelectState* state, u32 portrait, u32 frame) {
 
 // The portrait material animations: by pad on the first screen, by
 // character on the second, each under one of two texture names.
-void FindPortraits(PlayerSelectState* state, u32 screen) {
+MatAnim* FindPortrait(u32 screen, u32 i) {
     const GameContext* context = Game_GetContext();
     const char* forms[2][2] = {{"FrontEnd\\%s\\Scenes\\Char01.bmp_%.2u", "FrontEnd\\%s\\Scenes\\Char01.png_%.2u"},
                                {"FrontEnd\\%s\\Scenes\\Char_01.png_%.2u", "FrontEnd\\%s\\Scenes\\01.png_%.2u"}};
-    const u32 count = screen == PLAYERSELECT_FIRST ? kPads : SELECT_CHARACTERS;
-    for (u32 i = 0; i < count; ++i) {
-        for (const char* form : forms[screen]) {
-            char name[MATANIM_NAME_CAPACITY];
-            Fmt_Print(name, sizeof name, form, context->frontEndDir, i);
-            if ((state->portraits[i] = MatAnim_Find(name))) break;
-        }
+    for (const char* form : forms[screen]) {
+        char name[MATANIM_NAME_CAPACITY];
+        Fmt_Print(name, sizeof name, form, context->frontEndDir, i);
+        if (MatAnim* portrait = MatAnim_Find(name)) return portrait;
     }
+    return nullptr;
+}
+
+void FindPortraits(PlayerSelectState* state, u32 screen) {
+    const u32 count = screen == PLAYERSELECT_FIRST ? kPads : SELECT_CHARACTERS;
+    for (u32 i = 0; i < count; ++i) state->portraits[i] = FindPortrait(screen, i);
 }
 
 bool Free(const PlayerSelectState* state, i32 character) {
@@ -243,9 +252,34 @@ void DrawPlayerLocks(u32 screen) {
     }
 }
 
+// The word that asks a player to join, in the game's language, over the
+// blank join frame of each pad's portrait that no joined player holds. A
+// word drawn in the picture would read the same in every language.
+void DrawJoinWords(u32 screen) {
+    const PlayerSelectState* state = g_states[screen];
+    BitmapFont* font = Game_GetContext() ? Game_GetContext()->titleFont : nullptr;
+    if (!state || !font || SingleVehicle()) return;
+    char word[64];
+    Text_Get("LS_FE_JOIN", 0, word, sizeof word);
+    const u8 colour[4] = {255, 255, 255, 110};
+    for (u32 pad = 0; pad < kPads; ++pad) {
+        bool held = false;
+        for (const PlayerSelectPlayer& player : state->players) held = held || (!player.notJoined && player.pad == pad);
+        if (held) continue;
+        Font_SetScale(font, kJoinScale);
+        const f32 width = Font_GetTextWidth(font, "%s", word);
+        if (width > kJoinWidth) Font_SetScale(font, kJoinScale * kJoinWidth / width);
+        const f32 x = kJoinFirstX + kJoinSpacing * static_cast<f32>(pad);
+        Font_SetColour(font, colour);
+        Font_Printf(font, x - Font_GetTextWidth(font, "%s", word) / 2.0f, kJoinY - Font_GetLineHeight(font) / 2.0f, "%s",
+                    word);
+    }
+}
+
 // The stars each locked character still needs, under the player's panel.
 void Overlay(u32 screen) {
     DrawCharacterLocks(screen);
+    DrawJoinWords(screen);
     const PlayerSelectState* state = g_states[screen];
     BitmapFont* font = Game_GetContext() ? Game_GetContext()->titleFont : nullptr;
     if (!state || !font) return;
@@ -262,6 +296,26 @@ void Overlay(u32 screen) {
         Font_SetColour(font, Shake(screen, p) != 0.0f ? kSelectRefusedColour : white);
         // Standing on the panel's foot, above the help line's bar (y 400).
         Font_Printf(font, x - Font_GetTextWidth(font, "%d", stars) / 2.0f, 398.0f, "%d", stars);
+    }
+}
+
+// The second screen's portraits are one a character, which the sample's
+// background scene does not have: it has one a pad, as the first screen
+// uses. Without this the pads' portraits kept whatever the first screen
+// last showed (Sunny on every panel); here they show the second screen's
+// players as the first screen shows its own: the character, "ready", or the
+// join frame for a pad no player holds.
+void ShowPadPortraits(const PlayerSelectState* state) {
+    if (!state || !Game_GetContext()) return;
+    for (u32 pad = 0; pad < kPads; ++pad) {
+        MatAnim* portrait = FindPortrait(PLAYERSELECT_FIRST, pad);
+        if (!portrait) continue;
+        u32 frame = SingleVehicle() ? kFrameConfirmed : kFrameJoin;
+        for (const PlayerSelectPlayer& player : state->players) {
+            if (player.notJoined || player.pad != pad) continue;
+            frame = player.ready ? kFrameConfirmed : static_cast<u32>(player.character);
+        }
+        MatAnim_SetFrame(portrait, frame);
     }
 }
 
@@ -292,7 +346,10 @@ void PlayerSelect_Draw(void*) { DrawPlayerLocks(PLAYERSELECT_FIRST); }
 void PlayerSelect_Overlay(void*) { Overlay(PLAYERSELECT_FIRST); }
 void PlayerSelect_Leave(void*) { Leave(PLAYERSELECT_FIRST); }
 void PlayerSelect2_Enter(void*) { Enter(PLAYERSELECT_SECOND); }
-void PlayerSelect2_Update(void*) { Update(PLAYERSELECT_SECOND); }
+void PlayerSelect2_Update(void*) {
+    Update(PLAYERSELECT_SECOND);
+    ShowPadPortraits(g_states[PLAYERSELECT_SECOND]);
+}
 void PlayerSelect2_Draw(void*) { DrawPlayerLocks(PLAYERSELECT_SECOND); }
 void PlayerSelect2_Overlay(void*) { Overlay(PLAYERSELECT_SECOND); }
 void PlayerSelect2_Leave(void*) { Leave(PLAYERSELECT_SECOND); }

@@ -185,4 +185,31 @@ TEST_F(LoadingTest, TheLaunchScreenPicksAPictureThenLeaves) {
     }
 }
 
+// A track's loading picture is its picture from above; a night variant's
+// picture, the day's own, is shown in moonlight: the race after it is at
+// night.
+TEST_F(LoadingTest, ANightRacesPictureFromAboveIsShownInMoonlight) {
+    std::filesystem::create_directories("Data/Tracks/Hill");
+    const std::vector<u8> pixels(4 * 4 * 4, 200);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = image.height = 4;
+    image.format = PNG_FORMAT_RGBA;
+    for (const char* name : {"Data/Tracks/Hill/Hill_TopView.png", "Data/Tracks/Hill/HillNight_TopView.png"}) {
+        ASSERT_TRUE(png_image_write_to_file(&image, name, 0, pixels.data(), 0, nullptr)) << name;
+    }
+    ASSERT_EQ(Loading_SetTrackPicture("Tracks\\Hill\\Hill.cfg", 2), 1u);
+    const Colour day = Context().loadingPicture->colour;
+    EXPECT_EQ(day, Colour_MakeARGB(255, 255, 255, 255));
+    ASSERT_EQ(Loading_SetTrackPicture("Tracks\\Hill\\HillNight.cfg", 2), 1u);
+    const Colour night = Context().loadingPicture->colour;
+    EXPECT_EQ(night >> 24, 255u);
+    // Darker in every channel, bluest in blue.
+    const u32 r = (night >> 16) & 0xFF, g = (night >> 8) & 0xFF, b = night & 0xFF;
+    EXPECT_LT(r, 128u);
+    EXPECT_LT(g, 128u);
+    EXPECT_LT(b, 255u);
+    EXPECT_GT(b, r + 60);
+}
+
 }  // namespace

@@ -113,7 +113,7 @@ TEST_F(GameRunTest, TheTimeTrialChoosesItsKartOnTheCarousel) {
                   {}, 240),
               0)
         << Output();
-    // Time Trial lit; under the four game types "One lap to qualify a kart,
+    // Time Trial lit; under the five game types "One lap to qualify a kart,
     // then laps against your ghost".
     EXPECT_TRUE(MatchesGolden(145, "gametype-timetrial"));
     // Yellow Sunny spinning on its yellow-banded stand at the front of the
@@ -149,6 +149,34 @@ TEST_F(GameRunTest, UpAndDownChooseTheKartsPaintInTheShowroom) {
     // roundel on its nose and side pods, where its own paint is yellow with
     // a black one; the helmet keeps Sunny's yellow and black.
     EXPECT_TRUE(MatchesGolden(195, "showroom-paint"));
+}
+
+// Single race: Up from Sunny's own paint, the first, wraps round to the
+// third, the one Down twice gives; the race then loads Sunny's kart in it.
+TEST_F(GameRunTest, UpFromTheFirstPaintWrapsToTheThirdWhichTheKartWearsInTheRace) {
+    EXPECT_EQ(Run(Keys(ToTheShowroom({{180, "UP"}, {200, "RETURN"}, {230, "RETURN"}, {260, "RETURN"}, {330, "RETURN"}})),
+                  {}, 460),
+              0)
+        << Output();
+    // The third paint, as Down twice shows it.
+    EXPECT_TRUE(MatchesGolden(195, "showroom-paint"));
+    // On the grid as the lights go green, Sunny's kart from behind at the
+    // foot of the screen: its side pods in the paint's sky blue, where its
+    // own paint is yellow (only its helmet is yellow now).
+    std::vector<u8> rgb;
+    u32 width = 0, height = 0;
+    ASSERT_TRUE(Read(root_ / "frames" / "frame-000450.png", &rgb, &width, &height));
+    ASSERT_EQ(width, 640u);
+    u32 yellow = 0, blue = 0;
+    for (u32 y = 380; y < 470; ++y) {
+        for (u32 x = 270; x < 370; ++x) {
+            const u8* p = &rgb[3 * (y * width + x)];
+            yellow += p[0] > 170 && p[1] > 140 && p[2] < 90;
+            blue += p[2] > 150 && p[0] < 130 && p[1] > 120;
+        }
+    }
+    EXPECT_GT(blue, 250u);
+    EXPECT_GT(blue, yellow) << "the kart races in its own yellow: the showroom's paint was not carried into the race";
 }
 
 // Single race with four players on the keyboard: players 2, 3 and 4 join

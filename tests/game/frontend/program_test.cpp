@@ -52,8 +52,8 @@ TEST_F(GameRunTest, TitleToACupThroughEverySelectionAndBackThenQuit) {
     EXPECT_TRUE(MatchesGolden(85, "engine"));
     // The difficulties with Normal (the game's start value) lit and its line.
     EXPECT_TRUE(MatchesGolden(115, "difficulty"));
-    // The four game types (Cup, Time Trial, Single Race, Taxi Town) with Cup
-    // lit and its line.
+    // The five game types (Cup, Time Trial, Single Race, Taxi Town, Party
+    // Race) with Cup lit and its line.
     EXPECT_TRUE(MatchesGolden(145, "gametype"));
     // The eight karts in a row with their names, a panel and keys for each
     // player; the blue arrow of player 2 over Blaze, the red one of player 1

@@ -333,4 +333,25 @@ TEST_F(SessionTest, AFareIsDeliveredAndThePerfectDayEnds) {
     EXPECT_TRUE(MatchesGolden(2350, "taxi-perfect-day-over"));
 }
 
+// How to play and the party race (how-to-play.keys), every page reached
+// from the title by keys: Options, How to Play, each of its nine pages and
+// the first race's walk-through; then the Party Race's kart page, the
+// karts' set-up and the tracks, and back out to leave the game.
+TEST_F(SessionTest, HowToPlayAndThePartyRaceAreReachedFromTheMenus) {
+    ASSERT_EQ(Play("how-to-play", 1350), 0) << Output();
+    EXPECT_EQ(Complaints(), std::vector<std::string>{});
+    EXPECT_LT(FramesShown(), 1300u) << "the game did not end by itself";
+    // "How to Play": ten plates in two columns, Driving lit at the top
+    // left, Damage at the foot of the left column, First Race of the right.
+    EXPECT_TRUE(MatchesGolden(130, "howtoplay"));
+    // "Driving": four centred lines on the keys of player one's kart.
+    EXPECT_TRUE(MatchesGolden(160, "howtoplay-driving"));
+    // The party's kart page: the red arrow over Sunny, the blue over
+    // Blaze; Sunny's yellow tile on player 1's panel, Blaze's red one on
+    // player 2's, "JOIN" on players 3 and 4.
+    EXPECT_TRUE(MatchesGolden(960, "party-karts"));
+    // "Kart Set-up": 50cc, 100cc and 150cc in gold, each over its line.
+    EXPECT_TRUE(MatchesGolden(990, "party-setup"));
+}
+
 }  // namespace
