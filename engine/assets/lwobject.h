@@ -153,6 +153,10 @@ u32 LwoObject_GetCornerNormal(const LwoObject* object, u32 polygon, u32 corner, 
 // An entry of this very polygon wins over the point's general entries.
 u32 LwoObject_GetCornerColour(const LwoObject* object, u32 polygon, u32 corner, Colour* colour);
 u32 LwoObject_GetCornerWeight(const LwoObject* object, u32 weightMap, u32 polygon, u32 corner, f32* weight);
+// Morph targets are read and kept with the object, but nothing blends them:
+// a mesh is always drawn in its base shape (the windmill's sails stay as
+// modelled, their "Furled" map unused). No step of the game reads these two;
+// tests and tools do.
 u32 LwoObject_GetMorphDelta(const LwoObject* object, u32 morphMap, u32 point, f32* xyz);
 u32 LwoObject_GetMorphMapCount(const LwoObject* object);
 u32 LwoObject_FindWeightMap(const LwoObject* object, const char* name, u32* index);

@@ -100,5 +100,7 @@ void AnimInstance_SetUserWord(AnimInstance* anim, u32 value);
 // The named track's (or the current track's) scene lights on or off.
 void AnimInstance_EnableTrackLights(AnimInstance* anim, const char* name, u32 on);
 
-// Length of the node's local translation.
+// Length of the node's local translation: a running rumble trigger's
+// strength follows it (Triggers_Advance). No sample animation has a rumble
+// trigger, so in play nothing reaches it; tests do.
 f32 Node_GetDistance(const FrameNode* node);

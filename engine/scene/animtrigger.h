@@ -79,4 +79,6 @@ void Triggers_Free(AnimInstance* anim);
 // Runs every active emitter for one frame.
 void Triggers_Advance(AnimInstance* anim, f32 dt);
 // The rumble strength of a definition's emitter at a node (0 when none runs).
+// No step of the game reads this (no pad is shaken, and no sample animation
+// has a rumble trigger); tests do.
 f32 Triggers_GetRumble(const AnimInstance* anim, const char* definition, const FrameNode* node);

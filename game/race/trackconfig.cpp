@@ -276,7 +276,17 @@ u32 TruckMain_LoadTrackConfig(u32 raceIndex, ObjectPool* scenePool) {
                      name, bare, gTrack.mapFilename, gTrack.configRoot);
         return 0;
     }
-    TrackLights_Create(gTrack.mapFilename);
+    // A scene cut short or empty still reads, as a shorter one: the sample
+    // tracks' scenes end with their sun and ambient light, and without them
+    // the race would run in the dark over a black void. Such a track is
+    // refused.
+    if (!TrackLights_Create(gTrack.mapFilename)) {
+        TrackLights_Free();
+        std::fprintf(stderr,
+                     "level: \"%s\" cannot be raced: its scene \"%s\" lights nothing (it is empty or cut short)\n",
+                     name, gTrack.mapFilename);
+        return 0;
+    }
     RacingLine_Finish();
     Missions_Collect();
     if (RacingLine_GetCount() == 0) {

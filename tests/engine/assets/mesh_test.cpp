@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -300,6 +301,55 @@ TEST_F(MeshTest, TheTestTracksTexturesComeFromItsDictionaries) {
     ASSERT_NE(planks, nullptr);
     EXPECT_NE(pixelFormat(planks), RasterFormat4444);
     Mesh_Destroy(crate);
+    D3D8NativeTextureSetConversion(0);
+}
+
+// The Canyon's field gate takes its planks from its dictionary in the three
+// block formats: DXT1 on its face toward the road, DXT3 on its ends, DXT5 on
+// its back. Each texture, decoded for the device, is its source picture (the
+// crate's two browns) within the error of its format: the blocks' 5- and
+// 6-bit colours (up to 4 off), and for the DXT3 and DXT5 textures, kept in a
+// 4444 raster for their alpha, 4 bits a channel on top (up to 8 more).
+TEST_F(MeshTest, TheGatesTexturesInEachBlockFormatAreTheirSourcePicture) {
+    D3D8NativeTextureSetConversion(1);  // as the game reads them
+    Image* source = ImageRead("Data/Models/Crate.png");
+    ASSERT_NE(source, nullptr);
+    Mesh* gate = Mesh_Load("Models\\Gate.lwo", 0);
+    ASSERT_NE(gate, nullptr);
+    ASSERT_NE(gate->texDictionary, nullptr);
+    struct Case {
+        const char* texture;
+        i32 format;
+        i32 error;  // per channel
+    };
+    const Geometry* geometry = AtomicGetGeometry(gate->atomic);
+    for (const Case& c : {Case{"Crate", RasterFormat565, 4}, Case{"GateEnd", RasterFormat4444, 12},
+                          Case{"GateBack", RasterFormat4444, 12}}) {
+        const Texture* texture = TexDictionaryFindNamedTexture(gate->texDictionary, c.texture);
+        ASSERT_NE(texture, nullptr) << c.texture;
+        EXPECT_EQ((i32{texture->raster->format} << 8) & RasterFormatPixelMask, c.format) << c.texture;
+        bool used = false;
+        for (i32 m = 0; m < GeometryGetNumMaterials(geometry); ++m)
+            used = used || GeometryGetMaterial(geometry, m)->texture == texture;
+        EXPECT_TRUE(used) << c.texture;
+        ASSERT_EQ(texture->raster->width, source->width);
+        ASSERT_EQ(texture->raster->height, source->height);
+        Image* decoded = ImageCreate(texture->raster->width, texture->raster->height, 32);
+        ASSERT_NE(ImageAllocatePixels(decoded), nullptr);
+        ASSERT_NE(ImageSetFromRaster(decoded, texture->raster), nullptr);
+        i32 worst = 0;
+        for (i32 y = 0; y < source->height; ++y)
+            for (i32 x = 0; x < source->width; ++x) {
+                const u8* want = source->palette + 4 * source->pixels[y * source->stride + x];
+                const u8* got = decoded->pixels + y * decoded->stride + x * 4;
+                for (i32 k = 0; k < 3; ++k) worst = std::max(worst, std::abs(i32{got[k]} - i32{want[k]}));
+                EXPECT_EQ(got[3], 255) << c.texture << " " << x << "," << y;
+            }
+        EXPECT_LE(worst, c.error) << c.texture;
+        ImageDestroy(decoded);
+    }
+    Mesh_Destroy(gate);
+    ImageDestroy(source);
     D3D8NativeTextureSetConversion(0);
 }
 

@@ -173,4 +173,41 @@ TEST_F(ParticleTest, AlphaAndColourFadeWithTheLifeLeft) {
     Camera_Destroy(view);
 }
 
+// A particle relative to its frame is drawn at its position moved by the
+// frame's place in the world; any other particle at its position alone. The
+// frame stands 3 to the right; the particle lies 3 to the left of it: only
+// the relative particle covers the centre of the view looking at the origin.
+TEST_F(ParticleTest, ARelativeParticleIsDrawnFromItsFramesPlace) {
+    FrameNode* eye = FrameNode_Create(FrameNode_Create(nullptr));
+    const Vector3d back = {0.0f, 0.0f, -5.0f};
+    FrameNode_SetPosition(eye, &back);
+    FrameNode* holder = FrameNode_Create(nullptr);
+    FrameNode* carrier = FrameNode_Create(holder);
+    const Vector3d right = {3.0f, 0.0f, 0.0f};
+    FrameNode_SetPosition(carrier, &right);
+    FrameNode_UpdateWorld(carrier);
+    ViewCamera* view = Camera_Create(0, 0, 640, 480, 0.5f, 100.0f);
+    Camera_SetFog(view, 1, 0xFFFFFFFF, 50.0f, 0.0f);
+    material.cullMode = 1;
+    material.zTest = 0;
+    material.srcBlend = 2;
+    material.dstBlend = 1;
+    const f32 left[3] = {-3.0f, 0.0f, 0.0f};
+    for (const bool relative : {true, false}) {
+        Particle* p = Particle_Create(carrier, &material, left, still, size, 1.0f, 1.0f, 1.0f, 1.0f, 2.0f);
+        ASSERT_NE(p, nullptr);
+        if (relative) p->flags |= PARTICLE_RELATIVE;
+        QuadBatch_Clear();
+        Particle_UpdateAll(0.0f);
+        BeginFrame();
+        Camera_Render(view, Camera_GetWorld(), eye);
+        const std::vector<u32> pixels = EndFrame();
+        EXPECT_EQ(pixels[240 * Width + 320] == 0xFFFFFF, relative) << relative;
+        QuadBatch_Clear();
+        Particle_DestroyAll();
+    }
+    Camera_Destroy(view);
+    FrameNode_Destroy(holder);
+}
+
 }  // namespace

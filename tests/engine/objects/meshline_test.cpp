@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "engine/assets/meshload.h"
 #include "engine/assets/mesh_fixture.h"
+#include "tools/lwomake/description.h"
+#include "tools/lwomake/writer.h"
 
 namespace {
 
@@ -61,6 +65,35 @@ TEST_F(MeshLineTest, ALineMeetsTheCrateFacesTurnedTowardIt) {
     EXPECT_EQ(hits.size(), 1u);
     EXPECT_EQ(Mesh_ForAllLineIntersections(nullptr, &cases[0].start, &cases[0].direction, 3.0f, Collect, &hits), 0u);
     Mesh_Destroy(box);
+}
+
+// Two floors, one over the other, both facing up: a line down through them
+// meets both, nearest first, unless the callback ends the walk at the first.
+TEST_F(MeshLineTest, ACallbacksOneEndsTheWalk) {
+    LwodObject object;
+    LwodError error;
+    ASSERT_TRUE(Lwod_Parse("surface Grey\nlayer 0\n"
+                           "point -1 1 -1\npoint -1 1 1\npoint 1 1 1\npoint 1 1 -1\n"
+                           "point -1 0 -1\npoint -1 0 1\npoint 1 0 1\npoint 1 0 -1\n"
+                           "polygon Grey 0 1 2 3\npolygon Grey 4 5 6 7\n",
+                           &object, &error))
+        << error.reason;
+    const std::vector<u8> bytes = Lwod_Write(object);
+    WriteFile("Data/Models/Floors.lwo", std::string(bytes.begin(), bytes.end()));
+    Mesh* floors = Mesh_Load("Models\\Floors.lwo", 0);
+    ASSERT_NE(floors, nullptr);
+    const Vector3d start{0.2f, 2.0f, 0.3f}, down{0.0f, -1.0f, 0.0f};
+    std::vector<Hit> hits;
+    ASSERT_EQ(Mesh_ForAllLineIntersections(floors, &start, &down, 4.0f, Collect, &hits), 1u);
+    ASSERT_EQ(hits.size(), 2u);
+    std::vector<f32> heights = {hits[0].point.y, hits[1].point.y};
+    std::sort(heights.begin(), heights.end());
+    EXPECT_NEAR(heights[0], 0.0f, 1e-4f);
+    EXPECT_NEAR(heights[1], 1.0f, 1e-4f);
+    hits.clear();
+    EXPECT_EQ(Mesh_ForAllLineIntersections(floors, &start, &down, 4.0f, StopAtFirst, &hits), 1u);
+    EXPECT_EQ(hits.size(), 1u);
+    Mesh_Destroy(floors);
 }
 
 }  // namespace

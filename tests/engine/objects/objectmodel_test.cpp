@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/objects/framenode.h"
 #include "engine/objects/objectdesc.h"
+#include "engine/scene/scene.h"
 #include "object_fixture.h"
 
 namespace {
@@ -54,6 +57,30 @@ TEST_F(ObjectModelTest, AModelWithoutLevelsKeepsItsMesh) {
     ASSERT_NE(cone, nullptr);
     EXPECT_EQ(cone->lodCount, 0u);
     EXPECT_EQ(ShownFrom(cone, 500.0f), cone->mesh);
+}
+
+// A scene model finds its levels under the same names counted from 0: each
+// level holds the scene of its own file (told apart by their items).
+TEST_F(ObjectModelTest, ASceneModelsLevelsAreReadFromTheirOwnFiles) {
+    const auto scene = [](u32 items) {
+        std::string text = "LWSC\r\n1\r\n\r\nFirstFrame 1\r\nLastFrame 1\r\n\r\n";
+        for (u32 i = 0; i < items; ++i)
+            text += "AddNullObject Part\r\nObjectMotion (unnamed)\r\n  9\r\n  1\r\n  0 0 0 0 0 0 1 1 1\r\n"
+                    "  0 0 0 0 0\r\nEndBehavior 1\r\n\r\n";
+        return text;
+    };
+    WriteFile("Data/Models/Stand.lws", scene(1));
+    WriteFile("Data/Models/Stand_LOD0.lws", scene(2));
+    WriteFile("Data/Models/Stand_LOD1.lws", scene(3));
+    Describe("Tests\\Stand.cfg",
+             "Object\n    Description\n        Name = Stand\n        VisualModel = Models\\Stand.lws\n");
+    GameObject* stand = ObjectDesc_Load("Tests\\Stand.cfg", nullptr, pool);
+    ASSERT_NE(stand, nullptr);
+    ASSERT_NE(stand->scene, nullptr);
+    EXPECT_EQ(stand->scene->itemCount, 1);
+    ASSERT_EQ(stand->lodCount, 2u);  // no Stand_LOD2.lws
+    EXPECT_EQ(stand->lodScenes[0]->itemCount, 2);
+    EXPECT_EQ(stand->lodScenes[1]->itemCount, 3);
 }
 
 }  // namespace

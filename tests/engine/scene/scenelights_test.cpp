@@ -1,6 +1,7 @@
 // Lights of a scene made through the drawing modules.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -50,6 +51,30 @@ TEST_F(SceneLights, ALightWithAnIntensityEnvelopeIsMadeAndCopied) {
     Scene_EnableLights(copy, 0);
     Scene_Free(copy);
     Scene_Free(scene);
+}
+
+// A spot light's cone is given in degrees and kept in radians. The angles
+// are not the light's default (45 degrees), so a cone never set shows.
+TEST_F(SceneLights, ASpotLightsConeIsTakenInDegrees) {
+    for (const f32 degrees : {30.0f, 55.0f, 80.0f}) {
+        char text[512];
+        std::snprintf(text, sizeof text,
+                      "LWSC\r\n1\r\n\r\nFirstFrame 1\r\nLastFrame 1\r\n\r\nAddLight\r\nLightName Lamp\r\n"
+                      "LightMotion (unnamed)\r\n  9\r\n  1\r\n  0 5 0 0 90 0 1 1 1\r\n  0 0 0 0 0\r\n"
+                      "EndBehavior 1\r\nLightColor 255 214 150\r\nLightIntensity 1.0\r\nLightType 2\r\n"
+                      "LightConeAngle %g\r\n",
+                      static_cast<double>(degrees));
+        const std::string name = "Scenes\\Cone" + std::to_string(static_cast<int>(degrees));
+        std::ofstream("Data/Scenes/Cone" + std::to_string(static_cast<int>(degrees)) + ".lws", std::ios::binary)
+            << text;
+        LwsScene* scene = Scene_Load(name.c_str(), root, 0);
+        ASSERT_NE(scene, nullptr) << degrees;
+        Scene_CreateLights(scene);
+        ASSERT_EQ(scene->lightCount, 1) << degrees;
+        ASSERT_NE(scene->lights[0], nullptr) << degrees;
+        EXPECT_NEAR(Light_GetConeAngle(scene->lights[0]), degrees * kPi / 180.0f, 1e-5f) << degrees;
+        Scene_Free(scene);
+    }
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include "game/race/kart/truckdata.h"
 #include "game/race/kart/truckinput.h"
 #include "game/race/kart/truckorder.h"
+#include "game/race/missions.h"
+#include "engine/objects/gameobject.h"
 #include "game/race/players.h"
 #include "game/race/world/hud_internal.h"
 #include "engine/scene/scene.h"
@@ -350,6 +352,24 @@ TEST_F(HudTest, BlipsPastSixtyFourAreDropped) {
     for (FrameNode* n = Layout(0)->minimap.children[1]->firstChild; n != nullptr; n = n->nextSibling)
         icons += n != Layout(0)->minimap.sceneFrame;
     EXPECT_EQ(icons, MINIMAP_ICONS);
+}
+
+// An objective of the taxi missions shows on the minimap as a marker (which
+// the map zooms to) with the objective's icon, the fourth (icon 3) of the
+// map's icons, after the karts (0 in the race, 1 out) and the mission points
+// (2).
+TEST_F(HudTest, AnObjectiveShowsAsAMarkerWithItsIcon) {
+    StartHud(1);
+    GameObject objective{};
+    objective.frame = karts[0];
+    Missions_SetObjective(0, &objective);
+    Missions_Update();
+    Missions_ClearObjectives();
+    const HudState* hud = Hud_GetState();
+    ASSERT_GE(Hud_GetBlipCount(), 1u);  // the objective's first, then any kart's
+    EXPECT_EQ(hud->blips[0].icon, 3u);
+    EXPECT_EQ(hud->blips[0].node, karts[0]);
+    EXPECT_EQ(hud->blips[0].kind, 1u) << "a marker, not a blip";
 }
 
 // A text is drawn as it stands: "50%%" shows both signs (a format would

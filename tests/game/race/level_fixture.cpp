@@ -62,6 +62,8 @@ void LevelTest::WriteScene(const std::string& logicalName, const std::vector<Mar
         text += "AddNullObject " + m.name + "\r\nShowObject 6 3\r\nObjectMotion (unnamed)\r\n  9\r\n  1\r\n" + motion +
                 "  0 0 0 0 0\r\nEndBehavior 1\r\n\r\n";
     }
+    // A track scene lights its level: a race is not run in the dark.
+    text += "AmbientColor 255 255 255\r\nAmbIntensity 0.25\r\n";
     std::string host = "Data/" + logicalName;
     for (char& c : host)
         if (c == '\\') c = '/';

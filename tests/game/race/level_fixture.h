@@ -20,7 +20,7 @@ protected:
     // A track configuration at a logical name, from its "TrackConfig" keys.
     static void WriteTrackConfig(const std::string& logicalName, const std::string& keys);
     // A scene at a logical name from its items ("AddNullObject NAME" and a
-    // position each).
+    // position each), under an ambient light.
     struct Marker {
         std::string name;
         float x, y, z;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/process.h"
 #include "engine/core/hash.h"
 #include "engine/draw/font.h"
 #include "game/frontend/gamestate.h"
@@ -77,6 +78,44 @@ constexpr const char* kEasing = R"(MenuData
             TextScaleToSelTime = 0.5
             TextScaleFromSelTime = 0.25
 )";
+
+// A text in the secondary font shimmers: it takes the text fonts in turn,
+// the next one every tenth of a second of the game's time.
+TEST_F(MenuSetDrawTest, TheSecondaryFontChangesEveryTenthOfASecond) {
+    const fs::path game = fs::current_path();
+    const fs::path folder = fs::temp_directory_path() / ("menuset_font_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    fs::current_path(folder);
+    std::ofstream("shimmer.cfg") << "MenuData\n    Main\n        {Line}\n            TextPosition = 100,100\n"
+                                    "            TextFontName = SECONDARY\n            TextLocalName = LS_TITLE\n";
+    std::string error;
+    const bool compiled = Cfbc_Compile("shimmer.cfg", "Menus\\Shimmer.cfg", ".", &error);
+    if (compiled) set = MenuSet_Load("Menus\\Shimmer.cfg");
+    fs::current_path(game);
+    fs::remove_all(folder);
+    ASSERT_TRUE(compiled) << error;
+    ASSERT_NE(set, nullptr);
+    context.textFonts[1] = Font_Load("PC_Font02", "PC");
+    context.textFonts[2] = Font_Load("PC_Font03", "PC");
+    ASSERT_NE(context.textFonts[1], nullptr);
+    ASSERT_NE(context.textFonts[2], nullptr);
+    Show("Main");
+    const MenuTextProps* text = set->menus[0].items[0].text;
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->flags & MENUTEXT_SECONDARY_FONT);
+    Process_Init();
+    Process_Update(0.05f);  // half way through each tenth from here
+    for (u32 tenth = 0; tenth < 6; ++tenth) {
+        Draw();
+        EXPECT_EQ(text->font, context.textFonts[tenth & 3]) << "tenth " << tenth;
+        Process_Update(0.1f);
+    }
+    MenuSet_Destroy(set);
+    set = nullptr;
+    Font_Release(context.textFonts[1]);
+    Font_Release(context.textFonts[2]);
+    context.textFonts[1] = context.textFonts[2] = nullptr;
+}
 
 TEST_F(MenuSetDrawTest, FocusAndSelectionLinksLightItemsThatEaseAtTheirRates) {
     // Compiled and loaded in a folder of its own, not into the game folder.

@@ -179,6 +179,30 @@ TEST_F(MenuSetTest, LinksHistoryAndASelectionDrivenByKeys) {
                                                 "enter 1", "enter 0"}));
 }
 
+// Start (Escape on the keyboard) closes a menu that asks for it
+// ("closeDownMenuOnPauseAction") when nothing lies under it in the history;
+// another menu, or one with history under it, stays open.
+TEST_F(MenuSetTest, StartClosesOnlyAMenuThatAsksForIt) {
+    using K = ScriptedKeys;
+    Load(K::Tap(2, "ESCAPE") + K::Tap(4, "ESCAPE") + K::Tap(6, "ESCAPE"));
+    MenuSet_GoToByName(gSet, "Main", 0);
+    MenuSet_SetOpen(gSet, 1, 1);
+    Frame();  // no key down: the lock clears
+    EXPECT_EQ(Frame(), 0u);
+    EXPECT_EQ(MenuSet_IsOpen(gSet), 0u) << "the main menu closes on Start";
+    MenuSet_GoTo(gSet, 1, 0);
+    MenuSet_SetOpen(gSet, 1, 1);
+    Frame();
+    Frame();
+    EXPECT_EQ(MenuSet_IsOpen(gSet), 1u) << "the options menu does not ask to close";
+    EXPECT_EQ(gSet->current, 1);
+    MenuSet_GoTo(gSet, 0, 0);
+    MenuSet_PushHistory(gSet, 1);
+    Frame();
+    Frame();
+    EXPECT_EQ(MenuSet_IsOpen(gSet), 1u) << "with a menu under it in the history";
+}
+
 TEST_F(MenuSetTest, ALinkToAMissingMenuStaysAndAFullHistoryForgetsItsOldest) {
     Load(ScriptedKeys::Tap(2, "RETURN"));
     MenuSet_GoToByName(gSet, "Main", 0);

@@ -11,6 +11,7 @@
 #include "engine/physics/physicsray.h"
 #include "engine/physics/physicsstep.h"
 #include "engine/physics/vehicle_fixture.h"
+#include "game/frontend/gamestate.h"
 #include "game/race/fixedcamera.h"
 
 namespace {
@@ -109,6 +110,18 @@ TEST_F(PlayerCameraTest, FixedCamerasOrTheChaseWithoutThem) {
     EXPECT_FLOAT_EQ(camera->position.x, -6.0f);
     EXPECT_FLOAT_EQ(camera->position.z, 10.0f);
     EXPECT_LT(camera->forward.z, 0.0f) << "looking back at the kart";
+}
+
+// The attract demo is watched from the track's fixed cameras: a reset puts
+// the camera there while the demo runs, and on the chase in a race.
+TEST_F(PlayerCameraTest, TheDemoIsWatchedFromTheFixedCameras) {
+    const Vector3d point = {-6, 3, 10};
+    FixedCamera_Add(&point, 0);
+    for (const f32 attract : {30.0f, 0.0f}) {
+        Game_SetAttractTime(attract);
+        Camera_Reset(camera);
+        EXPECT_EQ(camera->mode, attract > 0.0f ? CAMERA_MODE_FIXED : CAMERA_MODE_CHASE) << attract;
+    }
 }
 
 // The view button steps through the chase slots the camera uses; the

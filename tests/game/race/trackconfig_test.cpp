@@ -163,6 +163,40 @@ TEST_F(TrackConfigTest, ATrackThatCannotBeReadSendsTheRaceBack) {
     }
 }
 
+// A track scene that gives no drawable track is refused with one line that
+// names it: the sample Meadow's scene cut in half (it reads as a shorter
+// scene: the road and the first markers, but not its sun and ambient light
+// at the end) and an empty scene. Raced, either would run in the dark.
+TEST_F(TrackConfigTest, AScenePastWhichNothingIsLitIsNotRaced) {
+    CopySampleTrack("Meadow");
+    const std::string whole = HostContents("Data/Tracks/Meadow/Meadow.lws");
+    ASSERT_NE(whole.find("AmbIntensity"), std::string::npos);
+    WriteTrackConfig("Tracks\\Empty\\Empty.cfg", "    MapFilename = Tracks\\Empty\\Empty.lws\n");
+    MakeFile("Data/Tracks/Empty/Empty.lws", "LWSC\r\n1\r\n\r\nFirstFrame 1\r\nLastFrame 60\r\n\r\n");
+    struct Case {
+        const char* config;
+        const char* scene;
+        std::string text;
+    } cases[] = {
+        {"Tracks\\Meadow\\Meadow.cfg", "Tracks\\Meadow\\Meadow.lws", whole.substr(0, whole.size() / 2)},
+        {"Tracks\\Empty\\Empty.cfg", "Tracks\\Empty\\Empty.lws", ""},
+    };
+    for (const Case& c : cases) {
+        if (!c.text.empty()) MakeFile("Data/Tracks/Meadow/Meadow.lws", c.text);
+        RaceSetup_SetTrackConfig(c.config, 0);
+        Game_SetNextProcess(NEXT_PROCESS_RACE);
+        testing::internal::CaptureStderr();
+        TruckMain_Init(nullptr);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(std::string("its scene \"") + c.scene + "\" lights nothing"), std::string::npos) << log;
+        EXPECT_EQ(TruckMain_GetState()->trackFailed, 1u) << c.config;
+        int process = 0;
+        EXPECT_EQ(TruckMain_Update(reinterpret_cast<Process*>(&process), 0.02f), reinterpret_cast<Process*>(&process))
+            << "the failure's screen waits for Enter";
+        TruckMain_Shutdown(nullptr);
+    }
+}
+
 // The hook sees each node with its base name; markers are read from the
 // node's whole name, at fixed places counted from its start.
 TEST_F(TrackConfigTest, TheSceneHookTakesMarkersAndLeavesOutCollectables) {

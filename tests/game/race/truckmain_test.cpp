@@ -7,6 +7,7 @@
 #include "game/frontend/racesetup.h"
 #include "game/race/raceads.h"
 #include "level_fixture.h"
+#include "scripted_keys.h"
 
 namespace {
 
@@ -172,6 +173,21 @@ TEST_F(TruckMainTest, TheAttractDemoRacesAtOnceAndEndsOnItsTime) {
     EXPECT_GE(S()->attractClock, 1.0f);
     EXPECT_LT(S()->attractClock, 1.0f + 0.041f);
     ASSERT_TRUE(RunUntil([this] { return ended; }, 20));
+    EXPECT_FLOAT_EQ(Game_GetAttractTime(), 0.0f);
+}
+
+// Any key ends the demo before its time: the title comes back.
+TEST_F(TruckMainTest, AKeyEndsTheAttractDemo) {
+    ScriptedKeys keys(ScriptedKeys::Tap(3, "SPACE"));
+    Game_SetAttractTime(100.0f);
+    Start();
+    ASSERT_TRUE(RunUntil([] {
+        Input_UpdateDevices(0.1f);
+        return S()->exitStep == EXIT_LOADING_FADE;
+    }, 10));
+    EXPECT_LT(S()->attractClock, 1.0f);
+    ASSERT_TRUE(RunUntil([this] { return ended; }, 20));
+    EXPECT_EQ(Game_GetNextProcess(), NEXT_PROCESS_FRONTEND);
     EXPECT_FLOAT_EQ(Game_GetAttractTime(), 0.0f);
 }
 

@@ -190,7 +190,11 @@ TEST_F(WorldSightsViewTest, TheGatesPlanksComeFromItsTextureDictionary) {
     const Texture* planks = TexDictionaryFindNamedTexture(mesh->texDictionary, "Crate");
     ASSERT_NE(planks, nullptr);
     EXPECT_EQ((i32{planks->raster->format} << 8) & RasterFormatPixelMask, RasterFormat565);
-    EXPECT_EQ(GeometryGetMaterial(AtomicGetGeometry(mesh->atomic), 0)->texture, planks);
+    const Geometry* geometry = AtomicGetGeometry(mesh->atomic);
+    bool used = false;  // by the face toward the road (the ends and back take other textures)
+    for (i32 m = 0; m < GeometryGetNumMaterials(geometry); ++m)
+        used = used || GeometryGetMaterial(geometry, m)->texture == planks;
+    EXPECT_TRUE(used);
     Vector3d hinge, up, at;
     Object_GetTransform(gates[0], &hinge, &up, &at);
     const Vector3d across = {up.y * at.z - up.z * at.y, up.z * at.x - up.x * at.z, up.x * at.y - up.y * at.x};
