@@ -52,8 +52,12 @@ public:
     // Advances the world to target; returns the time reached.
     virtual SplitReal simulate(SplitReal target);
 
-    // Advances the world to time in substeps equal substeps.
+    // Advances the world to time in substeps equal substeps, then runs the
+    // world actions once.
     void step(SplitReal time, int substeps);
+    // Each world action's step at the current time, in the order added (the
+    // deactivation action among them).
+    void runWorldActions();
 
     void setGravity(const Vector4& gravity) { m_gravity = gravity; }
     const Vector4& getGravity() const { return m_gravity; }
