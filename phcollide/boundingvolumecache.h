@@ -76,14 +76,17 @@ public:
     bool readBVData(phTriangleStore* geometry, InputStream& stream);
     // Takes the geometry's data from the precomputed table when it is there
     // (counting a hit, else a miss); true when the geometry has data.
+    // No step of the game uses this; tests do.
     bool loadPrecomputed(phTriangleStore* geometry);
     // Files a stored form under a key; the table owns the stream.
+    // No step of the game uses this; tests do.
     void addPrecomputed(const PrecomputedKey& key, InputStream* stream);
 
     // Prints the hit and miss counters to stream, or records them as monitors
     // under "Bounding Volumes" when stream is null.
     void reportStats(OutputStream* stream);
 
+    // No step of the game uses these; tests do.
     u32 getHits(Kind kind) const { return m_counters[2 * kind]; }
     u32 getMisses(Kind kind) const { return m_counters[2 * kind + 1]; }
     u32 getPrecomputedHits() const { return m_counters[10]; }

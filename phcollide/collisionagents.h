@@ -28,12 +28,14 @@ namespace CollisionAgents {
 // threshold (a hair below 0) the pair is reported as penetrating; nothing
 // when a side is a phantom. True leaves a contact to be recorded.
 bool isContact(CollisionDetector& detector, Primitive* a, Primitive* b, f32 d, AgentOutput& out);
-// The pair penetrates: it is reported as penetrating. When the detector
-// tolerates the pair (bisection could not take it apart), it also gets a
-// contact of negative distance, measured against triangle (three world
-// corners) when b's geometry gave one: the resolver pushes along it until
-// the shapes part. Ignoring a tolerated penetration would let a body sink
-// through the ground it was placed on.
+// The pair penetrates: it is reported as penetrating. The documented rule
+// records no contact for a penetrating pair, and the detector then drops a
+// tolerated pair (one bisection could not take apart) from its penetrations
+// without any other report. Here a tolerated pair also gets a contact of
+// negative distance, measured against triangle (three world corners) when
+// b's geometry gave one: the resolver pushes along it until the shapes
+// part. Ignoring a tolerated penetration let a body sink through the ground
+// it was placed on.
 void penetrates(CollisionDetector& detector, Primitive* a, Primitive* b, AgentOutput& out,
                 const Vector4* triangle = nullptr);
 // Appends the record (a, b, point) when acceptContact, asked with (a, b),

@@ -61,6 +61,7 @@ public:
     // within every substep, and a column of spheres hung in the air while
     // its speed grew.
     f32 getPenetrationThreshold() const { return -touchingDistance(m_tolerance); }
+    // No step of the game uses this; tests do.
     f32 getWorkingTolerance() const { return m_workingTolerance; }
     void setWorkingTolerance(f32 tolerance) { m_workingTolerance = tolerance; }
     // The world's gravity: which way a sleeping body rests on its support.
@@ -81,6 +82,7 @@ public:
     void enableGroupCollisions(int groupA, int groupB);
     void disableGroupCollisions(int groupA, int groupB);
     void setPairFilterHook(PairFilterHook hook) { m_pairFilterHook = hook; }
+    // No step of the game uses this; tests do.
     void setContactFilterHook(ContactFilterHook hook) { m_contactFilterHook = hook; }
 
     // The passes and reports the world's step runs are virtual, so that a
@@ -138,6 +140,7 @@ public:
         return m_contactRecords;
     }
     CollidablePairList& getPhantomPairs() { return m_phantomPairs; }
+    // No step of the game uses these; tests do.
     const CollidablePairList& getToleratedPairs() const { return m_toleratedPairs; }
     const CollidablePairList& getBroadphasePairs() const { return m_broadphasePairs; }
     const CollidableList& getActiveCollidables() const { return m_active; }

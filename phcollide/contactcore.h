@@ -33,6 +33,7 @@ inline constexpr int MAX_ITERATIONS = 64;
 // frame. The simplex starts afresh at size 0 and ends as the iteration left it.
 f32 convexConvex(PolygonHandle& a, PolygonHandle& b, ContactPoint& out, SimplexCache& simplex);
 // Two shapes with support functions; the witness points are world points.
+// No step of the game uses this; tests do.
 f32 implicitImplicit(ImplicitHandle& a, ImplicitHandle& b, ContactPoint& out, SimplexCache& simplex);
 // A convex polygon primitive against one world triangle; the second witness
 // point is a world point.

@@ -20,6 +20,7 @@ public:
     // is, once every island was handed out.
     bool reorderRecords(ContactListVector& target);
 
+    // No step of the game uses this; tests do.
     i32 getNodeCount() const { return m_nodeCount; }
 
 private:

@@ -18,6 +18,7 @@ class CollisionBody;
 
 class ResolutionAction : public PhysicsObject {
 public:
+    // No step of the game uses this; tests do.
     f32 getLastTolerance() const { return m_lastTolerance; }
 
 protected:

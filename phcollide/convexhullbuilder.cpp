@@ -158,35 +158,44 @@ phTriangleStore* ConvexHullBuilder::makeHullStore(const PointList& points) {
     std::vector<i32> hullTriangles;
     if (!computeConvexHullTriangles(n, packed.get(), hullTriangles)) return nullptr;
 
-    // Compact with full-width indices first: only then is each vertex
+    // Compacted with full-width indices first: only then is each vertex
     // known to fit a 16-bit index.
-    std::vector<i32> rename(n, -1);
-    for (i32 index : hullTriangles) {
-        if (index < 0 || static_cast<u32>(index) >= n) return nullptr;
-        rename[static_cast<u32>(index)] = 0;
-    }
     std::vector<f32> vertices;
-    i32 used = 0;
-    for (u32 i = 0; i < n; ++i) {
-        if (rename[i] < 0) continue;
-        rename[i] = used++;
-        vertices.insert(vertices.end(), {points[i].x, points[i].y, points[i].z, 0.0f});
-    }
-    if (static_cast<u32>(used) > phTriangleStore::MAX_VERTICES) return nullptr;
+    if (!compactVertices(points, hullTriangles, vertices)) return nullptr;
+    const u32 used = static_cast<u32>(vertices.size() / 4);
+    if (used > phTriangleStore::MAX_VERTICES) return nullptr;
     std::vector<IndexTriangle> triangles;
     for (size_t t = 0; t + 2 < hullTriangles.size(); t += 3) {
         // The reverse of the library's order faces outward.
-        triangles.push_back({{static_cast<u16>(rename[static_cast<u32>(hullTriangles[t])]),
-                              static_cast<u16>(rename[static_cast<u32>(hullTriangles[t + 2])]),
-                              static_cast<u16>(rename[static_cast<u32>(hullTriangles[t + 1])])}});
+        triangles.push_back({{static_cast<u16>(hullTriangles[t]), static_cast<u16>(hullTriangles[t + 2]),
+                              static_cast<u16>(hullTriangles[t + 1])}});
     }
     phTriangleStore* store = phNew<phTriangleStore>(MEMCLASS_GEOMETRY);
-    if (store->addVertices(vertices.data(), static_cast<u32>(used)) < 0 ||
+    if (store->addVertices(vertices.data(), used) < 0 ||
         store->addTriangles(triangles.data(), static_cast<u32>(triangles.size())) < 0) {
         delete store;
         return nullptr;
     }
     return store;
+}
+
+bool ConvexHullBuilder::compactVertices(const PointList& points, std::vector<i32>& triangles,
+                                        std::vector<f32>& verticesOut) {
+    const u32 n = static_cast<u32>(points.size());
+    std::vector<i32> rename(n, -1);
+    for (i32 index : triangles) {
+        if (index < 0 || static_cast<u32>(index) >= n) return false;
+        rename[static_cast<u32>(index)] = 0;
+    }
+    verticesOut.clear();
+    i32 used = 0;
+    for (u32 i = 0; i < n; ++i) {
+        if (rename[i] < 0) continue;
+        rename[i] = used++;
+        verticesOut.insert(verticesOut.end(), {points[i].x, points[i].y, points[i].z, 0.0f});
+    }
+    for (i32& index : triangles) index = rename[static_cast<u32>(index)];
+    return true;
 }
 
 bool ConvexHullBuilder::removeFlatVertices(const phTriangleStore& hull, std::vector<u8>& flags, PointList& pointsOut,

@@ -44,6 +44,11 @@ phTriangleStore* makeHullStore(const PointList& points);
 // The triangles of the hull of n packed points (x, y, z each), three point
 // indices each, in the orientation the hull library reports.
 bool computeConvexHullTriangles(u32 n, const f32* packedPoints, std::vector<i32>& trianglesOut);
+// Keeps the points that the triangles (three point indices each) use, in
+// their order, as verticesOut (x, y, z, 0 each), and renames each index to
+// its point's place there. False, with the triangles unchanged, when an
+// index names no point.
+bool compactVertices(const PointList& points, std::vector<i32>& triangles, std::vector<f32>& verticesOut);
 // Clears the flag of each flagged vertex whose triangles' normals all lie
 // within the flatness cosine of their mean; pointsOut gets the flagged
 // vertices. False (pointsOut = every vertex) when fewer than 4 stay.

@@ -27,6 +27,7 @@ struct Kdop {
     static void initDirections();
     // The seven unit directions: the three axes, then the four diagonals
     // (1,1,1), (1,-1,1), (1,1,-1), (1,-1,-1) normalised.
+    // No step of the game uses this; tests do.
     static const Vector4* getDirections();
 
     // vertices are four-float points; the triangle is vertices[indices[k]].

@@ -17,6 +17,7 @@ public:
     u32 getTotalSize() const { return static_cast<u32>(m_block.size()); }
     u32 getCodeSize() const { return getTotalSize() - HEADER_SIZE; }
     // The whole block, header first.
+    // No step of the game uses this; tests do.
     const u8* getBlock() const { return m_block.data(); }
     const u8* getCode() const { return m_block.data() + HEADER_SIZE; }
     Vector4 getOrigin() const;

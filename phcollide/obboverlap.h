@@ -15,6 +15,7 @@ bool disjointRelative(const Transform& relative, const Vector4& halfA, const Vec
 bool disjointPlaced(const Transform& worldToA, const Transform& placementB, const Transform& boxB,
                     const Vector4& halfA, const Vector4& halfB, f32 tolerance);
 // The same for two boxes placed in one frame; relativeOut gets B in A's frame.
+// No step of the game uses this; tests do.
 bool disjoint(const Transform& a, const Transform& b, Transform& relativeOut, const Vector4& halfA,
               const Vector4& halfB, f32 tolerance);
 

@@ -83,8 +83,10 @@ public:
         return stamp(index);
     }
 
+    // No step of the game uses this; tests do.
     u32 getTimeStamp() const { return m_timeStamp; }
     void advanceTimeStamp() { ++m_timeStamp; }
+    // No step of the game uses these; tests do.
     u32 getEntryCount() const { return m_entryCount; }
     u32 getSlotCount() const { return static_cast<u32>(m_slots.size()); }
 

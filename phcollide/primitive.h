@@ -49,6 +49,7 @@ public:
     // Fills the unit-mass properties; false when the shape has none.
     virtual bool computeMassProperties();
 
+    // No step of the game uses this; tests do.
     void setLocalTransform(const Transform& local);
     void attachToBody(CollisionBody* newBody);
     // Recomputes the world placement when the body's transform changed.

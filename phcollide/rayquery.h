@@ -37,6 +37,17 @@ public:
 
 class RayQuery : public PhysicsRoot {
 public:
+    RayQuery() = default;
+    // The copy casts the same segment afresh: it takes the segment, the cast
+    // mode and (in the derived query) the results, with both flags clear.
+    // No step of the game copies a query; tests do.
+    RayQuery(const RayQuery& other)
+        : PhysicsRoot(other),
+          segment(other.segment),
+          firstSegmentLength(other.firstSegmentLength),
+          castMode(other.castMode) {}
+    RayQuery& operator=(const RayQuery&) = delete;
+
     // Receives each hit; true when the query took it (it may then have
     // shortened its segment).
     virtual bool addHit(const RayHit& hit) = 0;

@@ -10,6 +10,7 @@ class Primitive;
 
 class ShapeCallback : public PhysicsObject {
 public:
+    // No step of the game uses this; tests do.
     virtual void* getShapeData() = 0;
     // The shape's box in its own coordinates.
     virtual void getLocalBox(f32 minOut[4], f32 maxOut[4]) = 0;

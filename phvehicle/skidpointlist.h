@@ -18,6 +18,7 @@ public:
     SkidTrack(const SkidTrack&) = delete;
     SkidTrack& operator=(const SkidTrack&) = delete;
 
+    // No step of the game uses these; tests do.
     u32 getPointCount() const { return m_count; }
     const SkidPoint& getPoint(u32 i) const { return m_points[i]; }
 
@@ -35,6 +36,7 @@ public:
     SkidPointList(const SkidPointList&) = delete;
     SkidPointList& operator=(const SkidPointList&) = delete;
 
+    // No step of the game uses these; tests do.
     u32 getWheelCount() const { return m_wheelCount; }
     const SkidTrack& getTrack(u32 wheel) const { return m_tracks[wheel]; }
 

@@ -65,8 +65,10 @@ VehicleInstance::VehicleInstance(const VehicleRaycastSetup& setup)
     for (VehicleComponent* c : components()) c->owner = this;
     for (u32 i = 0; i < setup.extraCount; ++i) extras.pushBack(setup.extras[i]);
     for (i32 i = 0; i < wheels->wheelCount; ++i) m_rays.pushBack(phNew<VehicleRayQuery>(MEMCLASS_COLLISION));
-    // The vehicle holds its chassis awake: a chassis put to sleep would keep
-    // the velocity its wheels last gave it and hop when woken.
+    // The documented rule activates the chassis once here, and the world may
+    // put it to sleep like any still body. Here the vehicle holds its chassis
+    // awake for as long as it lives: a chassis put to sleep would keep the
+    // velocity its wheels last gave it and hop when woken.
     chassisBody->keepAwake(true);
     setupAxes(setup);
 }

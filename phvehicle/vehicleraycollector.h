@@ -32,6 +32,7 @@ public:
     void prune();
 
     i32 getActiveCount() const { return m_active.getSize(); }
+    // No step of the game uses this; tests do.
     VehicleRayQuery* getActive(i32 i) const { return m_active[i]; }
     i32 getCount() const { return m_all.getSize(); }
     VehicleRayQuery* get(i32 i) const { return m_all[i]; }

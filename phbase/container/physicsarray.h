@@ -16,6 +16,7 @@ public:
     i32 getSize() const { return m_size; }
     bool isEmpty() const { return m_size == 0; }
     u32 getCapacity() const { return m_capacity & CAPACITY_MASK; }
+    // No step of the game uses this; tests do.
     u32 getCapacityWord() const { return m_capacity; }
     bool ownsStorage() const { return (m_capacity & NOT_OWNED) == 0; }
 

@@ -63,10 +63,12 @@ public:
         m_value = 0.0f;
         m_count = 0;
     }
+    // No step of the game uses this; tests do.
     virtual void print(OutputStream& stream) const;
 
     const char* getName() const { return m_name.c_str(); }
     bool hasName(const char* text, i32 length) const { return m_name.equals(text, length); }
+    // No step of the game uses this; tests do.
     f32 getValue() const { return m_value; }
     i32 getCount() const { return m_count; }
 
@@ -103,6 +105,7 @@ public:
     void endFrame() override;
     void print(OutputStream& stream) const override;
 
+    // No step of the game uses these; tests do.
     f32 getMinimum() const { return m_minimum; }
     f32 getMaximum() const { return m_maximum; }
     const MonitorIdList& getMinimumIds() const { return m_minimumIds; }
@@ -132,6 +135,7 @@ public:
     void endFrame() override;
     void print(OutputStream& stream) const override;
 
+    // No step of the game uses this; tests do.
     i32 getSampleCount() const { return (m_write - m_start + RING_SIZE) % RING_SIZE; }
 
 protected:

@@ -15,8 +15,10 @@ public:
     MonitorNode(Monitor* monitor, int type, MonitorNode* parent) : m_monitor(monitor), m_parent(parent), m_type(type) {}
 
     Monitor* getMonitor() const { return m_monitor; }
+    // No step of the game uses this; tests do.
     MonitorNode* getFirstChild() const { return m_firstChild; }
     MonitorNode* getNextSibling() const { return m_nextSibling; }
+    // No step of the game uses these; tests do.
     MonitorNode* getParent() const { return m_parent; }
     int getType() const { return m_type; }
 
@@ -77,6 +79,7 @@ public:
         m_scopes.popBack();
     }
 
+    // No step of the game uses these; tests do.
     MonitorNode* getRoot() { return &m_root; }
     MonitorNode* getCurrentNode() const { return m_nodeStack.back(); }
     i32 getOpenTimerCount() const { return m_scopes.getSize(); }

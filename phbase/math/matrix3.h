@@ -30,6 +30,7 @@ struct Matrix3 {
     // Rotation matrix of a unit quaternion.
     void setFromQuaternion(const Quaternion& q);
     // The matrix that maps w to v x w.
+    // No step of the game uses this; tests do.
     void setCrossProduct(const Vector4& v) {
         col[0].set(0.0f, v.z, -v.y);
         col[1].set(-v.z, 0.0f, v.x);
@@ -54,6 +55,7 @@ struct Matrix3 {
     void transpose();
 
     f32 trace() const { return at(0, 0) + at(1, 1) + at(2, 2); }
+    // No step of the game uses this; tests do.
     f32 determinant() const;
 
     // M v.

@@ -20,8 +20,10 @@ struct Quaternion {
     void setFromRotation(const Transform& t);
 
     // Rotation angle in [0, pi].
+    // No step of the game uses this; tests do.
     f32 getAngle() const;
     // Unit rotation axis; not finite for the identity rotation.
+    // No step of the game uses this; tests do.
     void getAxis(Vector4& out) const;
 
     // out = this x conjugate(other): for unit quaternions, the rotation that

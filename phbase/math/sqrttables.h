@@ -11,6 +11,7 @@ constexpr u32 kSqrtTableMask = 0x7fe000;
 
 struct SqrtTables {
     // Of 1 / sqrt(x).
+    // No step of the game uses this; tests do.
     static const u32* inverseSqrt();
     // Of sqrt(x).
     static const u32* sqrt();

@@ -49,6 +49,7 @@ public:
     // Removes every link whose owner is owner.
     void removeOwnerLinks(const PhysicsObject* owner);
     bool hasOwner(const PhysicsObject* owner) const;
+    // No step of the game uses these; tests do.
     i32 getOwnerLinkCount() const { return m_ownerLinks.getSize(); }
     const OwnerLink& getOwnerLink(i32 i) const { return m_ownerLinks[i]; }
 

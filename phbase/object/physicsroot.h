@@ -20,6 +20,7 @@ public:
     PhysicsRoot(const PhysicsRoot&) {}
     PhysicsRoot& operator=(const PhysicsRoot&) { return *this; }
 
+    // No step of the game uses these; tests do.
     u32 getAllocationSize() const { return m_allocationSize; }
     MemoryClass getMemoryClass() const { return m_memoryClass; }
     // Written by the code that allocated the object, right after construction.

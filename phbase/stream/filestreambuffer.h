@@ -14,6 +14,7 @@ public:
     i32 writeDevice(const void* data, i32 count) override;
     i32 readDevice(void* buffer, i32 count) override;
     void flushDevice() override;
+    // No step of the game uses this; tests do.
     i32 seekDevice(i32 offset, i32 whence) override;
 
 private:

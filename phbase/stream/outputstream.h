@@ -17,6 +17,7 @@ public:
 
     OutputStream& writeText(const char* text);
     OutputStream& writeChar(char c);
+    // No step of the game uses this; tests do.
     OutputStream& writeInt(int value);
     // Formatted into 255 characters; longer text is cut.
     OutputStream& printf(const char* format, ...) __attribute__((format(printf, 2, 3)));

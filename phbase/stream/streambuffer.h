@@ -32,6 +32,7 @@ public:
 
 protected:
     // Gives the buffer read and write buffers of the given sizes (0 = none).
+    // No step of the game uses this; tests do.
     void allocateBuffers(i32 readCapacity, i32 writeCapacity);
 
 private:

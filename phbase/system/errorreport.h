@@ -29,6 +29,7 @@ public:
     const DisabledSite& getDisabled(i32 i) const { return m_disabled[i]; }
     // Silences the error and assertion reports of one site; file must outlive
     // the table.
+    // No step of the game uses this; tests do.
     void addDisabled(const char* file, i32 line) { m_disabled.pushBack(DisabledSite{file, line}); }
 
     static void reportError(const char* kind, const char* message, const char* file, int line);

@@ -29,6 +29,7 @@ public:
     // first step.
     void solve(const SolverStepInfo& step);
 
+    // No step of the game uses this; tests do.
     i32 getTotalDataSize() const { return m_totalDataSize; }
     i32 getConstraintCount() const { return m_constraints.getSize(); }
     Constraint* getConstraint(i32 i) const { return m_constraints[i]; }

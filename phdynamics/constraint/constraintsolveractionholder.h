@@ -34,9 +34,11 @@ public:
     // joint that was not added.
     virtual void removeJoint(Joint* joint);
 
+    // No step of the game uses these; tests do.
     ConstraintSolver* getSolver() const { return m_solver; }
     ConstraintSolverAction* getSolverAction() const { return m_action; }
     // How many joints hold the body (0 when none).
+    // No step of the game uses this; tests do.
     i32 getBodyCount(const RigidBody* body) const;
 
 private:

@@ -15,6 +15,7 @@ public:
     virtual void applyAction(Subspace*, SplitReal) {}
     virtual void applyStep(Subspace* world, SplitReal time) = 0;
 
+    // No step of the game uses this; tests do.
     SplitReal getLastApplied() const { return m_lastApplied; }
     void setLastApplied(SplitReal time) { m_lastApplied = time; }
 

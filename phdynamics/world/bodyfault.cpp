@@ -77,6 +77,9 @@ const char* ofVelocities(const Vector4& linear, const Vector4& angular) {
 }
 
 const char* ofBody(const RigidBody& body) {
+    // A body whose primitive was refused has nothing to collide with: it
+    // would fall through every floor for ever.
+    if (body.getPrimitiveCount() == 0) return "it has no collision primitive";
     if (const char* fault = ofPose(body.position, body.rotation)) return fault;
     return ofVelocities(body.linearVelocity, body.angularVelocity);
 }

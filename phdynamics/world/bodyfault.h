@@ -26,7 +26,8 @@ const char* ofMass(f32 mass);
 // A pose is sound when every number is finite and the rotation is not zero.
 const char* ofPose(const Vector4& position, const Quaternion& rotation);
 const char* ofVelocities(const Vector4& linear, const Vector4& angular);
-// The pose and the velocities of a body about to be simulated.
+// A body about to be simulated: at least one collision primitive, then its
+// pose and its velocities.
 const char* ofBody(const RigidBody& body);
 // The mass, the placement and the shape: a sphere's radius above 0, a
 // plane's normal not zero, a geometry with vertices, all finite, and for a

@@ -35,6 +35,7 @@ public:
     // Removes the first record of the collidable's chain with that type.
     void removeRecords(Primitive* collidable, i32 eventType);
     // The first record of the collidable's chain, or null.
+    // No step of the game uses this; tests do.
     const ContactRecord* getRecords(const Primitive* collidable) const { return chainOf(collidable); }
 
     // Consumes the event unless a record of its first collidable, or else of

@@ -31,9 +31,12 @@ void DeactivationAction::freezeRestingBodies(PhysicsSystem* system, SplitReal ti
     for (i32 i = 0; i < system->getRigidBodyCount(); ++i) {
         RigidBody* body = system->getBody(i);
         if (!body->isActive() || !body->checkFreeze(time, shortDue, longDue, nullptr)) continue;
-        // A still body sleeps without velocity: what it kept (the last step's
-        // gravity, which its contacts would have taken away) would throw it
-        // when something wakes it. It sleeps without a last step as well: a
+        // The documented rule only deactivates a body found still (setActive
+        // with notify) and leaves its velocities and its last step as they
+        // are. Here a still body sleeps without velocity: what it kept (the
+        // last step's gravity, which its contacts would have taken away) would
+        // throw it when something wakes it. It sleeps without a last step as
+        // well: a
         // body woken in the middle of a step has made no motion within it
         // that the recovery could take back, and placed in the step it slept
         // in, it jumped back to where that step began.

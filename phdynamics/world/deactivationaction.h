@@ -12,12 +12,14 @@ public:
 
     void applyStep(Subspace* world, SplitReal time) override;
 
+    // No step of the game uses these; tests do.
     f32 getShortPeriod() const { return m_shortPeriod; }
     f32 getLongPeriod() const { return m_longPeriod; }
     void setPeriods(f32 shortPeriod, f32 longPeriod) {
         m_shortPeriod = shortPeriod;
         m_longPeriod = longPeriod;
     }
+    // No step of the game uses these; tests do.
     SplitReal getLastShort() const { return m_lastShort; }
     SplitReal getLastLong() const { return m_lastLong; }
     bool isEnabled() const { return m_enabled; }

@@ -9,6 +9,7 @@ public:
     virtual ~NullHandler() = default;
 
     // Stores second, first and third in flags 0, 1 and 2; returns third.
+    // No step of the game uses this; tests do.
     virtual u8 setFlags(u8 first, u8 second, u8 third);
     // Called by PhysicsEnvironment::step once per frame.
     virtual void frame() {}

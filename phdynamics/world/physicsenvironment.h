@@ -19,6 +19,7 @@ public:
 
     // Appends the world; no duplicate check.
     void addSubspace(Subspace* world) { m_worlds.pushBack(world); }
+    // No step of the game uses this; tests do.
     i32 getSubspaceCount() const { return m_worlds.getSize(); }
     Subspace* getSubspace(i32 index) const { return m_worlds[index]; }
 

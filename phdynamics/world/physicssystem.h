@@ -51,8 +51,9 @@ public:
     void setState(const f32* state) override;
     void computeDerivatives(SplitReal time, const f32* state, f32* out) override;
 
-    // A body whose pose or velocities are faulty (see BodyFault) is refused:
-    // false, and it stays out of the system.
+    // A body without a collision primitive (its factory refused the shape),
+    // or whose pose or velocities are faulty (see BodyFault), is refused with
+    // a warning: false, and it stays out of the system.
     bool addRigidBody(RigidBody* body);
     void removeRigidBody(RigidBody* body);
     void addAction(Action* action, i32 priority);
@@ -67,6 +68,7 @@ public:
     RigidBody* getBody(int index) const { return m_bodies[index]; }
     i32 getActiveBodyCount() const { return m_activeBodies.getSize(); }
     RigidBody* getActiveBody(int index) const { return m_activeBodies[index]; }
+    // No step of the game uses these; tests do.
     int getActionCount() const { return m_actions.getSize(); }
     const ActionEntry& getAction(int index) const { return m_actions[index]; }
     SplitReal getLastTime() const { return m_lastTime; }

@@ -119,6 +119,7 @@ public:
     void getState(f32* out) const;
     void setState(const f32* state);
     void getDerivative(f32* out) const;
+    // No step of the game uses this; tests do.
     void applyDerivative(const f32* derivative);
 
     // The position, velocities, mass and inverse mass, world inverse

@@ -25,9 +25,11 @@ public:
     // bodies; kind 1: Runge-Kutta. Any other kind leaves no integrator.
     void setIntegrator(int kind);
     void setWorldIntegrates(bool flag);
+    // No step of the game uses these; tests do.
     bool getWorldIntegrates() const { return m_worldIntegrates; }
     Integrator* getIntegrator() const { return m_integrator; }
     // Above 0, longer intervals are split into steps of this length.
+    // No step of the game uses this; tests do.
     void setMaxStep(f32 maxStep) { m_maxStep = maxStep; }
 
 private:

@@ -52,8 +52,12 @@ public:
     // Advances the world to target; returns the time reached.
     virtual SplitReal simulate(SplitReal target);
 
-    // Advances the world to time in substeps equal substeps.
+    // Advances the world to time in substeps equal substeps, then runs the
+    // world actions once.
     void step(SplitReal time, int substeps);
+    // Each world action's step at the current time, in the order added (the
+    // deactivation action among them).
+    void runWorldActions();
 
     void setGravity(const Vector4& gravity) { m_gravity = gravity; }
     const Vector4& getGravity() const { return m_gravity; }
@@ -61,11 +65,13 @@ public:
     PhysicsSystem* getSystem(i32 index) const { return m_systems[index]; }
     // Adds the action once; returns it.
     Action* addWorldAction(Action* action);
+    // No step of the game uses this; tests do.
     i32 getWorldActionCount() const { return m_worldActions.getSize(); }
 
     CollisionEventDispatcher* getCollisionEventDispatcher() const { return m_dispatcher; }
     void setCollisionEventListener(CollisionListener* listener) { m_collisionEventListener = listener; }
     void setPhantomEventListener(CollisionListener* listener) { m_phantomEventListener = listener; }
+    // No step of the game uses this; tests do.
     CollisionListener* getCollisionEventListener() const { return m_collisionEventListener; }
     CollisionListener* getPhantomEventListener() const { return m_phantomEventListener; }
 
@@ -73,6 +79,7 @@ public:
     void setResolutionStrategy(int option);
     // Replaces (and deletes) the resolver; null is ignored.
     void setResolver(ContactResolver* resolver);
+    // No step of the game uses this; tests do.
     ContactResolver* getResolver() const { return m_resolver; }
 
     // Not owned.
@@ -83,8 +90,10 @@ public:
 
     DeactivationAction* getDeactivationAction() const { return m_deactivation; }
     SplitReal getCurrentTime() const { return m_currentTime; }
+    // No step of the game uses this; tests do.
     f32 getStepDelta() const { return m_stepDelta; }
     bool isIntegrating() const { return m_integrating; }
+    // No step of the game uses this; tests do.
     bool isSimulationEnabled() const { return m_simulationEnabled; }
     f32 getShapeTolerance() const { return m_shapeTolerance; }
 

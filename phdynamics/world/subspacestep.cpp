@@ -49,9 +49,14 @@ void Subspace::step(SplitReal time, int substeps) {
     ++MonitorStack::counters.c;
     m_stepDelta = delta / static_cast<f32>(substeps);
     for (int i = 0; i < substeps; ++i) simulate(m_currentTime.plus(m_stepDelta));
-    for (i32 i = 0; i < m_worldActions.getSize(); ++i) m_worldActions[i]->applyStep(this, m_currentTime);
+    runWorldActions();
     stack->leavePath();
     ++MonitorStack::counters.c;
+}
+
+void Subspace::runWorldActions() {
+    // By index: an action may add another, which runs in this step too.
+    for (i32 i = 0; i < m_worldActions.getSize(); ++i) m_worldActions[i]->applyStep(this, m_currentTime);
 }
 
 SplitReal Subspace::simulate(SplitReal target) {

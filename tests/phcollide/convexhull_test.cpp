@@ -56,6 +56,24 @@ TEST_F(ConvexHullTest, CubeCornersGiveEightVerticesAndTwelveOutwardTriangles) {
     EXPECT_LE(worstOutside(*hull, cloud), 1e-6f);  // outward: every point behind every face
 }
 
+// The points the triangles use stay, in their order, and the triangles name
+// them by their new places; an index that names no point is refused with
+// the triangles as they were.
+TEST_F(ConvexHullTest, CompactingKeepsTheUsedPointsInOrder) {
+    std::vector<Vector4> points;
+    for (int i = 0; i < 6; ++i) points.emplace_back(static_cast<f32>(i), 0.0f, 0.0f);
+    std::vector<i32> triangles = {5, 1, 3, 3, 1, 5};
+    std::vector<f32> vertices;
+    ASSERT_TRUE(ConvexHullBuilder::compactVertices(points, triangles, vertices));
+    EXPECT_EQ(vertices, (std::vector<f32>{1, 0, 0, 0, 3, 0, 0, 0, 5, 0, 0, 0}));
+    EXPECT_EQ(triangles, (std::vector<i32>{2, 0, 1, 1, 0, 2}));
+    for (i32 bad : {-1, 6}) {
+        std::vector<i32> faulty = {0, 1, bad};
+        EXPECT_FALSE(ConvexHullBuilder::compactVertices(points, faulty, vertices)) << bad;
+        EXPECT_EQ(faulty, (std::vector<i32>{0, 1, bad}));
+    }
+}
+
 // Each hull face has every input point behind it (so it is a face of the
 // true hull and the hull holds every point), and each hull vertex is an
 // input point. The simplification may drop a vertex of a nearly flat region,

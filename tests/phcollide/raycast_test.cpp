@@ -54,6 +54,28 @@ TEST(RaySegment, SetFillsDirectionLengthAndBox) {
     EXPECT_EQ(s.direction.y, 0.0f);
 }
 
+// A copy of a query that was cast takes its segment and its hits but
+// neither flag: it can be cast again from the start.
+TEST(RayQuery, ACopyKeepsSegmentAndHitsWithBothFlagsClear) {
+    RecordingQuery query(Vector4(1, 2, 3), Vector4(1, -2, 3));
+    query.castMode = RayQuery::CAST_SHORT;
+    query.firstSegmentLength = 4.0f;
+    query.stopAtFirstHit = 1;
+    query.finished = 1;
+    query.hits.push_back({1.5f, Vector4(0, 1, 0), nullptr, 0.5f, 7});
+    const RecordingQuery copy(query);
+    EXPECT_EQ(copy.segment.start.y, 2.0f);
+    EXPECT_EQ(copy.segment.end.y, -2.0f);
+    EXPECT_EQ(copy.segment.length, 4.0f);
+    EXPECT_EQ(copy.segment.direction.y, -1.0f);
+    EXPECT_EQ(copy.firstSegmentLength, 4.0f);
+    EXPECT_EQ(copy.castMode, static_cast<u32>(RayQuery::CAST_SHORT));
+    ASSERT_EQ(copy.hits.size(), 1u);
+    EXPECT_EQ(copy.hits[0].triangleIndex, 7);
+    EXPECT_EQ(copy.stopAtFirstHit, 0);
+    EXPECT_EQ(copy.finished, 0);
+}
+
 TEST(PlaneRay, HitsFromBothSides) {
     RigidBody* body = newBody();
     body->friction = 0.7f;

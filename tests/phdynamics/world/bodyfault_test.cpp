@@ -41,6 +41,30 @@ bool entersWith(WorldScene& scene, const Vector4& linear, const Vector4& angular
     return true;
 }
 
+// A caller that ignores the refusal of its sphere's radius and adds the
+// shapeless body anyway: the system refuses it too, and it is not left to
+// fall through the ground for ever.
+bool shapelessAccepted(WorldScene& scene, f32 radius) {
+    RigidBody* body = phNew<RigidBody>(MEMCLASS_BODY);
+    PrimitiveDescriptor d;
+    d.type = PrimitiveDescriptor::SPHERE;
+    d.radius = radius;
+    d.mass = 1.0f;
+    const bool shaped = body->createPrimitive(d) != nullptr;
+    const f32 at[3] = {0, 2, 0};
+    body->setPositionAndRotation(at, kIdentityQuaternion);
+    if (!scene.system->addRigidBody(body)) {
+        EXPECT_FALSE(shaped);
+        EXPECT_EQ(body->system, nullptr);
+        EXPECT_EQ(scene.system->getRigidBodyCount(), 1);  // the ground
+        delete body;
+        return false;
+    }
+    scene.holder->addBody(body);
+    scene.bodies.push_back(body);
+    return true;
+}
+
 // A box of the half extents as convex geometry, through the descriptor.
 bool boxAccepted(WorldScene& scene, const Vector4& half, f32 mass) {
     return scene.addBox(half, mass, Vector4(0, 2, 0)) != nullptr;
@@ -84,6 +108,8 @@ TEST(BodyFault, FaultyBodiesAreRefusedAndSoundOnesStay) {
         {"sphere radius 0", [](WorldScene& s) { return sphereAccepted(s, 0.0f, 1.0f); }, false},
         {"sphere radius NaN", [](WorldScene& s) { return sphereAccepted(s, kNaN, 1.0f); }, false},
         {"sphere radius infinite", [](WorldScene& s) { return sphereAccepted(s, kInf, 1.0f); }, false},
+        {"a body whose sphere was refused", [](WorldScene& s) { return shapelessAccepted(s, -1.0f); }, false},
+        {"a body whose sphere was made", [](WorldScene& s) { return shapelessAccepted(s, 0.5f); }, true},
         {"descriptor mass -2", [](WorldScene& s) { return sphereAccepted(s, 0.5f, -2.0f); }, false},
         {"descriptor mass NaN", [](WorldScene& s) { return sphereAccepted(s, 0.5f, kNaN); }, false},
         {"descriptor mass infinite", [](WorldScene& s) { return sphereAccepted(s, 0.5f, kInf); }, false},
@@ -133,6 +159,9 @@ TEST(BodyFault, FaultyBodiesAreRefusedAndSoundOnesStay) {
 
 TEST(BodyFault, SaysWhatIsWrong) {
     EXPECT_STREQ(BodyFault::ofMass(-2.0f), "the mass is negative");
+    RigidBody* shapeless = phNew<RigidBody>(MEMCLASS_BODY);
+    EXPECT_STREQ(BodyFault::ofBody(*shapeless), "it has no collision primitive");
+    delete shapeless;
     EXPECT_STREQ(BodyFault::ofPose(Vector4(), Quaternion(0, 0, 0, 0)), "the rotation is a zero quaternion");
     EXPECT_STREQ(BodyFault::ofVelocities(Vector4(), Vector4(0, 1e6f, 0)), "the angular velocity is above 1000 rad/s");
 }

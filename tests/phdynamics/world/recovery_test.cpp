@@ -178,6 +178,26 @@ TEST_F(RecoveryTest, ABodyMovedIntoAnotherStartsASecondPass) {
     EXPECT_EQ(records[1].second, box(c));
 }
 
+// A body asleep is left where it lies: only the awake body it penetrates
+// goes back, as from a fixed one. (Moved back with it, the sleeper was put
+// back along the step it last made before it fell asleep, towards the body
+// that hit it, and that body was held back further.)
+TEST_F(RecoveryTest, ASleepingBodyIsNotMovedBack) {
+    RigidBody* sleeper = moving(3.0f, 1.0f);  // at 4 at the end of its last step
+    sleeper->setActive(false, false);
+    RigidBody* a = moving(0.0f, 3.5f);
+    ASSERT_TRUE(world->detect(false));
+    ASSERT_EQ(detector->getPenetrations().getSize(), 1);
+    world->recoverInterpenetrations();
+    EXPECT_EQ(sleeper->position.x, 4.0f);
+    EXPECT_EQ(sleeper->interpolationTime, 1.0f);
+    EXPECT_LT(a->interpolationTime, 1.0f);
+    // It stops short of the sleeper, within the collision tolerance.
+    EXPECT_LE(a->position.x, 3.0f);
+    EXPECT_GT(a->position.x, 2.9f);
+    EXPECT_EQ(detector->queries, (std::vector<std::vector<CollisionBody*>>{{a}}));
+}
+
 // A detector whose queries always find the same pair penetrating again.
 class EndlessDetector : public ScriptedDetector {
 public:
