@@ -97,6 +97,7 @@ TEST_F(MemCardFiles, AMissingCardOrTooLittleSpaceWritesNothing) {
     EXPECT_EQ(MemCard_Save('A', "Save1", 1), 1u);
     EXPECT_EQ(MemCard_ClearResult(), 1u);
     EXPECT_EQ(MemCard_GetSaveSizeKB(), 1u);
+    EXPECT_STREQ(MemCard_GetTitle(), "Harrowdance");
 }
 
 TEST_F(MemCardFiles, SlotsAreFoundWithoutRegardToCaseAndDeleteRemovesTheSave) {
