@@ -98,7 +98,8 @@ i32 FrontEnd_MatchScreenKey(const char* key);
 void FrontEnd_Navigate(f32 dt);
 void FrontEnd_UpdateScene(f32 dt);
 void FrontEnd_CheatEntry(f32 dt);
-// The cheat buffer: the last twelve letters entered.
+// The cheat buffer: the last twelve letters entered. The cheat entry matches
+// it where it keeps it; no step of the game calls this, tests read it.
 const char* FrontEnd_GetCheatBuffer();
 void FrontEnd_DrawItemImages();
 void FrontEnd_DrawTexts(f32 dt);

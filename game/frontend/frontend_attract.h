@@ -1,7 +1,7 @@
 #pragma once
 // The attract demo: the title screen left alone for half a minute starts a
-// race that drives itself; when it ends, or a key ends it, the front end
-// comes back at the title.
+// race that drives itself; when it ends, or any pad's Accept ends it, the
+// front end comes back at the title.
 #include "base/types.h"
 
 // Counts the time the title stands untouched (idle: nothing else, such as

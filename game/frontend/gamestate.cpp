@@ -90,6 +90,7 @@ void Game_ScaleLikeMainFont(BitmapFont* font, f32 scale) {
     main->scale = mainScale;
 }
 BitmapFont* Game_GetBitmapFont() { return g_state.bitmapFont; }
+void* Game_GetPrebuiltVehicle(i32) { return nullptr; }
 
 u32 Game_GetHumanCount() { return g_state.humanCount; }
 void Game_SetHumanCount(u32 n) { g_state.humanCount = n == 0 ? 1 : (n > 4 ? 4 : n); }

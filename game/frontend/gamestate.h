@@ -46,6 +46,9 @@ BitmapFont* Game_GetFont(u32 index);
 // (once a second, or ten times), which keeps its size whichever's turn it is.
 void Game_ScaleLikeMainFont(BitmapFont* font, f32 scale);
 BitmapFont* Game_GetBitmapFont();
+// Null for every slot: each kart builds its vehicle from its configuration.
+// No step of the game asks for one; tests do.
+void* Game_GetPrebuiltVehicle(i32 slot);
 u32 Game_GetHumanCount();
 void Game_SetHumanCount(u32 n);
 i32 Game_GetRaceDirection();
@@ -99,8 +102,12 @@ u32 Cheat_GetControlSwitch();
 void GameData_Load();
 u32 GameData_IsDemo();
 u32 GameData_GetCupCount();
+// The progression reads the class count in the game state itself; no step of
+// the game calls this, tests check the file's value.
 u32 GameData_GetEngineCount();
 i32 GameData_GetExplosionPenalty();
+// No step of the game reads it (the pads in use bound the players who join);
+// tests check the file's value.
 i32 GameData_GetMaxHumans();
 u32 GameData_GetMaxVehicles();
 u32 GameData_GetUsePodium();

@@ -33,5 +33,6 @@ i32 Loading_Draw(i32 withOverlay, f32 progress, i32 untilFull);
 // the backdrop of a message that replaces them.
 void Loading_DrawPicture();
 void Loading_ProgressCallback(u32 elapsedMs, f32 bytesRead);
-// The accumulated progress of the current loading type.
+// The accumulated progress of the current loading type. The bar reads it
+// where it keeps it; no step of the game calls this, tests do.
 u32 Loading_GetProgress();

@@ -11,6 +11,8 @@ void MemCardUI_Init();
 void MemCardUI_Shutdown();
 // 1 Boot, 2 Load, 3 Save, 4 InGame (only after a save or load), 0 none.
 void MemCardUI_SetMode(i32 mode);
+// The screens test the mode where they keep it; no step of the game calls
+// this, tests do.
 i32 MemCardUI_GetMode();
 // The mode named by a front-end link; 0 for none.
 i32 MemCardUI_FindMode(const char* name);

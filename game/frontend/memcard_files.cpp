@@ -126,6 +126,8 @@ u32 MemCard_ClearResult() {
 
 u32 MemCard_GetResult() { return MemCardUI_State().result; }
 
+const char* MemCard_GetTitle() { return "Harrowdance"; }
+
 u32 MemCard_GetSaveSizeKB() { return SaveGame_SizeInKB(SAVE_RECORD_BYTES); }
 
 void MemCard_SetFreeSpaceSource(MemCardFreeSpace source) { g_freeSpace = source ? source : Save_GetFreeDiskSpace; }

@@ -36,7 +36,7 @@ PadMapState g_pads;
 // Whether the pad plays on the joystick of its own number.
 bool OnOwnJoystick(u32 pad) {
     const InputDevice* joystick = Input_GetDevice(INPUT_PAD, pad);
-    return joystick && g_pads.device[pad] == joystick;
+    return joystick && PadMap_GetPadDevice(static_cast<i32>(pad)) == joystick;
 }
 
 }  // namespace
@@ -46,19 +46,25 @@ void PadMap_Init() {
     const u32 keyboards = Input_GetDeviceCount(INPUT_KEYBOARD);
     for (u32 pad = 0; pad < PAD_COUNT; ++pad) {
         g_pads.type[pad] = 0;
-        g_pads.device[pad] = Input_GetDevice(INPUT_PAD, pad);
+        PadMap_SetDevice(static_cast<i32>(pad), Input_GetDevice(INPUT_PAD, pad));
         PadMap_LoadJoystickDefaults(pad, 0);
     }
     if (joysticks == PAD_COUNT) return;
     for (u32 pad = joysticks; pad < PAD_COUNT; ++pad) {
-        g_pads.device[pad] = keyboards ? Input_GetDevice(INPUT_KEYBOARD, 0) : nullptr;
+        PadMap_SetDevice(static_cast<i32>(pad), keyboards ? Input_GetDevice(INPUT_KEYBOARD, 0) : nullptr);
         if (g_pads.device[pad]) PadMap_LoadKeyboardDefaults(pad, 0);
     }
+}
+
+void PadMap_SetDevice(i32 pad, InputDevice* device) {
+    if (pad >= 0 && pad < static_cast<i32>(PAD_COUNT)) g_pads.device[pad] = device;
 }
 
 InputDevice* Pad_GetDevice(i32 pad) {
     return pad >= 0 && pad < static_cast<i32>(PAD_COUNT) ? g_pads.device[pad] : nullptr;
 }
+
+InputDevice* PadMap_GetPadDevice(i32 pad) { return Pad_GetDevice(pad); }
 
 void PadMap_SetButton(u32 pad, u32 action, u16 code) {
     if (pad < PAD_COUNT && action < PAD_ACTIONS) g_pads.map[pad][action] = code;

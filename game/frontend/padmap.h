@@ -24,8 +24,14 @@ enum : u32 {
 
 // Binds the joysticks to the first pads and the keyboard to the rest.
 void PadMap_Init();
+// Binds the device (null: none) to the pad; pads out of range are ignored.
+void PadMap_SetDevice(i32 pad, InputDevice* device);
 // Null for a pad without a device or out of range.
 InputDevice* Pad_GetDevice(i32 pad);
+// The same device, as the default-button lookup asks for it.
+InputDevice* PadMap_GetPadDevice(i32 pad);
+// No step of the game sets a single code (a pad's map only ever comes whole
+// from a layout); tests set one to show the layouts win it back.
 void PadMap_SetButton(u32 pad, u32 action, u16 code);
 u16 PadMap_GetButton(u32 pad, u32 action);
 void PadMap_LoadJoystickDefaults(u32 pad, u8 type);

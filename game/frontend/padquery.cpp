@@ -69,6 +69,13 @@ u32 Pad_StickUp(u8 pad) { return Query(pad, PAD_ACTION_UP, Held); }
 u32 Pad_StickDown(u8 pad) { return Query(pad, PAD_ACTION_DOWN, Held); }
 u32 Pad_StartPressed(u8 pad) { return Query(pad, 0, StartTest); }
 
+u32 Pad_AnyPadAccept() {
+    for (u8 p = 0; p < PAD_COUNT; ++p) {
+        if (Pad_AcceptPressed(p)) return 1;
+    }
+    return 0;
+}
+
 u32 Pad_PauseRequestCount(u8) { return 0; }
 u32 Pad_AnyPauseRequest() { return Pad_PauseRequestCount(PAD_ANY) > 0; }
 

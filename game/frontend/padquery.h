@@ -19,8 +19,10 @@ u32 Pad_StickRight(u8 pad);
 u32 Pad_StickUp(u8 pad);
 u32 Pad_StickDown(u8 pad);
 u32 Pad_StartPressed(u8 pad);
+// Accept on pad 0, 1, 2 or 3, asked in that order: what ends the attract demo.
+u32 Pad_AnyPadAccept();
 // A key of the keyboard or a button of any pad went down this frame, whatever
-// the pad gates say.
+// the pad gates say: what keeps the title from starting the attract demo.
 u32 Pad_AnyKeyPressed();
 u32 Pad_PauseRequestCount(u8 pad);
 u32 Pad_AnyPauseRequest();

@@ -70,10 +70,15 @@ u32 MemCard_DeleteSlot(char card, const char* fileName);
 u32 MemCard_FileExists(char card, const char* fileName);
 // The card letters, sorted (out holds 32); their count.
 u32 MemCard_GetCards(char* out);
+// The screens read and reset the result in the memory-card state itself;
+// no step of the game calls these two, tests do.
 u32 MemCard_ClearResult();
 u32 MemCard_GetResult();
+// The game's title, "Harrowdance". No step of the game shows it; tests read it.
+const char* MemCard_GetTitle();
 u32 MemCard_GetSaveSizeKB();
-// The free bytes the save checks against; tests stand in a small disk.
+// The free bytes the save checks against. No step of the game changes them;
+// tests stand in a small disk.
 using MemCardFreeSpace = u32 (*)();
 void MemCard_SetFreeSpaceSource(MemCardFreeSpace source);
 u32 MemCard_GetFreeSpace();

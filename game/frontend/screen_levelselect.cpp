@@ -56,14 +56,32 @@ void PrintCentred(BitmapFont* font, const char* text, f32 x, f32 middle, const u
     Print(font, text, x - Font_GetTextWidth(font, "%s", text) / 2.0f, top, colour, scale, alpha);
 }
 
-// Day and Night, and while night is still locked the star and the stars it
-// needs after them on the same row, clear of both words.
+// The middle line of the Day and Night row.
+f32 ModeRowMiddle(BitmapFont* font) {
+    Font_SetScale(font, 1.0f);
+    return 350.0f + Font_GetLineHeight(font) / 2.0f;
+}
+
+// While night is still locked both words are at scale 0.8, and its star
+// stands after the word Night, level with the words' letters (which stand a
+// little above the point they are printed at).
+void NightStarRect(BitmapFont* font, f32 rect[4]) {
+    char second[FONT_TEXT_CHARS + 1];
+    Text_Get("LS_FRONTEND_ITEMS_LEVELMODE2", 0, second, sizeof second);
+    const f32 middle = ModeRowMiddle(font);
+    Font_SetScale(font, 0.8f);
+    rect[0] = 475.0f + Font_GetTextWidth(font, "%s", second) + 8.0f;
+    rect[1] = TopFor(font, middle, 0.8f) - 3.0f - kStarSize / 2.0f;
+    rect[2] = rect[3] = kStarSize;
+}
+
+// Day and Night, and while night is still locked the stars it needs after
+// its star (which the screen's draw puts there), clear of both words.
 void DrawModeRow(BitmapFont* font, f32 t) {
     char first[FONT_TEXT_CHARS + 1], second[FONT_TEXT_CHARS + 1];
     Text_Get("LS_FRONTEND_ITEMS_LEVELMODE1", 0, first, sizeof first);
     Text_Get("LS_FRONTEND_ITEMS_LEVELMODE2", 0, second, sizeof second);
-    Font_SetScale(font, 1.0f);
-    const f32 middle = 350.0f + Font_GetLineHeight(font) / 2.0f;
+    const f32 middle = ModeRowMiddle(font);
     const bool open = Progress_IsNightModeOpen() != 0;
     const bool firstChosen = g_options.value[ROW_MODE1] == 1;
     const f32 pulse = g_options.row == ROW_MODE1 ? std::sin(10.0f * t) / 15.0f : 0.0f;
@@ -78,16 +96,11 @@ void DrawModeRow(BitmapFont* font, f32 t) {
     top = TopFor(font, middle, secondScale);
     Print(font, second, 475.0f, top, secondColour, secondScale, firstChosen ? otherAlpha : chosenAlpha);
     if (open) return;
-    const f32 starX = 475.0f + Font_GetTextWidth(font, "%s", second) + 8.0f;
-    if (const GameContext* context = Game_GetContext(); context->starGraphic) {
-        // Level with the words' letters, which stand a little above the point
-        // they are printed at.
-        const f32 rect[4] = {starX, TopFor(font, middle, 0.8f) - 3.0f - kStarSize / 2.0f, kStarSize, kStarSize};
-        Image_Draw(context->starGraphic, 0, rect, 0);
-    }
+    f32 star[4];
+    NightStarRect(font, star);
     char needed[16];
     Fmt_Print(needed, sizeof needed, "%d", Progress_GetNightModeStars());
-    Print(font, needed, starX + kStarSize + 2.0f, TopFor(font, middle, 0.85f), kPlain, 0.85f, 1.0f);
+    Print(font, needed, star[0] + kStarSize + 2.0f, TopFor(font, middle, 0.85f), kPlain, 0.85f, 1.0f);
 }
 
 void DrawLapRow(BitmapFont* font, f32 t) {
@@ -158,6 +171,21 @@ void LevelSelect_Update(void*) {
         g_options.value[row] = left ? 1 : 0;
     }
     if (g_options.value[row] != before) FrontEnd_PlaySound(FESOUND_MOVEFOCUS);
+}
+
+// The documented draw puts a 40 x 40 star at (441, 330), where it covers
+// the ends of the words Day and Night; here the star is the size of the
+// words and stands after Night, where it reads with the stars night needs.
+void LevelSelect_Draw(void*) {
+    const GameContext* context = Game_GetContext();
+    BitmapFont* font = Game_GetMainFont();
+    if (!context || !context->starGraphic || !font) return;
+    if (Progress_GetNightModeStars() < 0 || Progress_IsNightModeOpen()) return;
+    const f32 kept = font->scale;
+    f32 rect[4];
+    NightStarRect(font, rect);
+    font->scale = kept;
+    Image_Draw(context->starGraphic, 0, rect, 0);
 }
 
 void LevelSelect_Overlay(void*) {

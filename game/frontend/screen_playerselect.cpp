@@ -89,6 +89,8 @@ bool Free(const PlayerSelectState* state, i32 character) {
     return true;
 }
 
+// A joined player's step to the next character no joined player holds: the
+// first screen stops at the ends of the row, the second goes round.
 u32 Step(u32 screen, i8 player, i8 dir) {
     PlayerSelectState* state = g_states[screen];
     if (!state || player < 0 || player >= static_cast<i8>(SELECT_PLAYERS)) return 0;
@@ -106,6 +108,11 @@ u32 Step(u32 screen, i8 player, i8 dir) {
         return 1;
     }
     return 0;
+}
+
+u32 StepCharacter(u32 screen, u32 player, i32 dir) {
+    const i8 p = static_cast<i8>(player), d = static_cast<i8>(dir);
+    return screen == PLAYERSELECT_FIRST ? PlayerSelect_StepCharacter(p, d) : PlayerSelect2_StepCharacter(p, d);
 }
 
 void Enter(u32 screen) {
@@ -146,7 +153,7 @@ void Join(PlayerSelectState* state, u32 screen, bool joinedNow[kPads]) {
         player.notJoined = 0;
         player.character = 0;
         player.pad = p;
-        Step(screen, static_cast<i8>(p), 1);
+        StepCharacter(screen, p, 1);
         ++state->joinedCount;
         joinedNow[p] = true;
     }
@@ -186,8 +193,8 @@ void Update(u32 screen) {
             continue;
         }
         if (!joinedNow[p]) {
-            if (Pad_LeftPressed(player.pad)) Step(screen, static_cast<i8>(p), -1);
-            else if (Pad_RightPressed(player.pad)) Step(screen, static_cast<i8>(p), 1);
+            if (Pad_LeftPressed(player.pad)) StepCharacter(screen, p, -1);
+            else if (Pad_RightPressed(player.pad)) StepCharacter(screen, p, 1);
         }
         const u32 shown = screen == PLAYERSELECT_FIRST ? player.pad : static_cast<u32>(player.character);
         ShowFrame(state, shown, static_cast<u32>(player.character));
@@ -339,6 +346,9 @@ f32 PlayerSelect_RefusalShake(f32 left) {
 }
 
 void PlayerSelect_PlaceMarkers(const PlayerSelectState* state) { PlaceMarkers(state); }
+
+u32 PlayerSelect_StepCharacter(i8 player, i8 dir) { return Step(PLAYERSELECT_FIRST, player, dir); }
+u32 PlayerSelect2_StepCharacter(i8 player, i8 dir) { return Step(PLAYERSELECT_SECOND, player, dir); }
 
 void PlayerSelect_Enter(void*) { Enter(PLAYERSELECT_FIRST); }
 void PlayerSelect_Update(void*) { Update(PLAYERSELECT_FIRST); }

@@ -128,22 +128,6 @@ void LoadVehicles(GameContext* context) {
     }
 }
 
-// Step a player's vehicle by dir, wrapping, over vehicles no other joined
-// player holds; 1 when it changed.
-u32 StepVehicle(u32 p, i32 dir) {
-    ShowroomPlayer& player = g_room->players[p];
-    const u32 n = g_room->count;
-    for (u32 step = 1; step < n; ++step) {
-        const u32 v = dir >= 1 ? (player.vehicle + step) % n : (player.vehicle + n - step % n) % n;
-        if (HeldByOther(p, v)) continue;
-        player.vehicle = v;
-        FrontEnd_PlaySound(FESOUND_MOVEFOCUS);
-        Showroom_Select(&player.turn, v, n);
-        return 1;
-    }
-    return 0;
-}
-
 bool JoinPressed(u8 pad) {
     return Pad_UpPressed(pad) || Pad_DownPressed(pad) || Pad_LeftPressed(pad) || Pad_RightPressed(pad) ||
            Pad_AcceptPressed(pad) || Pad_Action5Pressed(pad) || Pad_Action6Pressed(pad);
@@ -173,6 +157,22 @@ void SwapColour(ShowroomVehicle& vehicle) {
 }
 
 }  // namespace
+
+u32 PlayerSelect3D2_StepVehicle(i8 player, i8 dir) {
+    if (!g_room || player < 0 || player >= static_cast<i8>(GAME_PLAYERS)) return 0;
+    ShowroomPlayer& p = g_room->players[player];
+    if (p.notJoined) return 0;
+    const u32 n = g_room->count;
+    for (u32 step = 1; step < n; ++step) {
+        const u32 v = dir >= 1 ? (p.vehicle + step) % n : (p.vehicle + n - step) % n;
+        if (HeldByOther(static_cast<u32>(player), v)) continue;
+        p.vehicle = v;
+        FrontEnd_PlaySound(FESOUND_MOVEFOCUS);
+        Showroom_Select(&p.turn, v, n);
+        return 1;
+    }
+    return 0;
+}
 
 void PlayerSelect3D2_Load(void*) {
     GameContext* context = Game_GetContext();
@@ -240,7 +240,7 @@ void PlayerSelect3D2_Update(void* arg) {
             continue;
         if (!JoinPressed(static_cast<u8>(p))) continue;
         player = ShowroomPlayer{0, 0, 0, static_cast<u8>(p), {}, 0.0f};
-        StepVehicle(p, 1);
+        PlayerSelect3D2_StepVehicle(static_cast<i8>(p), 1);
         Showroom_TurnTo(&player.turn, player.vehicle, g_room->count);
         ++g_room->joined;
         joinedNow[p] = 1;
@@ -251,8 +251,8 @@ void PlayerSelect3D2_Update(void* arg) {
         if (player.notJoined) continue;
         const u8 pad = static_cast<u8>(p);
         if (!joinedNow[p] && !player.ready) {
-            if (Pad_LeftPressed(pad)) StepVehicle(p, -1);
-            else if (Pad_RightPressed(pad)) StepVehicle(p, 1);
+            if (Pad_LeftPressed(pad)) PlayerSelect3D2_StepVehicle(static_cast<i8>(p), -1);
+            else if (Pad_RightPressed(pad)) PlayerSelect3D2_StepVehicle(static_cast<i8>(p), 1);
             PickColour(g_room->vehicles[player.vehicle], player.vehicle, pad);
             if (Pad_AcceptPressed(pad)) {
                 if (Acceptable(player.vehicle)) {

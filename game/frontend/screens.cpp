@@ -31,7 +31,7 @@ const ScreenCallbacks kRows[FRONTEND_SCREENS] = {
      PlayerSelect3D2_Draw, PlayerSelect3D2_Overlay},
     /* CupSelect */ {nullptr, nullptr, CupSelect_Enter, CupSelect_Leave, CupSelect_Update, nullptr, CupSelect_Overlay},
     /* LevelSelect */
-    {nullptr, nullptr, LevelSelect_Enter, LevelSelect_Leave, LevelSelect_Update, nullptr,
+    {nullptr, nullptr, LevelSelect_Enter, LevelSelect_Leave, LevelSelect_Update, LevelSelect_Draw,
      LevelSelect_Overlay},
     /* LevelSelect2 */
     {nullptr, nullptr, LevelGrid_Enter, LevelSelect2_Leave, LevelSelect2_Update, nullptr, LevelGrid_Overlay},

@@ -41,6 +41,11 @@ void PlayerSelect2_Leave(void* arg);
 void PlayerSelect2_Update(void* arg);
 void PlayerSelect2_Draw(void* arg);
 void PlayerSelect2_Overlay(void* arg);
+// A joined player's character one step up (dir >= 1) or down, over the
+// characters no joined player holds; 1 when it changed. The first screen
+// stops at either end, the second goes round the eight.
+u32 PlayerSelect_StepCharacter(i8 player, i8 dir);
+u32 PlayerSelect2_StepCharacter(i8 player, i8 dir);
 
 // Cup and level select.
 void CupSelect_Enter(void* arg);
@@ -50,6 +55,8 @@ void CupSelect_Overlay(void* arg);
 void LevelSelect_Enter(void* arg);
 void LevelSelect_Leave(void* arg);
 void LevelSelect_Update(void* arg);
+// The star of night mode while night is still locked.
+void LevelSelect_Draw(void* arg);
 void LevelSelect_Overlay(void* arg);
 void LevelGrid_Enter(void* arg);
 void LevelGrid_Overlay(void* arg);
@@ -73,6 +80,9 @@ void PlayerSelect3D2_Leave(void* arg);
 void PlayerSelect3D2_Update(void* arg);
 void PlayerSelect3D2_Draw(void* arg);
 void PlayerSelect3D2_Overlay(void* arg);
+// A joined player's vehicle one step on (dir >= 1) or back, round the
+// showroom, over the vehicles no other joined player holds; 1 when it changed.
+u32 PlayerSelect3D2_StepVehicle(i8 player, i8 dir);
 
 // Controller options, sound options, quit and podium.
 void ControllerOptions_Enter(void* arg);

@@ -447,10 +447,8 @@ Process* TruckMain_Update(Process* process, f32 dt) {
                 gState->loadingFadeLevel = 0.0f;
             }
         }
-        // The documented rule ends the demo on an accept press; here any key
-        // or button does, since a player who presses another key expects
-        // the title back too.
-        if (Pad_AnyKeyPressed()) {
+        // Any pad's Accept ends the demo early.
+        if (Pad_AnyPadAccept()) {
             gState->exitStep = EXIT_CHOOSE;
             gState->loadingFadeLevel = 0.0f;
         }

@@ -90,4 +90,10 @@ TEST_F(ListSizesTest, WithoutTheFileTheDefaultsStand) {
     EXPECT_EQ(counts[14], 1024u);
 }
 
+// The game keeps no ready-made vehicles: every slot, in range or not, has
+// none, and each kart builds its own from its configuration.
+TEST(GameState, NoSlotHasAPrebuiltVehicle) {
+    for (i32 slot : {-1, 0, 7, 15, 16, 1000}) EXPECT_EQ(Game_GetPrebuiltVehicle(slot), nullptr) << slot;
+}
+
 }  // namespace

@@ -88,6 +88,8 @@ TEST_F(MemCardFiles, AMissingCardOrTooLittleSpaceWritesNothing) {
     EXPECT_EQ(MemCard_GetResult(), MEMCARD_NO_CARD);
     EXPECT_EQ(MemCard_Load('A', "Save1"), 0u);  // no save there
     EXPECT_EQ(MemCard_GetResult(), MEMCARD_FAILED);
+    EXPECT_EQ(MemCard_ClearResult(), 1u);
+    EXPECT_EQ(MemCard_GetResult(), MEMCARD_OK);
 
     MemCard_SetFreeSpaceSource(SmallDisk);
     EXPECT_EQ(MemCard_Save('A', "Save1", 0), 0u);
@@ -97,6 +99,7 @@ TEST_F(MemCardFiles, AMissingCardOrTooLittleSpaceWritesNothing) {
     EXPECT_EQ(MemCard_Save('A', "Save1", 1), 1u);
     EXPECT_EQ(MemCard_ClearResult(), 1u);
     EXPECT_EQ(MemCard_GetSaveSizeKB(), 1u);
+    EXPECT_STREQ(MemCard_GetTitle(), "Harrowdance");
 }
 
 TEST_F(MemCardFiles, SlotsAreFoundWithoutRegardToCaseAndDeleteRemovesTheSave) {

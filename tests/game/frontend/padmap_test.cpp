@@ -96,6 +96,85 @@ TEST_F(PadTest, QueriesHonourTheGates) {
     EXPECT_EQ(Pad_AcceptPressed(PAD_ANY), 0u);  // an edge, not a level
 }
 
+// A pad reads the device bound to it: its queries and its menu codes follow
+// the binding, a pad bound to nothing answers nothing, and pads out of range
+// are ignored.
+TEST_F(PadTest, APadReadsTheDeviceBoundToIt) {
+    Start("0 pad0 button1 0\n1 keyboard RETURN 1\n1 keyboard RMENU 1\n");
+    InputDevice* joystick = Input_GetDevice(INPUT_PAD, 0);
+    InputDevice* keyboard = Input_GetDevice(INPUT_KEYBOARD, 0);
+    ASSERT_NE(joystick, nullptr);
+    ASSERT_NE(keyboard, nullptr);
+    Input_UpdateDevices(0.02f);
+    Input_UpdateDevices(0.02f);  // Return and right Alt go down
+    const struct {
+        i32 pad;
+        InputDevice* device;
+        u16 accept;
+        u32 pressed;
+    } cases[] = {
+        {0, keyboard, 28, 1},  // pad 0 on the keyboard: Return is its Accept
+        {0, joystick, 18, 0},  // back on its own joystick, Return is nothing to it
+        {1, joystick, 57, 0},  // another pad's joystick is not its own: its keys, unread
+        {2, nullptr, 184, 0},  // no device: right Alt answers nothing
+        {2, keyboard, 184, 1},
+    };
+    for (const auto& c : cases) {
+        PadMap_SetDevice(c.pad, c.device);
+        EXPECT_EQ(PadMap_GetPadDevice(c.pad), c.device) << "pad " << c.pad;
+        EXPECT_EQ(Pad_GetDevice(c.pad), c.device) << "pad " << c.pad;
+        EXPECT_EQ(PadMap_GetDefaultButton(static_cast<u32>(c.pad), PAD_ACTION_ACCEPT), c.accept) << "pad " << c.pad;
+        EXPECT_EQ(Pad_AcceptPressed(static_cast<u8>(c.pad)), c.pressed) << "pad " << c.pad;
+    }
+    PadMap_SetDevice(-1, joystick);
+    PadMap_SetDevice(PAD_COUNT, joystick);
+    EXPECT_EQ(PadMap_GetPadDevice(-1), nullptr);
+    EXPECT_EQ(PadMap_GetPadDevice(PAD_COUNT), nullptr);
+    EXPECT_EQ(PadMap_GetPadDevice(3), keyboard);
+}
+
+// Any pad's Accept, asked pad by pad: the keyboard's four accept keys, a
+// joystick's accept button; other keys, and a pad the gates leave out, do
+// not count.
+TEST_F(PadTest, AnyPadsAcceptAndOnlyAnAccept) {
+    const struct {
+        const char* script;  // what goes down on frame 1
+        u8 lockedPad;        // 255: no pad locked out
+        u32 answer;
+        u8 lastPad;
+    } cases[] = {
+        {"1 keyboard RETURN 1\n", 255, 1, 0},
+        {"1 keyboard SPACE 1\n", 255, 1, 1},
+        {"1 keyboard RMENU 1\n", 255, 1, 2},
+        {"1 keyboard SUBTRACT 1\n", 255, 1, 3},
+        {"1 keyboard SPACE 1\n1 keyboard SUBTRACT 1\n", 255, 1, 1},  // pads asked in order
+        {"1 keyboard SPACE 1\n1 keyboard SUBTRACT 1\n", 1, 1, 3},
+        {"1 keyboard SPACE 1\n", 1, 0, 255},
+        {"1 keyboard LSHIFT 1\n", 255, 0, 255},  // pad 1's action 5
+        {"1 keyboard ESCAPE 1\n", 255, 0, 255},
+        {"1 keyboard A 1\n", 255, 0, 255},
+        // With a joystick pad 0 plays on it: its accept button counts, and
+        // Return is no pad's Accept any more.
+        {"0 pad0 button1 0\n1 pad0 button3 1\n", 255, 1, 0},
+        {"0 pad0 button1 0\n1 keyboard RETURN 1\n", 255, 0, 255},
+    };
+    for (const auto& c : cases) {
+        Start(c.script);
+        Context().lastPad = 255;
+        Context().lockOut = c.lockedPad != 255;
+        for (u8& lock : Context().padLocks) lock = 0;
+        if (c.lockedPad != 255) Context().padLocks[c.lockedPad] = 1;
+        Input_UpdateDevices(0.02f);
+        EXPECT_EQ(Pad_AnyPadAccept(), 0u) << c.script << "before the press";
+        Input_UpdateDevices(0.02f);
+        EXPECT_EQ(Pad_AnyPadAccept(), c.answer) << c.script;
+        EXPECT_EQ(Context().lastPad, c.lastPad) << c.script;
+        Input_Shutdown();
+        script_.reset();
+    }
+    Context().lockOut = 0;
+}
+
 TEST_F(PadTest, SticksAreLevelsAndEscapeIsStart) {
     Start("1 pad0 x -1\n1 keyboard ESCAPE 1\n");
     for (int frame = 0; frame < 3; ++frame) {

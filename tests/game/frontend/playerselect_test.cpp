@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/crand.h"
 #include "base/format.h"
@@ -196,6 +197,46 @@ TEST_F(PlayerSelectScreenTest, ASecondPlayerJoinsOnTheLowestFreeCharacterAboveZe
     EXPECT_EQ(Context().playerPad[1], 1);
     EXPECT_EQ(Context().playerEntry[1], 1);
     EXPECT_EQ(Game_GetViewCount(), 2u);
+}
+
+// Player 1 (entered on character 0) and player 2 (joined on pad 1, on
+// character 1) step directly: a step passes over the other's character and
+// lands on locked ones (only confirming them is refused); the first screen
+// stops at the ends of the row, the second goes round. A player who has not
+// joined, or no player, does not step.
+TEST_F(PlayerSelectScreenTest, StepsPassOverHeldCharactersStopOrWrapAtTheEnds) {
+    struct Step {
+        i8 player, dir;
+        u32 changed;
+    };
+    const struct {
+        i32 screen;
+        std::vector<Step> steps;
+        i32 first, second;  // the characters they end on
+    } cases[] = {
+        {SCREEN_PLAYERSELECT,
+         {{0, 1, 1}, {0, -1, 1}, {0, -1, 0}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1},
+          {1, 1, 0}, {2, 1, 0}, {8, 1, 0}, {-1, 1, 0}},
+         0, 7},
+        {SCREEN_PLAYERSELECT2, {{0, -1, 1}, {0, 1, 1}, {1, -1, 1}, {1, 1, 1}, {2, -1, 0}}, 0, 1},
+    };
+    const i32 thresholds[SELECT_CHARACTERS] = {0, 0, 0, 0, 0, 20, 40, 60};
+    for (u32 k = 0; k < SELECT_CHARACTERS; ++k) GameState().data.starThreshold[k] = thresholds[k];
+    for (const auto& c : cases) {
+        Keys(Presses({"D"}));
+        Open(c.screen);
+        Run(1);
+        const auto step = c.screen == SCREEN_PLAYERSELECT ? PlayerSelect_StepCharacter : PlayerSelect2_StepCharacter;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& s = c.steps[i];
+            EXPECT_EQ(step(s.player, s.dir), s.changed) << "screen " << c.screen << " step " << i;
+        }
+        Leave(c.screen);
+        EXPECT_EQ(Context().playerEntry[0], c.first) << c.screen;
+        EXPECT_EQ(Context().playerEntry[1], c.second) << c.screen;
+        Input_Shutdown();
+        script_.reset();
+    }
 }
 
 // Escape goes back and joins nobody, though it is Start of every pad that

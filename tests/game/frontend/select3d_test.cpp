@@ -230,6 +230,40 @@ TEST_F(Select3DTest, TwoPlayersNeverHoldTheSameKart) {
     PlayerSelect3D2_Free(nullptr);
 }
 
+// Stepping directly in a showroom of four karts, player 1 on the first and
+// player 2 (joined with D) on the second: a step goes round the showroom
+// either way and passes over the other player's kart; a player who has not
+// joined, or no player, does not step.
+TEST_F(Select3DTest, ShowroomStepsGoRoundAndPassOverTheOtherPlayersKart) {
+    Vehicles(4);
+    Screen(SCREEN_PLAYGAME).result = 2;
+    Screen(SCREEN_PLAYERSELECT3D_2).id = SCREEN_PLAYERSELECT3D_2;
+    PlayerSelect3D2_Load(nullptr);
+    Open(SCREEN_PLAYERSELECT3D_2);
+    Keys(Press(0, "D"));
+    Frame();
+    const struct {
+        i8 player, dir;
+        u32 changed;
+    } steps[] = {
+        {0, -1, 1},  // 0 -> 3, round the back
+        {0, 1, 1},   // 3 -> 0, round the front
+        {0, 1, 1},   // 0 -> 2, past player 2's kart
+        {1, 1, 1},   // 1 -> 3, past player 1's
+        {2, 1, 0},
+        {-1, 1, 0},
+        {4, 1, 0},
+    };
+    for (const auto& s : steps)
+        EXPECT_EQ(PlayerSelect3D2_StepVehicle(s.player, s.dir), s.changed) << int(s.player) << " " << int(s.dir);
+    Context().nextScreen = SCREEN_LEVELSELECT;
+    PlayerSelect3D2_Leave(nullptr);
+    EXPECT_EQ(VehicleOf(0), "Vehicles\\Config\\50cc\\K2.cfg");
+    EXPECT_EQ(VehicleOf(1), "Vehicles\\Config\\50cc\\K3.cfg");
+    PlayerSelect3D2_Free(nullptr);
+    EXPECT_EQ(PlayerSelect3D2_StepVehicle(0, 1), 0u) << "no showroom loaded";
+}
+
 TEST_F(Select3DTest, WithoutVehiclesBothScreensStayBlockedAndDrawNothing) {
     Vehicles(0);
     Screen(SCREEN_PLAYERSELECT3D_2).id = SCREEN_PLAYERSELECT3D_2;
