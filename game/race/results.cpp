@@ -51,11 +51,18 @@ void Results_Compute(ResultRacer* racers, u32 count, i32* finishOrder, const Res
         ResultRacer& k = racers[i];
         const i32 place = PlaceOf(finishOrder, count, i);
         if (place >= 0) table->cupPoints[i] += Results_PlacePoints(static_cast<u32>(place));
+        // The documented rule pays the awards by each kart's race position
+        // when the results are made. Here they go by the finishing place,
+        // like the cup points: karts that are over the line drive on and
+        // overtake one another, so by race position the winner could be paid
+        // the third place's award. A kart without a place (out of the race)
+        // is paid nothing.
+        const u32 awardPlace = place >= 0 ? static_cast<u32>(place) : RESULTS_PLACES;
         if (rules->gameType == GAMETYPE_SINGLE_RACE && rules->hasSingleRaceAwards) {
-            k.stars += static_cast<f32>(static_cast<i32>(Award(rules->singleRaceAwards, k.racePosition)));
+            k.stars += static_cast<f32>(static_cast<i32>(Award(rules->singleRaceAwards, awardPlace)));
         }
         if (rules->gameType == GAMETYPE_CUP && rules->hasCupAwards && rules->lastRace) {
-            k.stars += static_cast<f32>(static_cast<i32>(Award(rules->cupAwards, k.racePosition)));
+            k.stars += static_cast<f32>(static_cast<i32>(Award(rules->cupAwards, awardPlace)));
         }
         if (!k.out) {
             starsTotal += static_cast<i64>(k.stars);

@@ -53,7 +53,7 @@ u32 Results_PlacePoints(u32 place);
 u32 Results_IsRaceOver(const ResultRacer* racers, u32 count);
 // Fills the empty places of finishOrder (slots, -1 when empty) with the
 // unfinished racers by race position, marking them finished; then cup
-// points, money, best time, stars and the standings.
+// points and money by finishing place, best time, stars and the standings.
 void Results_Compute(ResultRacer* racers, u32 count, i32* finishOrder, const ResultRules* rules, CupTable* table,
                      RaceResults* out);
 // A qualifying run passes when the track time is at or above the run's time.

@@ -109,7 +109,7 @@ TEST_F(ResultsTest, EmptyPlacesAreFilledByRacePosition) {
     EXPECT_EQ(racers[2].finished, 1u);
 }
 
-// Money by game type: single-race awards by race position, cup awards after
+// Money by game type: single-race awards by finishing place, cup awards after
 // the last race only; stars gained are the mean over the racers still in.
 TEST_F(ResultsTest, MoneyAndStarsByGameType) {
     struct Case {
@@ -145,6 +145,37 @@ TEST_F(ResultsTest, MoneyAndStarsByGameType) {
         EXPECT_EQ(results.starsGained, c.gained);
         EXPECT_EQ(table.raceStars, c.gained);
         EXPECT_EQ(table.cupStars, c.gained);
+    }
+}
+
+// Karts over the line drive on and overtake one another: the ranking when
+// the results are made no longer follows the finishing order. Each kart is
+// paid the award of the place it crossed the line in; the last kart, still
+// driving, takes the empty place its ranking gives it and that place's
+// award; a kart out of the race and ranked past the tenth has no place and
+// no award.
+TEST_F(ResultsTest, AwardsGoByTheFinishingPlaceNotTheRankingAfterTheLine) {
+    const f32 single[] = {48.0f, 32.0f, 24.0f, 16.0f, 8.0f};
+    const struct {
+        u32 gameType, lastRace;
+    } games[] = {{GAMETYPE_SINGLE_RACE, 0}, {GAMETYPE_CUP, 1}};
+    for (const auto& g : games) {
+        SCOPED_TRACE(g.gameType);
+        Reset();
+        rules.gameType = g.gameType;
+        rules.hasSingleRaceAwards = rules.hasCupAwards = 1;
+        std::memcpy(rules.singleRaceAwards, single, sizeof(single));
+        std::memcpy(rules.cupAwards, single, sizeof(single));
+        // Crossed the line: slot 1 first, then 3, then 0. After the line
+        // slot 0 drove past both and slot 3 fell behind slot 2, which is
+        // still racing; slot 4 is out, ranked twelfth.
+        racers = {{1, 0, 0, 0, 64, 0}, {1, 0, 2, 0, 60, 0}, {0, 0, 3, 0, 0, 0}, {1, 0, 4, 0, 62, 0},
+                  {0, 1, 12, 0, 0, 0}};
+        order = {1, 3, 0};
+        Compute(g.lastRace);
+        EXPECT_EQ(order[3], 2);
+        const f32 stars[] = {24, 48, 16, 32, 0};
+        for (u32 i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(racers[i].stars, stars[i]) << "slot " << i;
     }
 }
 
