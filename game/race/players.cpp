@@ -43,8 +43,7 @@ constexpr u32 FRAMENODE_HIDDEN_BY_VIEW = 8;
 f32 AtLeastZero(f32 v) { return v < 0.0f ? 0.0f : v; }
 f32 ZeroToOne(f32 v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
-// Racer i stands on start place i, and the start places are numbered from
-// the front row back: the slots' order is the grid's.
+// Without a racing line to measure by, the order of the slots.
 void RankBySlot() {
     for (u32 i = 0; i < gTable->count; ++i) gTable->players[i]->racePosition = i;
 }
@@ -161,8 +160,10 @@ f32 Players_ViewFarClip(f32 trackFar, u32 views, u32 perViewCount) {
 
 void Players_Reset(PlayerRenderCallback render, void* user) {
     if (gTable == nullptr) return;
-    RankBySlot();
     for (u32 i = 0; i < gTable->count; ++i) ResetRecord(gTable->players[i]);
+    // Ranked where they stand on the grid, not by slot: the places shown
+    // during the countdown are the grid's as a player sees it.
+    Players_Rank();
     const u32 views = gTable->viewCount;
     gTable->farClip = Players_ViewFarClip(TruckMain_GetFarClip(), views, TruckMain_HasFarClipPerView());
     u32 v = 0;
@@ -229,7 +230,6 @@ void Players_RankEntries(PlayerRankEntry* entries, u32 count) {
 void Players_Rank() {
     if (gTable == nullptr) return;
     if (!GatherRanking(gTable->ranking)) {
-        // No racing line to measure by: the racers keep the order of their slots.
         RankBySlot();
         return;
     }

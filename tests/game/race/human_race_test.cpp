@@ -7,6 +7,7 @@
 
 #include "app/appframe.h"
 #include "engine/objects/animpath.h"
+#include "engine/objects/framenode.h"
 #include "engine/physics/physicsbody.h"
 #include "engine/physics/physicsray.h"
 #include "engine/physics/physicsstep.h"
@@ -19,6 +20,7 @@
 #include "game/race/kart/truckdata.h"
 #include "game/race/kart/truckground.h"
 #include "game/race/kart/truckorder.h"
+#include "game/race/playercamera.h"
 #include "game/race/players.h"
 #include "game/race/racingline.h"
 #include "game/race/truckmain.h"
@@ -57,13 +59,13 @@ protected:
         Physics_DestroyBody(world, ground);
         RaceWorldTest::TearDown();
     }
-    void Start(const std::string& keys) {
+    // Side by side behind waypoint 0 unless the start places are given.
+    void Start(const std::string& keys, std::vector<Marker> nodes = {{"__TruckPosition0", kRadius, 0.5f, -6.0f},
+                                                                    {"__TruckPosition1", kRadius + 5.0f, 0.5f, -6.0f}}) {
         script = std::make_unique<ScriptedInput>(keys);
         App_GetRecord()->window = reinterpret_cast<HWND>(0x1000);  // any window will do for the input layer
         Input_Init();
         PadMap_Init();
-        std::vector<Marker> nodes = {{"__TruckPosition0", kRadius, 0.5f, -6.0f},
-                                     {"__TruckPosition1", kRadius + 5.0f, 0.5f, -6.0f}};
         for (u32 i = 0; i < kWaypoints; ++i) {
             const f32 a = 1.5707963f + 6.2831853f * static_cast<f32>(i) / static_cast<f32>(kWaypoints);
             nodes.push_back({"__Waypoint" + std::to_string(i), kRadius * std::sin(a), 0.5f, -kRadius * std::cos(a)});
@@ -119,6 +121,62 @@ TEST_F(HumanRaceTest, AKartDrivenByScriptedKeysFinishesThreeLaps) {
     EXPECT_EQ(Truck_GetFinisher(0), 0) << "first over the line";
     EXPECT_GT(Truck_GetRaceTime(Kart(0)), 10.0f);
     EXPECT_EQ(Truck_IsFinished(Kart(1)), 0u);
+}
+
+// Two people race, each on a kart of their own, and each view follows its
+// person's kart: the camera, once the countdown is over, stands behind its
+// own kart, nearer it than the other (12 units to the side).
+TEST_F(HumanRaceTest, TwoPeopleEachWatchTheirOwnKart) {
+    Start("", {{"__TruckPosition0", kRadius, 0.5f, -6.0f}, {"__TruckPosition1", kRadius + 12.0f, 0.5f, -6.0f}});
+    for (u32 frame = 0; frame < 25 * 6; ++frame) Frame(0.04f);
+    ASSERT_NE(Kart(0), Kart(1));
+    for (u32 i = 0; i < 2; ++i) {
+        const PlayerRecord* r = Players_GetRecord(i);
+        ASSERT_NE(r->camera, nullptr) << i;
+        EXPECT_EQ(r->camera->target, Kart(i)) << i;
+        Vector3d camera, own, other;
+        FrameNode_GetWorldPosition(r->camera->frame, &camera);
+        Truck_GetPosition(Kart(i), &own);
+        Truck_GetPosition(Kart(1 - i), &other);
+        EXPECT_LT(Vector3d_Distance(&camera, &own), 12.0f) << i;
+        EXPECT_LT(Vector3d_Distance(&camera, &own) + 3.0f, Vector3d_Distance(&camera, &other)) << i;
+    }
+}
+
+// Start places need not be numbered from the front: here slot 1's stands
+// right ahead of slot 0's. From the grid through the countdown the places
+// are where the karts stand (slot 1 first); and the countdown parks both
+// karts, so that player 1's kart, held at full throttle with a shove from
+// behind, stays on its place until the race starts, then drives off.
+TEST_F(HumanRaceTest, OnTheGridThePlacesAreTheGridsAndTheKartsAreParked) {
+    Start("0 keyboard RETURN 1\n", {{"__TruckPosition0", kRadius, 0.5f, -14.0f}, {"__TruckPosition1", kRadius, 0.5f, -6.0f}});
+    EXPECT_EQ(Players_GetRecord(1)->racePosition, 0u) << "on the grid";
+    EXPECT_EQ(Players_GetRecord(0)->racePosition, 1u) << "on the grid";
+    const f32 dt = 0.04f;
+    u32 countdownFrames = 0;
+    Vector3d parked{};
+    for (u32 frame = 0; frame < 25 * 10 && TruckMain_GetState()->racePhase != PHASE_RACING; ++frame) {
+        Frame(dt);
+        if (TruckMain_GetState()->racePhase != PHASE_COUNTDOWN) continue;
+        ++countdownFrames;
+        EXPECT_EQ(Players_GetRecord(1)->racePosition, 0u) << "countdown frame " << countdownFrames;
+        EXPECT_EQ(Players_GetRecord(0)->racePosition, 1u) << "countdown frame " << countdownFrames;
+        if (countdownFrames == 50) {
+            // Parked by now: a shove forward does not move it.
+            Truck_GetPosition(Kart(0), &parked);
+            const f32 shove[3] = {0.0f, 0.0f, 3000.0f};
+            Physics_ApplyImpulse(Vehicle_GetChassisBody(Truck_GetVehicle(Kart(0))), shove);
+        }
+    }
+    ASSERT_GT(countdownFrames, 75u);
+    ASSERT_EQ(TruckMain_GetState()->racePhase, PHASE_RACING);
+    Vector3d start;
+    Truck_GetPosition(Kart(0), &start);
+    EXPECT_NEAR(start.z, parked.z, 0.1f) << "parked through the countdown";
+    for (u32 frame = 0; frame < 25 * 2; ++frame) Frame(dt);
+    Vector3d away;
+    Truck_GetPosition(Kart(0), &away);
+    EXPECT_GT(away.z - start.z, 3.0f) << "driving once the race runs";
 }
 
 // Return held from the first frame; once the race runs the kart is parked
