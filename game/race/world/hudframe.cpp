@@ -136,7 +136,9 @@ void Hud_RenderFrame(const HudFrame* frame) {
         const u32 r = frame->viewRacer[s];
         if (r < HUD_RACERS && frame->cameras[s] && !quiet) Hud_UpdateGauges(hud, &frame->racers[r], frame);
         Hud_RenderGauges(s, frame->cameras[s], frame);
-        if (!frame->resultsActive) MiniMap_DrawBackdrop(&hud->minimap);
+        // The minimap's plate goes with the minimap: none over the results
+        // or the attract demo.
+        if (!quiet) MiniMap_DrawBackdrop(&hud->minimap);
     }
     state->blipCount = 0;
     if (frame->resultsActive) return;

@@ -510,11 +510,19 @@ TEST_F(HudTest, ThreePlayersUseTheFourPlayerLayout) {
 }
 
 // In an attract race only the demo line shows: the gauges and the meters
-// come off their root, and no place, lap or standings are drawn.
+// come off their root, and no place, lap, standings or minimap (neither its
+// plate nor its icons) are drawn.
 TEST_F(HudTest, AttractRaceShowsOnlyTheDemoText) {
     StartHud(1);
+    const MiniMap& map = Layout(0)->minimap;
+    const u32 mx0 = static_cast<u32>(map.position[0] - map.dimension[0] * 0.5f);
+    const u32 my0 = static_cast<u32>(map.position[1] - map.dimension[1] * 0.5f);
+    const u32 mx1 = mx0 + static_cast<u32>(map.dimension[0]), my1 = my0 + static_cast<u32>(map.dimension[1]);
+    ASSERT_TRUE(map.shown);
+    ASSERT_GT(CountDrawn(Draw(1), mx0, my0, mx1, my1), 100u);  // the minimap in a race
     frame.attractTime = 30.0f;
     const std::vector<u32> pixels = Draw(1);
+    EXPECT_EQ(CountDrawn(pixels, mx0, my0, mx1, my1), 0u);
     EXPECT_EQ(Layout(0)->gaugeNodes[GAUGE_SPEEDO]->parent, nullptr);
     ASSERT_NE(Layout(0)->animNodes[ANIM_DIRT_METER], nullptr);
     for (u32 a = 0; a < HUD_ANIMS; ++a)
