@@ -49,16 +49,24 @@ TEST_F(KartShieldViewTest, ShieldWrapsTheKart) {
     EXPECT_EQ(FrameNode_GetParent(Effects_GetInvincibleNode(0)), nullptr);
 }
 
-// A kart put back on the road loses its invincibility, and its shell comes
-// off with it.
+// A kart put back on the road loses its invincibility and its raised
+// shield, and their shells come off with them, and stay off.
 TEST_F(KartShieldViewTest, ARespawnTakesTheInvincibilityShellOff) {
     GameObject* kart = KartOnTheGrid();
-    Truck_GetData(kart)->invincibleTime = 5.0f;
+    TruckData* d = Truck_GetData(kart);
+    d->invincibleTime = 5.0f;
+    d->shieldUp = 1;
     Run(0.04f);
     ASSERT_EQ(FrameNode_GetParent(Effects_GetInvincibleNode(0)), kart->frame);
+    ASSERT_EQ(FrameNode_GetParent(Effects_GetShieldNode(0)), kart->frame);
     Truck_Respawn(kart, nullptr, 0.0f);
     EXPECT_EQ(Truck_GetInvincibleTime(kart), 0.0f);
-    EXPECT_EQ(FrameNode_GetParent(Effects_GetInvincibleNode(0)), nullptr);
+    EXPECT_EQ(Truck_GetShield(kart), 0u);
+    for (u32 frame = 0; frame < 2; ++frame) {
+        EXPECT_EQ(FrameNode_GetParent(Effects_GetInvincibleNode(0)), nullptr) << "frame " << frame;
+        EXPECT_EQ(FrameNode_GetParent(Effects_GetShieldNode(0)), nullptr) << "frame " << frame;
+        Run(0.04f);
+    }
 }
 
 // With one shield in the shield slot (as a green crate gives) and the
