@@ -161,9 +161,7 @@ f32 Players_ViewFarClip(f32 trackFar, u32 views, u32 perViewCount) {
 void Players_Reset(PlayerRenderCallback render, void* user) {
     if (gTable == nullptr) return;
     for (u32 i = 0; i < gTable->count; ++i) ResetRecord(gTable->players[i]);
-    // Ranked where they stand on the grid, not by slot: the places shown
-    // during the countdown are the grid's as a player sees it.
-    Players_Rank();
+    Players_RankOnGrid();
     const u32 views = gTable->viewCount;
     gTable->farClip = Players_ViewFarClip(TruckMain_GetFarClip(), views, TruckMain_HasFarClipPerView());
     u32 v = 0;
@@ -225,6 +223,29 @@ u32 GatherRanking(PlayerRankEntry* entries) {
 void Players_RankEntries(PlayerRankEntry* entries, u32 count) {
     SortEntries(entries, count);
     for (u32 i = 0; i < count; ++i) entries[i].record->racePosition = i;
+}
+
+void Players_RankOnGrid() {
+    if (gTable == nullptr || gTable->count == 0) return;
+    const PlayerRecord* first = gTable->players[0];
+    if (!first->startPlaced) {
+        RankBySlot();
+        return;
+    }
+    // How far along the heading each kart stands, in slot order; a kart
+    // goes before one of an earlier slot only when it stands further on by
+    // more than kSideBySide: karts of one row keep their slots' order.
+    constexpr f32 kSideBySide = 1.5f;
+    PlayerRankEntry* e = gTable->ranking;
+    for (u32 i = 0; i < gTable->count; ++i) {
+        e[i].record = gTable->players[i];
+        e[i].progress = 0;
+        Vector3d at = {};
+        Truck_GetPosition(e[i].record->kart, &at);
+        e[i].distance = Vector3d_Dot(&at, &first->startAxis2);
+        for (u32 j = i; j > 0 && e[j].distance > e[j - 1].distance + kSideBySide; --j) std::swap(e[j], e[j - 1]);
+    }
+    for (u32 i = 0; i < gTable->count; ++i) e[i].record->racePosition = i;
 }
 
 void Players_Rank() {

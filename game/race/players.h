@@ -92,6 +92,14 @@ PlayerRecord* Players_AddPlayer(const char* vehicleConfig, GameObject* prebuiltK
 void Players_Reset(PlayerRenderCallback render, void* user);
 void Players_Update();
 void Players_Rank();
+// On the grid, before the race runs: the racers by how far along the grid's
+// heading (start place 0's forward axis) each kart stands, the front row
+// first, karts within a kart's half length of each other in slot order. The documented ranking gives the grid
+// no ranking of its own: the racing line's next waypoint may lie aslant of
+// the grid (Glacier), and slot order was used instead, which showed a kart
+// pushed back behind another on settling (karts set down on one spot push
+// each other apart) as ahead of it.
+void Players_RankOnGrid();
 PlayerRecord* Players_GetRecord(u32 i);
 u32 Players_GetCount();
 // The pool the karts are made in. No step of the game asks; tests do.

@@ -115,13 +115,9 @@ void RunCountdown(f32 dt) {
             Truck_SetParked(kart, 1);
         }
     });
-    // The documented ranking runs with the karts' update, once the race
-    // runs; here it runs on the grid as well, where the karts settle (set
-    // down side by side, they push one another apart) before they are
-    // parked: each person's place during the countdown is where the kart
-    // stands, not the place of its slot, which showed a kart with another
-    // right ahead of it as first.
-    Players_Rank();
+    // The karts settle on the grid before they are parked: each person's
+    // place during the countdown is where the kart stands.
+    Players_RankOnGrid();
 }
 
 void RunStartAnimation() {
