@@ -169,7 +169,8 @@ void Truck_UpdateLap(GameObject* truck, TruckData* data, f32 dt) {
         data->wrongWayTime = Truck_StepWrongWay(data->wrongWayTime, &velocity, &w->direction, dt);
     }
     const u32 lapEvents =
-        Truck_StepLap(data, RacingLine_GetCount(), Game_GetLapCount(), RacingLine_GetRaceTotal(), 0, dt);
+        Truck_StepLap(data, RacingLine_GetCount(), Game_GetLapCount(), RacingLine_GetRaceTotal(),
+                      RaceSetup_GetGameType(), dt);
     if ((lapEvents & LAP_NEW) && data->controlKind == TRUCK_HUMAN && RaceSetup_GetGameType() != GAMETYPE_FREE_DRIVE)
         Announcer_CallLap(data->currentLap, Game_GetLapCount(),
                           data->playerRecord ? data->playerRecord->racePosition : 0);

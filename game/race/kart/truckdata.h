@@ -38,6 +38,8 @@ enum TruckSound : u32 {
 constexpr u32 TRUCK_SPEECH_BASE = 216;
 constexpr u32 TRUCK_SPEECH_PER_SLOT = 16;
 constexpr u32 TRUCK_LAP_TIMES = 10;
+// A time trial's lap times: the running lap, then the last two laps done.
+constexpr u32 TRUCK_KEPT_LAPS = 3;
 constexpr u32 TRUCK_DEBRIS = 6;
 constexpr u32 TRUCK_ENGINE_LOOPS = 3;
 constexpr u32 TRUCK_MAX_STARS = 9999;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/frontend/racesetup.h"
 #include "game/race/kart/truckdata.h"
 #include "game/race/kart/truckorder.h"
 
@@ -151,13 +152,19 @@ u32 Truck_StepLap(TruckData* data, u32 waypointsPerLap, u32 lapCount, u32 raceTo
         if (lap > 0 && data->waypointCounter % waypointsPerLap == 0 && lap != data->lastLapIndex) {
             if (data->lapTime < data->bestLapTime || data->bestLapTime == 0.0f) data->bestLapTime = data->lapTime;
             data->previousLapTime = data->lapTime;
+            // A time trial keeps its last three laps, the newest first: the
+            // lap just done moves to the second entry, its full time.
+            if (gameType == GAMETYPE_FREE_DRIVE) {
+                for (u32 i = TRUCK_KEPT_LAPS - 1; i > 1; --i) data->lapTimes[i] = data->lapTimes[i - 1];
+                data->lapTimes[1] = data->lapTime;
+            }
             data->lapTime = 0.0f;
             data->lastLapIndex = lap;
             events |= LAP_NEW;
         }
     }
     // Lap times beyond the tenth share the last entry.
-    const u32 index = gameType == 1 ? 0 : std::min(data->currentLap, TRUCK_LAP_TIMES - 1);
+    const u32 index = gameType == GAMETYPE_FREE_DRIVE ? 0 : std::min(data->currentLap, TRUCK_LAP_TIMES - 1);
     data->lapTimes[index] = data->lapTime;
     if (!finished && data->waypointCounter >= raceTotal) {
         data->controlKind = TRUCK_FINISHED;

@@ -37,8 +37,10 @@ enum TruckLapEvent : u32 {
     LAP_NEW = 1,       // a lap boundary was crossed
     LAP_FINISHED = 2,  // the kart crossed the line of the last lap
 };
-// Lap count, lap times and the finish from the waypoint counter. Returns
-// the LAP_* bits of this frame.
+// Lap count, lap times and the finish from the waypoint counter. The
+// running lap time is kept per lap, in a time trial (game type 1) as lap
+// time 0, the laps done shifting on by one. Returns the LAP_* bits of this
+// frame.
 u32 Truck_StepLap(TruckData* data, u32 waypointsPerLap, u32 lapCount, u32 raceTotal, u32 gameType, f32 dt);
 // The time driven the wrong way: it grows while the kart moves (faster than
 // 1 unit a second) against the direction of the waypoint it heads for, and

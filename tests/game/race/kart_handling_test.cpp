@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/frontend/racesetup.h"
 #include "game/race/kart/truckdata.h"
 #include "game/race/kart/truckorder.h"
 
@@ -201,6 +202,31 @@ TEST(KartHandling, LapTimesBeyondTheTenthAndNoWaypoints) {
     Truck_StepLap(&data, 2, 20, 100, 0, 0.5f);
     EXPECT_FLOAT_EQ(data.lapTimes[TRUCK_LAP_TIMES - 1], 0.5f);
     EXPECT_EQ(Truck_StepLap(&data, 0, 3, 10, 0, 0.5f), static_cast<u32>(LAP_NONE));
+}
+
+// A time trial keeps the running lap as lap time 0 and the two laps done
+// before it, newest first; a race keeps each lap's running time in the
+// lap's own entry (the last kept a frame before the line). Three waypoints
+// a lap, frames of 0.1 s: laps of 2, 3 and 4 s, then 1 s into the fourth.
+TEST(KartHandling, TimeTrialShiftsItsThreeKeptLapTimes) {
+    const struct {
+        u32 gameType;
+        f32 lapTimes[5];
+    } cases[] = {
+        {GAMETYPE_FREE_DRIVE, {1.0f, 4.0f, 3.0f, 0.0f, 0.0f}},
+        {GAMETYPE_CUP, {1.9f, 2.9f, 3.9f, 1.0f, 0.0f}},
+    };
+    // The frames on which the counter moves on to 2, 3, ... 9.
+    const u32 passes[] = {10, 20, 30, 40, 50, 60, 75, 90};
+    for (const auto& c : cases) {
+        TruckData data = {};
+        data.waypointCounter = 1;
+        for (u32 frame = 1; frame <= 100; ++frame) {
+            for (u32 p : passes) data.waypointCounter += p == frame;
+            Truck_StepLap(&data, 3, 5, 15, c.gameType, 0.1f);
+        }
+        for (u32 i = 0; i < 5; ++i) EXPECT_NEAR(data.lapTimes[i], c.lapTimes[i], 1e-3f) << c.gameType << " " << i;
+    }
 }
 
 TEST(KartHandling, DirtMeter) {
