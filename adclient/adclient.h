@@ -89,10 +89,12 @@ u32 ADC_Flush();
 u32 ADC_LeaveSession();
 
 // The last result of any call.
+// The game does not call it; part of the client's interface.
 u32 ADC_GetLastResult();
 // The message text of a result code ("Unclassified" for unknown codes).
 const char* ADC_GetResultText(u32 result);
 // The name of an object status ("ADC_STATUS_INVALID" for unknown values).
 const char* ADC_GetStatusName(u32 status);
 // "2.6.6.0.2005Oct06.71.000000"
+// The game does not call it; part of the client's interface.
 const char* ADC_GetVersion();

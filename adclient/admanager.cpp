@@ -19,6 +19,9 @@ AdRaceHooks g_race{};
 
 class AdManager {
 public:
+    // Runs as the program ends, which it says on the log.
+    ~AdManager() { Ads_Log("Bye!"); }
+
     u32 Init();
     u32 Shutdown();
     AdInstance* BindInstance(void* mesh, const char* name);
@@ -332,3 +335,7 @@ void Ads_ReleaseMesh(void* mesh) {
     if (AdInstance* instance = g_manager.InstanceOf(mesh)) g_manager.Release(instance);
 }
 
+const void* Ads_CheckNonNull(const void* value) {
+    if (!value && g_engine.error) g_engine.error(ADS_MODULE_ID, ADS_ERROR_NULL_ARGUMENT);
+    return value;
+}

@@ -36,6 +36,8 @@ struct AdEngineHooks {
     u32 (*installMedia)(void* mesh, const char* adName, const u8* data, u32 size);
     // One line of the manager's log.
     void (*log)(const char* text);
+    // Records an error of the rendering library: module id, code.
+    void (*error)(i32 moduleId, u32 code);
 };
 
 struct AdRaceHooks {
@@ -66,7 +68,12 @@ void Ads_Update(f32 dt);
 u32 Ads_BindSurface(void* mesh, const char* name);
 u32 Ads_CopyBinding(void* mesh, void* instance);
 void Ads_ReportDraw(void* mesh, void* node, void* camera, void* drawParams);
-// A null mesh or name is refused by the binding calls themselves, and the
-// mesh loader reports its own failures: the manager keeps no separate
-// null-check entry for the loader.
 void Ads_ReleaseMesh(void* mesh);
+
+// The manager's module id and the null-argument code, in the rendering
+// library's error numbers.
+constexpr i32 ADS_MODULE_ID = 389;
+constexpr u32 ADS_ERROR_NULL_ARGUMENT = 0x80000016u;
+// The value; a null one is reported through the error hook as a null
+// argument. The mesh loader checks what it loaded with it.
+const void* Ads_CheckNonNull(const void* value);

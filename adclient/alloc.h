@@ -12,6 +12,7 @@ struct AdcAllocHooks {
 };
 
 // Sets the hooks; null restores the C runtime's functions.
+// The game keeps the C runtime's functions; part of the client's interface.
 void Adc_SetAllocHooks(const AdcAllocHooks* hooks);
 
 void* Adc_Alloc(std::size_t size);

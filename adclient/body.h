@@ -21,6 +21,7 @@ void Body_U64(BodyWriter* w, u64 value);
 void Body_String(BodyWriter* w, const char* text);
 void Body_Blob(BodyWriter* w, const u8* data, u32 length);
 // Each byte as two lowercase hexadecimal digits.
+// No request of the client's sends a hexadecimal blob; part of the writer's interface, which tests check.
 void Body_HexBlob(BodyWriter* w, const u8* data, u32 length);
 // Appends the signature: the MD5 of the body followed by the key, as a
 // string of 32 hexadecimal digits. The key itself is not sent.

@@ -53,6 +53,7 @@ using AdcConnectionFactory = CNetConnection* (*)();
 
 // The factory the client uses from its next initialisation on; null restores
 // the Winsock connection.
+// The game keeps the Winsock connection; tests put a loopback one in.
 void Adc_SetConnectionFactory(AdcConnectionFactory factory);
 // The Winsock connection (the default factory).
 CNetConnection* Adc_CreateWinsockConnection();

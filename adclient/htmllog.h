@@ -10,6 +10,7 @@ enum : u32 {
 };
 
 // Opens baseName + ".html"; 0 on success, 1 when the file does not open.
+// Nothing in the game opens the log, so none is written; tests do.
 u32 AdLog_Open(const char* baseName, u32 flags);
 // Writes the closing tags and closes the file.
 void AdLog_Close();
@@ -24,4 +25,5 @@ u32 AdLog_Log(u32 level, const char* format, ...) __attribute__((format(printf, 
 // closed. The result lives until the next call.
 const char* AdLog_Escape(const char* text, u32 length);
 // The application name shown in the header (none unless set).
+// The game names no application; part of the log's interface.
 void AdLog_SetApplicationName(const char* name);

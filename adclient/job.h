@@ -68,6 +68,7 @@ public:
 // Gives the list one pump.
 void Jobs_Pump();
 u32 Jobs_Count();
+// The client walks its jobs itself; tests look at the first with it.
 CJob* Jobs_First();
 // The id of the first job that matches key, or 0.
 u32 Jobs_Find(const void* key);

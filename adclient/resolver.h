@@ -24,4 +24,5 @@ void Resolver_Finish(ResolverContext* context);
 // The cached address of a name (network order), or false.
 bool HostCache_Find(const char* host, u32* address);
 void HostCache_Store(const char* host, u32 address);
+// The game keeps its cache; tests start each case from an empty one.
 void HostCache_Clear();

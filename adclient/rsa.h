@@ -3,6 +3,11 @@
 // packet (ADC_KEY_PACKET_SIZE bytes):
 //   "ADK1", a type byte 0, then the modulus and the public exponent, each as
 //   a u32 big-endian length (128 and 3) followed by its big-endian bytes.
+// The rule is a 144-byte packet in the cipher library's own key export
+// format. That library exports and imports an RSA-1024 public key in 140
+// bytes (162 with the key-info wrapper), so no key in its format fills the
+// 144 bytes the key file and ADC_Initialise carry: this layout does, and the
+// key tool writes it (Rsa_WritePacket).
 #include "adclient/adclient.h"
 
 struct RsaContext;

@@ -35,7 +35,7 @@ void* Allocate(std::size_t size) {
 }
 
 void* Reallocate(void* block, std::size_t size) {
-    return size > UINT32_MAX ? nullptr : Mem_ReallocAligned(block, kAlignment, static_cast<u32>(size));
+    return size > UINT32_MAX ? nullptr : Mem_ReallocAligned16(block, static_cast<u32>(size));
 }
 
 void* AllocateZeroed(std::size_t count, std::size_t size) {

@@ -89,6 +89,7 @@ u32 Mesh_GetLoadFlag();
 // -1 keeps each material's own coefficient.
 void Mesh_SetEnvMapCoefficient(f32 coefficient);
 f32 Mesh_GetEnvMapCoefficient();
+// No step of the game turns sequences off; tests do.
 void Mesh_SetSequenceSwitch(u32 on);
 u32 Mesh_GetSequenceSwitch();
 void Mesh_SetTexDictionarySwitch(u32 on);
@@ -100,9 +101,11 @@ void Mesh_SetEnvMapTexture(Mesh* instance, Texture* texture);
 void Mesh_SetCullCamera(Camera* camera);
 // The frames drawing uses for meshes without their own and for environment
 // maps.
+// No step of the game reads the drawing frame; tests check where start-up hangs it.
 Frame* Mesh_GetDrawFrame();
 Frame* Mesh_GetEnvMapFrame();
 // The node whose world matrix the environment-map frame copies each frame.
+// No step of the game sets it (the frame stays where start-up hung it); tests do.
 void Mesh_SetEnvMapNode(FrameNode* node);
 
 // Draws one mesh at a node for the camera (drawParams: non-null and pointing
@@ -111,6 +114,7 @@ u32 Mesh_RenderInstance(void* drawParams, void* camera, Mesh* mesh, FrameNode* n
 void Mesh_BeginRenderList();
 // Sorts the transparent meshes of the frame back to front and draws them.
 void Mesh_FlushRenderList();
+// No step of the game reads it; tests check the list's limit with it.
 u32 Mesh_GetRenderListCount();
 
 // The part of path after the last '\' or '/'.

@@ -13,6 +13,7 @@
 #include "renderlib/src/camera.h"
 #include "renderlib/src/frame.h"
 #include "renderlib/src/imageformat.h"
+#include "renderlib/src/plcore/error.h"
 #include "renderlib/src/plcore/osintf.h"
 #include "renderlib/src/raster.h"
 #include "renderlib/src/texture.h"
@@ -173,10 +174,12 @@ u32 InstallMedia(void* meshPointer, const char* adName, const u8* data, u32 size
     return installed;
 }
 
+void ReportError(i32 moduleId, u32 code) { ErrorReport(moduleId, static_cast<i32>(code)); }
+
 }  // namespace
 
 void MeshAds_Install() {
     // The manager's lines go to no log in the game: only tests listen.
-    static const AdEngineHooks hooks{ConfigValue, ReadFile, ViewOf, InstallMedia, nullptr};
+    static const AdEngineHooks hooks{ConfigValue, ReadFile, ViewOf, InstallMedia, nullptr, ReportError};
     Ads_SetEngineHooks(&hooks);
 }

@@ -232,7 +232,7 @@ Mesh* Mesh_Load(const char* name, u32 flags) {
         MeshTexture_End();
     }
     TexDictionarySetCurrent(previous);
-    if (!mesh) {
+    if (!Ads_CheckNonNull(mesh)) {
         if (dictionary) TexDictionaryDestroy(dictionary);
         return nullptr;
     }

@@ -35,6 +35,7 @@ struct SkinWeights {
 };
 
 void SkinWeights_Init();
+// No step of the game calls it (skin weights have no shutdown step); tests free the pool with it.
 void SkinWeights_Shutdown();
 
 // The weights of the node's mesh, made with boneCount bones when the mesh has

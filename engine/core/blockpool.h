@@ -25,6 +25,7 @@ using BlockPoolCallback = u32 (*)(void* block, void* arg);
 
 // alignment 0 means 4. Null when the slot size does not fit 32 bits or memory is short.
 BlockPool* BlockPool_Create(u32 blockSize, u32 alignment);
+// No step of the game shares a pool; tests check the reference count with it.
 void BlockPool_AddRef(BlockPool* pool);
 // Returns the references left; at 0 the pool and all its blocks are freed.
 u32 BlockPool_Release(BlockPool* pool);

@@ -22,6 +22,7 @@ void EngineFlags_Set(u32 bits, u32 on);
 // 1 when any of the bits is set.
 u32 EngineFlags_Test(u32 bits);
 // Offset of the engine's word in every material, or -1 when it is not registered.
+// No step of the game reads it; tests check the registration with it.
 i32 EngineFlags_GetMaterialOffset();
 
 u32 Util_SetBits(u32 value, u32 bits, u32 on);

@@ -45,6 +45,7 @@ u32 Fs_GetOpenFileSize(void* file);
 // Null when the file does not open or gives fewer bytes.
 void* Fs_ReadWholeFile(const char* name, u32* size, void* buffer, u32 max);
 // The text after the last '.', or null.
+// No step of the game uses it; tests check it.
 const char* Fs_GetExtension(const char* path);
 
 void Fs_SetReadProgressCallback(u32 key, Fs_ReadProgressCallback callback, void* arg);

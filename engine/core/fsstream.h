@@ -16,6 +16,7 @@ u32 Fs_ReadInt32(Stream* stream, u32* dest);
 u32 Fs_ReadInt32Array(Stream* stream, u32* dest, u32 n);
 u32 Fs_ReadInt16Array(Stream* stream, u16* dest, u32 n);
 // n vectors of three floats.
+// No step of the game reads these two layouts; kept with the readers, tests check them.
 u32 Fs_ReadVector3Array(Stream* stream, f32* dest, u32 n);
 // 64 bytes: right, flags, up, at, position, each vector followed by a word.
 u32 Fs_ReadMatrix(Stream* stream, Matrix* dest);
@@ -27,6 +28,7 @@ u32 Fs_ReadString(Stream* stream, char* dest, u32 capacity, u32 length);
 u32 Fs_WriteInt32Array(Stream* stream, const u32* source, u32 n);
 u32 Fs_WriteInt16Array(Stream* stream, const u16* source, u32 n);
 u32 Fs_WriteFloatArray(Stream* stream, const f32* source, u32 n);
+// No step of the game writes these two layouts; kept with the writers, tests check them.
 u32 Fs_WriteVector3Array(Stream* stream, const f32* source, u32 n);
 u32 Fs_WriteMatrix(Stream* stream, const Matrix* source);
 // L as a word, then the L characters, a terminator and zeros up to

@@ -20,10 +20,12 @@ void* Mem_ReallocAlignedZero(void* block, u32 alignment, u32 size);
 // the size asked for).
 u32 Mem_GetUsableSize(const void* block);
 // Copy of the whole usable size; null for an empty block or on failure.
+// No step of the game copies a block; tests check it.
 void* Mem_DupAligned(const void* block);
 char* Mem_StrDup(const char* text);
 
 // Adapters in the shape of the rendering core's memory functions.
 void* Mem_ReallocAligned16(void* block, u32 size);
 void* Mem_CallocAligned16(u32 count, u32 size);  // null when count x size overflows
+// No step of the game uses it; tests check it.
 void* Mem_AllocForward(u32 size, u32 alignment);

@@ -46,6 +46,7 @@ void Camera_Shutdown();
 void Camera_InitDeviceInfo();
 BlockPool* Camera_GetPool();
 World* Camera_GetWorld();
+// No step of the game uses it (the game makes its own views); tests and the bench draw with it.
 ViewCamera* Camera_GetMainCamera();
 // 1 while a camera update is open: 2D drawing happens only then.
 u32 Camera_IsUpdating();
@@ -85,7 +86,9 @@ void Camera_ShowMain();
 // The camera placed at the placement node; the position of node (or the
 // origin) plus offset projected: x and y on a 640 x 480 screen, then the
 // depth. 0 when the point cannot be projected.
+// No step of the game projects a point with it; kept as the module's projection, which tests check.
 u32 Camera_ProjectPoint(ViewCamera* camera, FrameNode* node, FrameNode* placement, f32 out[3], const f32 offset[3]);
 // The world ray through a pixel of the viewport, the camera placed at node.
 void Camera_GetPixelRay(ViewCamera* camera, FrameNode* node, f32 start[3], f32 end[3], const f32 pixel[2]);
+// No step of the game uses it; kept as the module's way to the renderer's states, which tests check.
 void Camera_SetRenderState(i32 state, u32 value);

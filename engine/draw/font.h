@@ -39,6 +39,7 @@ void Font_SetScreenScaling(u32 on);
 // the file cannot be read, the built-in font. Null only when the pool is full.
 BitmapFont* Font_Load(const char* name, const char* folder);
 void Font_Release(BitmapFont* font);
+// Font_Release under its other name: no step of the game uses this one, tests do.
 void Font_Destroy(BitmapFont* font);
 
 void Font_SetScale(BitmapFont* font, f32 scale);

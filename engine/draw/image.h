@@ -85,8 +85,10 @@ void Image_DrawScaled(ImageQuad* image, f32 x, f32 y, u32 anchor);
 
 // Components 0..1: both colour words, or the centre colour alone.
 void Image_SetColour(ImageQuad* image, f32 r, f32 g, f32 b, f32 a);
+// No step of the game sets the centre colour alone; kept beside Image_SetColour, tests check it.
 void Image_SetColour2(ImageQuad* image, f32 r, f32 g, f32 b, f32 a);
 // The corner colour's alpha, then copied to the centre colour.
 void Image_SetAlpha(ImageQuad* image, f32 alpha);
 // The centre colour: the corner colour's red, green and blue with alpha.
+// No step of the game uses it; kept beside Image_SetAlpha, tests check it.
 void Image_SetColour2Alpha(ImageQuad* image, f32 alpha);

@@ -20,6 +20,7 @@ enum : u32 {
 
 void Light_Init();
 void Light_Shutdown();
+// No step of the game reads the pool, the count or the rendering light below; tests look into the lights with them.
 BlockPool* Light_GetPool();
 // Lights made since start-up.
 u32 Light_GetCount();

@@ -60,6 +60,7 @@ struct Particle {
 // Live count 0, the limit from the particle detail (2: 400), the pool.
 void Particle_Init();
 BlockPool* Particle_GetPool();
+// No step of the game reads these two; tests check the particle budget with them.
 u32 Particle_GetLiveCount();
 u32 Particle_GetLimit();
 

@@ -85,6 +85,10 @@ i32 TakeSlot() {
 // Colours and texture coordinates of the slot's four vertices: corners top
 // left, top right, bottom left, bottom right of the frame.
 void FillVertices(u32 slot, const Sprite3d* material, u32 colour, u32 frame) {
+    // The rule turns a frame above the frame count into frame 0. A frame equal
+    // to the count names no frame either (its texture coordinates lie past
+    // the strip's end), so it shows frame 0 as well; so does any frame of a
+    // material whose count is 0.
     if (frame >= static_cast<u32>(std::max<i16>(material->frameCount, 1))) frame = 0;
     static constexpr f32 kU[4] = {0.01f, 0.99f, 0.01f, 0.99f};
     static constexpr f32 kV[4] = {0.01f, 0.01f, 0.99f, 0.99f};

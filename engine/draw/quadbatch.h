@@ -22,6 +22,7 @@ void QuadBatch_SetWrap(u32 on);
 // Drawing on (non-zero) or off.
 void QuadBatch_SetMode(u32 enabled);
 // Quads added this frame.
+// No step of the game reads it; tests count the batch's quads with it.
 u32 QuadBatch_GetCount();
 
 // camera: the only view that shows the quad, or null for every view.

@@ -138,6 +138,7 @@ void AnimPath_RegisterCallbacks();
 void AnimPath_Init();
 void AnimPath_Shutdown();
 // Null before AnimPath_Init.
+// No step of the game reads it; tests check the loaded settings with it.
 const AnimPathSettings* AnimPath_GetSettings();
 // 0 for a slot of 8 or more, or before AnimPath_Init.
 u32 AnimPath_SetTarget(u32 slot, GameObject* object);
@@ -146,6 +147,7 @@ PhysicsBody** AnimPath_AddTargetBody(PhysicsBody* body);
 void AnimPath_RemoveTargetBody(PhysicsBody** entry);
 // ORs into the flags that the next full cycle makes current.
 void AnimPath_SetFlags(u32 bits);
+// No step of the game uses these two; kept with the module's flag calls, tests check them.
 void AnimPath_SetCurrentFlags(u32 bits);
 u32 AnimPath_GetCurrentFlags();
 u32 AnimPath_IsAnimPath(const GameObject* object);

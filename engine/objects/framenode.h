@@ -85,6 +85,7 @@ void FrameNode_GetAxes(const FrameNode* node, Vector3d* at, Vector3d* up);
 void FrameNode_GetWorldAxes(FrameNode* node, Vector3d* at, Vector3d* up);
 void FrameNode_GetMatrix(const FrameNode* node, Matrix4* out);
 void FrameNode_SetMatrix(FrameNode* node, const Matrix4* local);
+// No step of the game uses it; kept with the node's matrix calls, tests check it.
 void FrameNode_SetMatrixDirty(FrameNode* node, const Matrix4* local);
 void FrameNode_GetWorldMatrix(FrameNode* node, Matrix4* out);
 // The world matrix, brought up to date, as a rendering matrix: its right, up,
@@ -92,6 +93,7 @@ void FrameNode_GetWorldMatrix(FrameNode* node, Matrix4* out);
 void FrameNode_GetWorldRenderMatrix(FrameNode* node, Matrix* out);
 // order != 0: in the node's own axes (S x local); 0: local x S, which scales
 // the translation too.
+// No step of the game scales a node; kept with the node's transforms, tests check it.
 void FrameNode_Scale(FrameNode* node, const Vector3d* scale, u32 order);
 // order != 0: R x local; 0: local x R. Radians.
 void FrameNode_Rotate(FrameNode* node, const Vector3d* axis, f32 angle, u32 order);
@@ -105,6 +107,7 @@ void FrameNode_SetWorldOrientation(FrameNode* node, const Vector3d* at, const Ve
 // The node's origin in the reference node's space.
 void FrameNode_GetRelativePosition(FrameNode* node, FrameNode* reference, Vector3d* out);
 // A point of the from node's space in the to node's space.
+// No step of the game uses it; kept with the node's transforms, tests check it.
 void FrameNode_TransformPoint(FrameNode* from, FrameNode* to, Vector3d* out, const Vector3d* in);
 // Brings the world matrix up to date; a root's world matrix is taken as it
 // stands (the draw pass keeps roots current).

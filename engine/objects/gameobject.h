@@ -137,11 +137,13 @@ u32 Object_AdvanceAnimation(GameObject* object, f32 step);
 void Object_SetAnimationTime(GameObject* object, f32 time);
 
 FrameNode* Object_GetRootFrame();
+// No step of the game replaces the root frame; tests hang objects under their own with it.
 void Object_SetRootFrame(FrameNode* frame);
 PhysicsWorld* Object_GetPhysicsWorld();
 void Object_SetPhysicsWorld(PhysicsWorld* world);
 // The value the prototype builder hands to the animation loader.
 void* Object_GetAnimationParam();
+// No step of the game sets it, so loaded animations resolve triggers by the registered callbacks alone.
 void Object_SetAnimationParam(void* param);
 void* Object_SetUserData(GameObject* object, void* data);
 void* Object_GetUserData(const GameObject* object);

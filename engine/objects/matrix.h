@@ -18,6 +18,7 @@ Vector3d* Matrix4_TransformPoint(Vector3d* out, const Vector3d* p, const Matrix4
 // Inverse of an affine transform; a singular one gives the identity.
 Matrix4* Matrix4_InvertAffine(Matrix4* out, const Matrix4* m);
 // General inverse; a singular matrix gives the identity.
+// No step of the game needs a general inverse; kept with the matrix functions, tests check it.
 Matrix4* Matrix4_Invert(Matrix4* out, const Matrix4* m);
 // Transposed cofactor matrix.
 Matrix4* Matrix4_Adjugate(const Matrix4* m, Matrix4* out);
@@ -28,6 +29,7 @@ Matrix4* Matrix4_FromAxisAngle(Matrix4* out, const Vector3d* axis, f32 angle, co
 Matrix4* Matrix4_FromAtUp(Matrix4* out, const Vector3d* pos, const Vector3d* at, const Vector3d* up);
 Matrix4* Matrix4_FromAxes(Matrix4* out, const Vector3d* at, const Vector3d* right, const Vector3d* up,
                           const Vector3d* pos);
+// No step of the game uses these two; kept with the matrix functions, tests check them.
 Vector3d* Matrix4_GetUp(Matrix4* m);
 Vector3d* Matrix4_GetAt(Matrix4* m);
 // Normalised at (row 2) and up (row 1); either out may be null.

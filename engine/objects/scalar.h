@@ -10,6 +10,7 @@ f32 Math_RandomRange(f32 a, f32 b);
 f32 Math_Lerp(f32 a, f32 b, f32 t);
 // (x - a) / (b - a); 0 when a = b.
 f32 Math_InverseLerp(f32 a, f32 b, f32 x);
+// No step of the game uses it; kept with the scalar helpers, tests check it.
 f32 Math_Pow(f32 x, f32 y);
 // Moves current toward target by at most |step|.
 f32 Math_Approach(f32 current, f32 target, f32 step);

@@ -30,6 +30,7 @@ Vector3d* Vector3d_RotateAxisAngle(Vector3d* out, const Vector3d* v, const Vecto
 // Distance from p to the segment a-b; out (may be null) receives the
 // nearest point of the segment.
 f32 Vector3d_ClosestPointOnSegment(const Vector3d* p, const Vector3d* a, const Vector3d* b, Vector3d* out);
+// No step of the game uses it; kept with the vector helpers, tests check it.
 f32 Vector3d_DistanceToSegment(const Vector3d* p, const Vector3d* a, const Vector3d* b);
 // t of the point q + t d nearest to p; -1.0 when d is zero.
 f32 Vector3d_ClosestLineParam(const Vector3d* p, const Vector3d* q, const Vector3d* d);

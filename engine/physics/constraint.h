@@ -50,6 +50,7 @@ void Physics_SetConstraintDamping(ConstraintRecord* record, f32 value);
 // Hinges only: the hinge through the world point along the world axis.
 void Physics_SetHingePivotAndAxis(ConstraintRecord* record, const f32 pivot[3], const f32 axis[3]);
 // Pivot joints only: both bodies pinned at the world point.
+// No step of the game moves a pivot; kept with the joint setters, tests check it.
 void Physics_SetPivot(ConstraintRecord* record, const f32 pivot[3]);
 // Hinges only: the swing kept within [lower, upper] radians.
 void Physics_SetHingeLimits(ConstraintRecord* record, f32 lower, f32 upper);

@@ -58,6 +58,7 @@ void Physics_SetAngularVelocity(PhysicsBody* body, const f32 velocity[3]);  // r
 f32 Physics_GetSpeed(const PhysicsBody* body);
 void Physics_ZeroVelocities(PhysicsBody* body, u32 unused);
 // Both velocities times (1 - factor).
+// No step of the game damps a body; kept with the body calls, tests check it.
 void Physics_DampVelocities(PhysicsBody* body, f32 factor);
 // Cuts the speed to at most speed, keeping the direction.
 void Physics_LimitSpeed(PhysicsBody* body, f32 speed);

@@ -35,5 +35,6 @@ GameObject* Physics_GetPrimitiveObject(const Primitive* primitive);
 // Without a hit null, outPoint untouched.
 GameObject* Physics_CastRay(PhysicsWorld* world, BlockPool* pool, PhysicsBody* const* bodies, u32 count,
                             const f32 from[3], const f32 to[3], f32 outPoint[3], f32* outNormal, u32 againstWorld);
+// No step of the game uses it: the paths' vision rays cast against a list (AnimPath's vision pick); tests check it.
 GameObject* Physics_CastRayAgainstPool(PhysicsWorld* world, BlockPool* pool, const f32 from[3], const f32 to[3],
                                        f32 outPoint[3], f32* outNormal);

@@ -193,6 +193,7 @@ u32 Vehicle_GetCurrentGear(const RaycastVehicle* vehicle);  // 1 for the first g
 u32 Vehicle_GetTransmissionFlag(const RaycastVehicle* vehicle);  // 1 while reversing
 u32 Vehicle_GetWheelContactFlag(const RaycastVehicle* vehicle, u32 i);
 void Vehicle_GetWheelContactPoint(const RaycastVehicle* vehicle, u32 i, f32 out[3]);
+// No step of the game reads the normal; kept with the wheel queries, tests check it.
 void Vehicle_GetWheelContactNormal(const RaycastVehicle* vehicle, u32 i, f32 out[3]);
 // How hard wheel i's tyre slides (its axle's skid value from the friction
 // solver; 0 while it grips): the skid sound adds up the four wheels'.
@@ -220,6 +221,7 @@ i32 Vehicle_GetDsMethod(const RaycastVehicle* vehicle);
 f32 Vehicle_GetDsDeadZone(const RaycastVehicle* vehicle);
 f32 Vehicle_GetDsSmoothing(const RaycastVehicle* vehicle);
 f32 Vehicle_GetAbsoluteMaxSpeed(const RaycastVehicle* vehicle);
+// No step of the game reads these three; kept with the vehicle's settings, tests check them.
 f32 Vehicle_GetMinimumRpm(const RaycastVehicle* vehicle);
 f32 Vehicle_GetOptimumRpm(const RaycastVehicle* vehicle);
 f32 Vehicle_GetMaximumDisplayRpm(const RaycastVehicle* vehicle);
@@ -230,4 +232,5 @@ f32 Vehicle_GetDamageNrvMultiplier(const RaycastVehicle* vehicle);
 f32 Vehicle_GetOtherVehicleNrvCutoff(const RaycastVehicle* vehicle);
 f32 Vehicle_GetOtherVehicleCollisionDamage(const RaycastVehicle* vehicle);
 // Camera 0 of the vehicle's camera scene and its scene; null without one.
+// No step of the game uses it; kept as the vehicle's camera lookup, tests check it.
 LwsScene* Vehicle_FindCameraNode(const RaycastVehicle* vehicle, FrameNode** outFrame, f32* outFov);

@@ -31,6 +31,7 @@ void DInput_CloseSlot(u8 slot);
 u32 DInput_Poll(u8 slot);
 // 0 for channels >= 256 and for slots without valid data.
 u32 DInput_IsDown(u8 slot, u32 channel);
+// No step of the game asks for up or released channels (these two); kept with the channel queries, tests check them.
 u32 DInput_IsUp(u8 slot, u32 channel);
 u32 DInput_IsReleased(u8 slot, u32 channel);
 i32 DInput_GetChannel(u8 slot, u32 channel);

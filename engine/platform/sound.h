@@ -41,6 +41,7 @@ constexpr u32 SOUND_LISTENERS = 4;
 void Sound_Init();
 void Sound_Shutdown();
 // 1 while a sound device is open.
+// No step of the game asks; tests and the fuzzer skip their work without a device.
 u32 Sound_IsAvailable();
 
 // flags: 0 a static sound; SOUND_LOAD_STREAMED, with SOUND_LOAD_LOOPING a
@@ -73,6 +74,7 @@ void Sound_StopAll(SoundCallback callback, void* arg);
 // Gain 0..1.
 void Sound_SetVolume(Sound* sound, f32 gain);
 void Sound_SetVolumeScale(Sound* sound, f32 scale);
+// No step of the game reads the scale back; tests check its limits with it.
 f32 Sound_GetVolumeScale(const Sound* sound);
 void Sound_SetFrequency(Sound* sound, u32 hertz);
 void Sound_SetMasterVolume(f32 gain);

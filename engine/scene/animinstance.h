@@ -70,6 +70,7 @@ void AnimInstance_Init();
 void AnimInstance_FreeAll();
 BlockPool* AnimInstance_GetPool();
 // The cross-fade of track switches (on after start-up).
+// No step of the game turns it off; tests switch tracks without the cross-fade.
 void AnimInstance_SetBlending(u32 on);
 
 // The set "<name><suffix>" read from its "atf" file in the data cache; null
@@ -98,6 +99,7 @@ LwsScene* AnimInstance_GetTrackScene(const AnimInstance* anim, u32 n);
 FrameNode* AnimInstance_GetTrackFrame(const AnimInstance* anim, u32 n);
 void AnimInstance_SetUserWord(AnimInstance* anim, u32 value);
 // The named track's (or the current track's) scene lights on or off.
+// No step of the game switches a track's lights; kept as the set's light switch, tests check it.
 void AnimInstance_EnableTrackLights(AnimInstance* anim, const char* name, u32 on);
 
 // Length of the node's local translation: a running rumble trigger's

@@ -91,6 +91,7 @@ Camera* CameraClear(Camera* camera, const RGBA* colour, i32 clearMode);
 Camera* CameraSetNearClipPlane(Camera* camera, f32 distance);
 Camera* CameraSetFarClipPlane(Camera* camera, f32 distance);
 // Null for a type other than perspective or parallel (0x80000003).
+// The game does not call it; part of the library's interface.
 Camera* CameraSetProjection(Camera* camera, i32 projection);
 Camera* CameraSetViewWindow(Camera* camera, const Vector2* viewWindow);
 

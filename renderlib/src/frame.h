@@ -85,6 +85,7 @@ i32 FrameRegisterPluginStream(i32 pluginID, PluginDataChunkReadCallBack readCB,
                               PluginDataChunkWriteCallBack writeCB, PluginDataChunkGetSizeCallBack getSizeCB);
 
 // The frame plug-in registry, for the readers and writers of frame lists.
+// The game does not call it; part of the library's interface.
 const PluginRegistry* FrameRegistry();
 
 // Hangs the object on the frame (or on none), and marks the frame changed.
@@ -92,6 +93,7 @@ ObjectHasFrame* ObjectHasFrameSetFrame(ObjectHasFrame* object, Frame* frame);
 ObjectHasFrame* ObjectHasFrameReleaseFrame(ObjectHasFrame* object);
 
 // 1 with the frame's index in the list, or 0.
+// The game does not call it; part of the library's interface.
 i32 FrameListFindFrame(const FrameList* frameList, const Frame* frame, i32* index);
 
 void* FrameModuleOpen(void* instance, i32 offset, i32 size);

@@ -67,6 +67,7 @@ i32 ImageDestroy(Image* image);
 // stride = bytes a pixel x width rounded up to 4; the palette follows the
 // pixels in the same block.
 Image* ImageAllocatePixels(Image* image);
+// The game calls neither of these two; part of the library's interface.
 Image* ImageFreePixels(Image* image);
 Image* ImageResize(Image* image, i32 width, i32 height);
 // Each palette entry's (4, 8 bits) or pixel's (32 bits) alpha becomes the
@@ -79,6 +80,7 @@ i32 ImageCopy(Image* destination, const Image* source);
 Image* ImageGammaCorrect(Image* image);
 i32 ImageSetGamma(f32 gammaValue);
 
+// The game registers no image plug-in; part of the library's interface.
 i32 ImageRegisterPlugin(i32 size, i32 pluginID, PluginObjectConstructor constructCB,
                         PluginObjectDestructor destructCB, PluginObjectCopy copyCB);
 

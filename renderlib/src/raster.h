@@ -118,6 +118,7 @@ Raster* RasterPushContext(Raster* raster);
 Raster* RasterPopContext();
 Raster* RasterGetCurrentContext();
 // Clears the current context; nothing pushed records error 21.
+// The game does not call it; part of the library's interface.
 i32 RasterClear(i32 pixelValue);
 Raster* RasterRender(Raster* raster, i32 x, i32 y);
 Raster* RasterRenderScaled(Raster* raster, const RasterRect* rect);

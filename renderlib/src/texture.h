@@ -102,6 +102,7 @@ const PluginRegistry* TextureRegistry();
 
 // Dictionaries carry plug-in data too: constructors run at creation,
 // destructors at destruction. Refused (-1) once the engine is open.
+// The game registers no dictionary plug-in; part of the library's interface.
 i32 TexDictionaryRegisterPlugin(i32 size, i32 pluginID, PluginObjectConstructor constructCB,
                                 PluginObjectDestructor destructCB, PluginObjectCopy copyCB);
 TexDictionary* TexDictionaryCreate();
@@ -112,6 +113,7 @@ Texture* TexDictionaryRemoveTexture(Texture* texture);
 // Names compared without regard to the case of a-z.
 Texture* TexDictionaryFindNamedTexture(TexDictionary* dict, const char* name);
 // Stops when the callback gives null; the callback may destroy the texture.
+// The game does not call it; part of the library's interface.
 TexDictionary* TexDictionaryForAllTextures(TexDictionary* dict, TextureCallBack callBack, void* data);
 TexDictionary* TexDictionarySetCurrent(TexDictionary* dict);
 TexDictionary* TexDictionaryGetCurrent();

@@ -128,6 +128,7 @@ i32 AtomicRegisterPluginStream(u32 pluginId, PluginDataChunkReadCallBack read, P
                                PluginDataChunkGetSizeCallBack getSize);
 i32 AtomicSetStreamAlwaysCallBack(u32 pluginId, PluginDataChunkAlwaysCallBack callBack);
 i32 AtomicSetStreamRightsCallBack(u32 pluginId, PluginDataChunkRightsCallBack callBack);
+// The game does not call it; part of the library's interface.
 i32 AtomicGetPluginOffset(u32 pluginId);
 const PluginRegistry* AtomicRegistry();
 
@@ -143,12 +144,14 @@ Clump* ClumpCreate();
 i32 ClumpDestroy(Clump* clump);
 // A copy of the clump with copies of its atomics, lights and cameras on a copy
 // of its frame hierarchy.
+// The game calls neither of these two; part of the library's interface.
 Clump* ClumpClone(Clump* clump);
 Clump* ClumpSetFrame(Clump* clump, Frame* frame);
 inline Frame* ClumpGetFrame(const Clump* clump) { return clump->frame; }
 Clump* ClumpAddAtomic(Clump* clump, Atomic* atomic);
 Clump* ClumpRemoveAtomic(Clump* clump, Atomic* atomic);
 Clump* ClumpAddLight(Clump* clump, Light* light);
+// The game calls none of these three; part of the library's interface.
 Clump* ClumpRemoveLight(Clump* clump, Light* light);
 Clump* ClumpAddCamera(Clump* clump, Camera* camera);
 Clump* ClumpRemoveCamera(Clump* clump, Camera* camera);
@@ -163,6 +166,7 @@ Clump* ClumpForAllCameras(Clump* clump, CameraCallBack callBack, void* data);
 
 i32 ClumpRegisterPlugin(i32 size, u32 pluginId, PluginObjectConstructor constructor,
                         PluginObjectDestructor destructor, PluginObjectCopy copy);
+// The game does not call it; part of the library's interface.
 i32 ClumpGetPluginOffset(u32 pluginId);
 
 // Registers the clump links on lights and cameras; 1 on success.

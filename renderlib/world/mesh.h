@@ -72,9 +72,11 @@ i32 MeshHeaderDestroy(MeshHeader* header);
 
 using MeshCallBack = MeshEntry* (*)(MeshEntry* mesh, MeshHeader* header, void* data);
 // Stops when the callback gives null.
+// The game does not call it; part of the library's interface.
 MeshHeader* MeshHeaderForAllMeshes(MeshHeader* header, MeshCallBack callBack, void* data);
 
 // Primitive number of a mesh kind, and back (0 / none for unknown values).
+// The game calls neither of these two; part of the library's interface.
 i32 MeshGetPrimitiveType(u32 meshFlags);
 u32 MeshGetFlagsFromPrimitiveType(i32 primType);
 

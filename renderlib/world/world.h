@@ -118,17 +118,20 @@ inline SectorNode* WorldGetRootSector(const World* world) { return world->rootSe
 
 using WorldSectorCallBack = WorldSector* (*)(WorldSector* sector, void* data);
 // Every sector, depth first; stops when the callback gives null.
+// The game does not call it; part of the library's interface.
 World* WorldForAllWorldSectors(World* world, WorldSectorCallBack callBack, void* data);
 
 i32 WorldRegisterPlugin(i32 size, u32 pluginId, PluginObjectConstructor constructor, PluginObjectDestructor destructor,
                         PluginObjectCopy copy);
 i32 WorldRegisterPluginStream(u32 pluginId, PluginDataChunkReadCallBack read, PluginDataChunkWriteCallBack write,
                               PluginDataChunkGetSizeCallBack getSize);
+// The game does not call it; part of the library's interface.
 i32 WorldSetStreamRightsCallBack(u32 pluginId, PluginDataChunkRightsCallBack rights);
 i32 WorldSectorRegisterPlugin(i32 size, u32 pluginId, PluginObjectConstructor constructor,
                               PluginObjectDestructor destructor, PluginObjectCopy copy);
 i32 WorldSectorRegisterPluginStream(u32 pluginId, PluginDataChunkReadCallBack read,
                                     PluginDataChunkWriteCallBack write, PluginDataChunkGetSizeCallBack getSize);
+// The game calls none of these; part of the library's interface.
 i32 WorldSectorSetStreamRightsCallBack(u32 pluginId, PluginDataChunkRightsCallBack rights);
 i32 WorldGetPluginOffset(u32 pluginId);
 i32 WorldSectorGetPluginOffset(u32 pluginId);

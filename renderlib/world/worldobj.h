@@ -73,6 +73,7 @@ World* WorldAddCamera(World* world, Camera* camera);
 World* WorldRemoveCamera(World* world, Camera* camera);
 World* CameraGetWorld(const Camera* camera);
 // The sectors found in the camera's frustum at its last synchronisation.
+// The game does not call it; part of the library's interface.
 WorldSector** CameraGetVisibleSectors(const Camera* camera, i32* count);
 
 World* WorldAddAtomic(World* world, Atomic* atomic);
@@ -83,8 +84,10 @@ World* WorldAddLight(World* world, Light* light);
 World* WorldRemoveLight(World* world, Light* light);
 World* LightGetWorld(const Light* light);
 
+// The game adds no clump to a world; part of the library's interface.
 World* WorldAddClump(World* world, Clump* clump);
 World* WorldRemoveClump(World* world, Clump* clump);
+// The game does not call it; part of the library's interface.
 World* ClumpGetWorld(const Clump* clump);
 
 using AtomicSectorCallBack = Atomic* (*)(Atomic* atomic, void* data);
@@ -94,6 +97,7 @@ WorldSector* WorldSectorForAllAtomics(WorldSector* sector, AtomicSectorCallBack 
 WorldSector* WorldSectorForAllLights(WorldSector* sector, LightSectorCallBack callBack, void* data);
 // The sectors an atomic or light is tied to.
 Atomic* AtomicForAllWorldSectors(Atomic* atomic, WorldSectorCallBack callBack, void* data);
+// The game does not call it; part of the library's interface.
 Light* LightForAllWorldSectors(Light* light, WorldSectorCallBack callBack, void* data);
 
 // Tells the caller each new vertex's old index while the copy is made.
@@ -101,6 +105,7 @@ using GeometrySortByMaterialCallBack = void (*)(Geometry* oldGeometry, Geometry*
                                                 u16 numberOfEntries);
 // A copy whose vertices are grouped by material (vertices shared by two
 // materials are duplicated); null on failure, the old geometry unchanged.
+// The game does not call it; part of the library's interface.
 Geometry* GeometrySortByMaterial(Geometry* geometry, GeometrySortByMaterialCallBack callBack);
 
 // Registers the world-object module, the world extensions and the stream

@@ -1,7 +1,10 @@
 // The ad manager on fake engine hooks against the loopback test ad server:
 // binding, the download into the surfaces, the swap while no one looks,
-// impressions during the race only, and a game without a server.
+// impressions during the race only, a game without a server, the loader's
+// null check and the manager's last word.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -24,6 +27,7 @@ struct FakeGame {
     std::map<void*, AdView> views;  // by mesh
     std::vector<std::pair<void*, std::string>> installs;
     std::vector<std::string> log;
+    std::vector<std::pair<i32, u32>> errors;  // module id, code
     u32 raceRunning = 0;
 };
 FakeGame* g_game = nullptr;
@@ -54,6 +58,8 @@ u32 InstallMedia(void* mesh, const char*, const u8* data, u32 size) {
 
 void Log(const char* text) { g_game->log.push_back(text); }
 
+void Error(i32 moduleId, u32 code) { g_game->errors.emplace_back(moduleId, code); }
+
 // A surface 10 units ahead of the camera, facing it, or behind it.
 AdView Facing() { return AdView{{0, 0, 10}, {0, 0, -1}, {0, 0, 0}, {0, 0, 1}, {0, 0, 10}, 2.0f, 1.0f, 640, 480, 0}; }
 AdView Behind() { return AdView{{0, 0, -10}, {0, 0, 1}, {0, 0, 0}, {0, 0, 1}, {0, 0, -10}, 2.0f, 1.0f, 640, 480, 0}; }
@@ -67,7 +73,7 @@ protected:
         game.config["GameData.cfg|KeyFile"] = "adkey.bin";
         game.config[std::string(kTrackConfig) + "|ZoneName"] = "SampleZone";
         game.keyFile.assign(reinterpret_cast<const char*>(keys->packet), ADC_KEY_PACKET_SIZE);
-        static const AdEngineHooks engine{ConfigValue, ReadFile, ViewOf, InstallMedia, Log};
+        static const AdEngineHooks engine{ConfigValue, ReadFile, ViewOf, InstallMedia, Log, Error};
         static const AdRaceHooks race{[]() { return kTrackConfig; }, []() { return g_game->raceRunning; }};
         Ads_SetEngineHooks(&engine);
         Ads_SetRaceHooks(&race);
@@ -264,6 +270,27 @@ TEST_F(AdManagerTest, ALevelWithoutAZoneNameIsNotLookedUpAgain) {
     for (int frame = 0; frame < 3; ++frame) Frame();
     EXPECT_EQ(std::count(game.log.begin(), game.log.end(), "** ERROR. No Ad Zone Name found in Tracks\\Test\\Test.cfg"),
               1);
+}
+
+TEST_F(AdManagerTest, TheNullCheckReportsANullValueOnly) {
+    const int value = 7;
+    EXPECT_EQ(Ads_CheckNonNull(&value), &value);
+    EXPECT_TRUE(game.errors.empty());
+    EXPECT_EQ(Ads_CheckNonNull(nullptr), nullptr);
+    EXPECT_EQ(game.errors, (std::vector<std::pair<i32, u32>>{{389, 0x80000016u}}));
+}
+
+// Ends the program with the manager's log on the standard error.
+void ExitLogging() {
+    static const AdEngineHooks hooks{
+        nullptr, nullptr, nullptr, nullptr, [](const char* text) { std::fprintf(stderr, "%s\n", text); }, nullptr};
+    Ads_SetEngineHooks(&hooks);
+    std::exit(0);
+}
+
+TEST(AdManagerDeathTest, TheManagerSaysByeAsTheProgramEnds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ExitLogging(), ::testing::ExitedWithCode(0), "Bye!");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ struct Raster;
 // reset), and are destroyed like any camera raster. 0 when the device is
 // full-screen, the window is the device's or shows nothing, or the swap
 // chain cannot be made.
+// The game draws into no second window; part of the driver's interface.
 i32 D3D8CameraAttachWindow(Camera* camera, HWND window);
 
 // The window the raster's camera draws into; null for the device's own.

@@ -31,6 +31,7 @@ i32 D3D8DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVerti
 
 // Null is the identity. States 0 to 259.
 i32 D3D8SetTransform(u32 state, const D3DMATRIX* matrix);
+// The game does not call it; part of the driver's interface.
 i32 D3D8GetTransform(u32 state, D3DMATRIX* matrix);
 // The engine's matrix as the world transform; null or an identity-flagged
 // matrix is the identity.
@@ -57,6 +58,7 @@ i32 D3D8IndexBufferCreate(UINT numIndices, IDirect3DIndexBuffer8** buffer);
 
 // Pixel shaders are remembered so that a device reset can make them again;
 // *handle is the owner's, and is 0 while the shader is released.
+// The game uses no pixel shader (these three); part of the driver's interface.
 i32 D3D8CreatePixelShader(const DWORD* function, DWORD* handle);
 i32 D3D8DeletePixelShader(DWORD handle);
 i32 D3D8SetPixelShaderConstant(DWORD reg, const void* data, DWORD count);

@@ -17,6 +17,7 @@ i32 D3D8RasterSubRaster(Raster* subRaster, Raster* parent);
 // A cube-map raster: a texture (types 0 and 4) or camera texture (type 5) of
 // six square faces, edge pixels wide, in the format's pixel format and mip
 // levels. Null when the device has no cube maps or cannot make it.
+// The game makes no cube map; part of the driver's interface.
 Raster* D3D8RasterCreateCubeMap(i32 edge, i32 format);
 
 // The video-memory resources again, as at creation.

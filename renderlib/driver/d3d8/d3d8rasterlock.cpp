@@ -63,6 +63,10 @@ bool LockTexture(Raster* raster, Raster* top, D3D8RasterExt* ext, UINT level, DW
 // A system-memory surface of the size and format: for a lock that reads,
 // the one kept from the last camera lock when it fits (the read overwrites
 // it); else a new one, which holds zeros.
+// The driver's rule is a new image surface at every camera lock, released
+// at its unlock. The unlock keeps it here instead, for the next lock: the
+// view effects lock the view every frame, and each frame took a surface
+// that was made, cleared and freed for one copy.
 IDirect3DSurface8* LockCopy(UINT width, UINT height, D3DFORMAT format, bool read) {
     if (IDirect3DSurface8* kept = read ? d3d8Driver.lockCopy : nullptr) {
         D3DSURFACE_DESC desc{};

@@ -28,6 +28,7 @@ i32 D3D8VertexBufferPoolAlloc(u32 key, UINT stride, UINT sizeBytes, IDirect3DVer
 
 // Gives space back: what Create or Alloc handed out, with the same size.
 void D3D8VertexBufferPoolDestroy(DWORD fvf, UINT sizeBytes, IDirect3DVertexBuffer8* buffer, UINT baseVertex);
+// The game does not call it; part of the driver's interface.
 void D3D8VertexBufferPoolDestroyByStride(UINT stride, UINT sizeBytes, IDirect3DVertexBuffer8* buffer,
                                          UINT baseVertex);
 void D3D8VertexBufferPoolFree(u32 key, UINT stride, UINT sizeBytes, IDirect3DVertexBuffer8* buffer,

@@ -50,6 +50,7 @@ i32 CollisionPluginAttach();
 // and are searched triangle by triangle.
 Geometry* CollisionGeometryBuildData(Geometry* geometry);
 // 1 when the geometry has a tree.
+// The game does not call it; part of the plug-in's interface.
 i32 CollisionGeometryQueryData(const Geometry* geometry);
 
 // Every triangle of the atomic's geometry the intersection touches, in the

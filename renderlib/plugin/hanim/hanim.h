@@ -73,6 +73,7 @@ void HAnimHierarchyDestroy(HAnimHierarchy* hierarchy);
 Matrix* HAnimHierarchyGetMatrixArray(HAnimHierarchy* hierarchy);
 
 // The frame's node ID (-1: untagged) and the hierarchy it is the root of.
+// The game calls none of these four; part of the plug-in's interface.
 Frame* HAnimFrameSetID(Frame* frame, i32 id);
 i32 HAnimFrameGetID(const Frame* frame);
 // Makes the frame the hierarchy's root.

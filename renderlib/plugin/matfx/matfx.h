@@ -41,11 +41,13 @@ Material* MatFXMaterialSetupEnvMap(Material* material, Texture* texture, Frame* 
 Material* MatFXMaterialSetEnvMapTexture(Material* material, Texture* texture);
 Material* MatFXMaterialSetEnvMapFrame(Material* material, Frame* frame);
 Material* MatFXMaterialSetEnvMapCoefficient(Material* material, f32 coefficient);
+// The game does not call it; part of the plug-in's interface.
 Texture* MatFXMaterialGetEnvMapTexture(const Material* material);
 
 // Bump map: the bump texture (null clears it) and the bumped texture made
 // from the base texture masked by it; the frame gives the light position.
 Material* MatFXMaterialSetBumpTexture(Material* material, Texture* bumpTexture);
+// The game calls none of these four; part of the plug-in's interface.
 Material* MatFXMaterialSetBumpFrame(Material* material, Frame* frame);
 Material* MatFXMaterialSetBumpCoefficient(Material* material, f32 coefficient);
 Texture* MatFXMaterialGetBumpTexture(const Material* material);
@@ -53,15 +55,19 @@ Texture* MatFXMaterialGetBumpedTexture(const Material* material);
 
 // Dual texture: the second texture (one reference taken) and the blend
 // factors of its pass (the device's blend numbers).
+// The game does not call it; part of the plug-in's interface.
 Material* MatFXMaterialSetDualTexture(Material* material, Texture* texture);
 Material* MatFXMaterialSetDualBlendModes(Material* material, i32 source, i32 destination);
+// The game does not call it; part of the plug-in's interface.
 Texture* MatFXMaterialGetDualTexture(const Material* material);
 
 // Texture-coordinate transform: matrices for the base and the second
 // coordinates, not owned; null for none.
+// The game does not call it; part of the plug-in's interface.
 Material* MatFXMaterialSetUvTransformMatrices(Material* material, const Matrix* base, const Matrix* dual);
 
 // Switches an atomic (or sector) to the material-effects pipeline once.
 Atomic* MatFXAtomicEnableEffects(Atomic* atomic);
+// The game calls neither of these two; part of the plug-in's interface.
 i32 MatFXAtomicQueryEffects(const Atomic* atomic);
 i32 MatFXWorldSectorQueryEffects(const WorldSector* sector);

@@ -62,6 +62,7 @@ MaterialEffects* MatFXMaterialGetData(const Material* material);
 MatFXSlot* MatFXFindSlot(const Material* material, i32 kind);
 
 // Registered extension offsets.
+// The game calls none of these three; part of the plug-in's interface.
 i32 MatFXMaterialOffset();
 i32 MatFXAtomicOffset();
 i32 MatFXWorldSectorOffset();

@@ -7,6 +7,7 @@ struct Stream;
 
 // Offsets of the extensions: the geometry's skin, the atomic's hierarchy.
 i32 SkinGeometryOffset();
+// The game does not call it; part of the plug-in's interface.
 i32 SkinAtomicOffset();
 
 // A zeroed skin record with its block laid out for the counts; null when
@@ -29,6 +30,7 @@ Stream* SkinAtomicStreamRead(Stream* stream, i32 length, void* atomic, i32 offse
 // The skin pipeline's life with the module, and the pipeline atomics get.
 Pipeline* SkinPipelineCreate();
 void SkinPipelineDestroy(Pipeline* pipeline);
+// The game does not call it; part of the plug-in's interface.
 Pipeline* SkinGetPipeline();
 // The bone-matrix palette: 256 matrices, 16-byte aligned.
 Matrix* SkinGetMatrixPalette();

@@ -47,9 +47,11 @@ Stream* StreamWriteChunkHeader(Stream* stream, u32 type, u32 length, u32 version
 i32 StreamFindChunk(Stream* stream, u32 type, u32* length, u32* version);
 
 // Floats and 32-bit integers go out little-endian; bytes is a multiple of 4.
+// The game does not call it; part of the library's interface.
 Stream* StreamWriteReal(Stream* stream, const f32* reals, std::size_t bytes);
 Stream* StreamWriteInt32(Stream* stream, const i32* ints, std::size_t bytes);
 // Null when nothing could be read (0x8000001A); a partial read gives the stream.
+// The game does not call it; part of the library's interface.
 Stream* StreamReadInt32(Stream* stream, i32* ints, std::size_t bytes);
 // Reads bytes / 2 16-bit characters into buffer, keeping the low byte of
 // each. With a null buffer one is allocated (with the engine's memory

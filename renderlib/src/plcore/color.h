@@ -19,4 +19,5 @@ struct SurfaceProperties {
 
 void* ColorModuleOpen(void* instance, i32 offset, i32 size);
 void* ColorModuleClose(void* instance, i32 offset, i32 size);
+// The game does not read it; tests check the module's opening and closing with it.
 i32 ColorModuleOpenCount();

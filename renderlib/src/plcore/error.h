@@ -69,4 +69,5 @@ inline void ErrorReport(i32 moduleId, i32 code, Context... context) {
 
 void* ErrorModuleOpen(void* instance, i32 offset, i32 size);
 void* ErrorModuleClose(void* instance, i32 offset, i32 size);
+// The game does not read it; tests check the module's opening and closing with it.
 i32 ErrorModuleOpenCount();

@@ -38,6 +38,7 @@ struct FreeListCreateParams {
 
 FreeList* FreeListCreateAndPreallocate(i32 entrySize, i32 entriesPerBlock, i32 alignment,
                                        i32 numBlocksToPreallocate, FreeList* staticDescriptor);
+// The game does not call it; part of the library's interface.
 FreeList* FreeListCreateWithDescriptor(i32 entrySize, i32 entriesPerBlock, i32 alignment,
                                        i32 numBlocksToPreallocate, FreeList* staticDescriptor);
 FreeList* FreeListCreate(i32 entrySize, i32 entriesPerBlock, i32 alignment);

@@ -18,6 +18,7 @@ void* GrowListAddEntries(GrowList* list, i32 n);
 // No bound check.
 void* GrowListGetEntry(GrowList* list, i32 index);
 // Null when the list is empty.
+// The game does not call it; part of the library's interface.
 void* GrowListGetArray(GrowList* list);
 void GrowListClear(GrowList* list);
 i32 GrowListDestroy(GrowList* list);

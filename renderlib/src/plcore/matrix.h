@@ -55,15 +55,18 @@ inline void MatrixSetIdentity(Matrix* matrix) {
 }
 
 // An identity matrix from the matrix free list, or null.
+// The game calls neither of these two; part of the library's interface.
 Matrix* MatrixCreate();
 i32 MatrixDestroy(Matrix* matrix);
 
 Matrix* MatrixMultiply(Matrix* out, const Matrix* a, const Matrix* b);
 // Null restores the default routine.
+// The game does not call it; part of the library's interface.
 i32 MatrixSetMultiplyFunction(MatrixMultiplyFunction function);
 
 // Angle in degrees about the axis (normalised here). Null for a bad combine
 // type (0x80000003), the matrix unchanged.
+// The game does not call it; part of the library's interface.
 Matrix* MatrixRotate(Matrix* matrix, const Vector3* axis, f32 angle, OpCombineType combine);
 Matrix* MatrixScale(Matrix* matrix, const Vector3* scale, OpCombineType combine);
 Matrix* MatrixTranslate(Matrix* matrix, const Vector3* translation, OpCombineType combine);

@@ -32,6 +32,7 @@ f32 ScalarSqrt(f32 value);
 f32 ScalarInvSqrt(f32 value);
 
 f32 VectorLength(const Vector3* vector);
+// The game calls neither of these two; part of the library's interface.
 f32 VectorLength2d(const Vector2* vector);
 // out = in / |in|; returns |in|. A zero-length input gives out = 0 and error 25.
 f32 VectorNormalize(Vector3* out, const Vector3* in);
@@ -40,6 +41,7 @@ f32 VectorNormalize(Vector3* out, const Vector3* in);
 Vector3* VectorTransformPoints(Vector3* out, const Vector3* in, i32 count, const Matrix* matrix);
 Vector3* VectorTransformVectors(Vector3* out, const Vector3* in, i32 count, const Matrix* matrix);
 // Null restores the default routine.
+// The game does not call it; part of the library's interface.
 i32 VectorSetTransformFunctions(VectorTransformFunction points, VectorTransformFunction vectors);
 
 void* VectorModuleOpen(void* instance, i32 offset, i32 size);

@@ -39,6 +39,7 @@ Brush2d* Brush2dCreate();
 // Drops a reference: 1 when the brush was freed.
 i32 Brush2dDestroy(Brush2d* brush);
 Brush2d* Brush2dSetRGBA(Brush2d* brush, const RGBA* c0, const RGBA* c1, const RGBA* c2, const RGBA* c3);
+// The game does not call it; part of the toolkit's interface.
 Brush2d* Brush2dSetUV(Brush2d* brush, const Brush2dUV* uv0, const Brush2dUV* uv1, const Brush2dUV* uv2,
                       const Brush2dUV* uv3);
 
@@ -47,6 +48,7 @@ Brush2d* Brush2dSetUV(Brush2d* brush, const Brush2dUV* uv0, const Brush2dUV* uv1
 u32 Brush2dColourA(const Brush2d* brush, f32 t);
 u32 Brush2dColourB(const Brush2d* brush, f32 t);
 
+// The game does not call it; part of the toolkit's interface.
 void Brush2dSetFreeListCreateParams(i32 entriesPerBlock, i32 blocksToPreallocate);
 i32 Brush2dOpen();
 void Brush2dClose();

@@ -34,10 +34,12 @@ f32 Device2dGetPixelStep();
 
 void CTM2dPush();
 void CTM2dPop();
+// The game does not call it; part of the toolkit's interface.
 void CTM2dIdentity();
 // Both apply before the current transform.
 void CTM2dScale(f32 x, f32 y);
 void CTM2dTranslate(f32 x, f32 y);
+// The game does not call it; part of the toolkit's interface.
 i32 CTM2dGetLevel();
 
 // Current transform x metric x camera frame's world matrix: 2D to world.

@@ -49,6 +49,7 @@ Path2d* Path2dClosePath(Path2d* path);
 // copied.
 Path2d* Path2dCopy(Path2d* dst, const Path2d* src);
 Path2d* Path2dLock(Path2d* path);
+// The game does not call it; part of the toolkit's interface.
 Path2d* Path2dUnlock(Path2d* path);
 Path2d* Path2dRemoveLonePoints(Path2d* path);
 Path2d* Path2dFlattenInPlace(Path2d* path);
@@ -73,6 +74,7 @@ Path2d* Path2dFlattenInto(Path2d* dst, const Path2d* src);
 // The module's scratch record for flattened subpaths.
 Path2d* Path2dScratch();
 
+// The game does not call it; part of the toolkit's interface.
 void Path2dSetFreeListCreateParams(i32 entriesPerBlock, i32 blocksToPreallocate);
 i32 Path2dOpen();
 void Path2dClose();

@@ -65,4 +65,5 @@ struct AnimInterpolator {
 AnimInterpolator* AnimInterpolatorCreate(i32 numNodes, i32 keyFrameSize);
 void AnimInterpolatorDestroy(AnimInterpolator* interpolator);
 // The node's interpolated frame.
+// The game does not call it; part of the toolkit's interface.
 void* AnimInterpolatorGetFrame(AnimInterpolator* interpolator, i32 node);

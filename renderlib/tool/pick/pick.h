@@ -14,4 +14,5 @@ struct PickLine {
 // From the camera's frustum corners as its last update left them; pixels
 // outside the raster give points outside the view window. Null for a camera
 // without a raster or with one of no size.
+// The game does not call it; part of the toolkit's interface.
 Camera* CameraCalcPixelRay(Camera* camera, PickLine* line, const Vector2* pixel);

@@ -97,6 +97,16 @@ TEST_F(MatAnimTest, WithoutFramesOnlyTheGameMovesIt) {
     EXPECT_EQ(Shown(), "Water1");
 }
 
+// With the sequence switch off the surface text's sequence is left out.
+TEST_F(MatAnimTest, TheSequenceSwitchOffLeavesSequencesOut) {
+    Mesh_SetSequenceSwitch(0);
+    EXPECT_EQ(StartSequence(), nullptr);
+    EXPECT_EQ(Shown(), "<none>");
+    Mesh_SetSequenceSwitch(1);
+    EXPECT_NE(StartSequence(), nullptr);
+    EXPECT_EQ(Shown(), "Water0");
+}
+
 TEST_F(MatAnimTest, RecordsAreFoundByNameOrPrefix) {
     ASSERT_NE(StartSequence(), nullptr);
     EXPECT_NE(MatAnim_Find("tests\\WATER.BMP_00"), nullptr);

@@ -11,10 +11,12 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/assets/mesh_internal.h"
 #include "engine/assets/meshload.h"
 #include "engine/assets/meshtexture.h"
+#include "engine/core/engineflags.h"
 #include "engine/core/host.h"
 #include "engine/core/util.h"
 #include "engine/objects/framenode.h"
@@ -26,6 +28,7 @@
 #include "renderlib/src/image.h"
 #include "renderlib/src/imageformat.h"
 #include "renderlib/src/imageraster.h"
+#include "renderlib/src/plcore/error.h"
 #include "renderlib/src/raster.h"
 #include "renderlib/src/texture.h"
 #include "renderlib/tool/png/png.h"
@@ -67,7 +70,11 @@ TEST_F(MeshTest, AnObjectBecomesAMeshSharedByItsInstances) {
     Mesh_Destroy(third);
     Mesh_Destroy(uncached);
     EXPECT_EQ(Mesh_PoolCount(), 0u);
+    // A load that fails leaves the null-argument error pending.
+    ErrorRecord error;
+    ErrorGet(&error);
     EXPECT_EQ(Mesh_Load("Models\\Missing.lwo", 0), nullptr);
+    EXPECT_EQ(ErrorGet(&error)->errorCode, ErrNullArgument);
 }
 
 TEST_F(MeshTest, ALaterRunReadsTheMeshCache) {
@@ -492,6 +499,26 @@ TEST_F(MeshTest, TheRenderListHoldsAtMost1280Meshes) {
     EXPECT_EQ(Mesh_GetRenderListCount(), MESH_RENDER_LIST_CAPACITY);
     Mesh_BeginRenderList();
     EXPECT_EQ(Mesh_GetRenderListCount(), 0u);
+    FrameNode_Shutdown();
+}
+
+// With material effects on, each frame's render list start puts the
+// environment-map frame where the chosen node is; with them off it stays.
+TEST_F(MeshTest, TheEnvironmentMapFrameFollowsItsNodeWithMaterialEffects) {
+    FrameNode_Init();
+    FrameNode* node = FrameNode_Create(FrameNode_Create(nullptr));
+    const Vector3d first{1.0f, 2.0f, 3.0f}, second{-4.0f, 5.0f, 6.0f};
+    FrameNode_SetPosition(node, &first);
+    Mesh_SetEnvMapNode(node);
+    EngineFlags_Set(ENGINEFLAG_MATERIALEFFECTS, 1);
+    Mesh_BeginRenderList();
+    const Vector3& at = Mesh_GetEnvMapFrame()->modelling.pos;
+    EXPECT_EQ((std::vector<f32>{at.x, at.y, at.z}), (std::vector<f32>{1.0f, 2.0f, 3.0f}));
+    EngineFlags_Set(ENGINEFLAG_MATERIALEFFECTS, 0);
+    FrameNode_SetPosition(node, &second);
+    Mesh_BeginRenderList();
+    EXPECT_EQ((std::vector<f32>{at.x, at.y, at.z}), (std::vector<f32>{1.0f, 2.0f, 3.0f}));
+    Mesh_SetEnvMapNode(nullptr);
     FrameNode_Shutdown();
 }
 

@@ -124,6 +124,11 @@ protected:
         if (server) server->Stop();
         Adc_SetConnectionFactory(nullptr);
         Ads_SetRaceHooks(nullptr);
+        // The manager logs once more as the program ends, after the log
+        // kept here is gone.
+        AdEngineHooks hooks = Ads_EngineHooks();
+        hooks.log = nullptr;
+        Ads_SetEngineHooks(&hooks);
         if (scene) Scene_Free(scene);
         if (view) Camera_Destroy(view);
         Scene_Shutdown();

@@ -74,7 +74,9 @@ i32 RenderStateGet(i32 state, std::uintptr_t* value);
 
 f32 Im2DGetNearScreenZ();
 f32 Im2DGetFarScreenZ();
+// The game draws neither lines nor single triangles here; part of the library's interface.
 i32 Im2DRenderLine(Im2DVertex* vertices, i32 numVertices, i32 vert1, i32 vert2);
 i32 Im2DRenderTriangle(Im2DVertex* vertices, i32 numVertices, i32 vert1, i32 vert2, i32 vert3);
 i32 Im2DRenderPrimitive(i32 primType, Im2DVertex* vertices, i32 numVertices);
+// The game does not call it; part of the library's interface.
 i32 Im2DRenderIndexedPrimitive(i32 primType, Im2DVertex* vertices, i32 numVertices, u16* indices, i32 numIndices);

@@ -35,5 +35,6 @@ PipelineHeap* PipelineHeapCreate(std::size_t size);
 void PipelineHeapDestroy(PipelineHeap* heap);
 i32 PipelineHeapReset(PipelineHeap* heap);
 // 32-byte aligned, or null when no free block is large enough.
+// No node of the game's pipelines allocates here; part of the library's interface.
 void* PipelineHeapAlloc(PipelineHeap* heap, std::size_t size);
 void PipelineHeapFree(PipelineHeap* heap, void* data);

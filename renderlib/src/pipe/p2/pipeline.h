@@ -194,9 +194,11 @@ void PipelineDestroy(Pipeline* pipeline);
 PipelineNode* PipelineNodeDestroy(PipelineNode* node, Pipeline* pipeline);
 // Runs the pipeline on an object's data; null when a node body fails.
 Pipeline* PipelineExecute(Pipeline* pipeline, void* data, i32 resetHeap);
+// No node of the game's pipelines reads it; part of the library's interface.
 PipelineHeap* PipelineGetHeap();
 // The pipeline whose nodes are running, through which a body reaches the
 // nodes its outputs name; null outside an execution.
+// No node of the game's pipelines reads it; part of the library's interface.
 Pipeline* PipelineGetExecuting();
 void PipelinePacketDestroy(PipelinePacket* packet);
 

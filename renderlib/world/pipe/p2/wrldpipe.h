@@ -14,6 +14,7 @@ struct WorldPipelineGlobals {
 };
 
 // Null restores the driver's pipeline.
+// The game calls neither of these two; part of the library's interface.
 void AtomicSetDefaultPipeline(Pipeline* pipeline);
 void WorldSectorSetDefaultPipeline(Pipeline* pipeline);
 Pipeline* AtomicGetDefaultPipeline();
