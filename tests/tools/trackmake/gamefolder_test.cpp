@@ -63,6 +63,7 @@ TEST_F(SampleGameFolder, TracksNameTheirScenesSkiesAndObjects) {
             Cfg_SetSection(description, "Object");
             Cfg_SetSubSection(description, "Description");
             ExpectFileOf(description, "VisualModel");
+            if (base == track) ExpectFileOf(description, "PhysicalModel");
             Cfg_Close(description);
         }
     }
