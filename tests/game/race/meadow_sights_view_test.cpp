@@ -151,12 +151,8 @@ TEST_F(MeadowSightsViewTest, TheParkedKartsSeenFromAcrossTheRoad) {
     EXPECT_TRUE(MatchesGoldenImage("parked_karts", LookAt(from, middle)));
 }
 
-class MeadowNightViewTest : public MeadowSightsViewTest {
+class NightViewTest : public SightsViewTest {
 protected:
-    void SetUp() override {
-        SightsViewTest::SetUp();
-        StartOn("Tracks\\Meadow\\MeadowNight.cfg");
-    }
     // The view drawn twice: what a view first shows joins the world of the
     // lights as it is drawn, and is lit from the next frame on.
     std::vector<u32> Seen(const Vector3d& from, const Vector3d& at) {
@@ -179,13 +175,34 @@ protected:
     static constexpr u32 kWidth = 640, kHeight = 480;
 };
 
+// A night race on the track configuration the parameter names.
+class NightLampsViewTest : public NightViewTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        SightsViewTest::SetUp();
+        StartOn(GetParam());
+    }
+};
+
+class MeadowNightViewTest : public NightViewTest {
+protected:
+    void SetUp() override {
+        SightsViewTest::SetUp();
+        StartOn("Tracks\\Meadow\\MeadowNight.cfg");
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(MeadowAndCanyon, NightLampsViewTest,
+                         ::testing::Values("Tracks\\Meadow\\MeadowNight.cfg", "Tracks\\Canyon\\CanyonNight.cfg"));
+
 // Each street lamp's arm reaches over the road: the road under it, seen
-// from above, is lit by its light several times as brightly as the same
+// from above, is lit by its light more than twice as brightly as the same
 // side of the road out of every lamp's reach further round the lap, where
-// only the moon and the night's ambient light fall.
-TEST_F(MeadowNightViewTest, TheRoadUnderALampIsLitBrighterThanBetweenLamps) {
+// only the moon and the night's ambient light fall; on Canyon too, where
+// the beacons' lights share the eight that light the track.
+TEST_P(NightLampsViewTest, TheRoadUnderALampIsLitBrighterThanBetweenLamps) {
     const std::vector<GameObject*> lamps = Objects("Lamp");
-    ASSERT_EQ(lamps.size(), 7u);
+    ASSERT_FALSE(lamps.empty());
     const auto nearestLamp = [&](const Vector3d& p) {
         f32 nearest = 1e9f;
         for (GameObject* lamp : lamps) {
