@@ -22,10 +22,10 @@ inline constexpr f32 kShoulder = kKerbWidth + kVergeWidth + kWallThickness;
 // From the middle of the road to the inner face of a section's walls.
 f32 Track_WallOffset(const TrackSection& section);
 
-// A light lights a mesh at its points: the track that is drawn cuts its
+// A light lights a mesh at its points: the track drawn at night cuts its
 // road into this many strips across, so that a street lamp's pool of light
-// shows on the road under it. The body the karts drive on keeps the road in
-// one strip across, so that they meet the same surface as by day.
+// shows on the road under it. The body the karts drive on, and the track
+// drawn by day, keep the road in one strip across.
 inline constexpr u32 kDrawnRoadColumns = 8;
 
 // `theme` names the images: "<theme>Road.png" and so on; the road is cut

@@ -79,7 +79,7 @@ std::string NightLights(const TrackMarkers& markers, const ThemeDescription& the
 
 std::string Track_NightName(const std::string& name) { return name + "Night"; }
 
-std::string Track_BodyName(const std::string& name) { return name + "Body"; }
+std::string Track_LitName(const std::string& name) { return name + "Lit"; }
 
 std::string Track_Folder(const std::string& name) { return "Tracks\\" + name; }
 
@@ -89,7 +89,7 @@ std::string Track_SceneText(const std::string& name, const TrackMarkers& markers
         "LWSC\r\n1\r\n\r\nFirstFrame 1\r\nLastFrame 60\r\nFrameStep 1\r\nPreviewFirstFrame 0\r\n"
         "PreviewLastFrame 60\r\nPreviewFrameStep 1\r\nFramesPerSecond 30\r\n\r\n";
     const f32 origin[3] = {0, 0, 0};
-    Item(&out, "LoadObject " + Track_Folder(name) + "\\" + name + ".lwo", origin, 0);
+    Item(&out, "LoadObject " + Track_Folder(name) + "\\" + (night ? Track_LitName(name) : name) + ".lwo", origin, 0);
     u32 items = 1;
     for (const TrackGroundPatch* patch : patches) {
         Item(&out, "LoadObject " + Track_Folder(name) + "\\" + name + patch->suffix + ".lwo", origin, 0);
@@ -163,12 +163,13 @@ std::string Track_PatchObjectText(const std::string& name, const TrackGroundPatc
            std::to_string(patch.kind) + "\n";
 }
 
-std::string Track_ObjectText(const std::string& name) {
-    const std::string model = Track_Folder(name) + "\\" + name + ".lwo";
-    const std::string body = Track_Folder(name) + "\\" + Track_BodyName(name) + ".lwo";
+std::string Track_ObjectText(const std::string& name, bool night) {
+    const std::string body = Track_Folder(name) + "\\" + name + ".lwo";
+    const std::string drawn = night ? Track_Folder(name) + "\\" + Track_LitName(name) + ".lwo" : body;
     // A ground object: its constructor puts the body into the world.
     return "# The " + name + " track's road, walls and ground: a fixed concave body.\nObject\n    Description\n"
-           "        Name = " + name + "\n        VisualModel = " + model + "\n        PhysicalModel = " + body +
+           "        Name = " + (night ? Track_LitName(name) : name) + "\n        VisualModel = " + drawn +
+           "\n        PhysicalModel = " + body +
            "\n        Concave = TRUE\n        Mass = 0\n        Friction = 1\n"
            "        Constructor = Ground_Constructor\n        Destructor = Ground_Destructor\n";
 }

@@ -11,7 +11,7 @@
 // The logical names of a track called `name`.
 std::string Track_Folder(const std::string& name);        // "Tracks\NAME"
 std::string Track_NightName(const std::string& name);     // "NAMENight"
-std::string Track_BodyName(const std::string& name);      // "NAMEBody", the object the karts drive on
+std::string Track_LitName(const std::string& name);       // "NAMELit", the track drawn at night
 inline constexpr const char* kTrackConfigRoot = "Tracks\\Objects";
 
 // A ground patch: one surface of the track's mesh in an object of its own
@@ -43,7 +43,8 @@ inline constexpr const char* kMapIcons[] = {"Models\\MapIcons\\Kart.lwo", "Model
 std::string Track_ConfigText(const std::string& name, const TrackDescription& track, const ThemeDescription& theme,
                              bool night = false);
 // The description "<config root>\NAME.cfg" that the scene's track node
-// makes: drawn as NAME.lwo, a body of NAMEBody.lwo.
-std::string Track_ObjectText(const std::string& name);
+// makes, or at night "<config root>\NAMELit.cfg": drawn as NAMELit.lwo,
+// with the same body of NAME.lwo.
+std::string Track_ObjectText(const std::string& name, bool night = false);
 // The description "<config root>\NAME<suffix>.cfg" of a ground patch.
 std::string Track_PatchObjectText(const std::string& name, const TrackGroundPatch& patch);

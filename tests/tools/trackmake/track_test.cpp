@@ -274,9 +274,10 @@ TEST(TrackMarkers, ChildrenHangUnderTheirPlaceAndVergesGoOffRoad) {
     for (const LwodPolygon& p : mesh.layers[0].polygons) EXPECT_NE(mesh.surfaces[p.surface].name, "Verge");
 }
 
-// The drawn track cuts its road into strips across, so that a lamp's light
-// shows where it falls; its body, which the karts drive on, keeps the road
-// in one strip across, and everything else is the same in both.
+// The track drawn at night cuts its road into strips across, so that a
+// lamp's light shows where it falls; the track drawn by day, whose body the
+// karts drive on day and night, keeps the road in one strip across, and
+// everything else is the same in both.
 TEST(TrackMesh, TheDrawnRoadIsCutAcrossAndTheBodyIsNot) {
     const std::vector<TrackSection> sections = Track_Sections(Oval(8), 4, kShoulder);
     const LwodObject drawn = Track_Mesh(sections, "Meadow", kDrawnRoadColumns);
@@ -323,9 +324,10 @@ TEST(TrackMesh, TheDrawnRoadIsCutAcrossAndTheBodyIsNot) {
         }
     }
     EXPECT_EQ(drawn.layers[0].polygons.size() - strips.size(), body.layers[0].polygons.size() - quads);
-    const std::string description = Track_ObjectText("Oval");
-    EXPECT_NE(description.find("        VisualModel = Tracks\\Oval\\Oval.lwo\n"), std::string::npos);
-    EXPECT_NE(description.find("        PhysicalModel = Tracks\\Oval\\OvalBody.lwo\n"), std::string::npos);
+    const std::string night = Track_ObjectText("Oval", true);
+    EXPECT_NE(night.find("        VisualModel = Tracks\\Oval\\OvalLit.lwo\n"), std::string::npos);
+    EXPECT_NE(night.find("        PhysicalModel = Tracks\\Oval\\Oval.lwo\n"), std::string::npos);
+    EXPECT_NE(Track_ObjectText("Oval").find("        VisualModel = Tracks\\Oval\\Oval.lwo\n"), std::string::npos);
 }
 
 // The night variant: its configuration names its own scene, the night sky
@@ -355,7 +357,7 @@ TEST(TrackText, TheNightVariantHasItsSkyFogMoonAndLitLamps) {
     EXPECT_NE(Track_ConfigText("Oval", track, theme).find("    FogColourRGB = 1,2,3\n"), std::string::npos);
 
     const std::string scene = Track_SceneText("Oval", m, theme, {}, true);
-    EXPECT_NE(scene.find("LoadObject Tracks\\Oval\\Oval.lwo\r\n"), std::string::npos);
+    EXPECT_NE(scene.find("LoadObject Tracks\\Oval\\OvalLit.lwo\r\n"), std::string::npos);
     EXPECT_NE(scene.find("AddNullObject Lamp\r\n"), std::string::npos);
     EXPECT_NE(scene.find("AmbientColor 20 30 40\r\n"), std::string::npos);
     EXPECT_NE(scene.find("LightColor 70 80 120\r\n"), std::string::npos);
