@@ -20,7 +20,8 @@
 #   dictionary their name gives with ".txd" (Tracks/Test/Track.txdd is
 #   "Tracks\Test\Track.txd").
 # - Tracks/NAME/NAME.track track descriptions: trackmake writes the track's
-#   object, scene, minimap (NAMEMap.lwo, NAMEMap.lws), theme images and its
+#   object (NAME.lwo; at night NAMELit.lwo is drawn, its road cut finer),
+#   scene, minimap (NAMEMap.lwo, NAMEMap.lws), theme images and its
 #   picture from above (NAME_TopView.png, shown by the cup and track
 #   choices) into Data/Tracks/NAME, with the scene of its night variant
 #   (NAMENight.lws), and its track configurations ("Tracks\NAME\NAME.cfg",
@@ -57,7 +58,7 @@ foreach(file IN LISTS ORX_DATA_FILES)
         set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORX_DATA_DIR}/${file})
         file(STRINGS ${ORX_DATA_DIR}/${file} offroad REGEX "^offroad")
         file(STRINGS ${ORX_DATA_DIR}/${file} outofbounds REGEX "^outofbounds")
-        set(descriptions Tracks/Objects/${name}.cfg)
+        set(descriptions Tracks/Objects/${name}.cfg Tracks/Objects/${name}Lit.cfg)
         if(offroad)
             list(APPEND descriptions Tracks/Objects/${name}Offroad.cfg)
         endif()
@@ -65,7 +66,7 @@ foreach(file IN LISTS ORX_DATA_FILES)
             list(APPEND descriptions Tracks/Objects/${name}Outside.cfg)
         endif()
         add_custom_command(
-            OUTPUT ${folder}/${name}.lwo ${folder}/${name}.lws ${folder}/${name}Night.lws ${folder}/${name}Map.lwo
+            OUTPUT ${folder}/${name}.lwo ${folder}/${name}Lit.lwo ${folder}/${name}.lws ${folder}/${name}Night.lws ${folder}/${name}Map.lwo
                    ${folder}/${name}Map.lws ${folder}/${name}_TopView.png ${folder}/${name}Night_TopView.png ${stamp}
             COMMAND trackmake ${ORX_DATA_DIR}/${file} ${ORX_DATA_DIR}/Tracks/Themes ${ORX_GAME_DIR}/Data
                     ${ORX_TRACK_CONFIGS} ${folder}/${name}_TopView.png

@@ -147,10 +147,12 @@ struct TrackError {
 };
 
 // The object description of a street lamp, how far beyond the kerb it
-// stands (the middle of the verge) and the height of its head.
+// stands (the middle of the verge), and where its light hangs: under its
+// head, at the end of the arm that reaches from the pole toward the road.
 inline constexpr const char* kLampDescription = "Lamp";
 inline constexpr f32 kLampOut = 2.5f;
-inline constexpr f32 kLampHeight = 6.0f;
+inline constexpr f32 kLampHeight = 5.7f;
+inline constexpr f32 kLampReach = 1.25f;
 
 // The surfaces of a track, in the order of the theme's textures.
 inline constexpr const char* kTrackSurfaces[] = {"Road", "Kerb", "Verge", "Wall", "Ground", "Start"};

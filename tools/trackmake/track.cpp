@@ -76,9 +76,13 @@ bool Track_Build(const fs::path& source, const fs::path& themes, BuiltTrack* bui
     }
     built->sections = Track_Sections(built->track, kSectionSpacing, kShoulder);
     built->mesh = Track_Mesh(built->sections, theme);
+    built->lit = Track_Mesh(built->sections, theme, kDrawnRoadColumns);
     for (const auto& [wanted, patch] : {std::pair{built->track.offroad, &kOffroadPatch},
                                         std::pair{built->track.outOfBounds, &kOutsidePatch}})
-        if (wanted) built->patches.push_back({patch, Track_TakeSurface(&built->mesh, patch->surface)});
+        if (wanted) {
+            built->patches.push_back({patch, Track_TakeSurface(&built->mesh, patch->surface)});
+            Track_TakeSurface(&built->lit, patch->surface);
+        }
     built->markers = Track_Markers(built->sections, built->theme.prop, built->track.places, built->track.pace,
                                      built->track.bends);
     return true;
@@ -87,10 +91,12 @@ bool Track_Build(const fs::path& source, const fs::path& themes, BuiltTrack* bui
 bool Track_Write(const BuiltTrack& built, const fs::path& data, const fs::path& configs, std::string* error) {
     const fs::path folder = Below(data, Track_Folder(built.name));
     const std::vector<u8> object = Lwod_Write(built.mesh);
+    const std::vector<u8> lit = Lwod_Write(built.lit);
     const std::vector<u8> map = Lwod_Write(Track_MapMesh(built.sections));
     std::vector<const TrackGroundPatch*> patches;
     for (const BuiltTrack::Patch& p : built.patches) patches.push_back(p.patch);
     if (!WriteBytes(folder / (built.name + ".lwo"), object.data(), object.size(), error) ||
+        !WriteBytes(folder / (Track_LitName(built.name) + ".lwo"), lit.data(), lit.size(), error) ||
         !WriteBytes(folder / (built.name + "Map.lwo"), map.data(), map.size(), error) ||
         !WriteText(folder / (built.name + "Map.lws"), Track_MapSceneText(built.name), error) ||
         !WriteText(folder / (built.name + ".lws"),
@@ -101,7 +107,9 @@ bool Track_Write(const BuiltTrack& built, const fs::path& data, const fs::path& 
                    Track_ConfigText(built.name, built.track, built.theme), error) ||
         !WriteText(Below(configs, Track_Folder(built.name)) / (Track_NightName(built.name) + ".cfg"),
                    Track_ConfigText(built.name, built.track, built.theme, true), error) ||
-        !WriteText(Below(configs, kTrackConfigRoot) / (built.name + ".cfg"), Track_ObjectText(built.name), error))
+        !WriteText(Below(configs, kTrackConfigRoot) / (built.name + ".cfg"), Track_ObjectText(built.name), error) ||
+        !WriteText(Below(configs, kTrackConfigRoot) / (Track_LitName(built.name) + ".cfg"),
+                   Track_ObjectText(built.name, true), error))
         return false;
     for (const BuiltTrack::Patch& p : built.patches) {
         const std::vector<u8> bytes = Lwod_Write(p.object);

@@ -17,7 +17,8 @@ struct BuiltTrack {
     TrackDescription track;
     ThemeDescription theme;
     std::vector<TrackSection> sections;
-    LwodObject mesh;
+    LwodObject mesh;  // the track, drawn by day and driven on day and night
+    LwodObject lit;   // the track drawn at night, its road cut finer for the lamps
     // The track's ground patches (off-road verges, the ground out of
     // bounds) with the surfaces taken out of the mesh.
     struct Patch {
@@ -38,7 +39,7 @@ inline constexpr f32 kSectionSpacing = 4.0f;
 bool Track_Build(const std::filesystem::path& source, const std::filesystem::path& themes, BuiltTrack* built,
                  std::string* error);
 
-// Writes the object, the scene, the minimap's object and scene and the
+// Writes the object and the night's drawn object, the scene, the minimap's object and scene and the
 // theme's images into the track's folder below `data`, and the track configuration and the track's object
 // description below `configs` at the paths of their logical names.
 bool Track_Write(const BuiltTrack& built, const std::filesystem::path& data, const std::filesystem::path& configs,

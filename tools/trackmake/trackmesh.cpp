@@ -55,20 +55,30 @@ private:
 };
 
 // One strip along the whole track: per section the two edges that `edges`
-// gives with their u values; v runs with the distance over `repeat`.
+// gives with their u values, and `columns` - 1 points evenly between them;
+// v runs with the distance over `repeat`.
 template <typename Edges>
 void Strip(Builder& b, const std::vector<TrackSection>& sections, u32 surface, f32 repeat, const Edges& edges,
-           const auto& facing) {
-    std::vector<std::array<u32, 2>> rows;
+           const auto& facing, u32 columns = 1) {
+    std::vector<std::vector<u32>> rows;
     for (const TrackSection& s : sections) {
         const auto [from, to, uFrom, uTo] = edges(s);
         const f32 v = s.distance / repeat;
-        rows.push_back({b.Point(from, uFrom, v), b.Point(to, uTo, v)});
+        std::vector<u32>& row = rows.emplace_back();
+        row.push_back(b.Point(from, uFrom, v));
+        for (u32 c = 1; c < columns; ++c) {
+            const f32 t = static_cast<f32>(c) / static_cast<f32>(columns);
+            row.push_back(b.Point({from[0] + (to[0] - from[0]) * t, from[1] + (to[1] - from[1]) * t,
+                                   from[2] + (to[2] - from[2]) * t},
+                                  uFrom + (uTo - uFrom) * t, v));
+        }
+        row.push_back(b.Point(to, uTo, v));
     }
     for (std::size_t k = 0; k + 1 < rows.size(); ++k) {
         const Vec f = facing(sections[k], sections[k + 1]);
         if (f[0] == 0 && f[1] == 0 && f[2] == 0) continue;
-        b.Quad(surface, {rows[k][0], rows[k][1], rows[k + 1][1], rows[k + 1][0]}, f);
+        for (u32 c = 0; c < columns; ++c)
+            b.Quad(surface, {rows[k][c], rows[k][c + 1], rows[k + 1][c + 1], rows[k + 1][c]}, f);
     }
 }
 
@@ -96,7 +106,7 @@ f32 Track_WallOffset(const TrackSection& s) {
     return s.width / 2 + kKerbWidth + (s.bridge ? kBridgeVergeWidth : kVergeWidth);
 }
 
-LwodObject Track_Mesh(const std::vector<TrackSection>& sections, const std::string& theme) {
+LwodObject Track_Mesh(const std::vector<TrackSection>& sections, const std::string& theme, u32 roadColumns) {
     LwodObject object;
     for (const char* name : kTrackSurfaces) {
         LwodSurface& surface = object.surfaces.emplace_back();
@@ -108,7 +118,7 @@ LwodObject Track_Mesh(const std::vector<TrackSection>& sections, const std::stri
     const auto up = [](const TrackSection&, const TrackSection&) { return Vec{0, 1, 0}; };
     Strip(b, sections, kRoad, 12, [](const TrackSection& s) {
         return Edge{Across(s, -s.width / 2), Across(s, s.width / 2), 0, 1};
-    }, up);
+    }, up, roadColumns);
     for (const f32 side : {-1.0f, 1.0f}) {
         Strip(b, sections, kKerb, 3, [side](const TrackSection& s) {
             return Edge{Across(s, side * s.width / 2, 0.02f), Across(s, side * (s.width / 2 + kKerbWidth), 0.02f), 0, 1};

@@ -22,8 +22,15 @@ inline constexpr f32 kShoulder = kKerbWidth + kVergeWidth + kWallThickness;
 // From the middle of the road to the inner face of a section's walls.
 f32 Track_WallOffset(const TrackSection& section);
 
-// `theme` names the images: "<theme>Road.png" and so on.
-LwodObject Track_Mesh(const std::vector<TrackSection>& sections, const std::string& theme);
+// A light lights a mesh at its points: the track drawn at night cuts its
+// road into this many strips across, so that a street lamp's pool of light
+// shows on the road under it. The body the karts drive on, and the track
+// drawn by day, keep the road in one strip across.
+inline constexpr u32 kDrawnRoadColumns = 8;
+
+// `theme` names the images: "<theme>Road.png" and so on; the road is cut
+// into `roadColumns` strips across.
+LwodObject Track_Mesh(const std::vector<TrackSection>& sections, const std::string& theme, u32 roadColumns = 1);
 
 // The minimap's object: the road as a flat pale ribbon a little wider than
 // the road and the start line in red, at the track's own scale, coloured

@@ -1,6 +1,8 @@
 #include "tools/trackmake/tracktext.h"
 
+#include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <iterator>
 #include <vector>
 
@@ -42,7 +44,8 @@ std::vector<TrackMarker> WithoutLamps(const std::vector<TrackMarker>& places) {
 }
 
 // Night: the theme's ambient colour, the moon where the sun stands by day,
-// and a warm light at the head of every street lamp: a point light lighting
+// and a warm light under the head of every street lamp, over the road's
+// edge, where the road shows the pool it lights: a point light lighting
 // all round it, and at every other lamp a spot light shining down in a cone.
 std::string NightLights(const TrackMarkers& markers, const ThemeDescription& theme) {
     char text[512];
@@ -56,12 +59,15 @@ std::string NightLights(const TrackMarkers& markers, const ThemeDescription& the
     u32 lamps = 0;
     for (const TrackMarker& m : markers.places) {
         if (m.name != kLampDescription) continue;
+        // The lamp faces the road: its heading is the arm's.
+        const f32 heading = m.heading * std::numbers::pi_v<f32> / 180;
         std::snprintf(text, sizeof text,
                       "\r\nAddLight\r\nLightName Lamp%u\r\nShowLight 0 7\r\nLightMotion (unnamed)\r\n  9\r\n  1\r\n"
                       "  %.3f %.3f %.3f 0 90 0 1 1 1\r\n  0 0 0 0 0\r\nEndBehavior 1\r\nLightColor 255 214 150\r\n"
                       "LightIntensity 1.0\r\nLightType %s\r\nLightRange 22\r\nShadowCasting 0\r\n",
-                      lamps, static_cast<double>(m.position[0]),
-                      static_cast<double>(m.position[1] + kLampHeight), static_cast<double>(m.position[2]),
+                      lamps, static_cast<double>(m.position[0] + std::sin(heading) * kLampReach),
+                      static_cast<double>(m.position[1] + kLampHeight),
+                      static_cast<double>(m.position[2] + std::cos(heading) * kLampReach),
                       lamps % 2 ? "2\r\nLightConeAngle 55" : "1");
         ++lamps;
         out += text;
@@ -73,6 +79,8 @@ std::string NightLights(const TrackMarkers& markers, const ThemeDescription& the
 
 std::string Track_NightName(const std::string& name) { return name + "Night"; }
 
+std::string Track_LitName(const std::string& name) { return name + "Lit"; }
+
 std::string Track_Folder(const std::string& name) { return "Tracks\\" + name; }
 
 std::string Track_SceneText(const std::string& name, const TrackMarkers& markers, const ThemeDescription& theme,
@@ -81,7 +89,7 @@ std::string Track_SceneText(const std::string& name, const TrackMarkers& markers
         "LWSC\r\n1\r\n\r\nFirstFrame 1\r\nLastFrame 60\r\nFrameStep 1\r\nPreviewFirstFrame 0\r\n"
         "PreviewLastFrame 60\r\nPreviewFrameStep 1\r\nFramesPerSecond 30\r\n\r\n";
     const f32 origin[3] = {0, 0, 0};
-    Item(&out, "LoadObject " + Track_Folder(name) + "\\" + name + ".lwo", origin, 0);
+    Item(&out, "LoadObject " + Track_Folder(name) + "\\" + (night ? Track_LitName(name) : name) + ".lwo", origin, 0);
     u32 items = 1;
     for (const TrackGroundPatch* patch : patches) {
         Item(&out, "LoadObject " + Track_Folder(name) + "\\" + name + patch->suffix + ".lwo", origin, 0);
@@ -155,11 +163,13 @@ std::string Track_PatchObjectText(const std::string& name, const TrackGroundPatc
            std::to_string(patch.kind) + "\n";
 }
 
-std::string Track_ObjectText(const std::string& name) {
-    const std::string model = Track_Folder(name) + "\\" + name + ".lwo";
+std::string Track_ObjectText(const std::string& name, bool night) {
+    const std::string body = Track_Folder(name) + "\\" + name + ".lwo";
+    const std::string drawn = night ? Track_Folder(name) + "\\" + Track_LitName(name) + ".lwo" : body;
     // A ground object: its constructor puts the body into the world.
     return "# The " + name + " track's road, walls and ground: a fixed concave body.\nObject\n    Description\n"
-           "        Name = " + name + "\n        VisualModel = " + model + "\n        PhysicalModel = " + model +
+           "        Name = " + (night ? Track_LitName(name) : name) + "\n        VisualModel = " + drawn +
+           "\n        PhysicalModel = " + body +
            "\n        Concave = TRUE\n        Mass = 0\n        Friction = 1\n"
            "        Constructor = Ground_Constructor\n        Destructor = Ground_Destructor\n";
 }

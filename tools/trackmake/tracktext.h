@@ -11,6 +11,7 @@
 // The logical names of a track called `name`.
 std::string Track_Folder(const std::string& name);        // "Tracks\NAME"
 std::string Track_NightName(const std::string& name);     // "NAMENight"
+std::string Track_LitName(const std::string& name);       // "NAMELit", the track drawn at night
 inline constexpr const char* kTrackConfigRoot = "Tracks\\Objects";
 
 // A ground patch: one surface of the track's mesh in an object of its own
@@ -41,7 +42,9 @@ inline constexpr const char* kMapIcons[] = {"Models\\MapIcons\\Kart.lwo", "Model
 // The night variant names its own scene, the night sky and the night fog.
 std::string Track_ConfigText(const std::string& name, const TrackDescription& track, const ThemeDescription& theme,
                              bool night = false);
-// The description "<config root>\NAME.cfg" that the scene's track node makes.
-std::string Track_ObjectText(const std::string& name);
+// The description "<config root>\NAME.cfg" that the scene's track node
+// makes, or at night "<config root>\NAMELit.cfg": drawn as NAMELit.lwo,
+// with the same body of NAME.lwo.
+std::string Track_ObjectText(const std::string& name, bool night = false);
 // The description "<config root>\NAME<suffix>.cfg" of a ground patch.
 std::string Track_PatchObjectText(const std::string& name, const TrackGroundPatch& patch);

@@ -191,9 +191,10 @@ TEST_F(KartLooksViewTest, SparksFlyFromABarrierScrape) {
 
 // Meadow's night variant as the game builds it: the night sky dome, near
 // black overhead, the road and grass dim under the moon and the night
-// fog, the street lamps beside the start line lit, the kart on the grid
-// braking (its tail lights a red haze lying flat across its back) and the
-// second kart's head lights glowing up the road. The lamps light as point
+// fog, the street lamps beyond the start line lit (a warm pool of light on
+// the road under the left one, a fainter one under the right), the kart
+// on the grid braking (its tail lights a red haze lying flat across its
+// back) and the second kart's head lights glowing up the road. The lamps light as point
 // lights and, every other one, as spot lights of a 55 degree cone shining
 // down, each reaching 22 units.
 TEST_F(KartLooksViewTest, MeadowAtNight) {

@@ -1,8 +1,9 @@
 // Meadow's trackside objects: the windmill in the infield, whose sails, a
 // composite body of one part per layer of their old-format object, turn on
 // the motor of their hinge and whose footing is an unseen block scaled by
-// its node to the tower's size; and the karts parked in the paddock, each
-// shown at the level of detail its distance from the view calls for.
+// its node to the tower's size; the karts parked in the paddock, each
+// shown at the level of detail its distance from the view calls for; and
+// in the night race the street lamps' pools of light on the road.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +15,8 @@
 #include "engine/objects/hinge.h"
 #include "engine/physics/physicsbody.h"
 #include "engine/physics/physicsray.h"
+#include "game/race/players.h"
+#include "game/race/racingline.h"
 #include "phdynamics/world/rigidbody.h"
 #include "sights_fixture.h"
 
@@ -147,5 +150,109 @@ TEST_F(MeadowSightsViewTest, TheParkedKartsSeenFromAcrossTheRoad) {
     const Vector3d from = {middle.x + at.x * 34.0f, middle.y + 18.0f, middle.z + at.z * 34.0f};
     EXPECT_TRUE(MatchesGoldenImage("parked_karts", LookAt(from, middle)));
 }
+
+class NightViewTest : public SightsViewTest {
+protected:
+    // The view drawn twice: what a view first shows joins the world of the
+    // lights as it is drawn, and is lit from the next frame on.
+    std::vector<u32> Seen(const Vector3d& from, const Vector3d& at) {
+        LookAt(from, at);
+        return LookAt(from, at);
+    }
+    // The brightness of the road round `p` seen from 9 units above it: the
+    // sum of the colour channels over the middle ninth of the frame.
+    u64 RoadBrightness(const Vector3d& p, const Vector3d& along) {
+        const Vector3d from = {p.x - along.x * 3.0f, p.y + 9.0f, p.z - along.z * 3.0f};
+        const std::vector<u32> frame = Seen(from, p);
+        u64 sum = 0;
+        for (u32 y = kHeight / 3; y < kHeight * 2 / 3; ++y)
+            for (u32 x = kWidth / 3; x < kWidth * 2 / 3; ++x) {
+                const u32 pixel = frame[y * kWidth + x];
+                sum += ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF);
+            }
+        return sum;
+    }
+    static constexpr u32 kWidth = 640, kHeight = 480;
+};
+
+// A night race on the track configuration the parameter names.
+class NightLampsViewTest : public NightViewTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        SightsViewTest::SetUp();
+        StartOn(GetParam());
+    }
+};
+
+class MeadowNightViewTest : public NightViewTest {
+protected:
+    void SetUp() override {
+        SightsViewTest::SetUp();
+        StartOn("Tracks\\Meadow\\MeadowNight.cfg");
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(MeadowAndCanyon, NightLampsViewTest,
+                         ::testing::Values("Tracks\\Meadow\\MeadowNight.cfg", "Tracks\\Canyon\\CanyonNight.cfg"));
+
+// Each street lamp's arm reaches over the road: the road under it, seen
+// from above, is lit by its light more than twice as brightly as the same
+// side of the road out of every lamp's reach further round the lap, where
+// only the moon and the night's ambient light fall; on Canyon too, where
+// the beacons' lights share the eight that light the track.
+TEST_P(NightLampsViewTest, TheRoadUnderALampIsLitBrighterThanBetweenLamps) {
+    const std::vector<GameObject*> lamps = Objects("Lamp");
+    ASSERT_FALSE(lamps.empty());
+    const auto nearestLamp = [&](const Vector3d& p) {
+        f32 nearest = 1e9f;
+        for (GameObject* lamp : lamps) {
+            const Vector3d q = PositionOf(lamp);
+            nearest = std::fmin(nearest, std::hypot(q.x - p.x, q.z - p.z));
+        }
+        return nearest;
+    };
+    for (GameObject* lamp : lamps) {
+        Vector3d pole, up, at;
+        Object_GetTransform(lamp, &pole, &up, &at);
+        // Under the lamp's head, a little into the road from its edge.
+        const Vector3d under = {pole.x + at.x * 5.0f, pole.y, pole.z + at.z * 5.0f};
+        const RacingLineWaypoint* here = RacingLine_FindNearest(&under);
+        ASSERT_NE(here, nullptr);
+        const Vector3d& centre = here->position;
+        const Vector3d across = {under.x - centre.x, 0.0f, under.z - centre.z};
+        // The same place across the road at the first waypoint on that is
+        // 50 units from every lamp, turned with the road.
+        const RacingLineWaypoint* away = here;
+        for (u32 step = 0; step < RacingLine_GetCount() && nearestLamp(away->position) < 50.0f; ++step)
+            away = RacingLine_Next(away);
+        ASSERT_GE(nearestLamp(away->position), 50.0f);
+        const Vector3d& d0 = here->direction;
+        const Vector3d& d1 = away->direction;
+        const f32 cosine = d0.x * d1.x + d0.z * d1.z, sine = d0.x * d1.z - d0.z * d1.x;
+        const Vector3d between = {away->position.x + across.x * cosine - across.z * sine, away->position.y,
+                                  away->position.z + across.x * sine + across.z * cosine};
+        const u64 lit = RoadBrightness(under, d0), dark = RoadBrightness(between, d1);
+        EXPECT_GT(lit, dark * 2) << "lamp at " << pole.x << ", " << pole.z << ": " << lit << " against " << dark;
+    }
+}
+
+// Meadow's start at night, seen from high over the road behind the kart on
+// the grid: beyond the chequered line a pair of street lamps stands either
+// side of the road, and one more on the left further on. Under the left
+// lamp of the pair (a point light) a warm pool of light lies on the road,
+// brightest on its side and fading across the road, and lights its kerb
+// and the green verge round its foot; under the right one (a spot light
+// shining down) a fainter pool lies on the road's right side; the lamp
+// further on lights its kerb and the road's left edge there. Between the
+// line and the kart, out of the lamps' reach, the road is the dark
+// blue-grey of the moonlight.
+TEST_F(MeadowNightViewTest, PoolsOfLightLieOnTheRoadUnderTheLamps) {
+    Vector3d kart, up, at;
+    Object_GetTransform(Players_GetRecord(0)->kart, &kart, &up, &at);
+    const Vector3d from = {kart.x - at.x * 16.0f, kart.y + 14.0f, kart.z - at.z * 16.0f};
+    const Vector3d ahead = {kart.x + at.x * 30.0f, kart.y, kart.z + at.z * 30.0f};
+    EXPECT_TRUE(MatchesGoldenImage("lamps_night", Seen(from, ahead)));
+}
+
 
 }  // namespace

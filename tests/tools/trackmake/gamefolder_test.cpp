@@ -54,10 +54,10 @@ TEST_F(SampleGameFolder, TracksNameTheirScenesSkiesAndObjects) {
         char root[260];
         ASSERT_TRUE(Cfg_GetString(cfg, "ConfigRoot", root, sizeof root));
         Cfg_Close(cfg);
-        // The descriptions of the scene's nodes: the track itself, the
-        // pick-ups and the props of every theme.
-        for (const std::string& base : {std::string(track), std::string("pickup"), std::string("Cone"),
-                                       std::string("Crate")}) {
+        // The descriptions of the scene's nodes: the track itself (and as
+        // the night draws it), the pick-ups and the props of every theme.
+        for (const std::string& base : {std::string(track), std::string(track) + "Lit", std::string("pickup"),
+                                       std::string("Cone"), std::string("Crate")}) {
             ConfigFile* description = Cfg_Open((std::string(root) + "\\" + base + ".cfg").c_str());
             ASSERT_NE(description, nullptr) << base;
             Cfg_SetSection(description, "Object");

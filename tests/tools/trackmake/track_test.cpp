@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -273,6 +274,62 @@ TEST(TrackMarkers, ChildrenHangUnderTheirPlaceAndVergesGoOffRoad) {
     for (const LwodPolygon& p : mesh.layers[0].polygons) EXPECT_NE(mesh.surfaces[p.surface].name, "Verge");
 }
 
+// The track drawn at night cuts its road into strips across, so that a
+// lamp's light shows where it falls; the track drawn by day, whose body the
+// karts drive on day and night, keeps the road in one strip across, and
+// everything else is the same in both.
+TEST(TrackMesh, TheDrawnRoadIsCutAcrossAndTheBodyIsNot) {
+    const std::vector<TrackSection> sections = Track_Sections(Oval(8), 4, kShoulder);
+    const LwodObject drawn = Track_Mesh(sections, "Meadow", kDrawnRoadColumns);
+    const LwodObject body = Track_Mesh(sections, "Meadow");
+    const auto road = [](const LwodObject& mesh) {
+        std::vector<LwodPolygon> found;
+        for (const LwodPolygon& p : mesh.layers[0].polygons)
+            if (mesh.surfaces[p.surface].name == "Road") found.push_back(p);
+        return found;
+    };
+    const std::size_t quads = sections.size() - 1;
+    const std::vector<LwodPolygon> whole = road(body), strips = road(drawn);
+    ASSERT_EQ(whole.size(), quads);
+    ASSERT_EQ(strips.size(), quads * kDrawnRoadColumns);
+    const auto point = [](const LwodObject& mesh, u32 index) {
+        const std::vector<f32>& p = mesh.layers[0].points;
+        return std::array<f32, 3>{p[index * 3], p[index * 3 + 1], p[index * 3 + 2]};
+    };
+    // Each strip's corners lie on the body's road, across a section between
+    // its two edges, on the banked bends too.
+    for (std::size_t k = 0; k < quads; ++k) {
+        for (u32 c = 0; c < kDrawnRoadColumns; ++c) {
+            const LwodPolygon& strip = strips[k * kDrawnRoadColumns + c];
+            ASSERT_EQ(strip.points.size(), 4u);
+            for (u32 corner = 0; corner < 4; ++corner) {
+                const std::array<f32, 3> q = point(drawn, strip.points[corner]);
+                // The nearest of the body quad's two edges across the road
+                // (its corners 0 1 and 2 3, in either turn).
+                f32 best = 1e9f;
+                for (const auto [a, b] : {std::pair{0u, 1u}, std::pair{2u, 3u}}) {
+                    const std::array<f32, 3> p0 = point(body, whole[k].points[a]), p1 = point(body, whole[k].points[b]);
+                    f32 t = 0, length = 0;
+                    for (int i = 0; i < 3; ++i) {
+                        t += (q[i] - p0[i]) * (p1[i] - p0[i]);
+                        length += (p1[i] - p0[i]) * (p1[i] - p0[i]);
+                    }
+                    t = std::clamp(t / length, 0.0f, 1.0f);
+                    f32 off = 0;
+                    for (int i = 0; i < 3; ++i) off += std::pow(p0[i] + (p1[i] - p0[i]) * t - q[i], 2.0f);
+                    best = std::min(best, std::sqrt(off));
+                }
+                EXPECT_LT(best, 1e-3f) << "section " << k << " strip " << c;
+            }
+        }
+    }
+    EXPECT_EQ(drawn.layers[0].polygons.size() - strips.size(), body.layers[0].polygons.size() - quads);
+    const std::string night = Track_ObjectText("Oval", true);
+    EXPECT_NE(night.find("        VisualModel = Tracks\\Oval\\OvalLit.lwo\n"), std::string::npos);
+    EXPECT_NE(night.find("        PhysicalModel = Tracks\\Oval\\Oval.lwo\n"), std::string::npos);
+    EXPECT_NE(Track_ObjectText("Oval").find("        VisualModel = Tracks\\Oval\\Oval.lwo\n"), std::string::npos);
+}
+
 // The night variant: its configuration names its own scene, the night sky
 // and the night fog; its scene holds the same objects and markers under the
 // night ambient light and the moon, with a point light over each street
@@ -300,15 +357,16 @@ TEST(TrackText, TheNightVariantHasItsSkyFogMoonAndLitLamps) {
     EXPECT_NE(Track_ConfigText("Oval", track, theme).find("    FogColourRGB = 1,2,3\n"), std::string::npos);
 
     const std::string scene = Track_SceneText("Oval", m, theme, {}, true);
-    EXPECT_NE(scene.find("LoadObject Tracks\\Oval\\Oval.lwo\r\n"), std::string::npos);
+    EXPECT_NE(scene.find("LoadObject Tracks\\Oval\\OvalLit.lwo\r\n"), std::string::npos);
     EXPECT_NE(scene.find("AddNullObject Lamp\r\n"), std::string::npos);
     EXPECT_NE(scene.find("AmbientColor 20 30 40\r\n"), std::string::npos);
     EXPECT_NE(scene.find("LightColor 70 80 120\r\n"), std::string::npos);
-    // The lamp's light stands at the height of its head over the lamp.
+    // The lamp's light hangs under its head, at the end of its arm: the
+    // lamp stands right of the road at the start (-z), its arm toward +z.
     char at[64];
     std::snprintf(at, sizeof at, "  %.3f %.3f %.3f ", static_cast<double>(m.places[0].position[0]),
                   static_cast<double>(m.places[0].position[1] + kLampHeight),
-                  static_cast<double>(m.places[0].position[2]));
+                  static_cast<double>(m.places[0].position[2] + kLampReach));
     const std::size_t lamp = scene.find("LightName Lamp0\r\n");
     ASSERT_NE(lamp, std::string::npos);
     EXPECT_NE(scene.find(at, lamp), std::string::npos) << at;
