@@ -10,8 +10,6 @@ AdcAllocHooks hooks = kRuntimeHooks;
 
 }  // namespace
 
-void Adc_SetAllocHooks(const AdcAllocHooks* replacement) { hooks = replacement ? *replacement : kRuntimeHooks; }
-
 void* Adc_Alloc(std::size_t size) { return hooks.allocate(size ? size : 1); }
 
 void* Adc_Calloc(std::size_t count, std::size_t size) {

@@ -1,7 +1,6 @@
 #pragma once
-// Every allocation of the advertising client goes through three replaceable
-// functions, the C runtime's malloc, realloc and free unless a host
-// application sets others.
+// Every allocation of the advertising client goes through one set of three
+// functions, the C runtime's malloc, realloc and free.
 #include <cstddef>
 #include <new>
 
@@ -10,10 +9,6 @@ struct AdcAllocHooks {
     void* (*resize)(void* block, std::size_t size);
     void (*release)(void* block);
 };
-
-// Sets the hooks; null restores the C runtime's functions.
-// The game keeps the C runtime's functions; part of the client's interface.
-void Adc_SetAllocHooks(const AdcAllocHooks* hooks);
 
 void* Adc_Alloc(std::size_t size);
 // Zero-filled count * size bytes; null when the product overflows.

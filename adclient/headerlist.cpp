@@ -68,12 +68,6 @@ bool Headers_AppendToValue(HttpHeaderList* list, const char* name, const char* s
     return true;
 }
 
-const HttpHeader* Headers_At(const HttpHeaderList* list, u32 index) {
-    HttpHeader* entry = list->first;
-    while (entry && index--) entry = entry->next;
-    return entry;
-}
-
 void Headers_Clear(HttpHeaderList* list) {
     while (HttpHeader* entry = list->first) {
         list->first = entry->next;

@@ -21,6 +21,4 @@ const char* Headers_Find(const HttpHeaderList* list, const char* name);
 const char* Headers_FindIgnoreCase(const HttpHeaderList* list, const char* name);
 // Appends separator and text to the value of the first entry of that name.
 bool Headers_AppendToValue(HttpHeaderList* list, const char* name, const char* separator, const char* text);
-// The client looks headers up by name; part of the list's interface.
-const HttpHeader* Headers_At(const HttpHeaderList* list, u32 index);
 void Headers_Clear(HttpHeaderList* list);

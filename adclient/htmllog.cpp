@@ -157,5 +157,3 @@ const char* AdLog_Escape(const char* text, u32 length) {
     log.escape[used] = '\0';
     return log.escape;
 }
-
-void AdLog_SetApplicationName(const char* name) { Fmt_Copy(log.applicationName, name ? name : ""); }

@@ -24,6 +24,3 @@ u32 AdLog_Log(u32 level, const char* format, ...) __attribute__((format(printf, 
 // angle brackets written as HTML entities; the empty text while the log is
 // closed. The result lives until the next call.
 const char* AdLog_Escape(const char* text, u32 length);
-// The application name shown in the header (none unless set).
-// The game names no application; part of the log's interface.
-void AdLog_SetApplicationName(const char* name);

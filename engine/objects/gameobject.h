@@ -143,8 +143,6 @@ PhysicsWorld* Object_GetPhysicsWorld();
 void Object_SetPhysicsWorld(PhysicsWorld* world);
 // The value the prototype builder hands to the animation loader.
 void* Object_GetAnimationParam();
-// No step of the game sets it, so loaded animations resolve triggers by the registered callbacks alone.
-void Object_SetAnimationParam(void* param);
 void* Object_SetUserData(GameObject* object, void* data);
 void* Object_GetUserData(const GameObject* object);
 GameObject* Object_SetFlags(GameObject* object, u32 bits, u32 on);

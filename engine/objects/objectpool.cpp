@@ -220,7 +220,3 @@ void Object_SetPhysicsWorld(PhysicsWorld* world) {
 }
 
 void* Object_GetAnimationParam() { return g_objects ? g_objects->animationParam : nullptr; }
-
-void Object_SetAnimationParam(void* param) {
-    if (System()) g_objects->animationParam = param;
-}

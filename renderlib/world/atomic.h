@@ -151,10 +151,8 @@ inline Frame* ClumpGetFrame(const Clump* clump) { return clump->frame; }
 Clump* ClumpAddAtomic(Clump* clump, Atomic* atomic);
 Clump* ClumpRemoveAtomic(Clump* clump, Atomic* atomic);
 Clump* ClumpAddLight(Clump* clump, Light* light);
-// The game calls none of these three; part of the library's interface.
-Clump* ClumpRemoveLight(Clump* clump, Light* light);
+// The game does not call it; part of the library's interface.
 Clump* ClumpAddCamera(Clump* clump, Camera* camera);
-Clump* ClumpRemoveCamera(Clump* clump, Camera* camera);
 
 using AtomicCallBack = Atomic* (*)(Atomic* atomic, void* data);
 using LightCallBack = Light* (*)(Light* light, void* data);
@@ -166,8 +164,6 @@ Clump* ClumpForAllCameras(Clump* clump, CameraCallBack callBack, void* data);
 
 i32 ClumpRegisterPlugin(i32 size, u32 pluginId, PluginObjectConstructor constructor,
                         PluginObjectDestructor destructor, PluginObjectCopy copy);
-// The game does not call it; part of the library's interface.
-i32 ClumpGetPluginOffset(u32 pluginId);
 
 // Registers the clump links on lights and cameras; 1 on success.
 i32 ClumpLinksAttach();

@@ -201,20 +201,8 @@ Clump* ClumpAddLight(Clump* clump, Light* light) {
     return clump;
 }
 
-Clump* ClumpRemoveLight(Clump* clump, Light* light) {
-    if (LinkOf(light, lightClumpLinkOffset)->clump != clump) return nullptr;
-    RemoveMember(light, lightClumpLinkOffset);
-    return clump;
-}
-
 Clump* ClumpAddCamera(Clump* clump, Camera* camera) {
     AddMember(clump, &clump->cameraList, camera, cameraClumpLinkOffset);
-    return clump;
-}
-
-Clump* ClumpRemoveCamera(Clump* clump, Camera* camera) {
-    if (LinkOf(camera, cameraClumpLinkOffset)->clump != clump) return nullptr;
-    RemoveMember(camera, cameraClumpLinkOffset);
     return clump;
 }
 
@@ -236,10 +224,6 @@ Clump* ClumpForAllCameras(Clump* clump, CameraCallBack callBack, void* data) {
 i32 ClumpRegisterPlugin(i32 size, u32 pluginId, PluginObjectConstructor constructor,
                         PluginObjectDestructor destructor, PluginObjectCopy copy) {
     return PluginRegistryAddPlugin(&clumpRegistry, size, static_cast<i32>(pluginId), constructor, destructor, copy);
-}
-
-i32 ClumpGetPluginOffset(u32 pluginId) {
-    return PluginRegistryGetPluginOffset(&clumpRegistry, static_cast<i32>(pluginId));
 }
 
 i32 ClumpLinksAttach() {

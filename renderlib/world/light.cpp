@@ -107,10 +107,6 @@ i32 LightRegisterPlugin(i32 size, u32 pluginId, PluginObjectConstructor construc
     return PluginRegistryAddPlugin(&lightRegistry, size, static_cast<i32>(pluginId), constructor, destructor, copy);
 }
 
-i32 LightGetPluginOffset(u32 pluginId) {
-    return PluginRegistryGetPluginOffset(&lightRegistry, static_cast<i32>(pluginId));
-}
-
 void* LightModuleOpen(void* instance, i32 offset, i32 /*size*/) {
     lightModuleOffset = offset;
     LightGlobals* globals = EngineModuleGlobals<LightGlobals>(offset);

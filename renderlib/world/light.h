@@ -69,8 +69,6 @@ inline Light* LightSetFlags(Light* light, u8 flags) {
 
 i32 LightRegisterPlugin(i32 size, u32 pluginId, PluginObjectConstructor constructor, PluginObjectDestructor destructor,
                         PluginObjectCopy copy);
-// The game does not call it; part of the library's interface.
-i32 LightGetPluginOffset(u32 pluginId);
 
 void* LightModuleOpen(void* instance, i32 offset, i32 size);
 void* LightModuleClose(void* instance, i32 offset, i32 size);

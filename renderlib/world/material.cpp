@@ -68,8 +68,6 @@ void MaterialSetDefaultSurfaceProperties(const SurfaceProperties* properties) {
     defaultSurfaceProps = properties ? *properties : SurfaceProperties{1.0f, 1.0f, 1.0f};
 }
 
-const SurfaceProperties* MaterialGetDefaultSurfaceProperties() { return &defaultSurfaceProps; }
-
 i32 MaterialRegisterPlugin(i32 size, u32 pluginId, PluginObjectConstructor constructor,
                            PluginObjectDestructor destructor, PluginObjectCopy copy) {
     return PluginRegistryAddPlugin(&materialRegistry, size, static_cast<i32>(pluginId), constructor, destructor,

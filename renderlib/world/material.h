@@ -41,8 +41,6 @@ i32 MaterialDestroy(Material* material);
 Material* MaterialSetTexture(Material* material, Texture* texture);
 // Null restores 1, 1, 1. New materials take a copy.
 void MaterialSetDefaultSurfaceProperties(const SurfaceProperties* properties);
-// The game does not call it; part of the library's interface.
-const SurfaceProperties* MaterialGetDefaultSurfaceProperties();
 
 i32 MaterialRegisterPlugin(i32 size, u32 pluginId, PluginObjectConstructor constructor,
                            PluginObjectDestructor destructor, PluginObjectCopy copy);

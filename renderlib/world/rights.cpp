@@ -14,8 +14,6 @@ RightsRecord pendingRights{};
 
 void RightsClearPending() { pendingRights = RightsRecord{}; }
 
-RightsRecord RightsGetPending() { return pendingRights; }
-
 void RightsInvokePending(const PluginRegistry* registry, void* object) {
     const RightsRecord rights = pendingRights;
     RightsClearPending();

@@ -15,8 +15,6 @@ struct RightsRecord {
 };
 
 void RightsClearPending();
-// The game does not call it; part of the library's interface.
-RightsRecord RightsGetPending();
 // Hands the object to the registry's plug-in named by the pending record,
 // when there is one, and clears the record. A plug-in that is not there, or
 // refuses, leaves the object as read.

@@ -236,10 +236,6 @@ i32 WorldRegisterPluginStream(u32 pluginId, PluginDataChunkReadCallBack read, Pl
     return PluginRegistryAddPluginStream(&worldRegistry, static_cast<i32>(pluginId), read, write, getSize);
 }
 
-i32 WorldSetStreamRightsCallBack(u32 pluginId, PluginDataChunkRightsCallBack rights) {
-    return PluginRegistrySetStreamRightsCallBack(&worldRegistry, static_cast<i32>(pluginId), rights);
-}
-
 i32 WorldSectorRegisterPlugin(i32 size, u32 pluginId, PluginObjectConstructor constructor,
                               PluginObjectDestructor destructor, PluginObjectCopy copy) {
     return PluginRegistryAddPlugin(&sectorRegistry, size, static_cast<i32>(pluginId), constructor, destructor, copy);
@@ -250,19 +246,6 @@ i32 WorldSectorRegisterPluginStream(u32 pluginId, PluginDataChunkReadCallBack re
     return PluginRegistryAddPluginStream(&sectorRegistry, static_cast<i32>(pluginId), read, write, getSize);
 }
 
-i32 WorldSectorSetStreamRightsCallBack(u32 pluginId, PluginDataChunkRightsCallBack rights) {
-    return PluginRegistrySetStreamRightsCallBack(&sectorRegistry, static_cast<i32>(pluginId), rights);
-}
-
-i32 WorldGetPluginOffset(u32 pluginId) {
-    return PluginRegistryGetPluginOffset(&worldRegistry, static_cast<i32>(pluginId));
-}
-
-i32 WorldSectorGetPluginOffset(u32 pluginId) {
-    return PluginRegistryGetPluginOffset(&sectorRegistry, static_cast<i32>(pluginId));
-}
-
-const PluginRegistry* WorldRegistry() { return &worldRegistry; }
 const PluginRegistry* WorldSectorRegistry() { return &sectorRegistry; }
 
 i32 WorldLibraryAttach() {

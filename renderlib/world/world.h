@@ -125,17 +125,11 @@ i32 WorldRegisterPlugin(i32 size, u32 pluginId, PluginObjectConstructor construc
                         PluginObjectCopy copy);
 i32 WorldRegisterPluginStream(u32 pluginId, PluginDataChunkReadCallBack read, PluginDataChunkWriteCallBack write,
                               PluginDataChunkGetSizeCallBack getSize);
-// The game does not call it; part of the library's interface.
-i32 WorldSetStreamRightsCallBack(u32 pluginId, PluginDataChunkRightsCallBack rights);
 i32 WorldSectorRegisterPlugin(i32 size, u32 pluginId, PluginObjectConstructor constructor,
                               PluginObjectDestructor destructor, PluginObjectCopy copy);
 i32 WorldSectorRegisterPluginStream(u32 pluginId, PluginDataChunkReadCallBack read,
                                     PluginDataChunkWriteCallBack write, PluginDataChunkGetSizeCallBack getSize);
-// The game calls none of these; part of the library's interface.
-i32 WorldSectorSetStreamRightsCallBack(u32 pluginId, PluginDataChunkRightsCallBack rights);
-i32 WorldGetPluginOffset(u32 pluginId);
-i32 WorldSectorGetPluginOffset(u32 pluginId);
-const PluginRegistry* WorldRegistry();
+// The game does not call it; part of the library's interface.
 const PluginRegistry* WorldSectorRegistry();
 
 // Registers the world library's engine modules and object extensions; 1 on

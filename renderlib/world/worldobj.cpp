@@ -436,12 +436,6 @@ Atomic* AtomicForAllWorldSectors(Atomic* atomic, WorldSectorCallBack callBack, v
     return atomic;
 }
 
-Light* LightForAllWorldSectors(Light* light, WorldSectorCallBack callBack, void* data) {
-    LLLinkForEach(&light->WorldSectorsInLight,
-                  [&](LLLink* link) { return callBack(LightTieOfLight(link)->worldSector, data) != nullptr; });
-    return light;
-}
-
 void WorldObjectsLeave(World* world) {
     if (!WorldObjectModuleGlobals()) return;
     while (!LLLinkIsEmpty(&world->clumpList)) WorldRemoveClump(world, ClumpInWorld(world->clumpList.next));

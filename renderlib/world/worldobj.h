@@ -95,10 +95,8 @@ using LightSectorCallBack = Light* (*)(Light* light, void* data);
 // The atomics and lights tied to a sector; each stops when the callback gives null.
 WorldSector* WorldSectorForAllAtomics(WorldSector* sector, AtomicSectorCallBack callBack, void* data);
 WorldSector* WorldSectorForAllLights(WorldSector* sector, LightSectorCallBack callBack, void* data);
-// The sectors an atomic or light is tied to.
+// The sectors an atomic is tied to.
 Atomic* AtomicForAllWorldSectors(Atomic* atomic, WorldSectorCallBack callBack, void* data);
-// The game does not call it; part of the library's interface.
-Light* LightForAllWorldSectors(Light* light, WorldSectorCallBack callBack, void* data);
 
 // Tells the caller each new vertex's old index while the copy is made.
 using GeometrySortByMaterialCallBack = void (*)(Geometry* oldGeometry, Geometry* newGeometry, u16* remapTable,

@@ -177,8 +177,6 @@ void Replace(Texture*& field, Texture* texture) {
 }  // namespace
 
 i32 MatFXMaterialOffset() { return materialOffset; }
-i32 MatFXAtomicOffset() { return atomicOffset; }
-i32 MatFXWorldSectorOffset() { return sectorOffset; }
 
 i32 MatFXPluginAttach() {
     if (EngineRegisterPlugin(0, MatFXPluginId, Open, Close) < 0) return 0;
@@ -281,11 +279,6 @@ Material* MatFXMaterialSetBumpCoefficient(Material* material, f32 coefficient) {
     return material;
 }
 
-Texture* MatFXMaterialGetBumpTexture(const Material* material) {
-    const MatFXBumpData* bump = BumpSlot(material);
-    return bump ? bump->bumpTexture : nullptr;
-}
-
 Texture* MatFXMaterialGetBumpedTexture(const Material* material) {
     const MatFXBumpData* bump = BumpSlot(material);
     return bump ? bump->bumpedTexture : nullptr;
@@ -304,11 +297,6 @@ Material* MatFXMaterialSetDualBlendModes(Material* material, i32 source, i32 des
     dual->srcBlend = source;
     dual->dstBlend = destination;
     return material;
-}
-
-Texture* MatFXMaterialGetDualTexture(const Material* material) {
-    const MatFXDualData* dual = DualSlot(material);
-    return dual ? dual->texture : nullptr;
 }
 
 Material* MatFXMaterialSetUvTransformMatrices(Material* material, const Matrix* base, const Matrix* dual) {
@@ -330,10 +318,6 @@ Atomic* MatFXAtomicEnableEffects(Atomic* atomic) {
 
 i32 MatFXAtomicQueryEffects(const Atomic* atomic) {
     return atomic && atomicOffset >= 0 ? EnabledWord(atomic, atomicOffset) : 0;
-}
-
-i32 MatFXWorldSectorQueryEffects(const WorldSector* sector) {
-    return sector && sectorOffset >= 0 ? EnabledWord(sector, sectorOffset) : 0;
 }
 
 WorldSector* MatFXWorldSectorEnableEffects(WorldSector* sector) {

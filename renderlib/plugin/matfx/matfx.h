@@ -47,10 +47,9 @@ Texture* MatFXMaterialGetEnvMapTexture(const Material* material);
 // Bump map: the bump texture (null clears it) and the bumped texture made
 // from the base texture masked by it; the frame gives the light position.
 Material* MatFXMaterialSetBumpTexture(Material* material, Texture* bumpTexture);
-// The game calls none of these four; part of the plug-in's interface.
+// The game calls none of these three; part of the plug-in's interface.
 Material* MatFXMaterialSetBumpFrame(Material* material, Frame* frame);
 Material* MatFXMaterialSetBumpCoefficient(Material* material, f32 coefficient);
-Texture* MatFXMaterialGetBumpTexture(const Material* material);
 Texture* MatFXMaterialGetBumpedTexture(const Material* material);
 
 // Dual texture: the second texture (one reference taken) and the blend
@@ -58,8 +57,6 @@ Texture* MatFXMaterialGetBumpedTexture(const Material* material);
 // The game does not call it; part of the plug-in's interface.
 Material* MatFXMaterialSetDualTexture(Material* material, Texture* texture);
 Material* MatFXMaterialSetDualBlendModes(Material* material, i32 source, i32 destination);
-// The game does not call it; part of the plug-in's interface.
-Texture* MatFXMaterialGetDualTexture(const Material* material);
 
 // Texture-coordinate transform: matrices for the base and the second
 // coordinates, not owned; null for none.
@@ -68,6 +65,5 @@ Material* MatFXMaterialSetUvTransformMatrices(Material* material, const Matrix* 
 
 // Switches an atomic (or sector) to the material-effects pipeline once.
 Atomic* MatFXAtomicEnableEffects(Atomic* atomic);
-// The game calls neither of these two; part of the plug-in's interface.
+// The game does not call it; part of the plug-in's interface.
 i32 MatFXAtomicQueryEffects(const Atomic* atomic);
-i32 MatFXWorldSectorQueryEffects(const WorldSector* sector);

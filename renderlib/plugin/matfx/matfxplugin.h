@@ -61,11 +61,9 @@ MaterialEffects* MatFXMaterialGetData(const Material* material);
 // The first slot of the kind, or null.
 MatFXSlot* MatFXFindSlot(const Material* material, i32 kind);
 
-// Registered extension offsets.
-// The game calls none of these three; part of the plug-in's interface.
+// The material extension's registered offset.
+// The game does not call it; part of the plug-in's interface.
 i32 MatFXMaterialOffset();
-i32 MatFXAtomicOffset();
-i32 MatFXWorldSectorOffset();
 
 // Stream callbacks of the material, atomic and sector extensions.
 Stream* MatFXMaterialStreamRead(Stream* stream, i32 length, void* material, i32 offset, i32 size);

@@ -103,8 +103,6 @@ i32 AtomicNoSize(const void*, i32, i32) { return 0; }
 }  // namespace
 
 i32 SkinGeometryOffset() { return geometryOffset; }
-i32 SkinAtomicOffset() { return atomicOffset; }
-Pipeline* SkinGetPipeline() { return module.pipeline; }
 Matrix* SkinGetMatrixPalette() { return module.palette; }
 
 i32 SkinPluginAttach() {

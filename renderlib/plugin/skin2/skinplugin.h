@@ -5,10 +5,8 @@
 struct Pipeline;
 struct Stream;
 
-// Offsets of the extensions: the geometry's skin, the atomic's hierarchy.
+// Offset of the geometry's skin extension.
 i32 SkinGeometryOffset();
-// The game does not call it; part of the plug-in's interface.
-i32 SkinAtomicOffset();
 
 // A zeroed skin record with its block laid out for the counts; null when
 // out of memory or a count is out of range.
@@ -27,10 +25,8 @@ Stream* SkinGeometryStreamWrite(Stream* stream, i32 length, const void* geometry
 i32 SkinGeometryStreamGetSize(const void* geometry, i32 offset, i32 size);
 Stream* SkinAtomicStreamRead(Stream* stream, i32 length, void* atomic, i32 offset, i32 size);
 
-// The skin pipeline's life with the module, and the pipeline atomics get.
+// The skin pipeline's life with the module.
 Pipeline* SkinPipelineCreate();
 void SkinPipelineDestroy(Pipeline* pipeline);
-// The game does not call it; part of the plug-in's interface.
-Pipeline* SkinGetPipeline();
 // The bone-matrix palette: 256 matrices, 16-byte aligned.
 Matrix* SkinGetMatrixPalette();

@@ -50,10 +50,6 @@ void FreeTexture(void* entry, void*) {
 
 }  // namespace
 
-void Brush2dSetFreeListCreateParams(i32 entriesPerBlock, i32 blocksToPreallocate) {
-    module.params = {entriesPerBlock, blocksToPreallocate};
-}
-
 i32 Brush2dOpen() {
     module.brushes = FreeListCreateFromParams(sizeof(Brush2d), 16, &module.params, nullptr);
     return module.brushes ? 1 : 0;

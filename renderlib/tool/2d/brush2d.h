@@ -48,7 +48,5 @@ Brush2d* Brush2dSetUV(Brush2d* brush, const Brush2dUV* uv0, const Brush2dUV* uv1
 u32 Brush2dColourA(const Brush2d* brush, f32 t);
 u32 Brush2dColourB(const Brush2d* brush, f32 t);
 
-// The game does not call it; part of the toolkit's interface.
-void Brush2dSetFreeListCreateParams(i32 entriesPerBlock, i32 blocksToPreallocate);
 i32 Brush2dOpen();
 void Brush2dClose();

@@ -140,10 +140,6 @@ Path2d* Path2dCloseSubpath(Path2d* subpath) {
     return subpath;
 }
 
-void Path2dSetFreeListCreateParams(i32 entriesPerBlock, i32 blocksToPreallocate) {
-    module.params = {entriesPerBlock, blocksToPreallocate};
-}
-
 i32 Path2dOpen() {
     module.records = FreeListCreateFromParams(sizeof(Path2d), alignof(Path2d), &module.params, nullptr);
     if (!module.records) return 0;

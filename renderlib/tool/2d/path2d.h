@@ -74,7 +74,5 @@ Path2d* Path2dFlattenInto(Path2d* dst, const Path2d* src);
 // The module's scratch record for flattened subpaths.
 Path2d* Path2dScratch();
 
-// The game does not call it; part of the toolkit's interface.
-void Path2dSetFreeListCreateParams(i32 entriesPerBlock, i32 blocksToPreallocate);
 i32 Path2dOpen();
 void Path2dClose();
