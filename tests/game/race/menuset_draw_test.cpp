@@ -110,6 +110,7 @@ TEST_F(MenuSetDrawTest, TheSecondaryFontChangesEveryTenthOfASecond) {
         EXPECT_EQ(text->font, context.textFonts[tenth & 3]) << "tenth " << tenth;
         Process_Update(0.1f);
     }
+    Process_Init();  // the game's time back to 0: later tests draw at its start
     MenuSet_Destroy(set);
     set = nullptr;
     Font_Release(context.textFonts[1]);

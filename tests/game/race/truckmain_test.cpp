@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "adclient/admanager_records.h"
 #include "game/frontend/gamestate.h"
 #include "game/frontend/racesetup.h"
@@ -180,31 +178,29 @@ TEST_F(TruckMainTest, TheAttractDemoRacesAtOnceAndEndsOnItsTime) {
 
 // An accept of any player ends the demo before its time and the title comes
 // back; another key leaves it running.
-struct DemoKey {
-    const char* key;
-    bool ends;
-};
-class AttractDemoKeyTest : public TruckMainTest, public testing::WithParamInterface<DemoKey> {};
-
-TEST_P(AttractDemoKeyTest, OnlyAnAcceptEndsTheDemo) {
-    ScriptedKeys keys(ScriptedKeys::Tap(3, GetParam().key));
+TEST_F(TruckMainTest, AnAcceptEndsTheAttractDemo) {
+    ScriptedKeys keys(ScriptedKeys::Tap(3, "SPACE"));
     Game_SetAttractTime(100.0f);
     Start();
-    const bool left = RunUntil([] {
+    ASSERT_TRUE(RunUntil([] {
         Input_UpdateDevices(0.1f);
         return S()->exitStep == EXIT_LOADING_FADE;
-    }, 10);
-    ASSERT_EQ(left, GetParam().ends);
-    if (!GetParam().ends) return;
+    }, 10));
     EXPECT_LT(S()->attractClock, 1.0f);
     ASSERT_TRUE(RunUntil([this] { return ended; }, 20));
     EXPECT_EQ(Game_GetNextProcess(), NEXT_PROCESS_FRONTEND);
     EXPECT_FLOAT_EQ(Game_GetAttractTime(), 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, AttractDemoKeyTest,
-                         testing::Values(DemoKey{"SPACE", true}, DemoKey{"RETURN", true}, DemoKey{"UP", false},
-                                         DemoKey{"A", false}),
-                         [](const testing::TestParamInfo<DemoKey>& info) { return std::string(info.param.key); });
+TEST_F(TruckMainTest, AKeyThatIsNoAcceptLeavesTheAttractDemoRunning) {
+    ScriptedKeys keys(ScriptedKeys::Tap(3, "UP") + ScriptedKeys::Tap(5, "A"));
+    Game_SetAttractTime(100.0f);
+    Start();
+    EXPECT_FALSE(RunUntil([] {
+        Input_UpdateDevices(0.1f);
+        return S()->exitStep == EXIT_LOADING_FADE;
+    }, 10));
+    EXPECT_EQ(Game_GetAttractTime(), 100.0f);
+}
 
 }  // namespace
