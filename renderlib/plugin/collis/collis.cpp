@@ -1,6 +1,7 @@
 #include "renderlib/plugin/collis/collis.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -159,6 +160,9 @@ std::vector<Vector3> Interpolated(const Atomic* atomic, const Geometry* geometry
     return vertices;
 }
 
+// Searches of an atomic's geometry begun so far (see CollisionGeometryQueryCount).
+std::atomic<u32> g_geometryQueries{0};
+
 }  // namespace
 
 i32 CollisionPluginAttach() {
@@ -208,6 +212,7 @@ Atomic* CollisionGeometryForAllIntersections(Atomic* atomic, Intersection* inter
         ErrorReport(CollisionPluginId, ErrNullArgument);
         return nullptr;
     }
+    ++g_geometryQueries;
     const Geometry* geometry = atomic->geometry;
     if (!geometry || !geometry->morphTarget || !geometry->triangles) return atomic;
 
@@ -258,3 +263,5 @@ Atomic* CollisionGeometryForAllIntersections(Atomic* atomic, Intersection* inter
     }
     return atomic;
 }
+
+u32 CollisionGeometryQueryCount() { return g_geometryQueries.load(); }

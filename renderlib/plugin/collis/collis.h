@@ -57,3 +57,7 @@ i32 CollisionGeometryQueryData(const Geometry* geometry);
 // atomic's place in the world. Null with error 0x80000016 for another type.
 Atomic* CollisionGeometryForAllIntersections(Atomic* atomic, Intersection* intersection,
                                              CollisionTriangleCallBack callBack, void* data);
+// How many calls of CollisionGeometryForAllIntersections with a known
+// intersection have searched an atomic so far, since the program started.
+// No step of the game reads this; tests do.
+u32 CollisionGeometryQueryCount();

@@ -8,6 +8,7 @@
 #include "game/race/playercamera.h"
 #include "game/race/players.h"
 #include "game/race/truckmain.h"
+#include "race_physics.h"
 #include "raceview_fixture.h"
 
 namespace {
@@ -67,6 +68,13 @@ TEST_F(RaceViewTest, KartVisualsRunInTurnWithThreeOrFourViews) {
     constexpr u32 kKarts = 6;
     constexpr f32 kStep = 0.04f;
     for (u32 views : {2u, 3u, 4u}) {
+        // Each race on a physics world of its own, as the game's races are.
+        if (views > 2u) {
+            TruckMain_Shutdown(nullptr);
+            RacePhysics_Stop(world);
+            world = RacePhysics_Start();
+            ASSERT_NE(world, nullptr);
+        }
         StartRace(views, kKarts);
         Run(0.2f, kStep);
         u32 last = kKarts;  // the kart of the previous turn

@@ -183,15 +183,25 @@ TEST_F(Collision, AMovedAtomicIsHitWhereItIs) {
     EXPECT_EQ(first.size(), 1u);
 }
 
+// Refused queries are not counted among the searches; a searched atomic
+// counts once, whatever it hits.
 TEST_F(Collision, UnknownQueriesAreRefused) {
     Atomic* atomic = Place(RandomMesh(10, 10), {0, 1, 0}, 0, {0, 0, 0});
     Hits hits;
+    const u32 before = CollisionGeometryQueryCount();
     for (i32 type : {0, 2, 4, 5}) {
         Intersection intersection{};
         intersection.type = type;  // 5 with no atomic
         EXPECT_EQ(CollisionGeometryForAllIntersections(atomic, &intersection, Collect, &hits), nullptr);
         EXPECT_EQ(TakeError().errorCode, ErrNullArgument);
     }
+    EXPECT_EQ(CollisionGeometryQueryCount(), before);
+    Intersection line{};
+    line.type = IntersectionLineType;
+    line.t.line.start = Vector3{50, 50, 50};
+    line.t.line.end = Vector3{60, 50, 50};
+    Query(atomic, line);
+    EXPECT_EQ(CollisionGeometryQueryCount(), before + 1);
 }
 
 TEST_F(Collision, TooManyTrianglesForATreeAreSearchedOneByOne) {
