@@ -135,6 +135,8 @@ void ImpulseResolver::resolve(ContactListVector& records) {
     m_bodies.clear();
     for (const ContactList& record : records) m_bodies.push_back(bodiesOf(record));
     holdAtLeast(m_fallApproaches, records.size());
+    holdAtLeast(m_sleeperDepartures, records.size());
+    for (size_t i = 0; i < records.size(); ++i) m_sleeperDepartures[i] = awayFromSleeper(records[i]);
     markPairsApart(records);
     const f32 halfStep = m_stepLength == FLT_MAX ? 0.0f : 0.5f * m_stepLength;
     for (size_t i = 0; i < records.size(); ++i) {
@@ -201,6 +203,38 @@ void ImpulseResolver::resolve(ContactListVector& records) {
     for (size_t i = 0; i < records.size(); ++i)
         m_impulses[i] += records[i].point.normal * applySeparationImpulse(records[i], m_lastTolerance);
     holdContacts<false>(records);
+    limitSleeperRebounds(records);
+}
+
+namespace {
+
+// Neither fixed, awake nor pinned: a body asleep, which takes no impulses.
+bool sleeps(const CollisionBody* body) {
+    return (body->flags & (CollisionBody::FLAG_FIXED | CollisionBody::FLAG_ACTIVE | CollisionBody::FLAG_PINNED)) == 0;
+}
+
+}  // namespace
+
+f32 ImpulseResolver::awayFromSleeper(const ContactList& record) const {
+    const CollisionBody* a = firstBody(record);
+    const CollisionBody* b = secondBody(record);
+    // The normal points from the second body towards the first.
+    if (sleeps(b) && a->takesImpulses()) return dot(record.point.normal, a->linearVelocity);
+    if (sleeps(a) && b->takesImpulses()) return -dot(record.point.normal, b->linearVelocity);
+    return FLT_MAX;
+}
+
+void ImpulseResolver::limitSleeperRebounds(const ContactListVector& records) {
+    for (size_t i = 0; i < records.size(); ++i) {
+        const f32 before = m_sleeperDepartures[i];
+        if (before == FLT_MAX) continue;
+        const ContactList& record = records[i];
+        const f32 excess = awayFromSleeper(record) - atLeast(before, kHoldSpeed);
+        if (!(excess > 0.0f)) continue;
+        CollisionBody* mover = firstBody(record)->takesImpulses() ? firstBody(record) : secondBody(record);
+        const f32 sign = mover == firstBody(record) ? 1.0f : -1.0f;
+        mover->linearVelocity -= record.point.normal * (sign * excess);
+    }
 }
 
 f32 ImpulseResolver::restitutionOf(const ContactList& record, f32 vn) const {

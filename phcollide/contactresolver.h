@@ -170,8 +170,24 @@ private:
     template <bool normals>
     void holdContact(const ContactListVector& records, size_t i);
 
+    // A sleeping body that a slow push did not wake takes no impulses: the
+    // body pushing it meets it as a wall. The contact's impulses, holding
+    // and push leave that body's centre moving away from the sleeper along
+    // the record's normal no faster than it did when the resolve began (or
+    // the hold speed, if faster); more is taken off its linear velocity.
+    // Rocking on the ground as it slid, a box's corners came at the sleeper
+    // with the spin that the ground's contacts gave it out of the step's
+    // fall, and a box of restitution 0 pushing at 0.01 m/s left at 0.033 m/s
+    // (11 times the energy it came with); a body of restitution 0 keeps its
+    // momentum against a sleeper or stops. i is the record's position.
+    f32 awayFromSleeper(const ContactList& record) const;
+    void limitSleeperRebounds(const ContactListVector& records);
+
     // Each record's bodies.
     std::vector<ContactBodies> m_bodies;
+    // For a record against a sleeping body, how fast the other body's
+    // centre moved away from it along the normal when the resolve began.
+    std::vector<f32> m_sleeperDepartures;
     // The impulse each record took in this resolve.
     std::vector<Vector4> m_impulses;
     // The speed each record may part at: its restitution of the speed it
