@@ -37,6 +37,8 @@ public:
     virtual void integrate(SplitReal time);
     virtual void updateBounds();
     virtual void resizeStates();
+    // Empties both state buffers.
+    // No step of the game uses this; tests do.
     virtual void clearStates();
     // Gravity, then every action in priority order.
     virtual void applyActions(SplitReal time);

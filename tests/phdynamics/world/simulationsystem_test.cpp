@@ -267,6 +267,30 @@ TEST(SimulationSystem, RollBackRestoresTheStepBefore) {
     }
 }
 
+// Clearing the states empties both state buffers; the next body added
+// sizes them again for every body.
+TEST(SimulationSystem, ClearedStatesAreEmptyUntilTheNextResize) {
+    class StateView : public SimulationSystem {
+    public:
+        i32 stateFloats(int buffer) const { return m_states[buffer].getSize(); }
+    };
+    StateView* system = phNew<StateView>(MEMCLASS_BODY);
+    RigidBody* first = newBox();
+    RigidBody* second = newBox();
+    system->addRigidBody(first);
+    const i32 oneBody = system->stateFloats(0);
+    ASSERT_GT(oneBody, 0);
+    system->clearStates();
+    EXPECT_EQ(system->stateFloats(0), 0);
+    EXPECT_EQ(system->stateFloats(1), 0);
+    system->addRigidBody(second);
+    EXPECT_EQ(system->stateFloats(0), 2 * oneBody);
+    EXPECT_EQ(system->stateFloats(1), 2 * oneBody);
+    delete first;
+    delete second;
+    delete system;
+}
+
 TEST(SimulationSystem, RollBackKeepsBodiesAddedOrRemovedSince) {
     SimulationSystem* system = makeSystem(Integration::Euler);
     RigidBody* first = newBox();
