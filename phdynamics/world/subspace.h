@@ -73,7 +73,6 @@ public:
     void setPhantomEventListener(CollisionListener* listener) { m_phantomEventListener = listener; }
     // No step of the game uses this; tests do.
     CollisionListener* getCollisionEventListener() const { return m_collisionEventListener; }
-    CollisionListener* getPhantomEventListener() const { return m_phantomEventListener; }
 
     // Options outside 0-3 leave the resolver as it is.
     void setResolutionStrategy(int option);
