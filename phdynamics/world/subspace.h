@@ -91,6 +91,7 @@ public:
     SplitReal getCurrentTime() const { return m_currentTime; }
     // No step of the game uses this; tests do.
     f32 getStepDelta() const { return m_stepDelta; }
+    // No step of the game uses this; tests do.
     bool isIntegrating() const { return m_integrating; }
     // No step of the game uses this; tests do.
     bool isSimulationEnabled() const { return m_simulationEnabled; }

@@ -8,6 +8,7 @@
 #include "phdynamics/world/action.h"
 #include "phdynamics/world/integrator.h"
 #include "phdynamics/world/simulationsystem.h"
+#include "phdynamics/world/subspace.h"
 #include "splittimes.h"
 
 namespace {
@@ -48,6 +49,24 @@ RigidBody* newBox(f32 mass = 2.0f) {
     return body;
 }
 
+
+// The actions phase gives each active body its world's gravity as a force,
+// unless the system is set to go without gravity.
+TEST(SimulationSystem, ASystemWithoutGravityGivesItsBodiesNone) {
+    for (const bool noGravity : {false, true}) {
+        Subspace world(nullptr);
+        world.setGravity(Vector4(0.0f, kG, 0.0f));
+        SimulationSystem* system = phNew<SimulationSystem>(MEMCLASS_BODY);
+        world.addSystem(system, false);
+        RigidBody* body = newBox();
+        system->addRigidBody(body);
+        system->setNoGravity(noGravity);
+        system->applyActions(at(0.5f));
+        EXPECT_EQ(body->force.y, noGravity ? 0.0f : kG * body->mass) << noGravity;
+        delete body;
+        delete system;
+    }
+}
 
 TEST(SimulationSystem, ActionsRunByPriorityKeepingTies) {
     SimulationSystem* system = phNew<SimulationSystem>(MEMCLASS_BODY);
