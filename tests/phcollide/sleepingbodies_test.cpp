@@ -120,8 +120,8 @@ TEST_F(SleepingBodyTest, ASlowBodyPushesTheSleeperItRunsInto) {
 // and the slider never turns back beyond the hold speed: it carries the
 // sleeper on or stops against it. (Rocking on the ground as it slid, the
 // slider was thrown back off the sleeper: at 0.01 m/s it left at 0.033 m/s,
-// 11 times the energy it came with; woken, the sleeper and the slider
-// parted with 1.6 times it.)
+// 11 times the energy it came with; woken by a push at 0.02 m/s, the
+// sleeper and the slider later parted with 7 times it.)
 TEST_F(SleepingBodyTest, ASlowPusherKeepsItsMomentumOrStopsAgainstASleeper) {
     for (const f32 speed : {0.01f, 0.02f, 0.025f, 0.03f, 0.04f, 0.05f, 0.1f, 0.2f, 0.5f}) {
         WorldScene scene;
