@@ -91,7 +91,6 @@ public:
     u32 getMisses(Kind kind) const { return m_counters[2 * kind + 1]; }
     u32 getPrecomputedHits() const { return m_counters[10]; }
     u32 getPrecomputedMisses() const { return m_counters[11]; }
-    const BvBuildParameters& getBuildParameters() const { return m_parameters; }
 
     // A destroyed geometry's data is freed and forgotten.
     int childEvent(PhysicsObject* child, u32 listIndex, int event) override;

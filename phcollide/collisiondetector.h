@@ -81,6 +81,7 @@ public:
     // Groups are numbered 1 to 32; other numbers are ignored.
     void enableGroupCollisions(int groupA, int groupB);
     void disableGroupCollisions(int groupA, int groupB);
+    // No step of the game uses this; tests do.
     void setPairFilterHook(PairFilterHook hook) { m_pairFilterHook = hook; }
     // No step of the game uses this; tests do.
     void setContactFilterHook(ContactFilterHook hook) { m_contactFilterHook = hook; }

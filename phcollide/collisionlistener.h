@@ -22,8 +22,6 @@ public:
     // Returns true when the event goes no further.
     virtual bool filterEvent(CollisionEvent& event) = 0;
 
-    CollisionListener* getNext() const { return m_next; }
-
 private:
     CollisionListener* m_next;
 };

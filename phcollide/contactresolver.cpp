@@ -135,6 +135,9 @@ void ImpulseResolver::resolve(ContactListVector& records) {
     m_bodies.clear();
     for (const ContactList& record : records) m_bodies.push_back(bodiesOf(record));
     holdAtLeast(m_fallApproaches, records.size());
+    m_holdsContacts = holdsContacts();
+    holdAtLeast(m_sleeperDepartures, records.size());
+    for (size_t i = 0; i < records.size(); ++i) m_sleeperDepartures[i] = awayFromSleeper(records[i]);
     markPairsApart(records);
     const f32 halfStep = m_stepLength == FLT_MAX ? 0.0f : 0.5f * m_stepLength;
     for (size_t i = 0; i < records.size(); ++i) {
@@ -201,6 +204,38 @@ void ImpulseResolver::resolve(ContactListVector& records) {
     for (size_t i = 0; i < records.size(); ++i)
         m_impulses[i] += records[i].point.normal * applySeparationImpulse(records[i], m_lastTolerance);
     holdContacts<false>(records);
+    limitSleeperRebounds(records);
+}
+
+namespace {
+
+// Neither fixed, awake nor pinned: a body asleep, which takes no impulses.
+bool sleeps(const CollisionBody* body) {
+    return (body->flags & (CollisionBody::FLAG_FIXED | CollisionBody::FLAG_ACTIVE | CollisionBody::FLAG_PINNED)) == 0;
+}
+
+}  // namespace
+
+f32 ImpulseResolver::awayFromSleeper(const ContactList& record) {
+    const CollisionBody* a = firstBody(record);
+    const CollisionBody* b = secondBody(record);
+    // The normal points from the second body towards the first.
+    if (sleeps(b) && a->takesImpulses()) return dot(record.point.normal, a->linearVelocity);
+    if (sleeps(a) && b->takesImpulses()) return -dot(record.point.normal, b->linearVelocity);
+    return FLT_MAX;
+}
+
+void ImpulseResolver::limitSleeperRebounds(const ContactListVector& records) {
+    for (size_t i = 0; i < records.size(); ++i) {
+        const f32 before = m_sleeperDepartures[i];
+        if (before == FLT_MAX) continue;
+        const ContactList& record = records[i];
+        const f32 excess = awayFromSleeper(record) - atLeast(before, kHoldSpeed);
+        if (!(excess > 0.0f)) continue;
+        CollisionBody* mover = firstBody(record)->takesImpulses() ? firstBody(record) : secondBody(record);
+        const f32 sign = mover == firstBody(record) ? 1.0f : -1.0f;
+        mover->linearVelocity -= record.point.normal * (sign * excess);
+    }
 }
 
 f32 ImpulseResolver::restitutionOf(const ContactList& record, f32 vn) const {
@@ -287,11 +322,11 @@ void ImpulseResolver::holdContacts(ContactListVector& records) {
 }
 
 inline bool ImpulseResolver::isHeld(const ContactListVector& records, size_t i, bool normals) const {
-    // Without friction a contact keeps the impulses it was given, and so
-    // does an impact against a fixed body: with friction after the push
-    // there, a kart coming down on the road as it ran into another at 7 m/s
-    // stopped dead and did not hurt it. Where two moving bodies knock
-    // together the friction of the impulse they took still slows their
+    // A contact without friction gets its normals held, and no friction;
+    // an impact against a fixed body keeps the impulses it was given: with
+    // friction after the push there, a kart coming down on the road as it
+    // ran into another at 7 m/s stopped dead and did not hurt it. Where two
+    // moving bodies knock together the friction of the impulse they took still slows their
     // slide after the push: without it karts that touched slid on along
     // each other and knocked again, a third more often in a race.
     const bool impact = m_partingSpeeds[i] < 0.0f;
@@ -302,7 +337,8 @@ inline bool ImpulseResolver::isHeld(const ContactListVector& records, size_t i, 
     const Lanes taken = lanesOf(m_impulses[i]);
     const f32 normalImpulse = dotLanes(taken, n);
     const bool givesFriction = canGiveFriction(normalImpulse, across(taken, n, normalImpulse));
-    return (m_frictions[i] > 0.0f) & !fixedImpact & (normals | givesFriction);
+    const bool rubs = m_frictions[i] > 0.0f;
+    return (rubs | (normals & m_holdsContacts)) & !fixedImpact & (normals | givesFriction);
 }
 
 template <bool normals>

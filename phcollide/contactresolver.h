@@ -99,6 +99,10 @@ public:
 protected:
     // The friction coefficient of a contact; 0 leaves it without friction.
     virtual f32 frictionOf(const ContactPoint&) const { return 0.0f; }
+    // Whether the resolver works out each contact's point response (see
+    // m_responses) and so holds its contacts after the impulses: the
+    // resolvers with friction do.
+    virtual bool holdsContacts() const { return false; }
     // The restitution an impulse of the record, approaching at normal
     // velocity vn, bounces with. The documented impulse bounces with e, the
     // product of both sides' values; here e is lowered by what half a step
@@ -119,6 +123,8 @@ protected:
     }
 
     ImpulseIterationState m_state;
+    // holdsContacts(), asked once a resolve.
+    bool m_holdsContacts = false;
     // The point response of each record's movable bodies at its contact, as
     // the sum from zero of each body's (zero for none): the holding needs it
     // of every contact with friction, so a resolver with friction works it
@@ -146,22 +152,28 @@ private:
     //
     // Friction for contacts that took an impulse and still slide, up to
     // their friction times that impulse (contacts without friction, and
-    // impacts against a fixed body, are left as the impulses left them; an
-    // impact between two moving bodies gets its friction, not its holding).
+    // impacts against a fixed body, get none; an impact between two moving
+    // bodies gets its friction, not its holding).
     // Friction acts only with the impulse of an approaching contact: the
     // other contacts of a body, which no longer approach once one of them
     // stopped it, would keep sliding, and a box its friction should hold
     // would creep down a slope.
     //
-    // With normals, each such contact that took an impulse (or closes its
-    // gap within the step) is first brought to neither approach nor part
-    // faster than its restitution, by adding to or taking back from the
-    // impulse it took, never below none. The impulses, given one contact at
+    // With normals, each contact but an impact, with friction or without,
+    // that took an impulse (or closes its gap within the step) is first
+    // brought to neither approach nor part faster than its restitution, by
+    // adding to or taking back from the impulse it took, never below none. The impulses, given one contact at
     // a time, leave a body turning on its last contact: the face of a box
     // landing flat or sliding tipped on one corner after another, its
     // friction turned it over rather than slowing it (a box on a 30 degree
     // slope with friction 0.5 slid 12 % beyond the distance friction
-    // allows), and a resting box rocked without end.
+    // allows), and a resting box rocked without end. Left out of the
+    // holding, a frictionless box resting on the ground kept a spin of
+    // 0.012 rad/s and hopped at 6 mm/s, and its corners came at what it
+    // touched at up to 1 cm/s: pushing at 0.01 m/s, with restitution 0,
+    // into a sleeping box that the push did not wake, it was thrown back at
+    // 0.033 m/s (11 times the energy it came with), the impulses that
+    // stopped its corners turning the ground's stop of its fall into speed.
     template <bool normals>
     void holdContacts(ContactListVector& records);
     // Whether the holding (with or without normals) works on record i.
@@ -170,8 +182,25 @@ private:
     template <bool normals>
     void holdContact(const ContactListVector& records, size_t i);
 
+    // The documented resolve ends with its impulses and separation pushes.
+    // Here a body that comes at a sleeping one (which a slow push leaves
+    // asleep, taking no impulses, as a wall) is then left moving its centre
+    // away from the sleeper along the record's normal no faster than it did
+    // when the resolve began (or the hold speed, if faster); the rest is
+    // taken off its linear velocity. A sleeper gives back nothing of a
+    // push: the separation push, which parts an overlap at 10 depths a
+    // second, sent a box that had crept into a sleeper slower than the
+    // approach speed and come to rest against it away at 6 mm/s.
+    void limitSleeperRebounds(const ContactListVector& records);
+    // For a record between a sleeping body and one that takes impulses, how
+    // fast the latter's centre moves away from the sleeper along the
+    // normal; FLT_MAX for other records.
+    static f32 awayFromSleeper(const ContactList& record);
+
     // Each record's bodies.
     std::vector<ContactBodies> m_bodies;
+    // awayFromSleeper of each record when the resolve began.
+    std::vector<f32> m_sleeperDepartures;
     // The impulse each record took in this resolve.
     std::vector<Vector4> m_impulses;
     // The speed each record may part at: its restitution of the speed it
@@ -217,6 +246,7 @@ public:
 
 protected:
     f32 frictionOf(const ContactPoint& point) const override;
+    bool holdsContacts() const override { return true; }
 
 private:
     std::vector<Matrix3> m_inverseResponses;
@@ -240,6 +270,7 @@ public:
 
 protected:
     f32 frictionOf(const ContactPoint& point) const override;
+    bool holdsContacts() const override { return true; }
 
 private:
     // The contact's frame data, and its point response in world coordinates.

@@ -14,6 +14,8 @@ class MoppAssembler {
 public:
     explicit MoppAssembler(const MoppCodeSettings& settings) : m_settings(settings) {}
 
+    // The split directions the tree builder tries.
+    // No step of the game uses this; tests do.
     static int getNumDirections() { return 13; }
 
     // Writes the whole tree; nothing for a null root.

@@ -34,10 +34,6 @@ struct MoppCompilerParams {
     // rest.
     explicit MoppCompilerParams(int level = 0);
 
-    void setSplitSettings(const MoppSplitSettings& s) { split = s; }
-    void setCostWeights(const MoppCostWeights& w) { weights = w; }
-    void setCodeSettings(const MoppCodeSettings& c) { code = c; }
-
     MoppSplitSettings split;
     MoppCostWeights weights;
     MoppCodeSettings code;

@@ -57,8 +57,6 @@ public:
     u32 getTriangleCount() const { return m_triangleCount; }
     const IndexTriangle* getTriangles() const { return m_triangles; }
     const IndexTriangle& getTriangle(u32 i) const { return m_triangles[i]; }
-    bool ownsVertices() const { return m_ownsVertices != 0; }
-    bool ownsTriangles() const { return m_ownsTriangles != 0; }
 
     // A sphere around the points, the same for the same points. Returns 1
     // for the computed sphere, 0 when the sphere of the points' box was

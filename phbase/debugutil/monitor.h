@@ -54,6 +54,7 @@ class Monitor : public PhysicsRoot {
 public:
     Monitor(const char* name, i32 nameLength, const IdFilter* filter) : m_name(name, nameLength), m_filter(filter) {}
 
+    // No step of the game uses addList, addInt or getAverage; tests do.
     virtual void addList(f32 x, const MonitorIdList& ids);
     virtual void addInt(i32 x, u32 id) { add(static_cast<f32>(x), id); }
     virtual void add(f32 x, u32 id);

@@ -26,6 +26,7 @@ public:
     static ErrorReport* getInstance();
 
     i32 getDisabledCount() const { return m_disabled.getSize(); }
+    // No step of the game uses this; tests do.
     const DisabledSite& getDisabled(i32 i) const { return m_disabled[i]; }
     // Silences the error and assertion reports of one site; file must outlive
     // the table.

@@ -32,6 +32,7 @@ public:
 
     // Sets up into a buffer of its own and applies that one impulse, outside
     // the solver's passes.
+    // No step of the game uses this; tests do.
     virtual void solveOnce(const SolverStepInfo& step);
     // Bytes of per-step data (a multiple of 16).
     virtual i32 dataSize() const = 0;

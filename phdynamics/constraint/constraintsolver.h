@@ -32,7 +32,6 @@ public:
     // No step of the game uses this; tests do.
     i32 getTotalDataSize() const { return m_totalDataSize; }
     i32 getConstraintCount() const { return m_constraints.getSize(); }
-    Constraint* getConstraint(i32 i) const { return m_constraints[i]; }
     i32 getBodyCount() const { return m_bodies.getSize(); }
     RigidBody* getBody(i32 i) const { return m_bodies[i]; }
 

@@ -24,7 +24,6 @@ public:
     void removeBody(RigidBody* body) { m_bodies.remove(body); }
 
     bool isGroupActive() const { return m_groupActive; }
-    const FreezeThresholds& getFreezeThresholds() const { return m_thresholds; }
     i32 getBodyCount() const { return m_bodies.getSize(); }
     RigidBody* getBody(i32 i) const { return m_bodies[i]; }
 

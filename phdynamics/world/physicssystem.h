@@ -37,6 +37,8 @@ public:
     virtual void integrate(SplitReal time);
     virtual void updateBounds();
     virtual void resizeStates();
+    // Empties both state buffers.
+    // No step of the game uses this; tests do.
     virtual void clearStates();
     // Gravity, then every action in priority order.
     virtual void applyActions(SplitReal time);
@@ -67,7 +69,6 @@ public:
     i32 getRigidBodyCount() const { return m_bodies.getSize(); }
     RigidBody* getBody(int index) const { return m_bodies[index]; }
     i32 getActiveBodyCount() const { return m_activeBodies.getSize(); }
-    RigidBody* getActiveBody(int index) const { return m_activeBodies[index]; }
     // No step of the game uses these; tests do.
     int getActionCount() const { return m_actions.getSize(); }
     const ActionEntry& getAction(int index) const { return m_actions[index]; }

@@ -73,7 +73,6 @@ public:
     void setPhantomEventListener(CollisionListener* listener) { m_phantomEventListener = listener; }
     // No step of the game uses this; tests do.
     CollisionListener* getCollisionEventListener() const { return m_collisionEventListener; }
-    CollisionListener* getPhantomEventListener() const { return m_phantomEventListener; }
 
     // Options outside 0-3 leave the resolver as it is.
     void setResolutionStrategy(int option);
@@ -92,6 +91,7 @@ public:
     SplitReal getCurrentTime() const { return m_currentTime; }
     // No step of the game uses this; tests do.
     f32 getStepDelta() const { return m_stepDelta; }
+    // No step of the game uses this; tests do.
     bool isIntegrating() const { return m_integrating; }
     // No step of the game uses this; tests do.
     bool isSimulationEnabled() const { return m_simulationEnabled; }

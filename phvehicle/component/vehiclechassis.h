@@ -18,7 +18,6 @@ public:
 
     Vector4 worldForward() const { return toWorld(forwardAxis); }
     Vector4 worldUp() const { return toWorld(upAxis); }
-    Vector4 worldSide() const { return toWorld(sideAxis); }
     // The chassis velocity along its forward axis.
     f32 forwardSpeed() const { return dot(worldForward(), linearVelocity); }
 

@@ -33,6 +33,8 @@ TEST_F(ErrorReportDeathTest, ErrorStopsTheProgramAfterItsLine) {
 TEST_F(ErrorReportDeathTest, DisableTableSilencesOneSite) {
     ErrorReport::getInstance()->addDisabled("WORLD.cpp", 35);
     ASSERT_EQ(ErrorReport::getInstance()->getDisabledCount(), 1);
+    EXPECT_STREQ(ErrorReport::getInstance()->getDisabled(0).file, "WORLD.cpp");
+    EXPECT_EQ(ErrorReport::getInstance()->getDisabled(0).line, 35);
     testing::internal::CaptureStderr();
     ErrorReport::reportError("Error", "silenced", "c:\\build\\phdynamics/world.cpp", 35);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");

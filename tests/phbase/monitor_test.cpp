@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "phbase/debugutil/clock.h"
@@ -180,6 +181,41 @@ TEST_F(MonitorTest, ExtremesKeepTheIdsOfEachExtreme) {
     EXPECT_EQ(kept->getMaximum(), 9.0f);
     kept->clear();
     EXPECT_EQ(kept->getMaximum(), -1e17f);
+}
+
+// Values added with ids pass the monitor's filter: a single id when it is 0
+// or listed, a list when it is empty or any of its ids is listed; an integer
+// counts as its float. The average is the sum over the count.
+TEST_F(MonitorTest, IdListsAndIntegersPassTheFilterIntoTheAverage) {
+    IdFilter filter;
+    filter.add(4);
+    AverageMonitor m("Avg", 3, &filter);
+    MonitorIdList none;
+    MonitorIdList other;
+    other.pushBack(5);
+    MonitorIdList listed;
+    listed.pushBack(5);
+    listed.pushBack(4);
+    struct Case {
+        const char* what;
+        std::function<void()> add;
+        bool counted;
+    } cases[] = {
+        {"an empty list", [&] { m.addList(2.0f, none); }, true},
+        {"a list of others", [&] { m.addList(100.0f, other); }, false},
+        {"a list naming 4", [&] { m.addList(5.0f, listed); }, true},
+        {"integer of id 4", [&] { m.addInt(7, 4); }, true},
+        {"integer of id 0", [&] { m.addInt(1, 0); }, true},
+        {"integer of id 6", [&] { m.addInt(100, 6); }, false},
+    };
+    i32 count = 0;
+    for (const Case& c : cases) {
+        c.add();
+        count += c.counted ? 1 : 0;
+        EXPECT_EQ(m.getCount(), count) << c.what;
+    }
+    EXPECT_EQ(m.getValue(), 15.0f);
+    EXPECT_EQ(m.getAverage(), 15.0f / 4.0f);
 }
 
 using MonitorDeathTest = MonitorTest;

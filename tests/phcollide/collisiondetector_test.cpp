@@ -133,6 +133,24 @@ TEST_F(DetectorTest, ExcludedPairsAndCollisionGroups) {
     EXPECT_EQ(pairs(), 1) << "a collidable without groups meets every group";
 }
 
+// A pair filter hook, when set, has the last word on every pair the
+// detector's own filter lets through.
+TEST_F(DetectorTest, APairFilterHookHasTheLastWord) {
+    add(Vector4(0, 0, 0), 1.0f);
+    add(Vector4(1.5f, 0, 0), 1.0f);
+    auto pairs = [&] {
+        detector->clearPairs();
+        detector->detect(false);
+        return detector->getPenetrations().getSize();
+    };
+    detector->setPairFilterHook([](Primitive*, Primitive*) { return false; });
+    EXPECT_EQ(pairs(), 0);
+    detector->setPairFilterHook([](Primitive*, Primitive*) { return true; });
+    EXPECT_EQ(pairs(), 1);
+    detector->setPairFilterHook(nullptr);
+    EXPECT_EQ(pairs(), 1);
+}
+
 TEST_F(DetectorTest, PhantomPairsBeginAndEndOnce) {
     RigidBody* ghost = add(Vector4(0, 0, 0), 1.0f);
     ghost->setPhantom(true);

@@ -9,6 +9,7 @@
 
 #include "phbase/librarytest.h"
 #include "phcollide/geometryprimitive.h"
+#include "phcollide/moppassembler.h"
 #include "phcollide/moppcode.h"
 #include "phcollide/moppcompiler.h"
 #include "phcollide/moppqueries.h"
@@ -203,6 +204,19 @@ TEST_F(MoppCompilerTest, EmptyAndPointGeometry) {
     const f32 sphere[4] = {3, 3, 3, 0.1f};
     MoppSphereQuery::collect(*code, sphere, hits);
     EXPECT_EQ(ids(hits), Ids{0});
+}
+
+// The assembler answers as many split directions as the builder tries:
+// thirteen unit vectors, the three axes at no extra cost, then combined
+// directions by rising factor.
+TEST_F(MoppCompilerTest, TheAssemblerCountsTheBuildersThirteenDirections) {
+    ASSERT_EQ(MoppAssembler::getNumDirections(), 13);
+    const f32 factors[13] = {0.0f, 0.0f, 0.0f, 0.2f, 0.2f, 0.2f, 0.25f, 0.25f, 0.25f, 0.3f, 0.32f, 0.32f, 0.34f};
+    for (int i = 0; i < MoppAssembler::getNumDirections(); ++i) {
+        const MoppSplitDirection& d = MoppSplitDirections::get(i);
+        EXPECT_NEAR(length(d.normal), 1.0f, 1e-6f) << i;
+        EXPECT_EQ(d.factor, factors[i]) << i;
+    }
 }
 
 }  // namespace

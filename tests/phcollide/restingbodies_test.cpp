@@ -88,4 +88,31 @@ TEST_F(RestingBodyTest, TouchingSpheresFallTogether) {
     }
 }
 
+// A frictionless box of restitution 0 kept awake on a frictionless plane or
+// fixed box holds still on it: after a second it neither turns nor slides.
+// (Its contacts were left as the impulses, one corner at a time, left them:
+// it kept turning at 0.012 rad/s, its corners moving at up to 1 cm/s, and
+// threw back what it touched as it rocked.)
+TEST_F(RestingBodyTest, AFrictionlessBoxKeptAwakeHoldsStill) {
+    for (Ground ground : {Ground::Plane, Ground::FixedBox}) {
+        WorldScene scene;
+        addGround(scene, ground);
+        for (RigidBody* fixed : scene.bodies) fixed->friction = 0.0f;
+        RigidBody* box = addBody(scene, Shape::Box, 0.0f);
+        box->friction = 0.0f;
+        box->restitution = 0.0f;
+        box->keepAwake(true);
+        scene.run(1.0f);
+        f32 turning = 0.0f;
+        f32 sliding = 0.0f;
+        for (int frame = 0; frame < 50; ++frame) {
+            scene.frame();
+            turning = std::fmax(turning, length(box->angularVelocity));
+            sliding = std::fmax(sliding, std::hypot(box->linearVelocity.x, box->linearVelocity.z));
+        }
+        EXPECT_LT(turning, 0.002f) << nameOf(ground);
+        EXPECT_LT(sliding, 0.001f) << nameOf(ground);
+    }
+}
+
 }  // namespace

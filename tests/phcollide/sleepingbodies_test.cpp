@@ -114,6 +114,47 @@ TEST_F(SleepingBodyTest, ASlowBodyPushesTheSleeperItRunsInto) {
     }
 }
 
+// A frictionless box of restitution 0, kept awake, slides into a sleeping
+// box of the same mass on frictionless ground. From the push on, the two
+// never move across the ground with more energy than the slider brought,
+// and the slider never turns back beyond the hold speed: it carries the
+// sleeper on or stops against it. (Rocking on the ground as it slid, the
+// slider was thrown back off the sleeper: at 0.01 m/s it left at 0.033 m/s,
+// 11 times the energy it came with; woken by a push at 0.02 m/s, the
+// sleeper and the slider later parted with 7 times it.)
+TEST_F(SleepingBodyTest, ASlowPusherKeepsItsMomentumOrStopsAgainstASleeper) {
+    for (const f32 speed : {0.01f, 0.02f, 0.025f, 0.03f, 0.04f, 0.05f, 0.1f, 0.2f, 0.5f}) {
+        WorldScene scene;
+        RigidBody* ground = scene.addPlane(Vector4(0, 1, 0), Vector4());
+        ground->friction = 0.0f;
+        ground->restitution = 0.0f;
+        RigidBody* sleeper = scene.addBox(Vector4(0.5f, 0.5f, 0.5f), 1.0f, Vector4(0, 0.5f, 0));
+        sleeper->friction = 0.0f;
+        sleeper->restitution = 0.0f;
+        scene.run(2.0f);
+        ASSERT_FALSE(sleeper->isActive()) << speed;
+        RigidBody* slider = scene.addBox(Vector4(0.5f, 0.5f, 0.5f), 1.0f, Vector4(-1.005f, 0.5f, 0));
+        slider->friction = 0.0f;
+        slider->restitution = 0.0f;
+        slider->keepAwake(true);
+        slider->linearVelocity = Vector4(speed, 0, 0);
+        const auto across = [](const RigidBody* body) {
+            return 0.5f * body->mass * (body->linearVelocity.x * body->linearVelocity.x +
+                                        body->linearVelocity.z * body->linearVelocity.z);
+        };
+        const f32 brought = 0.5f * slider->mass * speed * speed;
+        f32 most = 0.0f;
+        f32 back = 0.0f;
+        for (int frame = 0; frame < 150; ++frame) {
+            scene.frame();
+            most = std::max(most, across(slider) + across(sleeper));
+            back = std::min(back, slider->linearVelocity.x);
+        }
+        EXPECT_LE(most, 1.01f * brought) << speed;
+        EXPECT_GE(back, -0.0015f) << speed;
+    }
+}
+
 // A frictionless box slides at 0.3 m/s along a sleeping plank into a box
 // asleep on the plank: though it lies on a sleeping body, it slides, and
 // the box it reaches wakes and is pushed on along the plank.

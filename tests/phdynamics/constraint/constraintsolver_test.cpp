@@ -49,6 +49,24 @@ TEST_F(ConstraintSolverTest, EveryStepSetsUpOnceAndSolvesFourPassesInRegistratio
     EXPECT_EQ(log, expected);
 }
 
+// A constraint solved once on its own sets up in a buffer of its own, at full
+// strength, and gives that one impulse: two bodies held at a shared anchor,
+// one of them moving, come closer to one velocity, their momentum kept.
+TEST_F(ConstraintSolverTest, SolvingOnceSetsUpAloneAndGivesOneImpulse) {
+    RigidBody* a = addBody(Vector4(0.0f, 0.0f, 0.0f));
+    RigidBody* b = addBody(Vector4(2.0f, 0.0f, 0.0f));
+    b->linearVelocity = Vector4(0.0f, 1.0f, 0.0f);
+    TestPivotConstraint once(nullptr, a, Vector4(1.0f, 0.0f, 0.0f), b, Vector4(-1.0f, 0.0f, 0.0f), &log, "once");
+    SolverStepInfo info;
+    info.dt = 0.02f;
+    info.invDt = 50.0f;
+    once.solveOnce(info);
+    EXPECT_EQ(log, CallLog{"setup once 1.0"});
+    EXPECT_NEAR(a->linearVelocity.y + b->linearVelocity.y, 1.0f, 1e-5f);
+    EXPECT_GT(a->linearVelocity.y, 0.05f) << "the anchor pulls the body at rest along";
+    log.clear();
+}
+
 TEST_F(ConstraintSolverTest, TheSolverKnowsEachBodyOnceAndSumsTheDataSizes) {
     RigidBody* a = addBody(Vector4(0.0f, 0.0f, 0.0f));
     RigidBody* b = addBody(Vector4(2.0f, 0.0f, 0.0f));

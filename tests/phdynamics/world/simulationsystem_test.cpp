@@ -8,6 +8,7 @@
 #include "phdynamics/world/action.h"
 #include "phdynamics/world/integrator.h"
 #include "phdynamics/world/simulationsystem.h"
+#include "phdynamics/world/subspace.h"
 #include "splittimes.h"
 
 namespace {
@@ -48,6 +49,24 @@ RigidBody* newBox(f32 mass = 2.0f) {
     return body;
 }
 
+
+// The actions phase gives each active body its world's gravity as a force,
+// unless the system is set to go without gravity.
+TEST(SimulationSystem, ASystemWithoutGravityGivesItsBodiesNone) {
+    for (const bool noGravity : {false, true}) {
+        Subspace world(nullptr);
+        world.setGravity(Vector4(0.0f, kG, 0.0f));
+        SimulationSystem* system = phNew<SimulationSystem>(MEMCLASS_BODY);
+        world.addSystem(system, false);
+        RigidBody* body = newBox();
+        system->addRigidBody(body);
+        system->setNoGravity(noGravity);
+        system->applyActions(at(0.5f));
+        EXPECT_EQ(body->force.y, noGravity ? 0.0f : kG * body->mass) << noGravity;
+        delete body;
+        delete system;
+    }
+}
 
 TEST(SimulationSystem, ActionsRunByPriorityKeepingTies) {
     SimulationSystem* system = phNew<SimulationSystem>(MEMCLASS_BODY);
@@ -265,6 +284,30 @@ TEST(SimulationSystem, RollBackRestoresTheStepBefore) {
         delete body;
         delete system;
     }
+}
+
+// Clearing the states empties both state buffers; the next body added
+// sizes them again for every body.
+TEST(SimulationSystem, ClearedStatesAreEmptyUntilTheNextResize) {
+    class StateView : public SimulationSystem {
+    public:
+        i32 stateFloats(int buffer) const { return m_states[buffer].getSize(); }
+    };
+    StateView* system = phNew<StateView>(MEMCLASS_BODY);
+    RigidBody* first = newBox();
+    RigidBody* second = newBox();
+    system->addRigidBody(first);
+    const i32 oneBody = system->stateFloats(0);
+    ASSERT_GT(oneBody, 0);
+    system->clearStates();
+    EXPECT_EQ(system->stateFloats(0), 0);
+    EXPECT_EQ(system->stateFloats(1), 0);
+    system->addRigidBody(second);
+    EXPECT_EQ(system->stateFloats(0), 2 * oneBody);
+    EXPECT_EQ(system->stateFloats(1), 2 * oneBody);
+    delete first;
+    delete second;
+    delete system;
 }
 
 TEST(SimulationSystem, RollBackKeepsBodiesAddedOrRemovedSince) {

@@ -35,6 +35,8 @@ TEST_F(SubspaceTest, ConstructionDefaults) {
     EXPECT_EQ(world.child(-1), nullptr);
     EXPECT_EQ(world.getDeactivationAction()->getShortPeriod(), 0.2f);
     EXPECT_EQ(world.getDeactivationAction()->getLongPeriod(), 10.0f);
+    EXPECT_TRUE(world.getDeactivationAction()->isEnabled());
+    EXPECT_FALSE(world.isIntegrating());
     EXPECT_EQ(world.getCollisionTolerance(), 0.0f);
     EXPECT_FALSE(world.detect(false));
 }
@@ -135,6 +137,25 @@ TEST_F(SubspaceTest, DetectorHolderGivesTheToleranceAndRunsEvents) {
     delete holder;
     delete world;
     delete environment;
+}
+
+// The world says it integrates while its systems integrate, and at no other
+// time of the step (their actions, say).
+TEST_F(SubspaceTest, TheWorldIntegratesOnlyWhileItsSystemsDo) {
+    class Watcher : public PhysicsSystem {
+    public:
+        Watcher() : PhysicsSystem(TYPE_SIMULATION) {}
+        void integrate(SplitReal) override { seen.push_back(getSubspace()->isIntegrating()); }
+        void applyActions(SplitReal) override { seen.push_back(getSubspace()->isIntegrating()); }
+        std::vector<bool> seen;
+    };
+    Subspace world(nullptr);
+    Watcher* watcher = phNew<Watcher>(MEMCLASS_BODY);
+    world.addSystem(watcher, false);
+    world.step(at(0, 0.02f), 1);
+    EXPECT_EQ(watcher->seen, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(world.isIntegrating());
+    delete watcher;
 }
 
 TEST_F(SubspaceTest, DeactivationTestsRunOnlyWhenAPeriodHasPassed) {
