@@ -98,7 +98,7 @@ TEST_F(SessionTest, APauseRestartsTheRaceAndQuitsToTheFrontEnd) {
     EXPECT_TRUE(MatchesGolden(620, "pause-restart-question"));
     // Restarted: the race time and the speedometer at 0, and the view
     // swinging round player 1's kart again, looking across the start grid at
-    // the pink kart beside it.
+    // a kart beside it, the gantry's chequered banner over the road beyond.
     EXPECT_TRUE(MatchesGolden(700, "pause-restarted"));
     // Back in the front end: the main menu with Play Game lit.
     EXPECT_TRUE(MatchesGolden(900, "pause-main-menu"));
@@ -152,15 +152,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Meadow's grass and red and white kerbs, the road bending away
         // right along its blue and white barrier, Sunny's kart up the road
         // in the winner's yellow puff: Sunny, Tansy, Blaze, Marlow.
-        Track{"single-meadow", 4390},
+        Track{"single-meadow", 4220},
         // Canyon's sand walls under an evening sky, in the rain, Sunny's
         // kart ahead in the winner's yellow puff and another at the left:
         // Sunny, Tansy, Marlow, Blaze.
-        Track{"single-canyon", 5450},
+        Track{"single-canyon", 5410},
         // Crossway's blue and grey walls on the grass, Sunny's kart small
         // up the road: Sunny, Tansy, Blaze, Marlow (Tansy, hit on the way,
         // has fewer stars than Blaze).
-        Track{"single-crossway", 3840},
+        Track{"single-crossway", 3780},
         // Glacier's snow between red and white and blue and white
         // barriers, Sunny's kart close in front of the camera: Sunny,
         // Blaze, Marlow, Tansy.
@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
 // count from a frame on a multiple of ten once its results are up, as in
 // the single races.
 TEST_F(SessionTest, APersonWinsACupOfFourRacesItsStarsOpenAKartAndTheNextCup) {
-    constexpr int kAfterFirstRace = 4650, kAfterLastRace = 19040;
+    constexpr int kAfterFirstRace = 4640, kAfterLastRace = 19040;
     constexpr int kFrames = kAfterLastRace + 1200;
     ASSERT_EQ(PlayRaces("cup", kFrames), 0) << Output();
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
@@ -275,8 +275,8 @@ TEST_F(SessionTest, TheTitleLeftAloneStartsTheAttractDemo) {
     EXPECT_LT(FramesShown(), 1450u) << "the game did not end by itself";
     // The demo on Glacier: a fixed camera beside the road looks along the
     // red and white barriers at the kart, small in the distance on the
-    // grey road; no gauges, no place or lap, the minimap's grey square at
-    // the bottom left; "DEMO - PRESS ENTER" in yellow at the top and the
+    // grey road; no gauges, no place or lap, no minimap (nothing at the
+    // bottom left); "DEMO - PRESS ENTER" in yellow at the top and the
     // blinking "Press Enter" on the dark band at the foot.
     EXPECT_TRUE(MatchesGolden(950, "attract-demo"));
     // Space pressed: the title again, "HARROWDANCE KARTS" over its glow.
