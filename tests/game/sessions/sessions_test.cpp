@@ -234,7 +234,7 @@ TEST_F(SessionTest, ANewPlayerQualifiesAKartAndRacesItsGhost) {
     // progress bar), "TIME 00:44:32" counting down under "TO BEAT
     // 00:54:00".
     EXPECT_TRUE(MatchesGolden(700, "timetrial-qualifying"));
-    // The results: only Sunny (00:49.56) and Marlow (00:49.68) race, the
+    // The results: only Sunny (00:49.56) and Marlow (00:49.76) race, the
     // two karts just over the line; "Qualified!", "Your time 00:49.56",
     // "Time to beat 00:54.00" over the darkened road.
     EXPECT_TRUE(MatchesGolden(1710, "timetrial-qualified"));
