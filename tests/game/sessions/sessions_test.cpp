@@ -151,15 +151,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Meadow's grass and red and white kerbs, the road bending away
         // right along its blue and white barrier, Sunny's kart up the road
-        // in the winner's yellow puff: Sunny, Tansy, Blaze, Marlow.
+        // in the winner's yellow puff: Sunny, Marlow, Tansy, Blaze.
         Track{"single-meadow", 4220},
-        // Canyon's sand walls under an evening sky, in the rain, Sunny's
-        // kart ahead in the winner's yellow puff and another at the left:
-        // Sunny, Tansy, Marlow, Blaze.
+        // Canyon's sand walls and red and yellow kerb, Sunny's yellow kart
+        // below the table on the road: Marlow, Sunny, Blaze, Tansy.
         Track{"single-canyon", 5410},
         // Crossway's blue and grey walls on the grass, Sunny's kart small
-        // up the road: Sunny, Tansy, Blaze, Marlow (Tansy, hit on the way,
-        // has fewer stars than Blaze).
+        // up the road: Sunny, Tansy, Marlow, Blaze.
         Track{"single-crossway", 3780},
         // Glacier's snow between red and white and blue and white
         // barriers, Sunny's kart close in front of the camera: Sunny,
