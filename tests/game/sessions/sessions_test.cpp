@@ -187,7 +187,7 @@ TEST_F(SessionTest, APersonWinsACupOfFourRacesItsStarsOpenAKartAndTheNextCup) {
     EXPECT_TRUE(MatchesGolden(210, "cup-select-before"));
     // "Cup Standings" after Meadow over the darkened track: Sunny 1st with
     // 12 points (10 for the win and 2 for the best time), then Marlow,
-    // Tansy and Blaze; no stars yet in the last column.
+    // Blaze and Tansy; no stars yet in the last column.
     EXPECT_TRUE(MatchesGolden(kAfterFirstRace + 40, "cup-first-standings"));
     // The standings after Canyon, the last race, over the darkened track:
     // Sunny first, then Marlow, Blaze and Tansy, each with the stars of his
