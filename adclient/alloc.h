@@ -4,12 +4,6 @@
 #include <cstddef>
 #include <new>
 
-struct AdcAllocHooks {
-    void* (*allocate)(std::size_t size);
-    void* (*resize)(void* block, std::size_t size);
-    void (*release)(void* block);
-};
-
 void* Adc_Alloc(std::size_t size);
 // Zero-filled count * size bytes; null when the product overflows.
 void* Adc_Calloc(std::size_t count, std::size_t size);
@@ -26,7 +20,7 @@ struct AdcHeapObject {
 };
 
 // An allocator for the standard containers a client routine uses for its
-// temporaries, so that they too come from the hooks.
+// temporaries, so that they too come from the client's heap.
 template <typename T>
 struct AdcAllocator {
     using value_type = T;
