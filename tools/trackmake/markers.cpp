@@ -99,9 +99,12 @@ TrackMarkers Track_Markers(const std::vector<TrackSection>& sections, const std:
     // bend's radius (the turn over the next 40 units), and they brake for
     // it from further away the more speed it takes off. A track's bends
     // share makes them all quicker or slower, never quicker than the pace.
+    // A kart's lap is counted when its driver reaches the last waypoint
+    // and moves on to waypoint 0, so the last waypoint stands on the line
+    // and waypoint 0 one spacing past it: the lap turns over at the line.
     const u32 waypoints = std::clamp(static_cast<u32>(std::lround(length / kWaypointSpacing)), 8u, kMaxWaypoints);
     for (u32 i = 0; i < waypoints; ++i) {
-        const f32 distance = length * static_cast<f32>(i) / static_cast<f32>(waypoints);
+        const f32 distance = length * static_cast<f32>(i + 1) / static_cast<f32>(waypoints);
         const TrackSection& s = Near(sections, distance);
         f32 sum, size;
         TurnAhead(sections, distance, kBendLength, &sum, &size);

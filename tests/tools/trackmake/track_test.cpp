@@ -97,6 +97,14 @@ TEST(TrackMarkers, CornersSlowTheRacingLineAndMarkersGoInTheScene) {
     EXPECT_LE(Part(quick.waypoints.front().name, 5), 0.8f);
     EXPECT_NEAR(Part(quick.waypoints[bend].name, 5), 1.2f * Part(paced.waypoints[bend].name, 5), 0.01f);
     EXPECT_LT(Part(quick.waypoints[bend].name, 4), Part(paced.waypoints[bend].name, 4));
+    // A lap turns over as a driver reaches the last waypoint: it stands on
+    // the start line, waypoint 0 one spacing further down the straight, and
+    // the grid behind the line.
+    const TrackSection& start = sections.front();
+    EXPECT_NEAR(m.waypoints.back().position[0], start.centre[0], 0.5f);
+    EXPECT_NEAR(m.waypoints.back().position[2], start.centre[2], 0.5f);
+    EXPECT_NEAR(m.waypoints.front().position[0], start.centre[0] + 12, 3);
+    for (const TrackMarker& place : m.starts) EXPECT_LT(place.position[0], start.centre[0]) << place.name;
     // Cones beside both bends, on their inside.
     ASSERT_FALSE(m.props.empty());
     for (const TrackMarker& cone : m.props) {
