@@ -18,6 +18,7 @@
 #include "engine/scene/animinstance.h"
 #include "engine/scene/scene.h"
 #include "game/frontend/gamestate_internal.h"
+#include "game/race/driver/aidriver.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckdata.h"
 #include "game/race/kart/truckdriveranim.h"
@@ -368,7 +369,8 @@ TEST_F(KartLooksViewTest, DriverLeansIntoATurn) {
 // above the blue helmet, the white gloves at their tips standing out
 // against the road ahead (the arms sway in and out); the computer kart is
 // further up the road, and two pale puffs of the dust the kart threw as it
-// braked hang over the road near the camera. When the celebration is over
+// braked hang over the road, one at its right rear wheel and one near the
+// camera. When the celebration is over
 // the view turns to the track's cameras.
 TEST_F(KartLooksViewTest, DriverCelebratesAtTheFinish) {
     Crt_Srand(7);
@@ -376,7 +378,9 @@ TEST_F(KartLooksViewTest, DriverCelebratesAtTheFinish) {
     TruckData* d = Data();
     d->controlKind = TRUCK_COMPUTER;
     d->holdFlag = 0;
+    // One waypoint left: the last one, on the line.
     d->waypointCounter = RacingLine_GetRaceTotal() - 1;
+    static_cast<AiController*>(d->computerDriver)->waypoint = RacingLine_GetWaypoint(RacingLine_GetCount() - 1);
     f32 t = 0.0f;
     for (; t < 10.0f && !Truck_IsFinished(Kart()); t += 0.04f) Run(0.04f);
     ASSERT_LT(t, 10.0f) << "the kart never crossed the line";
@@ -388,6 +392,34 @@ TEST_F(KartLooksViewTest, DriverCelebratesAtTheFinish) {
     Run(2.5f);
     EXPECT_NE(d->driverAnim, u32{DRIVER_CELEBRATE});
     EXPECT_EQ(camera->mode, u32{CAMERA_MODE_FIXED});
+}
+
+// The lap turns over at the chequered line, 6 units up the road from the
+// front of the grid (as the driver makes for the next waypoint, a few units
+// short of it): player 1's kart, driven by the computer with its first
+// lap's last waypoint ahead, shows lap 1 once it has come most of the way
+// to the line, and not while it stands on the grid.
+TEST_F(KartLooksViewTest, TheLapTurnsOverAtTheLine) {
+    Crt_Srand(7);
+    StartOnGrid();
+    TruckData* d = Data();
+    d->controlKind = TRUCK_COMPUTER;
+    d->holdFlag = 0;
+    const u32 last = RacingLine_GetCount() - 1;
+    d->waypointCounter = last;
+    static_cast<AiController*>(d->computerDriver)->waypoint = RacingLine_GetWaypoint(last);
+    const Vector3d heading = RacingLine_GetWaypoint(last)->direction;
+    Vector3d grid, at;
+    Truck_GetPosition(Kart(), &grid);
+    f32 t = 0.0f;
+    for (; t < 10.0f && Truck_GetCurrentLap(Kart()) == 0; t += 0.04f) Run(0.04f);
+    ASSERT_LT(t, 10.0f) << "the lap never turned over";
+    Truck_GetPosition(Kart(), &at);
+    Vector3d moved;
+    Vector3d_Sub(&moved, &at, &grid);
+    const f32 along = Vector3d_Dot(&moved, &heading);
+    EXPECT_GT(along, 1.5f) << "the lap turned over on the grid: " << along;
+    EXPECT_LT(along, 8.0f) << "the lap turned over past the line: " << along;
 }
 
 // The cockpit view (the camera's third slot) hides the driver; the others

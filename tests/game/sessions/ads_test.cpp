@@ -97,8 +97,8 @@ TEST_F(AdRaceTest, MeadowsBillboardsShowTheServedAd) {
     EXPECT_GE(std::count(paths.begin(), paths.end(), kMediaPath), 1) << testing::PrintToString(paths);
     EXPECT_EQ(ReadBytes(fs::path(gameFolder_) / "Streams" / "MRoot" / (std::string(kAdName) + ".png")), media);
     // What makes the picture right: player 1's yellow kart first on the
-    // second lap (the first took 49.52 s), 23.4 s into it on Meadow's top
-    // straight, burning from the hits it took (its damage bar empty), and
+    // second lap (the first took 49.88 s), 23.0 s into it on Meadow's top
+    // straight, its damage bar low from the hits it took, and
     // beyond the wall on the right three billboards on their posts, turned
     // towards the kart, the nearest large, whose faces are the served ad (a
     // yellow roundel between two yellow bands on blue) where the race's own

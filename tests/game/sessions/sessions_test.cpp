@@ -88,10 +88,10 @@ TEST_F(SessionTest, APauseRestartsTheRaceAndQuitsToTheFrontEnd) {
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
     EXPECT_LT(FramesShown(), 1000u) << "the game did not end by itself";
     // Racing: player 1's yellow kart ahead of the camera in first place,
-    // yellow sparks about it from a star it has just picked up, a pink kart
-    // close behind it on the left and a dark one on the right, about to
-    // drive onto a speed-up pad's cyan arrows; speedometer at 43, the
-    // minimap at the left under the bars of health (a little over half),
+    // a pink kart close behind it on the right and a dark one beyond that
+    // at the right edge, about to drive onto a speed-up pad's cyan arrows;
+    // speedometer at 43, the
+    // minimap at the left under the bars of health (about three quarters),
     // turbo (none held), brake heat (cold) and water (full).
     EXPECT_TRUE(MatchesGolden(560, "pause-racing"));
     // The restart question over the darkened race: "Are you sure?", Yes lit.
@@ -149,20 +149,21 @@ TEST_P(SingleRaceTest, APersonRacesThreeLapsToTheResultsAndBackToTheFrontEnd) {
 INSTANTIATE_TEST_SUITE_P(
     SampleTracks, SingleRaceTest,
     testing::Values(
-        // Meadow's grass and red and white kerbs, the road bending away
-        // right along its blue and white barrier, Sunny's kart up the road
-        // in the winner's yellow puff: Sunny, Marlow, Tansy, Blaze.
-        Track{"single-meadow", 4220},
-        // Canyon's sand walls and red and yellow kerb, Sunny's yellow kart
-        // below the table on the road: Marlow, Sunny, Blaze, Tansy.
-        Track{"single-canyon", 5410},
-        // Crossway's blue and grey walls on the grass, Sunny's kart small
-        // up the road: Sunny, Tansy, Marlow, Blaze.
-        Track{"single-crossway", 3780},
+        // Meadow's grass and red and white kerbs, the road running away
+        // along its blue and white barrier to the gantry's chequered banner
+        // at the top right, karts up the road: Marlow, Blaze, Tansy, Sunny.
+        Track{"single-meadow", 4400},
+        // Canyon's sand walls and red and yellow kerb in the rain, Sunny's
+        // yellow kart below the table on the road: Sunny, Marlow, Blaze,
+        // Tansy.
+        Track{"single-canyon", 5620},
+        // Crossway's blue and grey walls on the grass, karts small up the
+        // road: Sunny, Marlow, Blaze, Tansy.
+        Track{"single-crossway", 3730},
         // Glacier's snow between red and white and blue and white
         // barriers, Sunny's kart close in front of the camera: Sunny,
-        // Blaze, Marlow, Tansy.
-        Track{"single-glacier", 3390}),
+        // Marlow, Tansy, Blaze.
+        Track{"single-glacier", 3350}),
     [](const testing::TestParamInfo<Track>& info) { return std::string(info.param.script).substr(7); });
 
 // A cup of the four sample tracks (Meadow, Glacier, Crossway, Canyon), 50cc,
@@ -176,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
 // count from a frame on a multiple of ten once its results are up, as in
 // the single races.
 TEST_F(SessionTest, APersonWinsACupOfFourRacesItsStarsOpenAKartAndTheNextCup) {
-    constexpr int kAfterFirstRace = 4640, kAfterLastRace = 19040;
+    constexpr int kAfterFirstRace = 4640, kAfterLastRace = 18580;
     constexpr int kFrames = kAfterLastRace + 1200;
     ASSERT_EQ(PlayRaces("cup", kFrames), 0) << Output();
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
@@ -186,15 +187,15 @@ TEST_F(SessionTest, APersonWinsACupOfFourRacesItsStarsOpenAKartAndTheNextCup) {
     // a plate: locked; 0 stars beside the star at the top right.
     EXPECT_TRUE(MatchesGolden(210, "cup-select-before"));
     // "Cup Standings" after Meadow over the darkened track: Sunny 1st with
-    // 12 points (10 for the win and 2 for the best time), then Marlow,
-    // Blaze and Tansy; no stars yet in the last column.
+    // 12 points (10 for the win and 2 for the best time), then Blaze,
+    // Tansy and Marlow; no stars yet in the last column.
     EXPECT_TRUE(MatchesGolden(kAfterFirstRace + 40, "cup-first-standings"));
     // The standings after Canyon, the last race, over the darkened track:
-    // Sunny first, then Marlow, Blaze and Tansy, each with the stars of his
+    // Sunny first, then Blaze, Marlow and Tansy, each with the stars of his
     // place in the last race in the last column.
     EXPECT_TRUE(MatchesGolden(kAfterLastRace + 40, "cup-final-standings"));
-    // "The Winners": Sunny's yellow kart on the highest step, Marlow's cyan
-    // one on the second and Blaze's red one on the third, each facing the
+    // "The Winners": Sunny's yellow kart on the highest step, Blaze's red
+    // one on the second and Marlow's cyan one on the third, each facing the
     // camera.
     EXPECT_TRUE(MatchesGolden(kAfterLastRace + 200, "cup-podium"));
     // The kart page again ("Choose your kart"): the arrow over Pip, the
@@ -215,9 +216,9 @@ TEST_F(SessionTest, APersonWinsACupOfFourRacesItsStarsOpenAKartAndTheNextCup) {
 // Frames are kept every fifth: the ghost is drawn every other frame.
 TEST_F(SessionTest, ANewPlayerQualifiesAKartAndRacesItsGhost) {
     captureEvery_ = 5;
-    ASSERT_EQ(Play("timetrial-ghost", 4330), 0) << Output();
+    ASSERT_EQ(Play("timetrial-ghost", 4360), 0) << Output();
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
-    EXPECT_LT(FramesShown(), 4230u) << "the game did not end by itself";
+    EXPECT_LT(FramesShown(), 4260u) << "the game did not end by itself";
     // The carousel with Sunny in front, under its name in red what a time
     // trial with it is: "Not qualified yet: one lap against the clock and a
     // rival. ..."
@@ -232,21 +233,22 @@ TEST_F(SessionTest, ANewPlayerQualifiesAKartAndRacesItsGhost) {
     // progress bar), "TIME 00:44:32" counting down under "TO BEAT
     // 00:54:00".
     EXPECT_TRUE(MatchesGolden(700, "timetrial-qualifying"));
-    // The results: only Sunny (00:49.56) and Marlow (00:49.76) race, the
-    // two karts just over the line; "Qualified!", "Your time 00:49.56",
-    // "Time to beat 00:54.00" over the darkened road.
-    EXPECT_TRUE(MatchesGolden(1710, "timetrial-qualified"));
+    // The results: only Sunny (00:49.88) and Marlow (00:50.80) race,
+    // Sunny's kart up the road past the line, its driver's arms raised;
+    // "Qualified!", "Your time 00:49.88", "Time to beat 00:54.00" over the
+    // darkened road.
+    EXPECT_TRUE(MatchesGolden(1740, "timetrial-qualified"));
     // The carousel again: Sunny's line now "Qualified: lap after lap alone,
     // against the ghost of your best lap", in gold.
-    EXPECT_TRUE(MatchesGolden(1950, "timetrial-carousel-qualified"));
+    EXPECT_TRUE(MatchesGolden(1980, "timetrial-carousel-qualified"));
     // The second free lap ("LAP 2", best and last 00:49.52), player 1 at 13
     // after holding the handbrake, alone on the road: the ghost is not
     // drawn on this frame and nothing else races.
-    EXPECT_TRUE(MatchesGolden(3580, "timetrial-ghost"));
+    EXPECT_TRUE(MatchesGolden(3610, "timetrial-ghost"));
     // Five frames on, an odd number: the same stretch of road, the ghost, a
     // second Sunny kart, drawn beside player 1's on its left and a little
     // behind it.
-    EXPECT_TRUE(MatchesGolden(3585, "timetrial-ghost-flicker"));
+    EXPECT_TRUE(MatchesGolden(3615, "timetrial-ghost-flicker"));
 }
 
 // Two people on one keyboard race Meadow on a split screen for twenty
@@ -255,8 +257,9 @@ TEST_F(SessionTest, TwoPlayersRaceOnASplitScreen) {
     ASSERT_EQ(Play("two-players", 1200), 0) << Output();
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
     EXPECT_LT(FramesShown(), 1100u) << "the game did not end by itself";
-    // Player 1's view above, 3rd at 51, its kart running wide to the
-    // right-hand kerb of a bend, two computer karts up the road beyond it;
+    // Player 1's view above, 2nd at 51, its kart running wide to the
+    // right-hand kerb of a bend in a spray of yellow sparks, Marlow's cyan
+    // kart up the road beyond it;
     // player 2's below, 4th at 18, its kart
     // turned across the road beside a speed-up pad's cyan arrows; each view
     // with its own HUD and minimap.
