@@ -21,6 +21,12 @@
 //              on the platform clock (the virtual clock under ORX_FIXED_DT,
 //              so runs are deterministic) and can be handed to tests
 //   none       no device, as on a machine without sound
+// With ORX_AUDIO_LEVELS=FILE the levels of everything mixed (on any output)
+// go to FILE when the output closes, one line:
+//   samples N full-scale N peak P rms R
+// (samples counts each channel; full-scale those at the 16-bit limits; peak
+// and rms are of the mix before it is clamped to 16 bits, 1 = full scale),
+// summed over every time the output was open in the run.
 #include <cstddef>
 
 #include "base/types.h"
@@ -185,3 +191,18 @@ void DSound_CaptureMix(bool on);
 std::size_t DSound_TakeCapturedMix(i16* out, std::size_t maxFrames);
 // The null output mixes up to the platform clock's present time.
 void DSound_Pump();
+
+// Test hook: how loud the mix was. Every output counts what it mixes.
+struct DSoundMixLevels {
+    u64 samples = 0;    // one per channel of a frame
+    u64 fullScale = 0;  // samples at -32768 or 32767: clipped
+    f32 peak = 0;       // the largest magnitude before clamping; 1 = full scale
+    f64 sumOfSquares = 0;
+
+    f64 FullScaleFraction() const;
+    f64 Rms() const;
+    void Add(const DSoundMixLevels& other);
+};
+// The levels since the last call (or since the program started); counting
+// starts again.
+DSoundMixLevels DSound_TakeMixLevels();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -68,6 +69,26 @@ void Mixer::Mix(i16* out, u32 frames) {
         if (voice->playing) MixVoiceInto(*voice, accumulator_.data(), frames);
     }
     for (std::size_t i = 0; i < accumulator_.size(); ++i) {
-        out[i] = static_cast<i16>(std::lround(std::clamp(accumulator_[i], -1.0f, 32767.0f / 32768.0f) * 32768.0f));
+        const float sample = accumulator_[i];
+        out[i] = static_cast<i16>(std::lround(std::clamp(sample, -1.0f, 32767.0f / 32768.0f) * 32768.0f));
+        levels_.fullScale += out[i] == 32767 || out[i] == -32768;
+        levels_.peak = std::max(levels_.peak, std::fabs(sample));
+        levels_.sumOfSquares += f64{sample} * sample;
     }
+    levels_.samples += accumulator_.size();
+}
+
+DSoundMixLevels Mixer::TakeLevels() { return std::exchange(levels_, DSoundMixLevels{}); }
+
+f64 DSoundMixLevels::FullScaleFraction() const {
+    return samples ? static_cast<f64>(fullScale) / static_cast<f64>(samples) : 0.0;
+}
+
+f64 DSoundMixLevels::Rms() const { return samples ? std::sqrt(sumOfSquares / static_cast<f64>(samples)) : 0.0; }
+
+void DSoundMixLevels::Add(const DSoundMixLevels& other) {
+    samples += other.samples;
+    fullScale += other.fullScale;
+    peak = std::max(peak, other.peak);
+    sumOfSquares += other.sumOfSquares;
 }

@@ -45,10 +45,13 @@ public:
     // Mixes frames of output into out (interleaved stereo), advancing every
     // playing voice. The caller holds the lock.
     void Mix(i16* out, u32 frames);
+    // What Mix made since the last take. The caller holds the lock.
+    DSoundMixLevels TakeLevels();
 
 private:
     std::vector<MixVoice*> voices_;
     std::vector<float> accumulator_;
+    DSoundMixLevels levels_;
 };
 
 // Hundredths of a decibel of attenuation to a gain.

@@ -27,6 +27,7 @@ struct OutputState {
     bool capturing = false;
     std::vector<i16> captured;
     std::vector<i16> scratch;
+    DSoundMixLevels run;  // what ORX_AUDIO_LEVELS reports
 } output;
 
 void SdlCallback(void*, Uint8* stream, int bytes) {
@@ -91,6 +92,25 @@ bool OpenSdl() {
     return true;
 }
 
+// The run's levels so far go to the file ORX_AUDIO_LEVELS names.
+void WriteLevels() {
+    const char* path = std::getenv("ORX_AUDIO_LEVELS");
+    if (!path || !*path) return;
+    {
+        std::lock_guard<std::mutex> guard(Mixer::Get().lock);
+        output.run.Add(Mixer::Get().TakeLevels());
+    }
+    FILE* file = std::fopen(path, "w");
+    if (!file) {
+        std::fprintf(stderr, "sound: cannot write the mix's levels to %s\n", path);
+        return;
+    }
+    std::fprintf(file, "samples %llu full-scale %llu peak %.4f rms %.4f\n",
+                 static_cast<unsigned long long>(output.run.samples),
+                 static_cast<unsigned long long>(output.run.fullScale), output.run.peak, output.run.Rms());
+    std::fclose(file);
+}
+
 }  // namespace
 
 SoundOutput Output_Open() {
@@ -108,6 +128,7 @@ SoundOutput Output_Open() {
 }
 
 void Output_Close() {
+    if (output.kind != SoundOutput::None) WriteLevels();
     if (output.kind == SoundOutput::Sdl) {
         SDL_CloseAudioDevice(output.device);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -135,6 +156,11 @@ void Output_Pump() {
 }
 
 void DSound_Pump() { Output_Pump(); }
+
+DSoundMixLevels DSound_TakeMixLevels() {
+    std::lock_guard<std::mutex> guard(Mixer::Get().lock);
+    return Mixer::Get().TakeLevels();
+}
 
 void DSound_CaptureMix(bool on) {
     output.capturing = on;

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -249,6 +251,69 @@ TEST_F(DSound, TwoDevicesPlaySideBySide) {
     moviePrimary->Release();
     film->Release();
     movie->Release();
+}
+
+// The mix's levels: samples at the 16-bit limits are counted as clipped;
+// the peak and the RMS are of the sum before it is clamped.
+TEST_F(DSound, TheLevelsCountWhatTheMixClips) {
+    struct Case {
+        i16 level;  // of each of two buffers playing together
+        u64 fullScale;
+        f32 peak;
+    };
+    // 0.25 + 0.25 leaves headroom; 0.5 + 0.5 reaches full scale on the
+    // positive side; 0.75 + 0.75 is clipped.
+    const Case cases[] = {{8192, 0, 0.5f}, {16384, 441 * 2, 1.0f}, {24576, 441 * 2, 1.5f}, {-24576, 441 * 2, 1.5f}};
+    for (const Case& c : cases) {
+        IDirectSoundBuffer* a = Buffer(std::vector<i16>(441, c.level), 1, 44100);
+        IDirectSoundBuffer* b = Buffer(std::vector<i16>(441, c.level), 1, 44100);
+        DSound_TakeMixLevels();
+        a->Play(0, 0, 0);
+        b->Play(0, 0, 0);
+        Pass(20);  // 10 ms of the two buffers, then 10 ms of silence
+        const DSoundMixLevels levels = DSound_TakeMixLevels();
+        EXPECT_EQ(levels.samples, 882u * 2) << c.level;
+        EXPECT_EQ(levels.fullScale, c.fullScale) << c.level;
+        EXPECT_FLOAT_EQ(levels.peak, c.peak) << c.level;
+        EXPECT_NEAR(levels.Rms(), c.peak * std::sqrt(0.5), 1e-4) << c.level;
+        EXPECT_DOUBLE_EQ(levels.FullScaleFraction(), static_cast<f64>(c.fullScale) / (882 * 2)) << c.level;
+        a->Release();
+        b->Release();
+    }
+}
+
+// ORX_AUDIO_LEVELS: when the output closes, the levels of the run go to
+// the file; a second opening of the output adds to them.
+TEST(DSoundDevice, TheLevelsOfTheRunGoToAFileWhenTheOutputCloses) {
+    const std::string path = testing::TempDir() + "orx-mix-levels.txt";
+    setenv("ORX_AUDIO", "null", 1);
+    setenv("ORX_AUDIO_LEVELS", path.c_str(), 1);
+    Os_ClockSetFixedStep(1.0 / 60.0);
+    DSound_TakeMixLevels();
+    for (int run = 0; run < 2; ++run) {
+        IDirectSound* ds = nullptr;
+        ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
+        WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, 44100, 88200, 2, 16, 0};
+        DSBUFFERDESC description{sizeof(DSBUFFERDESC), 0, 4410 * 2, 0, &format};
+        IDirectSoundBuffer* buffer = nullptr;
+        ASSERT_EQ(ds->CreateSoundBuffer(&description, &buffer, nullptr), DS_OK);
+        void *first, *second;
+        DWORD firstBytes, secondBytes;
+        buffer->Lock(0, description.dwBufferBytes, &first, &firstBytes, &second, &secondBytes, 0);
+        std::fill_n(static_cast<i16*>(first), 4410, run == 0 ? i16{16384} : i16{32767});
+        buffer->Play(0, 0, 0);
+        Os_ClockAdvanceSleep(100000000);  // 100 ms: the whole buffer
+        DSound_Pump();
+        buffer->Release();
+        ds->Release();
+    }
+    unsetenv("ORX_AUDIO_LEVELS");
+    Os_ClockReadEnvironment();
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "samples 17640 full-scale 8820 peak 1.0000 rms 0.7906");
+    std::remove(path.c_str());
 }
 
 TEST(DSoundDevice, NoOutputMeansNoDevice) {
