@@ -242,14 +242,15 @@ TEST_F(SessionTest, ANewPlayerQualifiesAKartAndRacesItsGhost) {
     // The carousel again: Sunny's line now "Qualified: lap after lap alone,
     // against the ghost of your best lap", in gold.
     EXPECT_TRUE(MatchesGolden(1980, "timetrial-carousel-qualified"));
-    // The second free lap ("LAP 2", best and last 00:49.52), player 1 at 13
-    // after holding the handbrake, alone on the road: the ghost is not
-    // drawn on this frame and nothing else races.
-    EXPECT_TRUE(MatchesGolden(3610, "timetrial-ghost"));
+    // The second free lap ("LAP 2", best and last 00:49.76), player 1 at a
+    // standstill (000) holding the handbrake, alone on the road before a
+    // speed-up pad's cyan arrows: the ghost is not drawn on this frame and
+    // nothing else races.
+    EXPECT_TRUE(MatchesGolden(3630, "timetrial-ghost"));
     // Five frames on, an odd number: the same stretch of road, the ghost, a
-    // second Sunny kart, drawn beside player 1's on its left and a little
-    // behind it.
-    EXPECT_TRUE(MatchesGolden(3615, "timetrial-ghost-flicker"));
+    // second Sunny kart, drawn just ahead of player 1's on its left, driving
+    // past it onto the pad.
+    EXPECT_TRUE(MatchesGolden(3635, "timetrial-ghost-flicker"));
 }
 
 // Two people on one keyboard race Meadow on a split screen for twenty
