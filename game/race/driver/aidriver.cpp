@@ -31,8 +31,8 @@ f32 FlatAngle(const Vector3d& a, const Vector3d& b) {
 // lasted most of a race: a computer that broke away was still sped up, and
 // Easy's and Normal's slow-down never came. A diff of one lap less one
 // waypoint is a kart one behind across the line, as Ai_StartRubberBand
-// counts it.
-// A slow-down ends once the kart is back within the lead it may keep.
+// counts it. A slow-down gives way once the kart is back within the lead it
+// may keep (Ai_LeadAllowed).
 bool Outrun(const AiController* ai, f32 diff, u32 waypointCount) {
     if (ai->rubberBandTimer <= 0.0f) return false;
     const bool ahead = diff > 0.0f && diff != static_cast<f32>(waypointCount) - 1.0f;
@@ -133,8 +133,10 @@ f32 Ai_SteerToward(const Vector3d* p, const Vector3d* at, const Vector3d* target
 // when ahead, so a driver that only catches up (Hard's) never eases off,
 // however far it runs away: with Hard's higher top speed a computer
 // finished up to 28 % ahead of a player one on the racing line. Here such
-// a driver keeps a lead of a fifth of a lap and eases off, with its slot's
-// slow-down, by as much as it runs beyond that.
+// a driver keeps a lead of a tenth of a lap and eases off, with its slot's
+// slow-down, for as long as it runs beyond that (no Hard cup race then had
+// a computer more than 15 % ahead, and a computer still won all but the
+// races player one won before).
 constexpr f32 kCatchUpOnlyLead = 0.1f;
 
 f32 Ai_LeadAllowed(u32 rubberBandMode, u32 waypointCount) {

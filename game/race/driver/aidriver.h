@@ -83,7 +83,7 @@ Vector3d Ai_AvoidancePoint(const Vector3d* p, const AiWaypoint* v, const AiWaypo
 // The steering toward target: 0 when nearly straight ahead.
 f32 Ai_SteerToward(const Vector3d* p, const Vector3d* at, const Vector3d* target, u32 brakingZone);
 // The lead over the first player, in waypoints, that a driver keeps before
-// it eases off: none in a mode that slows down when ahead, a fifth of a lap
+// it eases off: none in a mode that slows down when ahead, a tenth of a lap
 // for one that only catches up.
 f32 Ai_LeadAllowed(u32 rubberBandMode, u32 waypointCount);
 // Starts a rubber-band change when the timer is out: diff is this kart's
