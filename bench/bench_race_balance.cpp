@@ -12,8 +12,9 @@
 // at random from the seven others, so every track is raced against three
 // fields that hold all seven. What the sample game aims for: on Normal
 // every computer kart within 15 % of player 1; on Easy all of them behind;
-// on Hard at least one ahead. Each line ends with whether its race holds and
-// why; the closing lines add up each class's mean race times on the tracks
+// on Hard at least one ahead, none by more than 15 %. Each line ends with
+// the winner's margin over player 1, whether its race holds and why; the
+// closing lines add up each class's mean race times on the tracks
 // raced (player 1's and the computers'), count the races that hold at each
 // difficulty and say PASS when all of them do. Before the races, the KartClasses lines give
 // each kart's speeds on the flat in each class, the person's kart and the
@@ -382,11 +383,10 @@ TEST_P(KartClasses, SpeedsOnTheFlat) {
 
 INSTANTIATE_TEST_SUITE_P(SampleKarts, KartClasses, testing::Combine(testing::Values(0u, 1u, 2u), testing::Range(0u, 8u)));
 
-// Whether the race meets the sample game's aim for its difficulty.
 // Whether the race meets the sample game's aim for its difficulty, and in
 // plain words what it comes to.
 bool Holds(u32 difficulty, const Result& r, std::string* verdict) {
-    u32 within = 0, behind = 0, ahead = 0;
+    u32 within = 0, behind = 0, ahead = 0, farAhead = 0;
     for (u32 i = 1; i < 4; ++i) {
         if (!r.finished[i]) {
             ++behind;
@@ -395,6 +395,7 @@ bool Holds(u32 difficulty, const Result& r, std::string* verdict) {
         within += r.times[i] <= 1.15f * r.times[0] && r.times[i] >= 0.85f * r.times[0];
         behind += r.times[i] > r.times[0];
         ahead += r.times[i] < r.times[0];
+        farAhead += r.times[i] < 0.85f * r.times[0];
     }
     bool holds = false;
     if (!r.finished[0]) {
@@ -406,8 +407,9 @@ bool Holds(u32 difficulty, const Result& r, std::string* verdict) {
         holds = within == 3;
         *verdict = std::to_string(within) + " of 3 computers within 15 % of player 1, all must be";
     } else {
-        holds = ahead > 0;
-        *verdict = std::to_string(ahead) + " of 3 computers ahead of player 1, one must be";
+        holds = ahead > 0 && farAhead == 0;
+        *verdict = std::to_string(ahead) + " of 3 computers ahead of player 1, one must be; " +
+                   std::to_string(farAhead) + " more than 15 % ahead, none may be";
     }
     *verdict = (holds ? "holds: " : "MISSES: ") + *verdict;
     return holds;
@@ -421,6 +423,11 @@ void Print(const std::string& track, u32 engineClass, u32 difficulty, const Resu
         std::printf(" %s %7.2f s (%+5.1f %%, top %3.0f, brake %3.0f s, slow %3.0f s, wrecked %u, spun %u, tipped %u)%s",
                     r.karts[i].c_str(), r.times[i], 100.0f * (r.times[i] / r.times[0] - 1.0f), r.topSpeeds[i],
                     r.braking[i], r.slow[i], r.wrecks[i], r.spun[i], r.tipped[i], r.finished[i] ? "" : " not home");
+    // The winner's margin: the first home's time against player 1's.
+    u32 winner = 0;
+    for (u32 i = 1; i < 4; ++i)
+        if (r.finished[i] && r.times[i] < r.times[winner]) winner = i;
+    std::printf(" | winner %s %+5.1f %%", r.karts[winner].c_str(), 100.0f * (r.times[winner] / r.times[0] - 1.0f));
     Holds(difficulty, r, verdict);
     std::printf(" | %s\n", verdict->c_str());
     std::fflush(stdout);
@@ -456,7 +463,7 @@ class Tally : public testing::Environment {
 public:
     void TearDown() override {
         static const char* const aims[4] = {"", "every computer behind player 1", "every computer within 15 % of player 1",
-                                            "at least one computer ahead of player 1"};
+                                            "at least one computer ahead of player 1, none more than 15 %"};
         // Each class's mean times on the tracks raced, added up: a class
         // meant to be faster than the one below has clearly smaller sums.
         for (u32 c = 0; c < 3; ++c) {

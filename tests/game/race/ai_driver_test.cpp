@@ -149,6 +149,74 @@ TEST(AiDriver, RubberBandCappedAtTenWaypoints) {
     EXPECT_EQ(ai.rubberBandTimer, 0.0f);
 }
 
+// Which change a driver starts, by its mode and its lead over the first
+// player, on a lap of 100 waypoints: a driver that only catches up (Hard's)
+// keeps a lead of a tenth of a lap and eases off, with the slow-down of its
+// slot, for as many waypoints as it runs beyond that (at most 10); the
+// other modes ease off from any lead, as before.
+TEST(AiDriver, ADriverThatOnlyCatchesUpEasesOffBeyondItsLead) {
+    constexpr u32 both = AI_SLOW_DOWN_WHEN_AHEAD | AI_CATCH_UP_WHEN_BEHIND;
+    struct Case {
+        u32 mode;
+        f32 diff;
+        f32 speed;  // the change started (catch-up 20, slow-down -10)
+        f32 timer;  // 1 s a waypoint behind, 0.5 s a waypoint ahead
+    } cases[] = {
+        {AI_CATCH_UP_WHEN_BEHIND, 4.0f, 0.0f, 0.0f},  // within its lead
+        {AI_CATCH_UP_WHEN_BEHIND, 10.0f, 0.0f, 0.0f},  // at it
+        {AI_CATCH_UP_WHEN_BEHIND, 14.0f, -10.0f, 2.0f},  // 4 beyond it
+        {AI_CATCH_UP_WHEN_BEHIND, 60.0f, -10.0f, 5.0f},  // 50 beyond: 10
+        {AI_CATCH_UP_WHEN_BEHIND, 99.0f, 0.0f, 0.0f},  // one behind across the line
+        {AI_CATCH_UP_WHEN_BEHIND, -3.0f, 20.0f, 3.0f},
+        {both, 4.0f, -10.0f, 2.0f},
+        {both, -3.0f, 20.0f, 3.0f},
+        {AI_SLOW_DOWN_WHEN_AHEAD, 4.0f, -10.0f, 2.0f},
+        {AI_SLOW_DOWN_WHEN_AHEAD, -3.0f, 0.0f, 0.0f},
+        {0, 14.0f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        AiController ai = RubberBandDriver();
+        ai.rubberBandMode = c.mode;
+        Ai_StartRubberBand(&ai, c.diff, 100, 100.0f);
+        EXPECT_NEAR(ai.rubberBandSpeed, c.speed, 1e-4f) << "mode " << c.mode << ", diff " << c.diff;
+        EXPECT_NEAR(ai.rubberBandTimer, c.timer, 1e-4f) << "mode " << c.mode << ", diff " << c.diff;
+    }
+}
+
+// A slow-down of a driver that only catches up runs while it is beyond its
+// lead and gives way on the frame it is back within it; a driver that also
+// slows down keeps easing off while it is ahead at all.
+TEST(AiDriver, ASlowDownEndsWithinTheLeadKept) {
+    AiWaypoint w = {}, v = {};
+    w.position = {0, 0, 500};
+    w.direction = v.direction = {0, 0, 1};
+    w.fullSpeedFactor = 0.5f;
+    const AiRival none = {};
+    struct Case {
+        u32 mode;
+        f32 diff;
+        bool runs;
+    } cases[] = {
+        {AI_CATCH_UP_WHEN_BEHIND, 12.0f, true},
+        {AI_CATCH_UP_WHEN_BEHIND, 6.0f, false},
+        {AI_SLOW_DOWN_WHEN_AHEAD | AI_CATCH_UP_WHEN_BEHIND, 6.0f, true},
+    };
+    for (const Case& c : cases) {
+        AiController ai = RubberBandDriver();
+        ai.rubberBandMode = c.mode;
+        ai.rubberBandTimer = 30.0f;
+        ai.rubberBandSpeed = -10.0f;
+        ai.lineParam = -500.0f;  // on the full-speed stretch
+        AiKartView kart = Kart({0, 0, 0}, {0, 0, 1}, 45.0f);  // 40 while slowed, else 50
+        kart.rubberBand = 1;
+        kart.leaderDiff = c.diff;
+        kart.waypointCount = 100;
+        Ai_Drive(&ai, &kart, &v, &w, &none, 0.02f);
+        EXPECT_EQ(ai.braking, c.runs ? 1u : 0u) << "mode " << c.mode << ", diff " << c.diff;
+        EXPECT_EQ(ai.rubberBandTimer > 0.0f, c.runs) << "mode " << c.mode << ", diff " << c.diff;
+    }
+}
+
 // The weapon drawn against a rival, over 20000 draws of the runtime's
 // generator: close ahead the gun one time in 8 and the missiles of slot 1
 // one time in 500 when the kart has some; close behind the mines of slot 2
