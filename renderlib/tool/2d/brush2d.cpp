@@ -4,8 +4,10 @@
 
 namespace {
 
+// Nothing sets the brush list's size before the toolkit opens: it grows 16 brushes at a time.
+constexpr i32 BrushesPerBlock = 16;
+
 struct BrushModule {
-    FreeListCreateParams params{16, 1};
     FreeList* brushes = nullptr;
 };
 
@@ -51,7 +53,7 @@ void FreeTexture(void* entry, void*) {
 }  // namespace
 
 i32 Brush2dOpen() {
-    module.brushes = FreeListCreateFromParams(sizeof(Brush2d), 16, &module.params, nullptr);
+    module.brushes = FreeListCreate(sizeof(Brush2d), BrushesPerBlock, 16);
     return module.brushes ? 1 : 0;
 }
 
