@@ -51,7 +51,7 @@ public:
     // placements: those whose witness points drifted apart are dropped.
     ConvexTriangleRun(CollisionDetector& detector, Primitive* a, Primitive* b, AgentOutput& out)
         : m_detector(detector), m_a(a), m_b(b), m_out(out), m_handle(polygonHandle(a)),
-          m_slot(contactSlot(detector, a, b)) {
+          m_slot(contactSlot(detector, a, b)), m_firstRecord(out.contacts.size()) {
         a->updateWorldTransform();
         b->updateWorldTransform();
         std::vector<ContactPoint>& stored = m_slot.contacts;
@@ -78,6 +78,14 @@ public:
         ContactPoint point;
         const f32 d = ContactCore::convexTriangle(m_handle, triangle, point, simplex);
         if (d < 0.0f) {
+            // The documented rule leaves the records of the triangles measured
+            // before in the list; here a pair let through overlapping drops
+            // them, as its contacts are the ones measured across the overlap.
+            // Kept, a box hovering a hair above flat triangles, one of which
+            // rounding found overlapping, rested on the single points of its
+            // face that the others found nearest, off its centre: without
+            // friction it tipped and rocked at 0.2 rad/s for good.
+            if (m_detector.isTolerated(CollidablePair{m_a, m_b})) m_out.contacts.resize(m_firstRecord);
             penetrates(m_detector, m_a, m_b, m_out, triangle);
             return false;
         }
@@ -108,6 +116,8 @@ private:
     AgentOutput& m_out;
     PolygonHandle m_handle;
     ContactSlot& m_slot;
+    // Where the pair's records begin in the list.
+    size_t m_firstRecord;
 };
 
 // b's triangle through b's world placement.

@@ -201,6 +201,24 @@ TEST_F(TriangleAgentTest, APenetratingTriangleEndsAConvexPair) {
     EXPECT_TRUE(refused.penetrations.isEmpty() && refused.phantoms.isEmpty() && refused.contacts.empty());
 }
 
+// A pair let through overlapping (one the recovery could not take apart)
+// keeps no record of the triangle measured apart before the one that reaches
+// into the box: its contacts are the ones measured across the overlap.
+TEST_F(TriangleAgentTest, AnOverlapLetThroughDropsTheRecordsMeasuredBeforeIt) {
+    ListedHeightfield field;
+    field.addFlatTriangle(4, 6, 4, 6, 0.0f);
+    field.addFlatTriangle(4, 6, 4, 6, 0.2f);
+    RigidBody* ground = heightfield(&field);
+    RigidBody* box = convexBox(Vector4(5, 0.55f, 5));
+    const CollidablePair pair = orderedPair(sphereOf(box), sphereOf(ground));
+    detector->toleratePair(pair.first, pair.second);
+    Found found;
+    dispatch(box, ground, found);
+    EXPECT_EQ(found.penetrations.getSize(), 1);
+    ASSERT_FALSE(found.contacts.empty());
+    for (const ContactList& record : found.contacts) EXPECT_LT(record.point.distance, 0.0f);
+}
+
 // Two triangles; the all-triangle order of two is always the second first.
 TEST_F(TriangleAgentTest, ASphereKeepsItsEarlierRecordsWhenATriangleReachesIn) {
     phTriangleStore* mesh = newMesh();
