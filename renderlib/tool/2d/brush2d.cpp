@@ -4,7 +4,8 @@
 
 namespace {
 
-// Nothing sets the brush list's size before the toolkit opens: it grows 16 brushes at a time.
+// The brush list's creation parameters were settable before the toolkit opens;
+// nothing set them, so they are fixed: 16 brushes a block, one block made at open.
 constexpr i32 BrushesPerBlock = 16;
 
 struct BrushModule {

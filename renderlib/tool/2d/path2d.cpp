@@ -8,7 +8,8 @@
 
 namespace {
 
-// Nothing sets the path list's size before the toolkit opens: it grows 16 records at a time.
+// The path list's creation parameters were settable before the toolkit opens;
+// nothing set them, so they are fixed: 16 records a block, one block made at open.
 constexpr i32 RecordsPerBlock = 16;
 
 struct PathModule {
