@@ -28,7 +28,6 @@ struct HtmlLog {
     char fileName[256] = "";
     char* escape = nullptr;
     u32 escapeCapacity = 0;
-    char applicationName[256] = "";
     Level levels[kLevels] = {
         {true, "#808080"}, {true, "#9900CC"}, {true, "#0000FF"}, {true, "#008000"}, {true, "#FF0000"},
     };
@@ -53,7 +52,7 @@ void WriteHeader() {
     WriteText("<table border=\"1\" cellpadding=\"0\"");
     WriteText("cellspacing=\"0\" width=\"85%%\" bordercolor=\"#111111\" id=\"welcome\">\n");
     WriteRow("FileName", log.fileName);
-    if (log.applicationName[0]) WriteRow("Application", log.applicationName);
+    // No application name is ever known here, so the header has no "Application" row.
     char stamp[ADC_TIME_TEXT_CAPACITY];
     Adc_FormatTimeText(stamp);
     WriteRow("Date", stamp);

@@ -39,6 +39,13 @@ bool recordsAtOnce(const SimplexCache& s) {
     }
 }
 
+// Whether the records from first on give no friction (a side has none).
+bool givesNoFriction(const ContactListVector& records, size_t first) {
+    for (size_t i = first; i < records.size(); ++i)
+        if (records[i].point.frictionA * records[i].point.frictionB > 0.0f) return false;
+    return true;
+}
+
 // Where a triangle's index goes into its contact: not at all (heightfield
 // triangles), before the material lookup, or only once the contact is
 // accepted (MOPP hits).
@@ -51,7 +58,7 @@ public:
     // placements: those whose witness points drifted apart are dropped.
     ConvexTriangleRun(CollisionDetector& detector, Primitive* a, Primitive* b, AgentOutput& out)
         : m_detector(detector), m_a(a), m_b(b), m_out(out), m_handle(polygonHandle(a)),
-          m_slot(contactSlot(detector, a, b)) {
+          m_slot(contactSlot(detector, a, b)), m_firstRecord(out.contacts.size()) {
         a->updateWorldTransform();
         b->updateWorldTransform();
         std::vector<ContactPoint>& stored = m_slot.contacts;
@@ -78,6 +85,17 @@ public:
         ContactPoint point;
         const f32 d = ContactCore::convexTriangle(m_handle, triangle, point, simplex);
         if (d < 0.0f) {
+            // The documented rule leaves the records of the triangles measured
+            // before in the list. Here a pair let through overlapping drops
+            // them when they give no friction, and rests on the contacts
+            // measured across the overlap: a frictionless box hovering a hair
+            // above flat triangles, one of which rounding found overlapping,
+            // rested on the single points of its face that the others found
+            // nearest, off its centre, and tipped and rocked at 0.2 rad/s for
+            // good. Records with friction stay as documented: the races were
+            // tuned and recorded with them.
+            if (m_detector.isTolerated(CollidablePair{m_a, m_b}) && givesNoFriction(m_out.contacts, m_firstRecord))
+                m_out.contacts.resize(m_firstRecord);
             penetrates(m_detector, m_a, m_b, m_out, triangle);
             return false;
         }
@@ -108,6 +126,8 @@ private:
     AgentOutput& m_out;
     PolygonHandle m_handle;
     ContactSlot& m_slot;
+    // Where the pair's records begin in the list.
+    size_t m_firstRecord;
 };
 
 // b's triangle through b's world placement.

@@ -141,7 +141,7 @@ FrameNode* Object_GetRootFrame();
 void Object_SetRootFrame(FrameNode* frame);
 PhysicsWorld* Object_GetPhysicsWorld();
 void Object_SetPhysicsWorld(PhysicsWorld* world);
-// The value the prototype builder hands to the animation loader.
+// The trigger resolver the prototype builder hands to the animation loader; no step sets it, so it is null.
 void* Object_GetAnimationParam();
 void* Object_SetUserData(GameObject* object, void* data);
 void* Object_GetUserData(const GameObject* object);

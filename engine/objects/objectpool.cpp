@@ -20,6 +20,7 @@ struct ObjectSystem {
     u32 destroyed;  // set by Object_Destroy
     PhysicsWorld* world;
     FrameNode* root;
+    // The animation loader's trigger resolver; no step sets it, so it stays null.
     void* animationParam;
 };
 

@@ -88,13 +88,14 @@ TEST_F(RestingBodyTest, TouchingSpheresFallTogether) {
     }
 }
 
-// A frictionless box of restitution 0 kept awake on a frictionless plane or
-// fixed box holds still on it: after a second it neither turns nor slides.
+// A frictionless box of restitution 0 kept awake on frictionless ground of
+// every kind holds still on it: after a second it neither turns nor slides.
 // (Its contacts were left as the impulses, one corner at a time, left them:
 // it kept turning at 0.012 rad/s, its corners moving at up to 1 cm/s, and
-// threw back what it touched as it rocked.)
+// threw back what it touched as it rocked. On a mesh it rested now and then
+// on single points of its face off its centre, and rocked at 0.2 rad/s.)
 TEST_F(RestingBodyTest, AFrictionlessBoxKeptAwakeHoldsStill) {
-    for (Ground ground : {Ground::Plane, Ground::FixedBox}) {
+    for (Ground ground : {Ground::Plane, Ground::FixedBox, Ground::FixedMesh}) {
         WorldScene scene;
         addGround(scene, ground);
         for (RigidBody* fixed : scene.bodies) fixed->friction = 0.0f;

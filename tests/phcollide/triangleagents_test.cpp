@@ -201,6 +201,31 @@ TEST_F(TriangleAgentTest, APenetratingTriangleEndsAConvexPair) {
     EXPECT_TRUE(refused.penetrations.isEmpty() && refused.phantoms.isEmpty() && refused.contacts.empty());
 }
 
+// A pair let through overlapping (one the recovery could not take apart)
+// without friction keeps no record of the triangle measured apart before the
+// one that reaches into the box: its contacts are the ones measured across
+// the overlap. With friction the record 5 cm apart stays, as documented.
+TEST_F(TriangleAgentTest, AnOverlapLetThroughDropsFrictionlessRecordsMeasuredBeforeIt) {
+    for (f32 friction : {0.0f, 0.5f}) {
+        ListedHeightfield field;
+        field.addFlatTriangle(4, 6, 4, 6, 0.0f);
+        field.addFlatTriangle(4, 6, 4, 6, 0.2f);
+        RigidBody* ground = heightfield(&field);
+        RigidBody* box = convexBox(Vector4(5, 0.55f, 5));
+        ground->friction = friction;
+        box->friction = friction;
+        const CollidablePair pair = orderedPair(sphereOf(box), sphereOf(ground));
+        detector->toleratePair(pair.first, pair.second);
+        Found found;
+        dispatch(box, ground, found);
+        EXPECT_EQ(found.penetrations.getSize(), 1) << friction;
+        const auto apart = std::count_if(found.contacts.begin(), found.contacts.end(),
+                                         [](const ContactList& record) { return record.point.distance > 0.0f; });
+        EXPECT_EQ(apart, friction > 0.0f ? 1 : 0) << friction;
+        EXPECT_LT(static_cast<size_t>(apart), found.contacts.size()) << "the overlap is measured; friction " << friction;
+    }
+}
+
 // Two triangles; the all-triangle order of two is always the second first.
 TEST_F(TriangleAgentTest, ASphereKeepsItsEarlierRecordsWhenATriangleReachesIn) {
     phTriangleStore* mesh = newMesh();

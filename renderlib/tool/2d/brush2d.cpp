@@ -4,8 +4,11 @@
 
 namespace {
 
+// The brush list's creation parameters were settable before the toolkit opens;
+// nothing set them, so they are fixed: 16 brushes a block, one block made at open.
+constexpr i32 BrushesPerBlock = 16;
+
 struct BrushModule {
-    FreeListCreateParams params{16, 1};
     FreeList* brushes = nullptr;
 };
 
@@ -51,7 +54,7 @@ void FreeTexture(void* entry, void*) {
 }  // namespace
 
 i32 Brush2dOpen() {
-    module.brushes = FreeListCreateFromParams(sizeof(Brush2d), 16, &module.params, nullptr);
+    module.brushes = FreeListCreate(sizeof(Brush2d), BrushesPerBlock, 16);
     return module.brushes ? 1 : 0;
 }
 

@@ -8,8 +8,11 @@
 
 namespace {
 
+// The path list's creation parameters were settable before the toolkit opens;
+// nothing set them, so they are fixed: 16 records a block, one block made at open.
+constexpr i32 RecordsPerBlock = 16;
+
 struct PathModule {
-    FreeListCreateParams params{16, 1};
     FreeList* records = nullptr;
     Path2d* scratch = nullptr;
 };
@@ -141,7 +144,7 @@ Path2d* Path2dCloseSubpath(Path2d* subpath) {
 }
 
 i32 Path2dOpen() {
-    module.records = FreeListCreateFromParams(sizeof(Path2d), alignof(Path2d), &module.params, nullptr);
+    module.records = FreeListCreate(sizeof(Path2d), RecordsPerBlock, alignof(Path2d));
     if (!module.records) return 0;
     module.scratch = NewRecord();
     if (!module.scratch) {
