@@ -48,7 +48,14 @@ Light* LightCreate(i32 subType) {
     light->minusCosAngle = 1.0f;
     LLLinkInitialize(&light->WorldSectorsInLight);
     LLLinkInitialize(&light->inWorld);
-    light->lightFrame = static_cast<u16>(WorldGetRenderFrame() - 1);
+    // The documented stamp is the render-frame counter less one, but the
+    // drawing compares it with the light-visit counter, which counts objects
+    // drawn: a new light whose stamp matched the next object's was taken as
+    // visited and left that object unlit (a street lamp dark over the road).
+    // Here it takes the visit counter's current value, which no object
+    // drawn later has until the counter comes round.
+    const WorldObjectGlobals* globals = WorldObjectModuleGlobals();
+    light->lightFrame = globals ? globals->lightFrame : 0;
     if (!PluginRegistryInitObject(&lightRegistry, light)) {
         engineInstance->freeListFree(lights, light);
         return nullptr;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "renderlib/world/light.h"
+#include "renderlib/world/worldobj.h"
 #include "worldfixture.h"
 
 namespace {
@@ -26,6 +27,20 @@ TEST_F(Lights, EverySubTypeStartsWhiteWithNoRadius) {
         EXPECT_TRUE(LLLinkIsEmpty(&light->WorldSectorsInLight));
         LightDestroy(light);
     }
+}
+
+// A new light is not yet visited for any object drawn after it, whatever
+// the render-frame counter says: the next object's stamp, one past the
+// visit counter, lies one behind the render frame here.
+TEST_F(Lights, ANewLightIsVisitedByTheNextObjectDrawn) {
+    WorldObjectGlobals* globals = WorldObjectModuleGlobals();
+    ASSERT_NE(globals, nullptr);
+    globals->renderFrame = 10;
+    globals->lightFrame = 8;
+    Light* light = LightCreate(LightPoint);
+    ASSERT_NE(light, nullptr);
+    EXPECT_NE(light->lightFrame, static_cast<u16>(globals->lightFrame + 1));
+    LightDestroy(light);
 }
 
 TEST_F(Lights, RadiusColourAndConeAngle) {

@@ -160,8 +160,7 @@ Light* LightLocal(Light* light, void* data) {
     const Vector3& centre = lighting->sphere->center;
     const f32 dx = at.x - centre.x, dy = at.y - centre.y, dz = at.z - centre.z;
     const f32 reach = LightGetRadius(light) + lighting->sphere->radius;
-    const f32 distanceSquared = dx * dx + dy * dy + dz * dz;
-    if (reach * reach > distanceSquared && D3D8SetLocalLight(light, distanceSquared)) lighting->any = true;
+    if (reach * reach > dx * dx + dy * dy + dz * dz && D3D8SetLocalLight(light)) lighting->any = true;
     return light;
 }
 

@@ -1,7 +1,6 @@
 #include "renderlib/world/pipe/p2/d3d8/d3d8lights.h"
 
 #include <cstring>
-#include <utility>
 
 #include "renderlib/driver/d3d8/d3d8devstate.h"
 #include "renderlib/driver/d3d8/d3d8driver.h"
@@ -25,20 +24,11 @@ struct IndexList {
     i32 capacity;
 };
 
-// How far each light of the current list stands from the object, to choose
-// the nearest when the device lights fewer: -1 for a directional light.
-struct KeyList {
-    f32* keys;
-    i32 count;
-    i32 capacity;
-};
-
 struct LightsState {
     bool open;
     IndexList freeIndices;  // released by destroyed lights
     i32 nextIndex;
     IndexList current;   // lights of the object being drawn
-    KeyList currentKeys;
     IndexList previous;  // lights enabled on the device
     i32 maxActive;       // -1: no limit
     D3DLIGHT8 directional;
@@ -58,30 +48,6 @@ bool Push(IndexList* list, i32 index, i32 step) {
     }
     list->indices[list->count++] = index;
     return true;
-}
-
-bool PushKey(KeyList* list, f32 key) {
-    if (list->count == list->capacity) {
-        const std::size_t bytes = static_cast<std::size_t>(list->capacity + ObjectLightsStep) * sizeof(f32);
-        void* grown = engineInstance->memoryFuncs.realloc(list->keys, bytes);
-        if (!grown) return false;
-        list->keys = static_cast<f32*>(grown);
-        list->capacity += ObjectLightsStep;
-    }
-    list->keys[list->count++] = key;
-    return true;
-}
-
-// Orders the current list by its keys, nearest first; lights as near keep
-// the order they came in.
-void SortNearestFirst() {
-    i32* indices = state.current.indices;
-    f32* keys = state.currentKeys.keys;
-    for (i32 i = 1; i < state.current.count; ++i)
-        for (i32 j = i; j > 0 && keys[j] < keys[j - 1]; --j) {
-            std::swap(keys[j], keys[j - 1]);
-            std::swap(indices[j], indices[j - 1]);
-        }
 }
 
 bool Contains(const IndexList& list, i32 index) {
@@ -120,15 +86,11 @@ D3DCOLORVALUE Colour(const Light* light) {
 
 D3DVECTOR Vector(const Vector3& v) { return D3DVECTOR{v.x, v.y, v.z}; }
 
-// Sets the record at the light's index and adds the index, with its
-// distance key, to the object's.
-i32 SetAndCollect(Light* light, const D3DLIGHT8& record, f32 key) {
+// Sets the record at the light's index and adds the index to the object's.
+i32 SetAndCollect(Light* light, const D3DLIGHT8& record) {
     const i32 index = Index(light);
     if (!D3D8SetLight(index, &record)) return 0;
-    if (!PushKey(&state.currentKeys, key)) return 0;
-    if (Push(&state.current, index, ObjectLightsStep)) return 1;
-    --state.currentKeys.count;
-    return 0;
+    return Push(&state.current, index, ObjectLightsStep) ? 1 : 0;
 }
 
 void* Construct(void* light, i32 offset, i32) {
@@ -179,7 +141,6 @@ i32 D3D8LightsOpen() {
 void D3D8LightsClose() {
     Free(&state.freeIndices);
     Free(&state.current);
-    if (state.currentKeys.keys) engineInstance->memoryFuncs.free(state.currentKeys.keys);
     Free(&state.previous);
     state = LightsState{};
 }
@@ -198,10 +159,10 @@ i32 D3D8SetDirectionalLight(Light* light) {
     D3DLIGHT8& record = state.directional;
     record.Diffuse = Colour(light);
     record.Direction = Vector(FrameGetLTM(LightGetFrame(light))->at);
-    return SetAndCollect(light, record, -1.0f);
+    return SetAndCollect(light, record);
 }
 
-i32 D3D8SetLocalLight(Light* light, f32 distanceSquared) {
+i32 D3D8SetLocalLight(Light* light) {
     const f32 radius = LightGetRadius(light);
     // Also refuses a radius that is not a number.
     if (!(radius > 0.0f)) return 0;
@@ -228,7 +189,7 @@ i32 D3D8SetLocalLight(Light* light, f32 distanceSquared) {
         if (type == LightSpotSoft) record.Theta = 0.0f;
         else record.Theta = record.Phi < Pi ? record.Phi : record.Phi - FullConeMargin;
     }
-    return SetAndCollect(light, record, distanceSquared);
+    return SetAndCollect(light, record);
 }
 
 void D3D8LightsFinish(i32 anyLight, i32) {
@@ -236,16 +197,7 @@ void D3D8LightsFinish(i32 anyLight, i32) {
         D3D8SetRenderState(D3DRS_LIGHTING, 0);
         return;
     }
-    // The documented rule cuts the list to the device's most active lights
-    // in the order the lights came, which follows the world's light lists:
-    // a lamp over the object could be dropped for one at the far end of its
-    // reach, and which one went changed with the order the lights were
-    // made in. Here the directional lights and then the nearest are kept.
-    if (state.maxActive >= 0 && state.current.count > state.maxActive) {
-        SortNearestFirst();
-        state.current.count = state.maxActive;
-    }
-    state.currentKeys.count = 0;
+    if (state.maxActive >= 0 && state.current.count > state.maxActive) state.current.count = state.maxActive;
     for (i32 i = 0; i < state.previous.count; ++i)
         if (!Contains(state.current, state.previous.indices[i])) D3D8EnableLight(state.previous.indices[i], 0);
     for (i32 i = 0; i < state.current.count; ++i) D3D8EnableLight(state.current.indices[i], 1);

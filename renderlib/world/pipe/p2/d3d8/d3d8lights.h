@@ -35,9 +35,8 @@ i32 D3D8SetGlobalLights(i32 mask);
 // 1 once the light is set and joins the current object's lights.
 i32 D3D8SetDirectionalLight(Light* light);
 // Point, spot and soft-spot lights; 0 (nothing set) for another type or a
-// radius of 0. The squared distance from the lit object chooses which
-// lights it keeps when more reach it than the device lights.
-i32 D3D8SetLocalLight(Light* light, f32 distanceSquared = 0.0f);
+// radius of 0.
+i32 D3D8SetLocalLight(Light* light);
 // Switches from the previous object's lights to the current one's, or
 // lighting off when no light was used.
 void D3D8LightsFinish(i32 anyLight, i32 objectKind);

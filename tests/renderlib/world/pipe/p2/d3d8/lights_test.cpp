@@ -1,6 +1,5 @@
 #include "renderlib/world/pipe/p2/d3d8/d3d8lights.h"
 
-#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -145,32 +144,6 @@ TEST_F(D3D8WorldLights, AnObjectKeepsAtMostTheDevicesActiveLights) {
     for (i32 i = 0; i < maxActive + 2; ++i) D3D8SetDirectionalLight(Make(LightDirectional));
     D3D8LightsFinish(1, 1);
     EXPECT_EQ(static_cast<i32>(Enabled(maxActive + 2).size()), maxActive);
-}
-
-// More local lights reach an object than the device lights: it keeps the
-// directional light and the nearest, whatever order they came in.
-TEST_F(D3D8WorldLights, AnObjectLitByTooManyKeepsTheNearest) {
-    const i32 maxActive = static_cast<i32>(d3d8Driver.caps.MaxActiveLights);
-    ASSERT_GT(maxActive, 2);
-    std::vector<Light*> far, near;
-    for (i32 i = 0; i < maxActive; ++i) {
-        far.push_back(Make(LightPoint));
-        LightSetRadius(far.back(), 50.0f);
-        D3D8SetLocalLight(far.back(), 40.0f * 40.0f);
-    }
-    for (i32 i = 0; i < maxActive - 1; ++i) {
-        near.push_back(Make(LightPoint));
-        LightSetRadius(near.back(), 50.0f);
-        D3D8SetLocalLight(near.back(), static_cast<f32>(i + 1));
-    }
-    Light* sun = Make(LightDirectional);
-    D3D8SetDirectionalLight(sun);
-    D3D8LightsFinish(1, 1);
-    const std::vector<i32> enabled = Enabled(3 * maxActive);
-    std::vector<i32> expected = {D3D8LightGetExtension(sun)->index};
-    for (Light* light : near) expected.push_back(D3D8LightGetExtension(light)->index);
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(enabled, expected);
 }
 
 TEST_F(D3D8WorldLights, IndicesOfDestroyedLightsAreReusedAndCopiesGetTheirOwn) {
