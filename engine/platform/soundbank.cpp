@@ -22,6 +22,10 @@ SoundBankEntry* Find(Match match) {
         &match));
 }
 
+SoundBankEntry* FindId(u32 id) {
+    return Find([id](const SoundBankEntry& e) { return e.id == id; });
+}
+
 void ReleaseEntries(u32 group) {
     BlockPool_Iterate(
         bank.entries,
@@ -125,7 +129,12 @@ void SoundBank_LoadList(ConfigFile* cfg, const char* section, u32* outGroup) {
 }
 
 Sound* SoundBank_Play(u32 id, f32 volume, u32 frequency, FrameNode* emitter) {
-    return PlayEntry(Find([id](const SoundBankEntry& e) { return e.id == id; }), volume, frequency, emitter);
+    return PlayEntry(FindId(id), volume, frequency, emitter);
+}
+
+u32 SoundBank_Has(u32 id) {
+    const SoundBankEntry* entry = FindId(id);
+    return entry && entry->sound ? 1 : 0;
 }
 
 Sound* SoundBank_PlayByName(const char* keyName, u32 group, u32 index, f32 volume, u32 frequency,

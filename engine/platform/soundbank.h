@@ -34,6 +34,8 @@ void SoundBank_LoadList(ConfigFile* cfg, const char* section, u32* outGroup);
 SoundBankEntry* SoundBank_Load(const char* path, u32 flags, u32 id);
 // A looping entry's playing copy (its owner releases it), else null.
 Sound* SoundBank_Play(u32 id, f32 volume, u32 frequency, FrameNode* emitter);
+// 1 when the id has a loaded sound to play (the play result cannot tell).
+u32 SoundBank_Has(u32 id);
 Sound* SoundBank_PlayByName(const char* keyName, u32 group, u32 index, f32 volume, u32 frequency,
                             FrameNode* emitter);
 // The first entry of the path, or -1.

@@ -18,10 +18,14 @@ namespace {
 
 // One of the three variants of a hit sound (first = k of the first), or
 // the plain "Hit" sound when the kart has none of that kind.
+// The documented rule plays "Hit" when playing the variant fails; here the
+// fallback is judged by whether the kart has the variant's sound at all: the
+// play result is null for every one-shot sound, so every knock also played
+// "Hit" on top of its own variant (two sounds a knock, clipping in pile-ups).
 void PlayHitVariant(const TruckData* data, GameObject* truck, u32 first, f32 volume) {
-    const u32 k = first + static_cast<u32>(Crt_Rand()) % 3;
-    if (SoundBank_Play(Truck_VehicleSoundId(data->slot, k), volume, 24000, truck->frame) != nullptr) return;
-    SoundBank_Play(Truck_VehicleSoundId(data->slot, TRUCK_SOUND_HIT), volume, 24000, truck->frame);
+    const u32 variant = Truck_VehicleSoundId(data->slot, first + static_cast<u32>(Crt_Rand()) % 3);
+    const u32 id = SoundBank_Has(variant) ? variant : Truck_VehicleSoundId(data->slot, TRUCK_SOUND_HIT);
+    SoundBank_Play(id, volume, 24000, truck->frame);
 }
 
 void Truck_PlayLandSound(const TruckData* data, GameObject* truck, f32 volume) {

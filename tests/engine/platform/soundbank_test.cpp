@@ -64,6 +64,10 @@ TEST_F(SoundBankTest, ListsGiveIdsOnlyToLoadedSounds) {
     EXPECT_EQ(SoundBank_GetId("sounds\\b.WAV"), 10001);
     EXPECT_EQ(SoundBank_GetId("Sounds\\C.wav"), 10002);
     EXPECT_EQ(SoundBank_GetId("Sounds\\Nowhere.wav"), -1);
+    // Ids with a loaded sound, and one that none was loaded for.
+    EXPECT_EQ(SoundBank_Has(10000), 1u);
+    EXPECT_EQ(SoundBank_Has(10003), 1u);  // the Menu list's second Click
+    EXPECT_EQ(SoundBank_Has(10004), 0u);
 
     // A looping entry hands out its copy; a one-shot plays and gives null.
     Sound* engine = SoundBank_Play(10001, 0.5f, 30000, nullptr);
@@ -83,6 +87,7 @@ TEST_F(SoundBankTest, ListsGiveIdsOnlyToLoadedSounds) {
 
     SoundBank_ReleaseGroup(4);
     EXPECT_EQ(SoundBank_GetId("Sounds\\C.wav"), -1);
+    EXPECT_EQ(SoundBank_Has(10003), 0u);
     SoundBank_Reset();
     EXPECT_EQ(SoundBank_GetId("Sounds\\A.wav"), -1);
     SoundBank_LoadList(cfg, "Menu", &menu);
