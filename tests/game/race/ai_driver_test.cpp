@@ -28,6 +28,16 @@ AiController RubberBandDriver() {
     return ai;
 }
 
+// A straight along +z from v at the origin to the target w 500 units up
+// it, driven at half the top speed (50 of 100).
+void Straight(AiWaypoint* v, AiWaypoint* w) {
+    *v = {};
+    *w = {};
+    w->position = {0, 0, 500};
+    w->direction = v->direction = {0, 0, 1};
+    w->fullSpeedFactor = 0.5f;
+}
+
 TEST(AiDriver, SteersTowardItsTarget) {
     const Vector3d p = {0, 0, 0}, at = {0, 0, 1};
     struct Case {
@@ -187,10 +197,8 @@ TEST(AiDriver, ADriverThatOnlyCatchesUpEasesOffBeyondItsLead) {
 // lead and gives way on the frame it is back within it; a driver that also
 // slows down keeps easing off while it is ahead at all.
 TEST(AiDriver, ASlowDownEndsWithinTheLeadKept) {
-    AiWaypoint w = {}, v = {};
-    w.position = {0, 0, 500};
-    w.direction = v.direction = {0, 0, 1};
-    w.fullSpeedFactor = 0.5f;
+    AiWaypoint w, v;
+    Straight(&v, &w);
     const AiRival none = {};
     struct Case {
         u32 mode;
@@ -254,11 +262,8 @@ TEST(AiDriver, AttackSlotByWhereTheRivalIs) {
 // one frame and drives for the higher speed from the next; slot 0's own kart
 // (no rubber band) never changes its speed.
 TEST(AiDriver, RubberBandStartsOnAFullSpeedFrame) {
-    AiWaypoint w = {}, v = {};
-    v.position = {0, 0, 0};
-    w.position = {0, 0, 500};
-    w.direction = v.direction = {0, 0, 1};
-    w.fullSpeedFactor = 0.5f;  // 50 at a top speed of 100
+    AiWaypoint w, v;
+    Straight(&v, &w);
     const AiRival none = {};
     for (u32 band = 0; band < 2; ++band) {
         AiController ai = {};
@@ -281,10 +286,8 @@ TEST(AiDriver, RubberBandStartsOnAFullSpeedFrame) {
 // into the catch-up. One that fits runs on, and so does a catch-up of a
 // kart one behind across the line (a diff of a lap less one waypoint).
 TEST(AiDriver, ARubberBandChangeThatNoLongerFitsGivesWay) {
-    AiWaypoint w = {}, v = {};
-    w.position = {0, 0, 500};
-    w.direction = v.direction = {0, 0, 1};
-    w.fullSpeedFactor = 0.5f;
+    AiWaypoint w, v;
+    Straight(&v, &w);
     const AiRival none = {};
     struct Case {
         f32 running;  // the change's speed (catch-up 20, slow-down -10)
