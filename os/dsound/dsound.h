@@ -186,7 +186,8 @@ HRESULT WINAPI DirectSoundEnumerateA(LPDSENUMCALLBACKA callback, LPVOID context)
 HRESULT WINAPI DirectSoundCreate(const GUID* device, LPDIRECTSOUND* out, LPUNKNOWN outer);
 
 // Test hooks for the null output: the mix made so far is kept (from the call
-// on) and handed over, 44,100 Hz interleaved stereo.
+// on) and handed over, 44,100 Hz interleaved stereo. No step of the game
+// captures its mix; tests do.
 void DSound_CaptureMix(bool on);
 std::size_t DSound_TakeCapturedMix(i16* out, std::size_t maxFrames);
 // The null output mixes up to the platform clock's present time.
@@ -204,5 +205,6 @@ struct DSoundMixLevels {
     void Add(const DSoundMixLevels& other);
 };
 // The levels since the last call (or since the program started); counting
-// starts again.
+// starts again. The game reads none (ORX_AUDIO_LEVELS writes a run's
+// levels); tests do.
 DSoundMixLevels DSound_TakeMixLevels();

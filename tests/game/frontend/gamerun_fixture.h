@@ -51,12 +51,13 @@ protected:
     int Run(const std::string& keys, std::vector<std::string> arguments, int maxFrames = kMaxFrames) {
         std::ofstream(root_ / "keys.txt") << keys;
         arguments.insert(arguments.begin(), "-quiet");
-        const std::vector<std::string> env = {"ORX_VIDEO=offscreen", "ORX_AUDIO=null", "ORX_FIXED_DT=" + fixedDt_,
+        std::vector<std::string> env = {"ORX_VIDEO=offscreen", "ORX_AUDIO=null", "ORX_FIXED_DT=" + fixedDt_,
                                               "ORX_MAX_FRAMES=" + std::to_string(maxFrames),
                                               "ORX_INPUT=" + (root_ / "keys.txt").string(),
                                               "ORX_CAPTURE=" + (root_ / "frames").string(),
                                               "ORX_CAPTURE_EVERY=" + std::to_string(captureEvery_),
                                               "XDG_RUNTIME_DIR=" + root_.string()};
+        env.insert(env.end(), extraEnv_.begin(), extraEnv_.end());
         const pid_t pid = SpawnProgram(kProgram, gameFolder_, env, arguments, (root_ / "output").string());
         if (pid == -1) return -1;
         int status = 0;
@@ -160,6 +161,7 @@ protected:
     fs::path goldenFolder_ = "golden/game/frontend";
     std::string fixedDt_ = "0.05";
     int captureEvery_ = 5;
+    std::vector<std::string> extraEnv_;  // more of the program's environment
 };
 
 inline std::string Press(int frame, const char* key) {

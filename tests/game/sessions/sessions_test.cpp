@@ -125,6 +125,10 @@ TEST_F(SessionTest, APauseRestartsTheRaceAndQuitsToTheFrontEnd) {
 // a frame on a multiple of ten once the results are up (its "after-race"
 // line): the results are drawn over the race 10 frames after that, the main
 // menu is up, Play Game lit and the race's stars (5) won, 150 frames after it.
+// The sound layer's null output writes the levels of everything it mixed
+// (ORX_AUDIO_LEVELS): loud passages must not clip, under 0.1 % of the
+// samples at full scale (Meadow's race measured about 0.01 %), while the
+// race is far from silent.
 struct Track {
     const char* script;
     int afterRace;  // the frame the keys after the race count from
@@ -135,12 +139,26 @@ class SingleRaceTest : public SessionTest, public testing::WithParamInterface<Tr
 TEST_P(SingleRaceTest, APersonRacesThreeLapsToTheResultsAndBackToTheFrontEnd) {
     const Track& track = GetParam();
     const int frames = track.afterRace + 400;
+    const fs::path levels = root_ / "levels.txt";
+    extraEnv_ = {"ORX_AUDIO_LEVELS=" + levels.string()};
     ASSERT_EQ(PlayRaces(track.script, frames), 0) << Output();
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
     // The program ends only through Esc twice on the main menu.
     EXPECT_LT(FramesShown(), static_cast<size_t>(frames) - 100) << "the game did not end by itself";
     EXPECT_TRUE(MatchesGolden(track.afterRace + 10, std::string(track.script) + "-results"));
     EXPECT_TRUE(MatchesGolden(track.afterRace + 150, std::string(track.script) + "-menu"));
+    std::ifstream file(levels);
+    std::string line;
+    std::getline(file, line);
+    unsigned long long samples = 0, fullScale = 0;
+    double peak = 0, rms = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "samples %llu full-scale %llu peak %lf rms %lf", &samples, &fullScale, &peak,
+                          &rms),
+              4)
+        << line;
+    EXPECT_GT(samples, 44100ull * 2 * 120) << "less than two minutes mixed: " << line;
+    EXPECT_LT(fullScale * 1000, samples) << line;
+    EXPECT_GT(rms, 0.03) << line;
 }
 
 // The results, "Race Results" over the darkened track: the four karts in
@@ -355,42 +373,6 @@ TEST_F(SessionTest, HowToPlayAndThePartyRaceAreReachedFromTheMenus) {
     EXPECT_TRUE(MatchesGolden(960, "party-karts"));
     // "Kart Set-up": 50cc, 100cc and 150cc in gold, each over its line.
     EXPECT_TRUE(MatchesGolden(990, "party-setup"));
-}
-
-// The mix of a whole race: the single race on Meadow played once more,
-// without frames, the sound layer's null output writing the levels of
-// everything it mixed (ORX_AUDIO_LEVELS). Loud passages must not clip:
-// under 0.1 % of the samples at full scale (the race measured about
-// 0.01 %), while the race is far from silent.
-TEST_F(SessionTest, TheMeadowRacesMixLeavesHeadroom) {
-    std::ifstream in("game/sessions/single-meadow.keys");
-    std::stringstream keys;
-    keys << in.rdbuf();
-    ASSERT_FALSE(keys.str().empty());
-    std::ofstream(root_ / "keys.txt") << keys.str();
-    const fs::path levels = root_ / "levels.txt";
-    const std::vector<std::string> env = {"ORX_VIDEO=offscreen", "ORX_AUDIO=null", "ORX_FIXED_DT=" + fixedDt_,
-                                          "ORX_MAX_FRAMES=8000", "ORX_INPUT=" + (root_ / "keys.txt").string(),
-                                          "ORX_AUDIO_LEVELS=" + levels.string(),
-                                          "XDG_RUNTIME_DIR=" + root_.string()};
-    const pid_t pid = SpawnProgram(gamerun::kProgram, gameFolder_, env, {"-quiet", "-Width", "160", "-Height", "120"},
-                                   (root_ / "output").string());
-    ASSERT_NE(pid, -1);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Output();
-    std::ifstream file(levels);
-    std::string line;
-    std::getline(file, line);
-    unsigned long long samples = 0, fullScale = 0;
-    double peak = 0, rms = 0;
-    ASSERT_EQ(std::sscanf(line.c_str(), "samples %llu full-scale %llu peak %lf rms %lf", &samples, &fullScale, &peak,
-                          &rms),
-              4)
-        << line;
-    EXPECT_GT(samples, 44100ull * 2 * 120) << "less than two minutes mixed: " << line;
-    EXPECT_LT(fullScale * 1000, samples) << line;
-    EXPECT_GT(rms, 0.03) << line;
 }
 
 }  // namespace
