@@ -77,7 +77,7 @@ test)
     if command -v clang++ >/dev/null; then
         configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
             -DORX_TESTS=OFF -DORX_FUZZ=ON
-        cmake --build build-fuzz -j "$jobs"
+        cmake --build build-fuzz -j "$jobs" --target fuzz_all
         python3 .ci/outside_files.py build-fuzz "${packages[@]}"
         (cd build-fuzz/fuzz && ctest --output-on-failure -j "$jobs" -L fuzz-smoke)
     fi
