@@ -1,7 +1,8 @@
 // The ad manager on fake engine hooks against the loopback test ad server:
-// binding, the download into the surfaces, the swap while no one looks,
-// impressions during the race only, a game without a server, the loader's
-// null check and the manager's last word.
+// binding, the download into the surfaces, the view test and the swap while
+// no one looks, a binding in the zone leaving it, impressions during the
+// race only, a game without a server, the loader's null check and the
+// manager's last word.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -214,6 +215,70 @@ TEST_F(AdManagerTest, TwoSurfacesOfOneAdShareOneDownloadSwappedWhenNoOneLooks) {
     EXPECT_EQ(game.installs[1], std::make_pair(static_cast<void*>(meshes + 1), kMedia));
     for (int frame = 0; frame < 5; ++frame) Frame();
     EXPECT_EQ(game.installs.size(), 2u);  // once
+}
+
+// A draw is seen when the surface is nearer than 90 of its radii, inside
+// the camera's cone (cosine above 0.74) and turned toward the camera; a seen
+// slot may not swap its media this frame. The camera looks along +z.
+TEST_F(AdManagerTest, ADrawIsSeenNearInTheConeAndFacingTheCamera) {
+    auto slot = std::make_unique<AdMediaSlot>();
+    AdInstance instance;
+    instance.mesh = meshes;
+    instance.slot = slot.get();
+    const auto at = [](f32 x, f32 z, f32 atX, f32 atZ) {
+        AdView view = Facing();
+        view.objectPosition[0] = view.centre[0] = x;
+        view.objectPosition[2] = view.centre[2] = z;
+        view.objectAt[0] = atX;
+        view.objectAt[2] = atZ;
+        return view;
+    };
+    const struct {
+        const char* draw;
+        AdView view;
+        u32 seen;
+    } cases[] = {
+        {"ahead, facing", Facing(), 1},
+        {"ahead, turned aside but toward it", at(0, 10, 0.8f, -0.6f), 1},
+        {"ahead, edge on", at(0, 10, 1, 0), 0},
+        {"ahead, turned away", at(0, 10, 0, 1), 0},
+        {"behind", Behind(), 0},
+        {"aside, in the cone", at(6, 10, 0, -1), 1},  // cosine 0.86
+        {"aside, out of the cone", at(10, 10, 0, -1), 0},  // cosine 0.71
+        {"89 radii ahead", at(0, 178, 0, -1), 1},
+        {"90 radii ahead", at(0, 180, 0, -1), 0},
+    };
+    for (const auto& c : cases) {
+        slot->seenThisFrame = 0;
+        slot->swapAllowed = 1;
+        game.views[meshes] = c.view;
+        instance.ViewTest(nullptr, nullptr);
+        EXPECT_EQ(slot->seenThisFrame, c.seen) << c.draw;
+        EXPECT_EQ(slot->swapAllowed, 1 - c.seen) << c.draw;
+    }
+}
+
+// Binding a surface while in the zone leaves it: the zone is asked for again
+// on the next frame and the slots run their requests again from the start.
+TEST_F(AdManagerTest, BindingASurfaceInTheZoneLeavesTheZone) {
+    StartServer();
+    ASSERT_EQ(Ads_Startup(), 1u);
+    ASSERT_EQ(Ads_BindSurface(meshes + 0, "ADOBJECT-BANNER01"), 1u);
+    game.views[meshes + 0] = game.views[meshes + 1] = Facing();
+    const auto count = [&](const std::string& line) {
+        return std::count(game.log.begin(), game.log.end(), line);
+    };
+    const std::string retrieved = "Request for Ad Media successfully retrieved data.";
+    ASSERT_TRUE(FramesUntil([&] { return count(retrieved) == 1; }));
+    ASSERT_EQ(count("Requested Zone info. OK"), 1);
+    ASSERT_EQ(count("Ready"), 1);  // the slot made
+
+    // The same ad: the binding itself takes the slot as it is.
+    ASSERT_EQ(Ads_BindSurface(meshes + 1, "Tracks\\Test\\ADOBJECT-Banner01"), 1u);
+    ASSERT_EQ(count("Ready"), 2) << "the slot was not reset";
+    Frame();
+    ASSERT_EQ(count("Requested Zone info. OK"), 2) << "the zone was not asked for again";
+    EXPECT_TRUE(FramesUntil([&] { return count(retrieved) == 2; })) << "the slot's requests did not start again";
 }
 
 TEST_F(AdManagerTest, ImpressionsAreReportedDuringTheRaceOnly) {

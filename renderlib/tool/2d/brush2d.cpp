@@ -4,11 +4,8 @@
 
 namespace {
 
-// The brush list's creation parameters were settable before the toolkit opens;
-// nothing set them, so they are fixed: 16 brushes a block, one block made at open.
-constexpr i32 BrushesPerBlock = 16;
-
 struct BrushModule {
+    FreeListCreateParams params{16, 1};
     FreeList* brushes = nullptr;
 };
 
@@ -53,8 +50,12 @@ void FreeTexture(void* entry, void*) {
 
 }  // namespace
 
+void Brush2dSetFreeListCreateParams(i32 entriesPerBlock, i32 blocksToPreallocate) {
+    module.params = {entriesPerBlock, blocksToPreallocate};
+}
+
 i32 Brush2dOpen() {
-    module.brushes = FreeListCreate(sizeof(Brush2d), BrushesPerBlock, 16);
+    module.brushes = FreeListCreateFromParams(sizeof(Brush2d), 16, &module.params, nullptr);
     return module.brushes ? 1 : 0;
 }
 

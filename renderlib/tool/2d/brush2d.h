@@ -48,5 +48,9 @@ Brush2d* Brush2dSetUV(Brush2d* brush, const Brush2dUV* uv0, const Brush2dUV* uv1
 u32 Brush2dColourA(const Brush2d* brush, f32 t);
 u32 Brush2dColourB(const Brush2d* brush, f32 t);
 
+// The brush list's entries per block and blocks made at open (16 and 1), for
+// the next open. Only tests set them: the game keeps the defaults, as the
+// list grows by blocks when it fills.
+void Brush2dSetFreeListCreateParams(i32 entriesPerBlock, i32 blocksToPreallocate);
 i32 Brush2dOpen();
 void Brush2dClose();

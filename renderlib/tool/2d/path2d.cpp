@@ -8,11 +8,8 @@
 
 namespace {
 
-// The path list's creation parameters were settable before the toolkit opens;
-// nothing set them, so they are fixed: 16 records a block, one block made at open.
-constexpr i32 RecordsPerBlock = 16;
-
 struct PathModule {
+    FreeListCreateParams params{16, 1};
     FreeList* records = nullptr;
     Path2d* scratch = nullptr;
 };
@@ -143,8 +140,12 @@ Path2d* Path2dCloseSubpath(Path2d* subpath) {
     return subpath;
 }
 
+void Path2dSetFreeListCreateParams(i32 entriesPerBlock, i32 blocksToPreallocate) {
+    module.params = {entriesPerBlock, blocksToPreallocate};
+}
+
 i32 Path2dOpen() {
-    module.records = FreeListCreate(sizeof(Path2d), RecordsPerBlock, alignof(Path2d));
+    module.records = FreeListCreateFromParams(sizeof(Path2d), alignof(Path2d), &module.params, nullptr);
     if (!module.records) return 0;
     module.scratch = NewRecord();
     if (!module.scratch) {

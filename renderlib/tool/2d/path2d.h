@@ -74,5 +74,9 @@ Path2d* Path2dFlattenInto(Path2d* dst, const Path2d* src);
 // The module's scratch record for flattened subpaths.
 Path2d* Path2dScratch();
 
+// The path record list's entries per block and blocks made at open (16 and
+// 1), for the next open. Only tests set them: the game keeps the defaults,
+// as the list grows by blocks when it fills.
+void Path2dSetFreeListCreateParams(i32 entriesPerBlock, i32 blocksToPreallocate);
 i32 Path2dOpen();
 void Path2dClose();

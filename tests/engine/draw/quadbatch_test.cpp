@@ -7,6 +7,7 @@
 #include "engine/draw/quadbatch.h"
 #include "engine/draw/sprite3d.h"
 #include "renderlib/driver/d3d8/spydevice.h"
+#include "renderlib/src/pipe/p2/immediate.h"
 
 namespace {
 
@@ -112,19 +113,28 @@ TEST_F(QuadBatchTest, EachGroupOfStatesIsOneCallInKeyOrder) {
     Sprite3d_FreeAll();
 }
 
+// Frame 4 of a 4-frame strip, one past its last, shows frame 0 whether the
+// texture wraps or clamps (the batch draws with the addressing the frame's
+// earlier drawing left): clamped, coordinates past the strip's end would
+// show its last row instead.
 TEST_F(QuadBatchTest, AFrameBeyondTheStripShowsFrameZero) {
     Sprite3d* flash = Sprite3d_LoadSprite("Textures\\Flash.png", "", 32, 4);
     ASSERT_EQ(flash->frameCount, 4);
     const f32 ahead[3] = {0.0f, 0.0f, 5.0f};
-    std::vector<u32> frames[3];
-    const u32 shown[3] = {0, 4, 3};
-    for (int i = 0; i < 3; ++i) {
-        QuadBatch_AddQuad(nullptr, flash, ahead, 255, 255, 255, 255, 0.0f, unit, shown[i]);
-        frames[i] = Draw();
-        QuadBatch_Clear();
+    for (const u32 addressing : {1u, 3u}) {  // wrap, clamp
+        std::vector<u32> frames[3];
+        const u32 shown[3] = {0, 4, 3};
+        for (int i = 0; i < 3; ++i) {
+            QuadBatch_AddQuad(nullptr, flash, ahead, 255, 255, 255, 255, 0.0f, unit, shown[i]);
+            BeginFrame();
+            RenderStateSet(RenderStateTextureAddressV, addressing);
+            Camera_Render(view, Camera_GetWorld(), nullptr);
+            frames[i] = EndFrame();
+            QuadBatch_Clear();
+        }
+        EXPECT_TRUE(frames[0] == frames[1]) << "addressing " << addressing;
+        EXPECT_FALSE(frames[0] == frames[2]) << "addressing " << addressing;
     }
-    EXPECT_TRUE(frames[0] == frames[1]);
-    EXPECT_FALSE(frames[0] == frames[2]);
     Sprite3d_FreeAll();
 }
 

@@ -86,6 +86,8 @@ TEST(FfLighting, LightTypesMatchHandWorkedColours) {
         {"directional from behind", dir, {0, 0, 0.5f, 0, 0, 1, 0}, 1, 0},
         // Light 2 units away: 1 / (1 + 0.5 * 2 + 0.25 * 4) = 1/3.
         {"point attenuated", point(10, 1, 0.5f, 0.25f), {0, 0, 0.5f, 0, 0, -1, 0}, 1.0 / 3, 1},
+        // The constant factor counts too: 1 / (2 + 0.5 * 2 + 0.25 * 4) = 1/4.
+        {"point attenuated from 2", point(10, 2, 0.5f, 0.25f), {0, 0, 0.5f, 0, 0, -1, 0}, 1.0 / 4, 1},
         {"point out of range", point(1.5f, 1, 0, 0), {0, 0, 0.5f, 0, 0, -1, 0}, 0, 0},
         {"spot on axis", spot(1), {0, 0, 0.5f, 0, 0, -1, 0}, 1, 1},
         // (1, 0, 2) from the light: rho = 2 / sqrt 5 lies between the cones.

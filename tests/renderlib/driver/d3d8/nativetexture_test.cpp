@@ -90,6 +90,20 @@ TEST(Dxt, Dxt5InterpolatedAlphaInBothModes) {
     }
 }
 
+// Texels 8 to 15 take their indices from the second 24-bit group: here
+// 1, 2, ..., 7, 0 (bytes D1 58 1F), while the first group is all index 0.
+TEST(Dxt, Dxt5SecondIndexGroupGivesTheLowerHalf) {
+    std::vector<u8> block{255, 0, 0, 0, 0, 0xD1, 0x58, 0x1F};
+    block.insert(block.end(), RedBlue.begin(), RedBlue.end());
+    const std::vector<Texel> texels = Decode(DxtDecodeDxt5, 4, 4, block);
+    // (8 - i) x 255 / 7 for index i of 2..7.
+    const std::vector<u8> lower{0, 218, 182, 145, 109, 72, 36, 255};
+    std::vector<u8> alphas;
+    for (const Texel& texel : texels) alphas.push_back(texel.a);
+    EXPECT_EQ(std::vector<u8>(alphas.begin(), alphas.begin() + 8), std::vector<u8>(8, 255));
+    EXPECT_EQ(std::vector<u8>(alphas.begin() + 8, alphas.end()), lower);
+}
+
 TEST(Dxt, TheMarkerColourAndPartialBlocks) {
     // Colour 0 not above colour 1 in a DXT3 block: index 3 is (0, 255, 255)
     // with the block's alpha.

@@ -1,7 +1,9 @@
 // The collision plug-in: trees over random meshes answer line and sphere
 // queries exactly as testing every triangle does, for atomics moved about
-// the world too; trees stream back byte for byte; damaged trees are refused.
+// the world too, a line reaching the leaves from its start on; trees stream
+// back byte for byte; damaged trees are refused.
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <utility>
 #include <vector>
@@ -181,6 +183,63 @@ TEST_F(Collision, AMovedAtomicIsHitWhereItIs) {
     ASSERT_GT(Query(Place(many, {0, 1, 0}, 0, {0, 0, 0}), line).size(), 1u);
     CollisionGeometryForAllIntersections(atomics.back(), &line, StopAtFirst, &first);
     EXPECT_EQ(first.size(), 1u);
+}
+
+// Walls across x at x = 0, 1, ..., 15, each of two triangles facing either
+// way: the tree splits them along x, and a line along x reaches their leaves
+// in order from its start, whichever way it runs and wherever it starts.
+TEST_F(Collision, TheLineWalkReachesTheLeavesFromTheStartOn) {
+    constexpr int Walls = 16;
+    std::vector<Vector3> vertices;
+    std::vector<u16> triangles;
+    for (int wall = 0; wall < Walls; ++wall) {
+        const f32 x = static_cast<f32>(wall);
+        const auto a = static_cast<u16>(vertices.size());
+        const auto b = static_cast<u16>(a + 1), c = static_cast<u16>(a + 2);
+        vertices.insert(vertices.end(), {Vector3{x, -1, -1}, Vector3{x, 1, -1}, Vector3{x, 0, 2}});
+        triangles.insert(triangles.end(), {a, b, c, 0, a, c, b, 0});
+    }
+    CollisionData* data = CollisionBuildData(vertices.data(), static_cast<i32>(vertices.size()), triangles.data(), 4,
+                                             2 * Walls);
+    ASSERT_NE(data, nullptr);
+    ASSERT_GT(data->tree->numLeaves, 3);
+
+    // The walls of each leaf reached, as distances along x from the start.
+    struct Walk {
+        f32 start;
+        std::vector<std::pair<f32, f32>> leaves;  // nearest and farthest wall
+    };
+    const auto leafReached = [](const CollisionData* tree, const CollisionLeaf& leaf, void* context) -> i32 {
+        auto* walk = static_cast<Walk*>(context);
+        std::pair<f32, f32> span{1e9f, -1e9f};
+        for (u16 i = 0; i < leaf.count; ++i) {
+            const f32 distance = std::fabs(static_cast<f32>(tree->triangleMap[leaf.start + i] / 2) - walk->start);
+            span = {std::min(span.first, distance), std::max(span.second, distance)};
+        }
+        walk->leaves.push_back(span);
+        return 1;
+    };
+    struct Case {
+        const char* line;
+        f32 from, to;
+        f32 nearest;  // the first wall's distance from the start
+    };
+    const Case cases[] = {
+        {"along +x", -1.0f, 16.0f, 1.0f},
+        {"along -x", 16.0f, -1.0f, 1.0f},
+        {"from the middle back", 7.5f, -1.0f, 0.5f},
+        {"from the middle on", 7.5f, 16.0f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        Walk walk{c.from, {}};
+        EXPECT_EQ(CollisionWalkLine(data, Vector3{c.from, 0.1f, 0.2f}, Vector3{c.to, 0.1f, 0.2f}, leafReached, &walk),
+                  1);
+        ASSERT_GT(walk.leaves.size(), 1u) << c.line;
+        EXPECT_EQ(walk.leaves.front().first, c.nearest) << c.line;
+        for (std::size_t i = 1; i < walk.leaves.size(); ++i)
+            EXPECT_LE(walk.leaves[i - 1].second, walk.leaves[i].first) << c.line << ", leaf " << i;
+    }
+    CollisionDataDestroy(data);
 }
 
 // Refused queries are not counted among the searches; a searched atomic

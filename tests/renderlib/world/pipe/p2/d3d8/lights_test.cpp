@@ -120,6 +120,31 @@ TEST_F(D3D8WorldLights, LocalLightsTakeTheirRangeAttenuationAndCones) {
     EXPECT_EQ(D3D8SetLocalLight(LightSetRadius(Make(LightAmbient), 3.0f)), 0);
 }
 
+// The device light's factors from the light's: the constant one as it is,
+// the linear one over the radius, the quadratic one over its square.
+TEST_F(D3D8WorldLights, AttenuationFactorsScaleWithTheRadius) {
+    struct Case {
+        i32 type;
+        f32 radius;
+        f32 constant, linear, quadratic;
+    };
+    const Case cases[] = {{LightPoint, 4.0f, 0.5f, 0.5f, 3.0f / 16.0f}, {LightSpot, 0.5f, 0.5f, 4.0f, 12.0f}};
+    for (const Case& c : cases) {
+        Light* light = LightSetRadius(Make(c.type), c.radius);
+        D3D8LightExtension* extension = D3D8LightGetExtension(light);
+        extension->attenuation[0] = 0.5f;
+        extension->attenuation[1] = 2.0f;
+        extension->attenuation[2] = 3.0f;
+        ASSERT_EQ(D3D8SetLocalLight(light), 1);
+        D3D8LightsFinish(1, 1);
+        const D3DLIGHT8 device = DeviceLight(IndexOf(light));
+        EXPECT_EQ(device.Range, c.radius);
+        EXPECT_FLOAT_EQ(device.Attenuation0, c.constant) << "radius " << c.radius;
+        EXPECT_FLOAT_EQ(device.Attenuation1, c.linear) << "radius " << c.radius;
+        EXPECT_FLOAT_EQ(device.Attenuation2, c.quadratic) << "radius " << c.radius;
+    }
+}
+
 // Objects lit by overlapping sets of lights: the device's enabled lights
 // are always the last object's, and an object without lights turns
 // lighting off and leaves them as they were.
