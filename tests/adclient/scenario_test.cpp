@@ -1,7 +1,11 @@
 // The client against the loopback test ad server, scenario by scenario, on
 // the virtual clock.
+#include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <set>
 
+#include "adclient/alloc.h"
 #include "adclient/objects.h"
 #include "adclient/session.h"
 #include "adclient/state.h"
@@ -168,6 +172,65 @@ TEST_F(ScenarioTest, S01_HappyPathFromLocateToCloseSession) {
     EXPECT_EQ(server->Paths().back(), "/adsrv/closeSession");
     EXPECT_TRUE(server->SignatureErrors().empty());
     EXPECT_TRUE(Logged("JobCloseSession:Destroying session(4242)"));
+}
+
+// Hooks that hand out the C runtime's blocks and keep account of them.
+struct CountingHooks {
+    static inline std::mutex lock;
+    static inline std::set<void*> live;
+    static inline u32 allocations = 0, resizes = 0, releases = 0, strangers = 0;
+
+    static void* Allocate(std::size_t size) {
+        void* block = std::malloc(size);
+        std::lock_guard<std::mutex> guard(lock);
+        ++allocations;
+        if (block) live.insert(block);
+        return block;
+    }
+    static void* Resize(void* block, std::size_t size) {
+        std::lock_guard<std::mutex> guard(lock);
+        ++resizes;
+        if (block && !live.erase(block)) ++strangers;
+        void* moved = std::realloc(block, size);
+        live.insert(moved ? moved : block);
+        return moved;
+    }
+    static void Release(void* block) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            ++releases;
+            if (!live.erase(block)) ++strangers;
+        }
+        std::free(block);
+    }
+};
+
+TEST_F(ScenarioTest, EveryAllocationOfTheClientGoesThroughItsHooks) {
+    // A whole session: start, zone, media, an upload of more impressions
+    // than a body's first block holds, shut-down. Every block the client
+    // frees came from its hooks, and none is left.
+    static const AdcAllocHooks counting{CountingHooks::Allocate, CountingHooks::Resize, CountingHooks::Release};
+    Adc_SetAllocHooks(&counting);
+    Start(SampleZone(), 0);
+    EnterZone();
+    const u32 crex = SampleCrex();
+    EXPECT_EQ(Download(crex), kMedia);
+    u32 element = 0;
+    ADC_RequestInventoryElement(kElement, &element);
+    const ADC_ImpressionRecord views[2] = {{1, 640, 480, 200, 0.866025f}, {0, 640, 480, 200, 0.866025f}};
+    for (int frame = 0; frame < 40; ++frame) {
+        AdvanceSeconds(0.1);
+        ADC_UpdateImpression(element, crex, &views[frame % 2]);
+        ADC_NetUpdate();
+    }
+    EXPECT_EQ(ADC_Shutdown(), ADC_RESULT_SUCCESS);
+    Adc_SetAllocHooks(nullptr);
+    EXPECT_GE(server->Impressions().size(), 30u);
+    EXPECT_GT(CountingHooks::allocations, 0u);
+    EXPECT_GT(CountingHooks::resizes, 0u);
+    EXPECT_GT(CountingHooks::releases, 0u);
+    EXPECT_EQ(CountingHooks::strangers, 0u);
+    EXPECT_EQ(CountingHooks::live.size(), 0u);
 }
 
 TEST_F(ScenarioTest, S02_EveryServerDisabled) {
