@@ -143,6 +143,10 @@ TEST_F(NetworkTest, AConnectionClosesAfterTenSecondsWithoutTraffic) {
     CNetConnection* connection = PortSwapConnection::Make();
     connection->Connect("127.0.0.1", 80);
     ASSERT_TRUE(PumpUntil([&] { return (connection->Flags() & ADC_CONN_CONNECTED) != 0; }, [&] { connection->Pump(); }));
+    const u8 loopback[4] = {127, 0, 0, 1};  // network order
+    u32 address = 0;
+    std::memcpy(&address, loopback, sizeof address);
+    EXPECT_EQ(connection->GetAddress(), address);
     EXPECT_STREQ(connection->FormatAddress(), "127.0.0.1");
     // Refused while connected; sending needs a connection.
     connection->Connect("127.0.0.1", 80);
