@@ -223,7 +223,12 @@ TEST_F(AdManagerTest, ImpressionsAreReportedDuringTheRaceOnly) {
     game.views[meshes + 0] = Facing();
     game.views[meshes + 1] = Behind();
     ASSERT_TRUE(FramesUntil([&] { return Logged("Request for Ad Media successfully retrieved data."); }));
-    for (int frame = 0; frame < 10; ++frame) Frame();
+    // A second in full view before the race, as long as the race's own
+    // second below: reported, it would make a record.
+    for (int frame = 0; frame < 10; ++frame) {
+        AdvanceSeconds(0.1);
+        Frame();
+    }
     ASSERT_EQ(ADC_Flush(), ADC_RESULT_SUCCESS);
     ASSERT_TRUE(FramesUntil([] { return Jobs_Count() == 0; }));
     EXPECT_TRUE(server->Impressions().empty());
