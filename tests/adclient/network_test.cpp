@@ -94,7 +94,8 @@ TEST_F(NetworkTest, ASilentServerIsLeftAfterTenIdleSeconds) {
     ASSERT_EQ(Initialise(), ADC_RESULT_SUCCESS);
     auto* job = new EchoJob(&client.locatorChannel, 3);
     const u32 id = job->id;
-    ASSERT_TRUE(PumpUntil([&] { return server.RequestCount() == 1; }, [] { ADC_NetUpdate(); }));
+    ASSERT_TRUE(PumpUntil([&] { return server.RequestCount() == 1 || Jobs_Count() == 0; }, [] { ADC_NetUpdate(); }));
+    ASSERT_EQ(server.RequestCount(), 1u);
     ADC_NetUpdate();
     EXPECT_EQ(Jobs_Count(), 1u);
     AdvanceSeconds(10.5);

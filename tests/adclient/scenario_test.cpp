@@ -97,7 +97,8 @@ protected:
     }
 
     // Enters the zone of a server that takes the enter-zone request and
-    // never answers; true once the request is there.
+    // never answers; true once the request is there, false as soon as the
+    // client has no job left that could send it.
     bool EnterZoneOfASilentServer() {
         Start();
         AdServerFault silent;
@@ -105,7 +106,9 @@ protected:
         server->SetFault("/adsrv/enterZone", silent);
         u32 zone = 0;
         return ADC_EnterZone("SampleZone", &zone) == ADC_RESULT_SUCCESS &&
-               PumpUntil([&] { return server->Requests().size() == 3; }, [] { ADC_NetUpdate(); });
+               PumpUntil([&] { return server->Requests().size() == 3 || Jobs_Count() == 0; },
+                         [] { ADC_NetUpdate(); }) &&
+               server->Requests().size() == 3;
     }
 
     std::unique_ptr<AdServer> server;
@@ -115,7 +118,7 @@ TEST_F(ScenarioTest, S01_HappyPathFromLocateToCloseSession) {
     Start();
     const u32 zone = EnterZone();
     EXPECT_EQ(Status(zone), ADC_STATUS_OBJECT_READY);
-    EXPECT_EQ(server->Paths(), (std::vector<std::string>{"/adsrv/locateService", "/adsrv/openSession", "/adsrv/enterZone"}));
+    ASSERT_EQ(server->Paths(), (std::vector<std::string>{"/adsrv/locateService", "/adsrv/openSession", "/adsrv/enterZone"}));
     // The locate request is framed byte for byte; the server learnt the
     // session key by decrypting the open request's blob.
     EXPECT_EQ(server->Requests()[0].raw, ReadFile(ORX_SOURCE_DIR "/tests/fixtures/adclient/locate_request.http"));
@@ -128,6 +131,7 @@ TEST_F(ScenarioTest, S01_HappyPathFromLocateToCloseSession) {
 
     const u32 crex = SampleCrex();
     EXPECT_EQ(Download(crex), kMedia);
+    ASSERT_GE(server->Requests().size(), 4u);
     const ServerRequest get = server->Requests()[3];
     EXPECT_EQ(get.raw, std::string("GET http://127.0.0.1") + kMediaPath +
                            " HTTP/1.1\r\nUser-Agent: Adclient/1.0\r\nAccept-Encoding: deflate\r\nHost: 127.0.0.1\r\n\r\n");
@@ -371,7 +375,9 @@ TEST_F(ScenarioTest, S08_UnknownTagsFailAndCutNamesTimeOut) {
     server->SetFault("/adsrv/enterZone", cut);
     u32 zone = 0;
     ASSERT_EQ(ADC_EnterZone("SampleZone", &zone), ADC_RESULT_SUCCESS);
-    ASSERT_TRUE(PumpUntil([&] { return server->WaitForAnswers(3, 0) && Jobs_Count() == 1; }, [] { ADC_NetUpdate(); }));
+    ASSERT_TRUE(PumpUntil([&] { return (server->WaitForAnswers(3, 0) && Jobs_Count() == 1) || Jobs_Count() == 0; },
+                          [] { ADC_NetUpdate(); }));
+    ASSERT_TRUE(server->WaitForAnswers(3, 0));
     for (int i = 0; i < 10; ++i) ADC_NetUpdate();
     EXPECT_EQ(Jobs_Count(), 1u);  // started, waiting
     AdvanceSeconds(61);
