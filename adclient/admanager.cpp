@@ -32,6 +32,11 @@ public:
     void RequestLevelZone();
     void CountViews();
     // Puts the slot's media into the textures of every mesh bound to it.
+    // The documented rule installs it only into the texture of the mesh
+    // being drawn when the swap comes, then clears the ready flag; here every
+    // surface of the ad takes it at that moment, because surfaces of one ad
+    // need not share a texture and the others would keep their own face for
+    // good.
     void Install(AdMediaSlot* slot);
     AdInstance* InstanceOf(const void* mesh);
     void Release(AdInstance* instance);

@@ -3,7 +3,16 @@
 #include <cstdlib>
 #include <cstring>
 
-void* Adc_Alloc(std::size_t size) { return std::malloc(size ? size : 1); }
+namespace {
+
+const AdcAllocHooks kRuntimeHooks{std::malloc, std::realloc, std::free};
+AdcAllocHooks hooks = kRuntimeHooks;
+
+}  // namespace
+
+void Adc_SetAllocHooks(const AdcAllocHooks* replacement) { hooks = replacement ? *replacement : kRuntimeHooks; }
+
+void* Adc_Alloc(std::size_t size) { return hooks.allocate(size ? size : 1); }
 
 void* Adc_Calloc(std::size_t count, std::size_t size) {
     if (size && count > static_cast<std::size_t>(-1) / size) return nullptr;
@@ -12,10 +21,10 @@ void* Adc_Calloc(std::size_t count, std::size_t size) {
     return block;
 }
 
-void* Adc_Realloc(void* block, std::size_t size) { return std::realloc(block, size ? size : 1); }
+void* Adc_Realloc(void* block, std::size_t size) { return hooks.resize(block, size ? size : 1); }
 
 void Adc_Free(void* block) {
-    if (block) std::free(block);
+    if (block) hooks.release(block);
 }
 
 char* Adc_StrDup(const char* text) {

@@ -1,8 +1,20 @@
 #pragma once
-// Every allocation of the advertising client goes through one set of three
-// functions, the C runtime's malloc, realloc and free.
+// Every allocation of the advertising client goes through three hooks,
+// which hold the C runtime's malloc, realloc and free.
 #include <cstddef>
 #include <new>
+
+struct AdcAllocHooks {
+    void* (*allocate)(std::size_t size);
+    void* (*resize)(void* block, std::size_t size);
+    void (*release)(void* block);
+};
+
+// Puts other hooks in; null puts the C runtime's back. Only while the client
+// holds no block, since a block goes back through the hooks it came from.
+// The game keeps the C runtime's functions; only tests set others, to watch
+// the client's allocations.
+void Adc_SetAllocHooks(const AdcAllocHooks* hooks);
 
 void* Adc_Alloc(std::size_t size);
 // Zero-filled count * size bytes; null when the product overflows.
@@ -20,7 +32,7 @@ struct AdcHeapObject {
 };
 
 // An allocator for the standard containers a client routine uses for its
-// temporaries, so that they too come from the client's heap.
+// temporaries, so that they too come from the hooks.
 template <typename T>
 struct AdcAllocator {
     using value_type = T;

@@ -20,7 +20,9 @@ void Body_U32(BodyWriter* w, u32 value);
 void Body_U64(BodyWriter* w, u64 value);
 void Body_String(BodyWriter* w, const char* text);
 void Body_Blob(BodyWriter* w, const u8* data, u32 length);
-// Each byte as two lowercase hexadecimal digits.
+// Each byte as two lowercase hexadecimal digits. The documented writer drops
+// a byte's leading zero while the length still counts two digits a byte, so
+// the field would run short of its length; here every byte gives two.
 // No request of the client's sends a hexadecimal blob; part of the writer's interface, which tests check.
 void Body_HexBlob(BodyWriter* w, const u8* data, u32 length);
 // Appends the signature: the MD5 of the body followed by the key, as a

@@ -34,7 +34,7 @@ bool CCommJob::BuildRequest() {
     return Exchange_Start(&exchange_, this, *channelSlot_, request);
 }
 
-bool CCommJob::Start() {
+bool CCommJob::Send() {
     if (!channelSlot_ || !*channelSlot_ || !(*channelSlot_)->connection) return true;
     WriteBody();
     if (!BuildRequest()) {
@@ -44,7 +44,7 @@ bool CCommJob::Start() {
     return false;
 }
 
-bool CCommJob::Update() {
+bool CCommJob::DoWork() {
     if (state != ADC_JOB_STARTED) return false;
     if (Channel_Update(&exchange_) == ADC_EXCHANGE_ERROR) {
         AdLog_Log(4, "%s: CCommJob::DoWork() network error\n", name);

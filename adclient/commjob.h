@@ -19,19 +19,22 @@ public:
     // Appends each piece to the response buffer; with the last one, the
     // response is parsed.
     i32 OnData(const u8* data, u32 length, bool last) override;
-    // Sends the request.
-    bool Start() override;
-    // Pumps the exchange.
-    bool Update() override;
+    // A comm job's first step sends its request, every further one does its
+    // work on the exchange.
+    bool Start() override { return Send(); }
+    bool Update() override { return DoWork(); }
     void Cancel() override;
 
     // The body of the request.
     BodyWriter body{};
-    // The sent body (null and 0 when there is none).
-    const u8* SentBody() const { return sentBody_; }
-    u32 SentLength() const { return sentLength_; }
 
 protected:
+    // Writes the body and hands the request to the channel; true when the
+    // channel has no connection. A request that cannot be built fails the
+    // job with a network error.
+    bool Send();
+    // Pumps the exchange; a network error fails the job.
+    bool DoWork();
     // Writes the request body when the job starts (ids and times are those
     // of that moment).
     virtual void WriteBody();
@@ -46,6 +49,7 @@ private:
     CChannel** channelSlot_;
     u32 method_;
     char* path_;
+    // The body as sent: null and 0 when there is none.
     const u8* sentBody_ = nullptr;
     u32 sentLength_ = 0;
     ChannelExchange exchange_{};

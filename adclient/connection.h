@@ -31,7 +31,9 @@ public:
     // Connects to host (null: the address resolved last time) on port.
     virtual void Connect(const char* host, u16 port) = 0;
     virtual void Disconnect() = 0;
-    // The resolved address in network order.
+    // The resolved address in network order, and as dotted decimal text.
+    // The client connects again through the address it keeps and shows it
+    // nowhere: only tests ask for it.
     virtual u32 GetAddress() = 0;
     virtual const char* FormatAddress() = 0;
     // Sends length bytes; data must stay valid until the send is done.

@@ -68,6 +68,14 @@ bool Headers_AppendToValue(HttpHeaderList* list, const char* name, const char* s
     return true;
 }
 
+u32 Headers_Count(const HttpHeaderList* list) { return list->count; }
+
+const HttpHeader* Headers_At(const HttpHeaderList* list, u32 index) {
+    const HttpHeader* entry = list->first;
+    while (entry && index--) entry = entry->next;
+    return entry;
+}
+
 void Headers_Clear(HttpHeaderList* list) {
     while (HttpHeader* entry = list->first) {
         list->first = entry->next;

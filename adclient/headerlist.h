@@ -21,4 +21,7 @@ const char* Headers_Find(const HttpHeaderList* list, const char* name);
 const char* Headers_FindIgnoreCase(const HttpHeaderList* list, const char* name);
 // Appends separator and text to the value of the first entry of that name.
 bool Headers_AppendToValue(HttpHeaderList* list, const char* name, const char* separator, const char* text);
+u32 Headers_Count(const HttpHeaderList* list);
+// The entry at index in list order, or null past the end.
+const HttpHeader* Headers_At(const HttpHeaderList* list, u32 index);
 void Headers_Clear(HttpHeaderList* list);

@@ -23,7 +23,8 @@ bool AppendFormat(ByteBuffer* out, const char* format, const char* a, const char
 bool WriteRequest(HttpRequest* request, ByteBuffer* out) {
     const char* host = Headers_Find(&request->headers, "Host");
     if (!AppendFormat(out, "%s http://%s%s HTTP/1.1\r\n", request->method, host ? host : "", request->path)) return false;
-    for (const HttpHeader* h = request->headers.first; h; h = h->next) {
+    for (u32 i = 0; i < Headers_Count(&request->headers); ++i) {
+        const HttpHeader* h = Headers_At(&request->headers, i);
         if (!request->body && std::strcmp(h->name, "Content-Encoding") == 0) continue;
         if (!AppendFormat(out, "%s: %s\r\n", h->name, h->value)) return false;
     }

@@ -138,7 +138,7 @@ public:
             state = ADC_JOB_SUCCEEDED;
             return false;
         }
-        return CCommJob::Update();
+        return DoWork();
     }
 
 protected:

@@ -24,6 +24,10 @@ CWinsockConnection::~CWinsockConnection() {
 }
 
 void CWinsockConnection::Destroy() {
+    // The documented rule pumps until the connection is no longer
+    // connected; here at most four pumps, because the disconnect's own pump
+    // closes the socket and a connection that never let go would hang the
+    // client's shut-down.
     if (flags & ADC_CONN_CONNECTED) {
         Disconnect();
         for (int i = 0; i < 4 && (flags & ADC_CONN_CONNECTED); ++i) Pump();

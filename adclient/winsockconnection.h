@@ -28,8 +28,6 @@ public:
     u32 Receive(u8* buffer, u32 size) override;
     void Pump() override;
 
-    u32 State() const { return state_; }
-
 private:
     void PumpConnectRequested();
     void PumpConnecting();

@@ -109,6 +109,16 @@ protected:
         for (char& mesh : meshes) Ads_ReportDraw(&mesh, nullptr, nullptr, nullptr);
     }
     bool FramesUntil(const std::function<bool()>& done) { return PumpUntil(done, [this] { Frame(); }); }
+    // Frames until the slot has its media in hand; false as soon as the zone
+    // is in trouble instead (it would be asked for again only 300 frames on).
+    bool FramesUntilTheMediaIsInHand() {
+        const auto zoneTrouble = [this] {
+            return std::any_of(game.log.begin(), game.log.end(),
+                               [](const std::string& line) { return line.rfind("Zone has problems.", 0) == 0; });
+        };
+        const char inHand[] = "Request for Ad Media successfully retrieved data.";
+        return FramesUntil([&] { return Logged(inHand) || zoneTrouble(); }) && Logged(inHand);
+    }
     bool Logged(const std::string& line) const {
         return std::find(game.log.begin(), game.log.end(), line) != game.log.end();
     }
@@ -198,7 +208,7 @@ TEST_F(AdManagerTest, TwoSurfacesOfOneAdShareOneDownloadSwappedWhenNoOneLooks) {
     game.views[meshes + 0] = game.views[meshes + 1] = Facing();
 
     // While either surface is in view the media waits.
-    ASSERT_TRUE(FramesUntil([&] { return Logged("Request for Ad Media successfully retrieved data."); }));
+    ASSERT_TRUE(FramesUntilTheMediaIsInHand()) << ::testing::PrintToString(game.log);
     for (int frame = 0; frame < 10; ++frame) Frame();
     EXPECT_TRUE(game.installs.empty());
     const std::vector<std::string> paths = server->Paths();
@@ -287,8 +297,13 @@ TEST_F(AdManagerTest, ImpressionsAreReportedDuringTheRaceOnly) {
     ASSERT_EQ(Ads_BindSurface(meshes + 0, "ADOBJECT-BANNER01"), 1u);
     game.views[meshes + 0] = Facing();
     game.views[meshes + 1] = Behind();
-    ASSERT_TRUE(FramesUntil([&] { return Logged("Request for Ad Media successfully retrieved data."); }));
-    for (int frame = 0; frame < 10; ++frame) Frame();
+    ASSERT_TRUE(FramesUntilTheMediaIsInHand()) << ::testing::PrintToString(game.log);
+    // A second in full view before the race, as long as the race's own
+    // second below: reported, it would make a record.
+    for (int frame = 0; frame < 10; ++frame) {
+        AdvanceSeconds(0.1);
+        Frame();
+    }
     ASSERT_EQ(ADC_Flush(), ADC_RESULT_SUCCESS);
     ASSERT_TRUE(FramesUntil([] { return Jobs_Count() == 0; }));
     EXPECT_TRUE(server->Impressions().empty());

@@ -55,17 +55,25 @@ public:
     static CNetConnection* Make() { return new PortSwapConnection; }
 };
 
-// Calls pump until done() holds; between pumps the thread only yields. The
-// loopback server answers in milliseconds: two minutes of wall time mean the
-// exchange has hung, however busy the machine.
+// Calls pump until done() holds, yielding between pumps; false when the wait
+// runs out. The loopback server answers in milliseconds, so a wait that runs
+// out means an exchange has hung. The first wait of the program to run out
+// has a minute, room for a busy machine; every later one has five seconds,
+// so that a broken exchange fails each test that meets it at once instead of
+// holding the run for minutes a test.
 inline bool PumpUntil(const std::function<bool()>& done, const std::function<void()>& pump) {
+    static bool ranOut = false;
+    const auto bound = ranOut ? std::chrono::seconds(5) : std::chrono::seconds(60);
     const auto start = std::chrono::steady_clock::now();
     while (!done()) {
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(120)) break;
+        if (std::chrono::steady_clock::now() - start > bound) {
+            ranOut = true;
+            return false;
+        }
         pump();
         std::this_thread::yield();
     }
-    return done();
+    return true;
 }
 
 class ClientTest : public ::testing::Test, protected TempFolder {

@@ -74,8 +74,9 @@ TEST_F(FloodTest, TenThousandPlacesFlushOnceAReportingPeriod) {
     for (int frame = 0; frame < 1500; ++frame) {
         AdvanceSeconds(0.1);
         // In view for two seconds out of every three.
-        if (frame % 30 < 20)
+        if (frame % 30 < 20) {
             for (u32 element : shown) ASSERT_EQ(ADC_UpdateImpression(element, crexId, &seen), ADC_RESULT_SUCCESS);
+        }
         ADC_NetUpdate();
         ASSERT_LE(Jobs_Count(), static_cast<u32>(kShown)) << frame;
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "adclient/body.h"
+#include "adclient/headerlist.h"
 #include "adclient/httprequest.h"
 #include "adclient/httpresponse.h"
 #include "adclient/md5.h"
@@ -31,6 +32,29 @@ std::string Serialise(u32 method, const char* path, const std::string& body) {
     std::string out(reinterpret_cast<const char*>(Buffer_Data(request->output)), Buffer_Unread(request->output));
     Http_DestroyRequest(request);
     return out;
+}
+
+TEST(HttpHeaderListTest, EntriesKeepTheirOrderAndAreFoundByIndexOrName) {
+    HttpHeaderList list{};
+    const char* entries[][2] = {{"Host", "a"}, {"X-Tag", "1"}, {"x-tag", "2"}, {"X-Tag", "3"}};
+    for (const auto& entry : entries) ASSERT_TRUE(Headers_Add(&list, entry[0], entry[1]));
+    ASSERT_EQ(Headers_Count(&list), 4u);
+    for (u32 i = 0; i < 4; ++i) {
+        const HttpHeader* at = Headers_At(&list, i);
+        ASSERT_NE(at, nullptr) << i;
+        EXPECT_STREQ(at->name, entries[i][0]) << i;
+        EXPECT_STREQ(at->value, entries[i][1]) << i;
+    }
+    EXPECT_EQ(Headers_At(&list, 4), nullptr);
+    EXPECT_STREQ(Headers_Find(&list, "x-tag"), "2");
+    EXPECT_STREQ(Headers_FindIgnoreCase(&list, "x-tag"), "1");
+    EXPECT_EQ(Headers_Find(&list, "HOST"), nullptr);
+    ASSERT_TRUE(Headers_AppendToValue(&list, "X-Tag", ", ", "one"));
+    EXPECT_STREQ(Headers_At(&list, 1)->value, "1, one");
+    EXPECT_STREQ(Headers_At(&list, 3)->value, "3");
+    Headers_Clear(&list);
+    EXPECT_EQ(Headers_Count(&list), 0u);
+    EXPECT_EQ(Headers_At(&list, 0), nullptr);
 }
 
 TEST(HttpRequestTest, APostIsFramedByteForByte) {

@@ -94,7 +94,8 @@ TEST_F(NetworkTest, ASilentServerIsLeftAfterTenIdleSeconds) {
     ASSERT_EQ(Initialise(), ADC_RESULT_SUCCESS);
     auto* job = new EchoJob(&client.locatorChannel, 3);
     const u32 id = job->id;
-    ASSERT_TRUE(PumpUntil([&] { return server.RequestCount() == 1; }, [] { ADC_NetUpdate(); }));
+    ASSERT_TRUE(PumpUntil([&] { return server.RequestCount() == 1 || Jobs_Count() == 0; }, [] { ADC_NetUpdate(); }));
+    ASSERT_EQ(server.RequestCount(), 1u);
     ADC_NetUpdate();
     EXPECT_EQ(Jobs_Count(), 1u);
     AdvanceSeconds(10.5);
@@ -143,6 +144,10 @@ TEST_F(NetworkTest, AConnectionClosesAfterTenSecondsWithoutTraffic) {
     CNetConnection* connection = PortSwapConnection::Make();
     connection->Connect("127.0.0.1", 80);
     ASSERT_TRUE(PumpUntil([&] { return (connection->Flags() & ADC_CONN_CONNECTED) != 0; }, [&] { connection->Pump(); }));
+    const u8 loopback[4] = {127, 0, 0, 1};  // network order
+    u32 address = 0;
+    std::memcpy(&address, loopback, sizeof address);
+    EXPECT_EQ(connection->GetAddress(), address);
     EXPECT_STREQ(connection->FormatAddress(), "127.0.0.1");
     // Refused while connected; sending needs a connection.
     connection->Connect("127.0.0.1", 80);

@@ -1,7 +1,11 @@
 // The client against the loopback test ad server, scenario by scenario, on
 // the virtual clock.
+#include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <set>
 
+#include "adclient/alloc.h"
 #include "adclient/objects.h"
 #include "adclient/session.h"
 #include "adclient/state.h"
@@ -93,7 +97,8 @@ protected:
     }
 
     // Enters the zone of a server that takes the enter-zone request and
-    // never answers; true once the request is there.
+    // never answers; true once the request is there, false as soon as the
+    // client has no job left that could send it.
     bool EnterZoneOfASilentServer() {
         Start();
         AdServerFault silent;
@@ -101,7 +106,9 @@ protected:
         server->SetFault("/adsrv/enterZone", silent);
         u32 zone = 0;
         return ADC_EnterZone("SampleZone", &zone) == ADC_RESULT_SUCCESS &&
-               PumpUntil([&] { return server->Requests().size() == 3; }, [] { ADC_NetUpdate(); });
+               PumpUntil([&] { return server->Requests().size() == 3 || Jobs_Count() == 0; },
+                         [] { ADC_NetUpdate(); }) &&
+               server->Requests().size() == 3;
     }
 
     std::unique_ptr<AdServer> server;
@@ -111,7 +118,7 @@ TEST_F(ScenarioTest, S01_HappyPathFromLocateToCloseSession) {
     Start();
     const u32 zone = EnterZone();
     EXPECT_EQ(Status(zone), ADC_STATUS_OBJECT_READY);
-    EXPECT_EQ(server->Paths(), (std::vector<std::string>{"/adsrv/locateService", "/adsrv/openSession", "/adsrv/enterZone"}));
+    ASSERT_EQ(server->Paths(), (std::vector<std::string>{"/adsrv/locateService", "/adsrv/openSession", "/adsrv/enterZone"}));
     // The locate request is framed byte for byte; the server learnt the
     // session key by decrypting the open request's blob.
     EXPECT_EQ(server->Requests()[0].raw, ReadFile(ORX_SOURCE_DIR "/tests/fixtures/adclient/locate_request.http"));
@@ -124,6 +131,7 @@ TEST_F(ScenarioTest, S01_HappyPathFromLocateToCloseSession) {
 
     const u32 crex = SampleCrex();
     EXPECT_EQ(Download(crex), kMedia);
+    ASSERT_GE(server->Requests().size(), 4u);
     const ServerRequest get = server->Requests()[3];
     EXPECT_EQ(get.raw, std::string("GET http://127.0.0.1") + kMediaPath +
                            " HTTP/1.1\r\nUser-Agent: Adclient/1.0\r\nAccept-Encoding: deflate\r\nHost: 127.0.0.1\r\n\r\n");
@@ -168,6 +176,65 @@ TEST_F(ScenarioTest, S01_HappyPathFromLocateToCloseSession) {
     EXPECT_EQ(server->Paths().back(), "/adsrv/closeSession");
     EXPECT_TRUE(server->SignatureErrors().empty());
     EXPECT_TRUE(Logged("JobCloseSession:Destroying session(4242)"));
+}
+
+// Hooks that hand out the C runtime's blocks and keep account of them.
+struct CountingHooks {
+    static inline std::mutex lock;
+    static inline std::set<void*> live;
+    static inline u32 allocations = 0, resizes = 0, releases = 0, strangers = 0;
+
+    static void* Allocate(std::size_t size) {
+        void* block = std::malloc(size);
+        std::lock_guard<std::mutex> guard(lock);
+        ++allocations;
+        if (block) live.insert(block);
+        return block;
+    }
+    static void* Resize(void* block, std::size_t size) {
+        std::lock_guard<std::mutex> guard(lock);
+        ++resizes;
+        if (block && !live.erase(block)) ++strangers;
+        void* moved = std::realloc(block, size);
+        live.insert(moved ? moved : block);
+        return moved;
+    }
+    static void Release(void* block) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            ++releases;
+            if (!live.erase(block)) ++strangers;
+        }
+        std::free(block);
+    }
+};
+
+TEST_F(ScenarioTest, EveryAllocationOfTheClientGoesThroughItsHooks) {
+    // A whole session: start, zone, media, an upload of more impressions
+    // than a body's first block holds, shut-down. Every block the client
+    // frees came from its hooks, and none is left.
+    static const AdcAllocHooks counting{CountingHooks::Allocate, CountingHooks::Resize, CountingHooks::Release};
+    Adc_SetAllocHooks(&counting);
+    Start(SampleZone(), 0);
+    EnterZone();
+    const u32 crex = SampleCrex();
+    EXPECT_EQ(Download(crex), kMedia);
+    u32 element = 0;
+    ADC_RequestInventoryElement(kElement, &element);
+    const ADC_ImpressionRecord views[2] = {{1, 640, 480, 200, 0.866025f}, {0, 640, 480, 200, 0.866025f}};
+    for (int frame = 0; frame < 40; ++frame) {
+        AdvanceSeconds(0.1);
+        ADC_UpdateImpression(element, crex, &views[frame % 2]);
+        ADC_NetUpdate();
+    }
+    EXPECT_EQ(ADC_Shutdown(), ADC_RESULT_SUCCESS);
+    Adc_SetAllocHooks(nullptr);
+    EXPECT_GE(server->Impressions().size(), 30u);
+    EXPECT_GT(CountingHooks::allocations, 0u);
+    EXPECT_GT(CountingHooks::resizes, 0u);
+    EXPECT_GT(CountingHooks::releases, 0u);
+    EXPECT_EQ(CountingHooks::strangers, 0u);
+    EXPECT_EQ(CountingHooks::live.size(), 0u);
 }
 
 TEST_F(ScenarioTest, S02_EveryServerDisabled) {
@@ -308,7 +375,9 @@ TEST_F(ScenarioTest, S08_UnknownTagsFailAndCutNamesTimeOut) {
     server->SetFault("/adsrv/enterZone", cut);
     u32 zone = 0;
     ASSERT_EQ(ADC_EnterZone("SampleZone", &zone), ADC_RESULT_SUCCESS);
-    ASSERT_TRUE(PumpUntil([&] { return server->WaitForAnswers(3, 0) && Jobs_Count() == 1; }, [] { ADC_NetUpdate(); }));
+    ASSERT_TRUE(PumpUntil([&] { return (server->WaitForAnswers(3, 0) && Jobs_Count() == 1) || Jobs_Count() == 0; },
+                          [] { ADC_NetUpdate(); }));
+    ASSERT_TRUE(server->WaitForAnswers(3, 0));
     for (int i = 0; i < 10; ++i) ADC_NetUpdate();
     EXPECT_EQ(Jobs_Count(), 1u);  // started, waiting
     AdvanceSeconds(61);

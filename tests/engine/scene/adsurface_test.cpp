@@ -3,6 +3,7 @@
 // server the track looks as it always does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -182,8 +183,15 @@ TEST_F(AdSurface, TheBoardsShowTheServedAdAfterThePlayerLookedAway) {
     ASSERT_EQ(Ads_Startup(), 1u) << ::testing::PrintToString(g_log);
     LoadScene();
     const std::vector<u8> ownFace = Pixels(BoardFace(boards[0]));
-    ASSERT_TRUE(PumpUntil([] { return Logged("Request for Ad Media successfully retrieved data."); },
-                          [] { Ads_Update(1.0f / 30); }));
+    // Until the media is in hand, or the zone is in trouble (it would be
+    // asked for again only 300 updates on).
+    const auto zoneTrouble = [] {
+        return std::any_of(g_log.begin(), g_log.end(),
+                           [](const std::string& line) { return line.rfind("Zone has problems.", 0) == 0; });
+    };
+    const char inHand[] = "Request for Ad Media successfully retrieved data.";
+    ASSERT_TRUE(PumpUntil([&] { return Logged(inHand) || zoneTrouble(); }, [] { Ads_Update(1.0f / 30); }));
+    ASSERT_TRUE(Logged(inHand)) << ::testing::PrintToString(g_log);
     // Both boards bear one ad name: one download.
     const std::vector<std::string> paths = server->Paths();
     EXPECT_EQ(std::count(paths.begin(), paths.end(), "/media/banner01.png"), 1);
