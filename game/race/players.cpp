@@ -358,6 +358,18 @@ f32 Player_GetStateTimer(const PlayerRecord* r) { return r->stateTimer; }
 void Player_SetStateTimer(PlayerRecord* r, f32 v) { r->stateTimer = v; }
 f32 Player_GetHitScore(const PlayerRecord* r) { return r->hitScore; }
 void Player_SetHitScore(PlayerRecord* r, f32 v) { r->hitScore = v; }
+f32 Player_GetFare(const PlayerRecord* r) { return r->fare; }
+void Player_SetFare(PlayerRecord* r, f32 v) { r->fare = v; }
+f32 Player_GetTip(const PlayerRecord* r) { return r->tip; }
+void Player_SetTip(PlayerRecord* r, f32 v) { r->tip = v; }
+f32 Player_GetAngerPenalty(const PlayerRecord* r) { return r->angerPenalty; }
+void Player_SetAngerPenalty(PlayerRecord* r, f32 v) { r->angerPenalty = v; }
+f32 Player_GetTotal(const PlayerRecord* r) { return r->total; }
+void Player_SetTotal(PlayerRecord* r, f32 v) { r->total = v; }
+u32 Player_GetDeliveries(const PlayerRecord* r) { return r->deliveries; }
+void Player_SetDeliveries(PlayerRecord* r, u32 n) { r->deliveries = n; }
+const MissionSettings* Player_GetMissionSettings(const PlayerRecord* r) { return r->missionSettings; }
+void Player_SetMissionSettings(PlayerRecord* r, const MissionSettings* settings) { r->missionSettings = settings; }
 u32 Player_GetState(const PlayerRecord* r) { return r->state; }
 void Player_SetState(PlayerRecord* r, u32 state) {
     if (state != r->state) r->previousState = r->state;

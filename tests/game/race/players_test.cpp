@@ -9,6 +9,7 @@
 #include "engine/objects/gameobject.h"
 #include "game/frontend/gamestate.h"
 #include "game/frontend/racesetup.h"
+#include "game/race/missions.h"
 #include "game/race/racingline.h"
 
 namespace {
@@ -48,12 +49,19 @@ TEST_F(PlayersTest, SetterClampsAsTheFieldsAsk) {
         {Player_SetValueB, Player_GetValueB, -0.5f, 0.0f},      {Player_SetValueE, Player_GetValueE, 2.0f, 1.0f},
         {Player_SetAnger, Player_GetAnger, 0.25f, 0.25f},       {Player_SetAnger, Player_GetAnger, 7.0f, 1.0f},
         {Player_SetValueC, Player_GetValueC, -7.0f, -7.0f},     {Player_SetHitScore, Player_GetHitScore, -1, -1},
-        {Player_SetStateTimer, Player_GetStateTimer, -2.5f, -2.5f},
+        {Player_SetStateTimer, Player_GetStateTimer, -2.5f, -2.5f}, {Player_SetFare, Player_GetFare, -4.5f, -4.5f},
+        {Player_SetTip, Player_GetTip, 3.25f, 3.25f},               {Player_SetTotal, Player_GetTotal, -1.75f, -1.75f},
+        {Player_SetAngerPenalty, Player_GetAngerPenalty, -8, -8},
     };
     for (const Case& c : cases) {
         c.set(r, c.in);
         EXPECT_FLOAT_EQ(c.get(r), c.out) << c.in;
     }
+    Player_SetDeliveries(r, 7);
+    EXPECT_EQ(Player_GetDeliveries(r), 7u);
+    const MissionSettings settings{};
+    Player_SetMissionSettings(r, &settings);
+    EXPECT_EQ(Player_GetMissionSettings(r), &settings);
 }
 
 TEST_F(PlayersTest, ANewStateKeepsThePreviousOne) {
