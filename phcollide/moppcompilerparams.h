@@ -34,6 +34,12 @@ struct MoppCompilerParams {
     // rest.
     explicit MoppCompilerParams(int level = 0);
 
+    // A caller may replace each group whole. The bounding-volume build writes
+    // the few fields it changes itself, so only tests call these.
+    void setSplitSettings(const MoppSplitSettings& s) { split = s; }
+    void setCostWeights(const MoppCostWeights& w) { weights = w; }
+    void setCodeSettings(const MoppCodeSettings& c) { code = c; }
+
     MoppSplitSettings split;
     MoppCostWeights weights;
     MoppCodeSettings code;

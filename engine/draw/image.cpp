@@ -168,6 +168,7 @@ void Image_Shutdown() {
 
 BlockPool* Image_GetPool() { return g_images.pool; }
 BlockPool* Image_GetCache() { return g_images.cache; }
+void Image_SetScreenScaling(u32 on) { g_images.scaling = on ? 1 : 0; }
 
 ImageQuad* Image_Load(const char* name, u32 useCache) {
     if (!name || !g_images.pool) return nullptr;

@@ -54,6 +54,10 @@ void Image_Init(u32 screenWidth, u32 screenHeight);
 void Image_Shutdown();
 BlockPool* Image_GetPool();
 BlockPool* Image_GetCache();
+// On: positions and sizes are in a 640 x 480 frame stretched over the
+// screen; off: in the screen's own pixels. The game draws every image in
+// the 640 x 480 frame, so only tests turn it off.
+void Image_SetScreenScaling(u32 on);
 
 // A BMP or PNG file of the data folder; with useCache a loaded name is shared.
 ImageQuad* Image_Load(const char* name, u32 useCache);

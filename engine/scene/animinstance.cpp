@@ -284,6 +284,12 @@ void AnimInstance_SetUserWord(AnimInstance* anim, u32 value) {
     if (anim) anim->userWord = value;
 }
 
+TriggerStates* AnimInstance_GetTriggerStates(const AnimInstance* anim) { return anim ? anim->triggerStates : nullptr; }
+
+void AnimInstance_SetTriggerStates(AnimInstance* anim, TriggerStates* states) {
+    if (anim) anim->triggerStates = states;
+}
+
 void AnimInstance_EnableTrackLights(AnimInstance* anim, const char* name, u32 on) {
     if (!anim) return;
     const i32 index = FindTrack(anim, name);

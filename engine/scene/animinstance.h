@@ -98,6 +98,12 @@ LwsScene* AnimInstance_GetTrack(const AnimInstance* anim);
 LwsScene* AnimInstance_GetTrackScene(const AnimInstance* anim, u32 n);
 FrameNode* AnimInstance_GetTrackFrame(const AnimInstance* anim, u32 n);
 void AnimInstance_SetUserWord(AnimInstance* anim, u32 value);
+// The instance's pool of trigger states (null for none). The setter hands
+// the pool over as it is: the old one is not freed, and the instance frees
+// the one it holds when released. The game lets each instance keep the pool
+// it was made with, so only tests swap one.
+TriggerStates* AnimInstance_GetTriggerStates(const AnimInstance* anim);
+void AnimInstance_SetTriggerStates(AnimInstance* anim, TriggerStates* states);
 // The named track's (or the current track's) scene lights on or off.
 // No step of the game switches a track's lights; kept as the set's light switch, tests check it.
 void AnimInstance_EnableTrackLights(AnimInstance* anim, const char* name, u32 on);

@@ -335,6 +335,9 @@ void Players_StartIntroTurn(PlayerRecord* r) {
 
 PlayerCamera* Record_GetWord1(const PlayerRecord* r) { return r ? r->camera : nullptr; }
 ViewCamera* Record_GetWord3(const PlayerRecord* r) { return r ? r->viewCamera : nullptr; }
+GameObject* Player_GetKart(const PlayerRecord* r) { return r->kart; }
+u32 Player_GetRacePosition(const PlayerRecord* r) { return r->racePosition; }
+const f32* Player_GetViewport(const PlayerRecord* r) { return r->viewport; }
 f32 Player_GetMoney(const PlayerRecord* r) { return r->money; }
 void Player_SetMoney(PlayerRecord* r, f32 v) { r->money = AtLeastZero(v); }
 f32 Player_GetTimerA(const PlayerRecord* r) { return r->timerA; }
@@ -352,12 +355,33 @@ void Player_SetAnger(PlayerRecord* r, f32 v) { r->anger = ZeroToOne(v); }
 f32 Player_GetValueC(const PlayerRecord* r) { return r->valueC; }
 void Player_SetValueC(PlayerRecord* r, f32 v) { r->valueC = v; }
 f32 Player_GetStateTimer(const PlayerRecord* r) { return r->stateTimer; }
+void Player_SetStateTimer(PlayerRecord* r, f32 v) { r->stateTimer = v; }
 f32 Player_GetHitScore(const PlayerRecord* r) { return r->hitScore; }
 void Player_SetHitScore(PlayerRecord* r, f32 v) { r->hitScore = v; }
+f32 Player_GetFare(const PlayerRecord* r) { return r->fare; }
+void Player_SetFare(PlayerRecord* r, f32 v) { r->fare = v; }
+f32 Player_GetTip(const PlayerRecord* r) { return r->tip; }
+void Player_SetTip(PlayerRecord* r, f32 v) { r->tip = v; }
+f32 Player_GetAngerPenalty(const PlayerRecord* r) { return r->angerPenalty; }
+void Player_SetAngerPenalty(PlayerRecord* r, f32 v) { r->angerPenalty = v; }
+f32 Player_GetTotal(const PlayerRecord* r) { return r->total; }
+void Player_SetTotal(PlayerRecord* r, f32 v) { r->total = v; }
+u32 Player_GetDeliveries(const PlayerRecord* r) { return r->deliveries; }
+void Player_SetDeliveries(PlayerRecord* r, u32 n) { r->deliveries = n; }
+const MissionSettings* Player_GetMissionSettings(const PlayerRecord* r) { return r->missionSettings; }
+void Player_SetMissionSettings(PlayerRecord* r, const MissionSettings* settings) { r->missionSettings = settings; }
 u32 Player_GetState(const PlayerRecord* r) { return r->state; }
 void Player_SetState(PlayerRecord* r, u32 state) {
     if (state != r->state) r->previousState = r->state;
     r->state = state;
 }
 u32 Player_GetPreviousState(const PlayerRecord* r) { return r->previousState; }
-u32 Player_GetFlag(const PlayerRecord* r, u32 bit) { return (r->flags >> bit) & 1; }
+u32 Player_GetFlag(const PlayerRecord* r, u32 bit) { return bit < 32 ? (r->flags >> bit) & 1 : 0; }
+void Player_SetFlag(PlayerRecord* r, u32 bit, u32 on) {
+    if (bit >= 32) return;
+    if (on) {
+        r->flags |= 1u << bit;
+    } else {
+        r->flags &= ~(1u << bit);
+    }
+}

@@ -146,6 +146,10 @@ void Player_SetState(PlayerRecord* r, u32 state);
 // No step of the game uses the accessors below (the race reads and writes
 // these fields on the record itself); tests do. Times and money are kept at
 // or above 0, values B and E and the anger within 0..1.
+GameObject* Player_GetKart(const PlayerRecord* r);
+u32 Player_GetRacePosition(const PlayerRecord* r);
+// x, y, width, height as fractions of the screen.
+const f32* Player_GetViewport(const PlayerRecord* r);
 f32 Player_GetMoney(const PlayerRecord* r);
 f32 Player_GetTimerA(const PlayerRecord* r);
 void Player_SetTimerA(PlayerRecord* r, f32 v);
@@ -161,8 +165,23 @@ void Player_SetAnger(PlayerRecord* r, f32 v);
 f32 Player_GetValueC(const PlayerRecord* r);
 void Player_SetValueC(PlayerRecord* r, f32 v);
 f32 Player_GetStateTimer(const PlayerRecord* r);
+void Player_SetStateTimer(PlayerRecord* r, f32 v);
 f32 Player_GetHitScore(const PlayerRecord* r);
 void Player_SetHitScore(PlayerRecord* r, f32 v);
+f32 Player_GetFare(const PlayerRecord* r);
+void Player_SetFare(PlayerRecord* r, f32 v);
+f32 Player_GetTip(const PlayerRecord* r);
+void Player_SetTip(PlayerRecord* r, f32 v);
+f32 Player_GetAngerPenalty(const PlayerRecord* r);
+void Player_SetAngerPenalty(PlayerRecord* r, f32 v);
+f32 Player_GetTotal(const PlayerRecord* r);
+void Player_SetTotal(PlayerRecord* r, f32 v);
+u32 Player_GetDeliveries(const PlayerRecord* r);
+void Player_SetDeliveries(PlayerRecord* r, u32 n);
+const MissionSettings* Player_GetMissionSettings(const PlayerRecord* r);
+void Player_SetMissionSettings(PlayerRecord* r, const MissionSettings* settings);
 u32 Player_GetState(const PlayerRecord* r);
 u32 Player_GetPreviousState(const PlayerRecord* r);
 u32 Player_GetFlag(const PlayerRecord* r, u32 bit);
+// Bits past 31 read 0 and are left alone.
+void Player_SetFlag(PlayerRecord* r, u32 bit, u32 on);

@@ -196,6 +196,13 @@ RacingLineWaypoint* RacingLine_FindNearest(const Vector3d* point) {
     return best;
 }
 
+const Vector3d* RacingLine_GetPosition(const RacingLineWaypoint* waypoint) { return &waypoint->position; }
+const Vector3d* RacingLine_GetDirection(const RacingLineWaypoint* waypoint) { return &waypoint->direction; }
+const Vector3d* RacingLine_GetLateral(const RacingLineWaypoint* waypoint) { return &waypoint->lateral; }
+f32 RacingLine_GetCornerSpeedFactor(const RacingLineWaypoint* waypoint) { return waypoint->cornerSpeedFactor; }
+f32 RacingLine_GetFullSpeedFactor(const RacingLineWaypoint* waypoint) { return waypoint->fullSpeedFactor; }
+f32 RacingLine_GetCornerDistance(const RacingLineWaypoint* waypoint) { return waypoint->cornerDistance; }
+f32 RacingLine_GetHalfWidth(const RacingLineWaypoint* waypoint) { return waypoint->halfWidth; }
 f32 RacingLine_GetLengthFromPrevious(const RacingLineWaypoint* waypoint) { return waypoint->lengthFromPrevious; }
 f32 RacingLine_GetShare(const RacingLineWaypoint* waypoint) { return waypoint->share; }
 f32 RacingLine_GetStartShare(const RacingLineWaypoint* waypoint) { return waypoint->startShare; }

@@ -47,6 +47,15 @@ f32 RacingLine_LineParam(const RacingLineWaypoint* waypoint, const Vector3d* poi
 // The waypoint the point is heading for; waypoint 0 when none qualifies.
 RacingLineWaypoint* RacingLine_FindNearest(const Vector3d* point);
 
+// Per-waypoint getters. No step of the game uses these seven (the drivers
+// and the kart read the waypoint's fields themselves); tests do.
+const Vector3d* RacingLine_GetPosition(const RacingLineWaypoint* waypoint);
+const Vector3d* RacingLine_GetDirection(const RacingLineWaypoint* waypoint);
+const Vector3d* RacingLine_GetLateral(const RacingLineWaypoint* waypoint);
+f32 RacingLine_GetCornerSpeedFactor(const RacingLineWaypoint* waypoint);
+f32 RacingLine_GetFullSpeedFactor(const RacingLineWaypoint* waypoint);
+f32 RacingLine_GetCornerDistance(const RacingLineWaypoint* waypoint);
+f32 RacingLine_GetHalfWidth(const RacingLineWaypoint* waypoint);
 f32 RacingLine_GetLengthFromPrevious(const RacingLineWaypoint* waypoint);
 f32 RacingLine_GetShare(const RacingLineWaypoint* waypoint);
 f32 RacingLine_GetStartShare(const RacingLineWaypoint* waypoint);

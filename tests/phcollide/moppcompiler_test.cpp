@@ -219,4 +219,45 @@ TEST_F(MoppCompilerTest, TheAssemblerCountsTheBuildersThirteenDirections) {
     }
 }
 
+// Each settings group a caller sets reaches the compiler: a soup compiled
+// with one group taken from other settings gives other code than with the
+// defaults, and the default group set back gives the default code again.
+TEST_F(MoppCompilerTest, EachSettingsGroupSetChangesTheCode) {
+    phTriangleStore mesh;
+    std::mt19937 rng(1);
+    addSoup(mesh, rng, 60, Vector4(20, 4, 20), 20.0f);  // long triangles across the split planes
+    const auto bytes = [&mesh](const MoppCompilerParams& params) {
+        const std::unique_ptr<MoppCode> code(MoppCompiler(params).compile(mesh));
+        return code ? std::vector<u8>(code->getBlock(), code->getBlock() + code->getTotalSize()) : std::vector<u8>{};
+    };
+    const MoppCompilerParams defaults(0);
+    const std::vector<u8> base = bytes(defaults);
+    ASSERT_FALSE(base.empty());
+
+    MoppCompilerParams other(0);
+    other.split.windowSwitch = 0;  // every cut count tried, not a window of them
+    other.weights.w[2] = 0.0f;     // imbalance free
+    other.weights.w[3] = 0.0f;     // off-centre planes free
+    other.code.leafSlack = 8.0f;
+    struct Case {
+        const char* group;
+        void (*set)(MoppCompilerParams& params, const MoppCompilerParams& from);
+    };
+    const Case cases[] = {
+        {"split settings", [](MoppCompilerParams& p, const MoppCompilerParams& f) { p.setSplitSettings(f.split); }},
+        {"cost weights", [](MoppCompilerParams& p, const MoppCompilerParams& f) { p.setCostWeights(f.weights); }},
+        {"code settings", [](MoppCompilerParams& p, const MoppCompilerParams& f) { p.setCodeSettings(f.code); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.group);
+        MoppCompilerParams params(0);
+        c.set(params, other);
+        const std::vector<u8> changed = bytes(params);
+        ASSERT_FALSE(changed.empty());
+        EXPECT_TRUE(changed != base);
+        c.set(params, defaults);
+        EXPECT_TRUE(bytes(params) == base);
+    }
+}
+
 }  // namespace

@@ -83,6 +83,44 @@ TEST_F(ImageTest, ScreenScalingMapsThe640By480FrameOntoTheScreen) {
     Image_Destroy(image);
 }
 
+// With screen scaling off the same 1280 x 960 layout is in the target's own
+// pixels: (10, 10, 100, 50) covers 10..110 by 10..60, and an anchored
+// position counts from the screen's own right and bottom edges. Switched
+// back on, the rectangle is stretched again.
+TEST_F(ImageTest, ScreenScalingOffDrawsInTheScreensOwnPixels) {
+    Image_Init(1280, 960);
+    const Colour white = 0xFFFFFFFF;
+    ImageQuad* image = Image_Create(&white, 1, 1);
+    const f32 rect[4] = {10.0f, 10.0f, 100.0f, 50.0f};
+    const struct {
+        u32 scaling;
+        u32 x0, y0, x1, y1;  // the pixels covered: x0 <= x < x1, y0 <= y < y1
+    } cases[] = {{0, 10, 10, 110, 60}, {1, 20, 20, 220, 120}};
+    for (const auto& c : cases) {
+        Image_SetScreenScaling(c.scaling);
+        BeginFrame();
+        Image_Draw(image, 0, rect, 0);
+        const std::vector<u32> pixels = EndFrame();
+        const u32 midX = (c.x0 + c.x1) / 2, midY = (c.y0 + c.y1) / 2;
+        EXPECT_EQ(At(pixels, c.x0, c.y0), 0xFFFFFFu) << c.scaling;
+        EXPECT_EQ(At(pixels, c.x1 - 1, c.y1 - 1), 0xFFFFFFu) << c.scaling;
+        EXPECT_EQ(At(pixels, c.x0 - 1, midY), kBackground) << c.scaling;
+        EXPECT_EQ(At(pixels, c.x1 + 1, midY), kBackground) << c.scaling;
+        EXPECT_EQ(At(pixels, midX, c.y1 + 1), kBackground) << c.scaling;
+    }
+    Image_Destroy(image);
+
+    ImageQuad* square = Image_Create(&white, 10, 10);
+    Image_SetScreenScaling(0);
+    BeginFrame();
+    Image_DrawScaled(square, -1180.0f, -930.0f, 1);  // 100 and 30 from the 1280 x 960 screen's edges
+    const std::vector<u32> pixels = EndFrame();
+    EXPECT_EQ(At(pixels, 105, 35), 0xFFFFFFu);
+    EXPECT_EQ(At(pixels, 95, 35), kBackground);
+    EXPECT_EQ(At(pixels, 105, 25), kBackground);
+    Image_Destroy(square);
+}
+
 TEST_F(ImageTest, NothingIsDrawnOutsideACameraUpdate) {
     const Colour white = 0xFFFFFFFF;
     ImageQuad* image = Image_Create(&white, 10, 10);

@@ -277,6 +277,30 @@ TEST_F(AnimSet, InstancesPlayOnTheirOwn) {
     EXPECT_EQ(BlockPool_Count(AnimInstance_GetPool()), 0u);
 }
 
+// Triggers play from the instance's own pool of trigger states, a copy of
+// the set's: with its pool taken away the click at one second makes no
+// sound, and given back the click plays again on the next pass.
+TEST_F(AnimSet, TriggersPlayFromTheInstancesOwnTriggerStates) {
+    AnimInstance* set = LoadWaver();
+    ASSERT_NE(set, nullptr);
+    AnimInstance* anim = AnimInstance_Create(set, root);
+    ASSERT_NE(anim, nullptr);
+    TriggerStates* own = AnimInstance_GetTriggerStates(anim);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(own, AnimInstance_GetTriggerStates(set)) << "a copy of the set's states";
+    AnimInstance_SetTriggerStates(anim, nullptr);
+    for (int frame = 0; frame < 64; ++frame) AnimInstance_Advance(anim, kFrame, 2);
+    EXPECT_EQ(Sound_Update(nullptr), 0u) << "no states: the click plays nothing";
+    AnimInstance_SetTriggerStates(anim, own);
+    EXPECT_EQ(AnimInstance_GetTriggerStates(anim), own);
+    for (int frame = 0; frame < 64; ++frame) AnimInstance_Advance(anim, kFrame, 2);
+    EXPECT_EQ(Sound_Update(nullptr), 1u) << "its states back: one click a pass";
+    EXPECT_EQ(AnimInstance_GetTriggerStates(nullptr), nullptr);
+    AnimInstance_Release(anim);
+    AnimInstance_Release(set);
+    EXPECT_EQ(BlockPool_Count(AnimInstance_GetPool()), 0u);
+}
+
 // A second scene of the same arm, loaded past the scene cache, shares the
 // arm's skin through the mesh cache and binds it to its own bones.
 TEST_F(AnimSet, AnotherSceneOfTheArmBindsTheSkinToItsOwnBones) {

@@ -43,7 +43,7 @@ protected:
         StartSampleTrack(track, karts, true);
         ASSERT_EQ(Players_GetCount(), karts);
     }
-    static GameObject* Kart(u32 i) { return Players_GetRecord(i)->kart; }
+    static GameObject* Kart(u32 i) { return Player_GetKart(Players_GetRecord(i)); }
     // The top of what stands beside the road across from waypoint w, on the
     // side its lateral points to: the first point within 40 units higher
     // than the road by a unit or more, or the last ground found.

@@ -9,6 +9,7 @@
 #include "engine/objects/gameobject.h"
 #include "game/frontend/gamestate.h"
 #include "game/frontend/racesetup.h"
+#include "game/race/missions.h"
 #include "game/race/racingline.h"
 
 namespace {
@@ -48,11 +49,19 @@ TEST_F(PlayersTest, SetterClampsAsTheFieldsAsk) {
         {Player_SetValueB, Player_GetValueB, -0.5f, 0.0f},      {Player_SetValueE, Player_GetValueE, 2.0f, 1.0f},
         {Player_SetAnger, Player_GetAnger, 0.25f, 0.25f},       {Player_SetAnger, Player_GetAnger, 7.0f, 1.0f},
         {Player_SetValueC, Player_GetValueC, -7.0f, -7.0f},     {Player_SetHitScore, Player_GetHitScore, -1, -1},
+        {Player_SetStateTimer, Player_GetStateTimer, -2.5f, -2.5f}, {Player_SetFare, Player_GetFare, -4.5f, -4.5f},
+        {Player_SetTip, Player_GetTip, 3.25f, 3.25f},               {Player_SetTotal, Player_GetTotal, -1.75f, -1.75f},
+        {Player_SetAngerPenalty, Player_GetAngerPenalty, -8, -8},
     };
     for (const Case& c : cases) {
         c.set(r, c.in);
         EXPECT_FLOAT_EQ(c.get(r), c.out) << c.in;
     }
+    Player_SetDeliveries(r, 7);
+    EXPECT_EQ(Player_GetDeliveries(r), 7u);
+    const MissionSettings settings{};
+    Player_SetMissionSettings(r, &settings);
+    EXPECT_EQ(Player_GetMissionSettings(r), &settings);
 }
 
 TEST_F(PlayersTest, ANewStateKeepsThePreviousOne) {
@@ -100,7 +109,8 @@ TEST_F(PlayersTest, RankingByProgressThenTheWayLeftToTheNextWaypoint) {
         std::vector<PlayerRankEntry> entries;
         for (u32 i = 0; i < c.racers.size(); ++i) entries.push_back({&records[i], c.racers[i].first, c.racers[i].second});
         Players_RankEntries(entries.data(), static_cast<u32>(entries.size()));
-        for (u32 i = 0; i < c.positions.size(); ++i) EXPECT_EQ(records[i].racePosition, c.positions[i]) << i;
+        for (u32 i = 0; i < c.positions.size(); ++i)
+            EXPECT_EQ(Player_GetRacePosition(&records[i]), c.positions[i]) << i;
     }
 }
 
@@ -108,7 +118,37 @@ TEST_F(PlayersTest, RankingByProgressThenTheWayLeftToTheNextWaypoint) {
 TEST_F(PlayersTest, WithoutARacingLineRacersKeepTheirSlots) {
     for (u32 i = 0; i < 3; ++i) Add()->racePosition = 9;
     Players_Rank();
-    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(Players_GetRecord(i)->racePosition, i);
+    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(Player_GetRacePosition(Players_GetRecord(i)), i);
+}
+
+// Each view's record keeps the rectangle it was given; a computer racer
+// keeps none.
+TEST_F(PlayersTest, TheResetGivesEachViewItsViewport) {
+    PlayerRecord* top = Add(PLAYER_HUMAN_VIEW);
+    PlayerRecord* computer = Add(PLAYER_COMPUTER);
+    PlayerRecord* bottom = Add(PLAYER_HUMAN_VIEW | (1 << 2));
+    Players_Reset(nullptr, nullptr);
+    const f32 topRect[4] = {0, 0, 1, 0.5f}, bottomRect[4] = {0, 0.5f, 1, 0.5f}, none[4] = {0, 0, 0, 0};
+    for (u32 k = 0; k < 4; ++k) {
+        EXPECT_FLOAT_EQ(Player_GetViewport(top)[k], topRect[k]) << k;
+        EXPECT_FLOAT_EQ(Player_GetViewport(bottom)[k], bottomRect[k]) << k;
+        EXPECT_FLOAT_EQ(Player_GetViewport(computer)[k], none[k]) << k;
+    }
+}
+
+// Flag bits are set and cleared one at a time; a bit past 31 is refused.
+TEST_F(PlayersTest, FlagBitsSetAndClearOneAtATime) {
+    PlayerRecord* r = Add();
+    const struct {
+        u32 bit, on;
+        u32 flags;
+    } steps[] = {{0, 1, 1}, {1, 1, 3}, {0, 0, 2}, {2, 1, 6}, {1, 0, 4}, {40, 1, 4}, {2, 0, 0}};
+    for (const auto& step : steps) {
+        Player_SetFlag(r, step.bit, step.on);
+        for (u32 bit = 0; bit < 3; ++bit)
+            EXPECT_EQ(Player_GetFlag(r, bit), (step.flags >> bit) & 1) << "bit " << step.bit << " to " << step.on;
+    }
+    EXPECT_EQ(Player_GetFlag(r, 40), 0u);
 }
 
 TEST_F(PlayersTest, ViewportsOfTheSplitScreen) {

@@ -43,10 +43,12 @@ TEST_F(RacingLineTest, TuningValuesRideInTheNodeName) {
         SCOPED_TRACE(c.name);
         Add(7, 1.0f, 2.0f, c.name);
         const RacingLineWaypoint* w = RacingLine_GetWaypoint(7);
-        EXPECT_FLOAT_EQ(w->halfWidth, c.halfWidth);
-        EXPECT_FLOAT_EQ(w->cornerDistance, c.cornerDistance);
-        EXPECT_FLOAT_EQ(w->cornerSpeedFactor, c.cornerSpeed);
-        EXPECT_FLOAT_EQ(w->fullSpeedFactor, c.fullSpeed);
+        EXPECT_FLOAT_EQ(RacingLine_GetHalfWidth(w), c.halfWidth);
+        EXPECT_FLOAT_EQ(RacingLine_GetCornerDistance(w), c.cornerDistance);
+        EXPECT_FLOAT_EQ(RacingLine_GetCornerSpeedFactor(w), c.cornerSpeed);
+        EXPECT_FLOAT_EQ(RacingLine_GetFullSpeedFactor(w), c.fullSpeed);
+        EXPECT_FLOAT_EQ(RacingLine_GetPosition(w)->x, 1.0f);
+        EXPECT_FLOAT_EQ(RacingLine_GetPosition(w)->z, 2.0f);
         EXPECT_EQ(w->index, 7u);
         EXPECT_EQ(w->flags & WAYPOINT_FILLED, WAYPOINT_FILLED);
     }
@@ -72,11 +74,11 @@ TEST_F(RacingLineTest, DefaultsFollowTheBend) {
         RacingLine_AddWaypoint(&c.next, 2, 0, "__Waypoint2");
         RacingLine_Finish();
         const RacingLineWaypoint* w = RacingLine_GetWaypoint(1);
-        EXPECT_NEAR(w->cornerSpeedFactor, c.cornerSpeed, 1e-5f);
-        EXPECT_NEAR(w->cornerDistance, c.cornerDistance, 1e-4f);
-        EXPECT_NEAR(w->fullSpeedFactor, c.fullSpeed, 1e-5f);
-        EXPECT_NEAR(w->direction.z, 1.0f, 1e-6f);
-        EXPECT_NEAR(w->lateral.x, -1.0f, 1e-6f);  // direction x up
+        EXPECT_NEAR(RacingLine_GetCornerSpeedFactor(w), c.cornerSpeed, 1e-5f);
+        EXPECT_NEAR(RacingLine_GetCornerDistance(w), c.cornerDistance, 1e-4f);
+        EXPECT_NEAR(RacingLine_GetFullSpeedFactor(w), c.fullSpeed, 1e-5f);
+        EXPECT_NEAR(RacingLine_GetDirection(w)->z, 1.0f, 1e-6f);
+        EXPECT_NEAR(RacingLine_GetLateral(w)->x, -1.0f, 1e-6f);  // direction x up
     }
 }
 
