@@ -5,6 +5,7 @@
 #include "phcollide/contactmanifold.h"
 #include "phcollide/freshcontacts.h"
 #include "phcollide/geometryprimitive.h"
+#include "phcollide/penetrationdepth.h"
 #include "phcollide/planeprimitive.h"
 
 namespace {
@@ -90,7 +91,19 @@ void convexConvex(CollisionDetector& detector, Primitive* a, Primitive* b, Agent
     }
     FreshContacts<1> fresh;
     ContactPoint& point = fresh[0];
-    const f32 d = measureConvex(detector.getQueryRun(), handleA, handleB, point, slot);
+    f32 d = measureConvex(detector.getQueryRun(), handleA, handleB, point, slot);
+    // The documented agent reports every overlap the distance iteration
+    // finds as a penetration. Here the separating axes have the last word:
+    // between faces that are nearly parallel and a hair apart, rounding ends
+    // the iteration on a normal that does not part the shapes. Two boxes
+    // sliding together, one turned a few thousandths of a radian, were found
+    // penetrating step after step with their faces 0.3 mm apart; the
+    // recovery moved them back to where each step began, and they stood
+    // still, moving.
+    if (d == ContactCore::OVERLAP) {
+        d = PenetrationDepth::separation(a, b, point);
+        if (d != ContactCore::OVERLAP) slot.simplex.size = 0;
+    }
     if (!applyContactRule(detector, a, b, point, d, out)) return;
     ContactManifold::updateConvex(handleA, handleB, slot.simplex, slot.contacts, out.contacts,
                                   detector.getTolerance());

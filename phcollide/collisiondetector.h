@@ -16,6 +16,7 @@
 #include "phcollide/paircache.h"
 #include "phcollide/pairset.h"
 #include "phcollide/querymemory.h"
+#include "phcollide/supportregion.h"
 #include "phcollide/sweepcandidates.h"
 
 class CollisionListener;
@@ -116,6 +117,11 @@ public:
     void toleratePair(Primitive* a, Primitive* b);
     void onBodyActivated(CollisionBody* body);
     void onBodyDeactivated(CollisionBody* body);
+    // Whether the body's contacts, as the last detection found them, let it
+    // fall asleep where it stands: they can hold it still against gravity,
+    // and no awake body comes at it as a knock or a push that would wake it
+    // if it slept (see wakeContactBodies).
+    bool contactsLetSleep(const CollisionBody* body);
 
     // NarrowphaseDispatch, the narrowphase of one candidate pair (a first by
     // the pair order): the agent of the pair's kind adds what it finds to the
@@ -180,6 +186,26 @@ private:
     void wakeUnsupported();
     // Fills m_recordsByBody from the records as they are.
     void indexRecordsByBody();
+    // Calls visit with each of the body's records, in their order among the
+    // records, until it answers false.
+    template <class Visit>
+    void visitRecordsOf(const CollisionBody* body, Visit visit);
+    // Whether a slow push by the record's awake body wakes its sleeping one:
+    // a body that a sleeping one holds up (onSleepers) may be rocking to rest
+    // on a heap, and its pushes wake only when it slides.
+    bool pushWakes(const ContactList& record, const CollisionBody* awake, bool onSleepers) const;
+    // Whether a record holds the body up from a sleeping body, or from the
+    // one given as sleeping.
+    bool restsOnSleeper(const CollisionBody* body, const CollisionBody* sleeping);
+    // Whether the contacts that touch the body can hold it still against
+    // gravity: they all push it up from below (within the support angle of
+    // straight up) and the line of gravity through its centre passes through
+    // the region they span, or some push from the side (which may hold it).
+    // Without gravity anything holds it.
+    bool canHold(const CollisionBody* body);
+    // Whether an awake body comes at the body as a knock or a push that
+    // would wake it if it slept.
+    bool isComeAt(const CollisionBody* body);
 
     // Broadphase (collisiondetector_broadphase.cpp).
     void rebuildFixedIntervals();
@@ -224,6 +250,8 @@ private:
     PairSet m_touching;
     // The moving bodies that a sleeping body holds up, in a waking pass.
     KeyIndex m_onSleepers{64};
+    // The points of the contacts that hold a body up, seen along gravity.
+    std::vector<SupportRegion::Point> m_supportPoints;
     PairFilterHook m_pairFilterHook = nullptr;
     ContactFilterHook m_contactFilterHook = nullptr;
     CollidablePairList m_toleratedPairs;

@@ -7,6 +7,7 @@
 
 #include "phcollide/collisionbody.h"
 #include "phcollide/primitive.h"
+#include "phcollide/supportregion.h"
 
 namespace {
 
@@ -32,6 +33,11 @@ constexpr f32 kSlidingSpeed = 0.15f;
 // A record's normal within this angle of straight up (its cosine) holds the
 // body above up against gravity.
 constexpr f32 kSupportCosine = 0.5f;
+// Contacts nearer than this (a fraction of the collision tolerance) hold a
+// body up; the line of gravity through its centre must pass no farther than
+// the margin (a fraction too) outside the region they span.
+constexpr f32 kSupportGap = 0.1f;
+constexpr f32 kSupportMargin = 0.02f;
 
 // How far the record's normal (from the second body towards the first)
 // points up: 1 when straight up.
@@ -64,7 +70,7 @@ Disturbance disturbance(const ContactList& record, const CollisionBody* awake, c
     if (approach > kWakingSpeed) return Disturbance::KNOCK;
     const f32 up = upwards(record, gravity);
     const f32 across = approach * std::sqrt(std::fmax(1.0f - up * up, 0.0f));
-    const bool reaches = record.point.distance <= approach * stepLength;
+    const bool reaches = record.point.distance <= 2.0f * approach * stepLength;
     return across > kPushSpeed && reaches ? Disturbance::PUSH : Disturbance::NONE;
 }
 
@@ -178,6 +184,66 @@ void CollisionDetector::indexRecordsByBody() {
     m_recordsByBodyValid = true;
 }
 
+template <class Visit>
+void CollisionDetector::visitRecordsOf(const CollisionBody* body, Visit visit) {
+    if (!m_recordsByBodyValid) indexRecordsByBody();
+    const i32 group = m_bodyGroups.find(KeyIndex::keyOf(body));
+    if (group < 0) return;
+    const size_t to = m_bodyGroupStarts[static_cast<size_t>(group) + 1];
+    for (size_t at = m_bodyGroupStarts[static_cast<size_t>(group)]; at < to; ++at)
+        if (!visit(m_contactRecords[m_recordsByBody[at]])) return;
+}
+
+bool CollisionDetector::restsOnSleeper(const CollisionBody* body, const CollisionBody* sleeping) {
+    bool rests = false;
+    visitRecordsOf(body, [&](const ContactList& record) {
+        const bool first = record.first->body == body;
+        const CollisionBody* other = first ? record.second->body : record.first->body;
+        const f32 up = upwards(record, m_gravity);
+        rests = (other == sleeping || isAsleep(other)) && (first ? up : -up) > kSupportCosine;
+        return !rests;
+    });
+    return rests;
+}
+
+bool CollisionDetector::canHold(const CollisionBody* body) {
+    const f32 g2 = dot(m_gravity, m_gravity);
+    if (!(g2 > 0.0f)) return true;
+    const Vector4 up = m_gravity * (-1.0f / std::sqrt(g2));
+    // Two axes across gravity.
+    const Vector4 side = std::fabs(up.x) < 0.57f ? cross(up, Vector4(1, 0, 0)) : cross(up, Vector4(0, 1, 0));
+    const Vector4 across = side * (1.0f / length(side));
+    const Vector4 across2 = cross(up, across);
+    const auto seen = [&](const Vector4& p) { return SupportRegion::Point{dot(p, across), dot(p, across2)}; };
+    const f32 touching = kSupportGap * m_tolerance;
+    m_supportPoints.clear();
+    bool fromSide = false;
+    visitRecordsOf(body, [&](const ContactList& record) {
+        if (record.point.distance > touching) return true;
+        // The normal points from the second body towards the first.
+        const f32 along = dot(record.point.normal, up);
+        fromSide = (record.first->body == body ? along : -along) <= kSupportCosine;
+        m_supportPoints.push_back(seen(record.point.position));
+        return !fromSide;
+    });
+    return fromSide || SupportRegion::reaches(m_supportPoints, seen(body->position), kSupportMargin * m_tolerance);
+}
+
+bool CollisionDetector::contactsLetSleep(const CollisionBody* body) { return canHold(body) && !isComeAt(body); }
+
+bool CollisionDetector::isComeAt(const CollisionBody* body) {
+    bool comeAt = false;
+    visitRecordsOf(body, [&](const ContactList& record) {
+        const CollisionBody* other = record.first->body == body ? record.second->body : record.first->body;
+        if (!other->isActive()) return true;
+        const Disturbance d = disturbance(record, other, m_gravity, m_stepLength);
+        comeAt = d == Disturbance::KNOCK ||
+                 (d == Disturbance::PUSH && pushWakes(record, other, restsOnSleeper(other, body)));
+        return !comeAt;
+    });
+    return comeAt;
+}
+
 void CollisionDetector::onBodyDeactivated(CollisionBody* body) {
     if (!m_deactivatedBodies.contains(body)) m_deactivatedBodies.pushBack(body);
     if (!m_recordsByBodyValid) indexRecordsByBody();
@@ -268,6 +334,10 @@ void CollisionDetector::onBodyActivated(CollisionBody* body) {
     updateActivity(true, false);
 }
 
+bool CollisionDetector::pushWakes(const ContactList& record, const CollisionBody* awake, bool onSleepers) const {
+    return !onSleepers || centreAcross(record, awake, m_gravity) > kSlidingSpeed;
+}
+
 void CollisionDetector::wakeContactBodies(ContactListVector& contacts) {
     // A moving body that a sleeping one holds up may be rocking to rest on a
     // heap: its pushes wake only when it slides.
@@ -276,20 +346,16 @@ void CollisionDetector::wakeContactBodies(ContactListVector& contacts) {
         const CollisionBody* above = restingOnSleeper(record, m_gravity);
         if (above && m_onSleepers.find(KeyIndex::keyOf(above)) < 0) m_onSleepers.insert(KeyIndex::keyOf(above), 0);
     }
-    auto wake = [this](CollisionBody* sleeper, const ContactList& record, const CollisionBody* awake) {
-        const Disturbance d = disturbance(record, awake, m_gravity, m_stepLength);
-        if (d == Disturbance::KNOCK) wakeBody(sleeper);
-        if (d != Disturbance::PUSH) return;
-        if (m_onSleepers.find(KeyIndex::keyOf(awake)) < 0 || centreAcross(record, awake, m_gravity) > kSlidingSpeed)
-            wakePushed(sleeper);
-    };
     for (const ContactList& record : contacts) {
         CollisionBody* first = record.first->body;
         CollisionBody* second = record.second->body;
-        if (isAsleep(first))
-            wake(first, record, second);
-        else if (isAsleep(second))
-            wake(second, record, first);
+        CollisionBody* sleeper = isAsleep(first) ? first : isAsleep(second) ? second : nullptr;
+        if (!sleeper) continue;
+        const CollisionBody* awake = sleeper == first ? second : first;
+        const Disturbance d = disturbance(record, awake, m_gravity, m_stepLength);
+        if (d == Disturbance::KNOCK) wakeBody(sleeper);
+        if (d == Disturbance::PUSH && pushWakes(record, awake, m_onSleepers.find(KeyIndex::keyOf(awake)) >= 0))
+            wakePushed(sleeper);
     }
     bool deactivate = false;
     for (CollisionBody* body : m_deactivatedBodies) deactivate = deactivate || !body->isActive();

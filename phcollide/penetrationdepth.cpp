@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "phbase/math/transformlanes.h"
+#include "phcollide/contactcore.h"
 #include "phcollide/contactfill.h"
 #include "phcollide/geometryprimitive.h"
 #include "phcollide/planeprimitive.h"
@@ -328,9 +329,50 @@ bool leastOverlap(const ConvexSide& a, const ConvexSide& b, Vector4& direction, 
     return best != FLT_MAX;
 }
 
+// The axis of both shapes' axes along which they lie farthest apart, with
+// a's direction along it (pointing from b towards a), and that gap; false
+// when no axis parts them.
+bool widestGap(const ConvexSide& a, const ConvexSide& b, Vector4& direction, f32& gap) {
+    gap = 0.0f;
+    auto measure = [&](const Vector4& axis) {
+        f32 lowA, highA, lowB, highB;
+        a.interval(axis, lowA, highA);
+        b.interval(axis, lowB, highB);
+        if (lowA - highB > gap) gap = lowA - highB, direction = axis;
+        if (lowB - highA > gap) gap = lowB - highA, direction = -axis;
+    };
+    for (const ConvexSide* side : {&a, &b})
+        for (const Vector4& axis : side->normals) measure(axis);
+    for (const Vector4& ea : a.edges)
+        for (const Vector4& eb : b.edges) {
+            const Vector4 axis = normalisedOrZero(cross(ea, eb));
+            if (lengthSquared(axis) > 0.5f) measure(axis);
+        }
+    return gap > 0.0f;
+}
+
 }  // namespace
 
 namespace PenetrationDepth {
+
+f32 separation(Primitive* a, Primitive* b, ContactPoint& out) {
+    thread_local ConvexSide scratchA, scratchB;
+    if (a->typeCode != COLLIDABLE_CXGEOMETRIC || b->typeCode != COLLIDABLE_CXGEOMETRIC) return ContactCore::OVERLAP;
+    const ConvexSide* sideA = sideOf(a, scratchA, nullptr);
+    const ConvexSide* sideB = sideA ? sideOf(b, scratchB, sideA) : nullptr;
+    Vector4 normal;
+    f32 gap = 0.0f;
+    if (!sideB || !widestGap(*sideA, *sideB, normal, gap)) return ContactCore::OVERLAP;
+    // The witness points: a's point nearest b along the axis, and that point
+    // moved across the gap; each in its primitive's frame.
+    const Vector4 onA = sideA->deepest(normal);
+    const Vector4 onB = onA - normal * gap;
+    Vector4 localA, localB;
+    a->inverseWorldTransform.transformPoint(localA, onA);
+    b->inverseWorldTransform.transformPoint(localB, onB);
+    if (!ContactFill::isFinite(localA) || !ContactFill::isFinite(localB)) return ContactCore::NOT_MEASURED;
+    return ContactFill::write(out, normal, onA - normal * (0.5f * gap), localA, localB, gap);
+}
 
 int measure(Primitive* a, Primitive* b, ContactPoint points[MAX_POINTS], const Vector4* triangle) {
     thread_local ConvexSide scratchA, scratchB;

@@ -22,6 +22,13 @@ inline constexpr int MAX_POINTS = 4;
 // world corners) b is measured as that one face of its geometry, on the
 // side of a's centre.
 int measure(Primitive* a, Primitive* b, ContactPoint points[MAX_POINTS], const Vector4* triangle = nullptr);
+// For two convex polygon shapes that the distance iteration found
+// overlapping: how far apart they lie along the axis of the separating-axis
+// test that parts them most (face normals of both, and the axes across an
+// edge of each), with a contact written as the distance cores write it
+// (witness points in each primitive's frame, the normal from b towards a);
+// ContactCore::OVERLAP when no axis parts them, or for other kinds of shape.
+f32 separation(Primitive* a, Primitive* b, ContactPoint& out);
 // Starts a detection pass: the shapes measured before it are made again
 // when met.
 void beginPass();

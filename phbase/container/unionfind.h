@@ -27,6 +27,7 @@ public:
     bool nextGroup(PhysicsArray<i32>& out);
 
     // A negative entry marks a root and holds minus the size of its set.
+    // No step of the game reads it (the groups come from nextGroup); tests do.
     i32 getParent(i32 node) const { return m_parent[node]; }
 
 private:

@@ -58,6 +58,8 @@ public:
     virtual void addList(f32 x, const MonitorIdList& ids);
     virtual void addInt(i32 x, u32 id) { add(static_cast<f32>(x), id); }
     virtual void add(f32 x, u32 id);
+    // No step of the game reads it (print-outs format the sum and count
+    // themselves); tests do.
     virtual f32 getAverage() const { return m_value / static_cast<f32>(m_count); }
     virtual void clear() { endFrame(); }
     virtual void endFrame() {

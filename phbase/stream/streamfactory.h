@@ -21,6 +21,8 @@ class StreamFactory : public PhysicsRoot {
 public:
     // A buffer that owns the opened file, or null. Modes other than the
     // three numbers give null; a mode text goes to the overload below.
+    // No step of the game opens a file through the library (the engine
+    // reads its files through its own file layer); tests do, with either.
     StreamBuffer* openFile(const char* name, int mode);
     virtual StreamBuffer* openFile(const char* name, const char* modeText) = 0;
     // A buffer over a standard channel (not owned), or null.

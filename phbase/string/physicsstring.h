@@ -20,7 +20,8 @@ char toLower(char c);
 // which is always written (maxCount > 0). Returns the length written.
 i32 formatN(char* buffer, i32 maxCount, const char* format, ...) __attribute__((format(printf, 3, 4)));
 i32 formatListN(char* buffer, i32 maxCount, const char* format, va_list args);
-// The first c in text, or null.
+// The first c in text, or null. No step of the game searches a text (the
+// only texts the library keeps are monitor names); tests do.
 const char* findChar(const char* text, char c);
 
 }  // namespace PhysicsString

@@ -11,6 +11,7 @@ constexpr int BUILD = 20021015;
 int init();
 int quit();
 void printBanner();
+// No step of the game asks (the engine starts the library once); tests do.
 bool isInitialised();
 
 }  // namespace BaseSystem

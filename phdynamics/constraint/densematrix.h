@@ -22,6 +22,8 @@ int invert(f32* m, i32 n, i32 stride);
 
 // out = M v and out = M^T v for an n x n matrix; out is not v.
 void multiply(const f32* m, i32 n, i32 stride, const f32* v, f32* out);
+// No step of the game multiplies by a transpose (the constraint rows solve
+// with multiply alone); tests do.
 void multiplyTransposed(const f32* m, i32 n, i32 stride, const f32* v, f32* out);
 
 }  // namespace DenseMatrix

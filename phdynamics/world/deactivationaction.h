@@ -12,9 +12,10 @@ public:
 
     void applyStep(Subspace* world, SplitReal time) override;
 
-    // No step of the game uses these; tests do.
+    // No step of the game reads these; tests do.
     f32 getShortPeriod() const { return m_shortPeriod; }
     f32 getLongPeriod() const { return m_longPeriod; }
+    // The engine's tuning sets the periods right after making the world.
     void setPeriods(f32 shortPeriod, f32 longPeriod) {
         m_shortPeriod = shortPeriod;
         m_longPeriod = longPeriod;

@@ -157,6 +157,10 @@ public:
 
 private:
     void resetFreezeReferences();
+    // Of the freeze test: whether the body is still turning, and whether its
+    // contacts let it fall asleep where it stands.
+    bool turns() const;
+    bool contactsLetSleep() const;
     // The body-axes inverse of the inertia tensor.
     void updateInverseInertia(bool fullInverse);
     void storeInertiaTensor(const Matrix3& tensor, bool fullInverse);

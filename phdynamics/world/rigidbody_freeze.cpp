@@ -3,7 +3,9 @@
 
 #include "phbase/debugutil/timerscope.h"
 #include "phcollide/primitive.h"
+#include "phdynamics/world/physicssystem.h"
 #include "phdynamics/world/rigidbody.h"
+#include "phdynamics/world/subspace.h"
 
 namespace {
 
@@ -20,11 +22,29 @@ f32 rotationDistanceSquared(const Quaternion& a, const Quaternion& b) {
 
 }  // namespace
 
+bool RigidBody::turns() const {
+    // The farthest point goes faster than the still speed about the centre,
+    // and the body turned that fast in its last step (the recovery holds
+    // back the turn of a body in a heap as it holds back its motion).
+    const f32 stepSpeed = kStillSpeed * lastStepLength;
+    return lengthSquared(angularVelocity) * freezeRadiusSquared >= kStillSpeed * kStillSpeed &&
+           // (Twice the distance of two near unit quaternions is the angle
+           // between them.)
+           4.0f * rotationDistanceSquared(previousRotation, rotation) * freezeRadiusSquared >= stepSpeed * stepSpeed;
+}
+
+bool RigidBody::contactsLetSleep() const {
+    const Subspace* world = system ? system->getSubspace() : nullptr;
+    return !world || world->contactsLetSleep(this);
+}
+
 bool RigidBody::checkFreeze(SplitReal, bool testA, bool testB, const FreezeThresholds* thresholds) {
     static Monitor* timer = nullptr;
     TimerScope scope("/Timer/Functions/CheckFreeze", &timer);
 
-    if (!thresholds) {
+    // Without thresholds: the world's test of a body on its own.
+    const bool alone = !thresholds;
+    if (alone) {
         if (keepAwakeCount > 0) return false;
         thresholds = &kDefaultThresholds;
     }
@@ -66,11 +86,22 @@ bool RigidBody::checkFreeze(SplitReal, bool testA, bool testB, const FreezeThres
             // asleep in the air. (A body of a heap held back by the recovery
             // keeps a speed it makes no way with.)
             const f32 stepSpeed = kStillSpeed * lastStepLength;
-            if (lengthSquared(linearVelocity) < kStillSpeed * kStillSpeed ||
-                lengthSquared(position - previousPosition) < stepSpeed * stepSpeed || test.reference.stillOnce)
-                return true;
-            test.reference.stillOnce = true;
-            continue;
+            if (!(lengthSquared(linearVelocity) < kStillSpeed * kStillSpeed ||
+                  lengthSquared(position - previousPosition) < stepSpeed * stepSpeed || test.reference.stillOnce)) {
+                test.reference.stillOnce = true;
+                continue;
+            }
+            // The documented test freezes a body found back where it was,
+            // whatever it stands on. Here a body still turning, or one that
+            // its contacts cannot hold where it stands (or that an awake body
+            // comes at) is not frozen, and is measured from the same
+            // reference at the next test: a box that landed flat and rocked
+            // up onto an edge was found slow at the top of a rock and slept
+            // there, tilted 15 to 45 degrees, for good. (The tests with
+            // thresholds are the constraint solver's group test, whose
+            // joints hold the bodies.)
+            if (turns() || (alone && !contactsLetSleep())) return false;
+            return true;
         }
         test.reference = {position, rotation};
     }

@@ -7,6 +7,7 @@
 #include "phdynamics/world/collisioneventdispatcher.h"
 #include "phdynamics/world/deactivationaction.h"
 #include "phdynamics/world/physicssystem.h"
+#include "phdynamics/world/rigidbody.h"
 
 Subspace::Subspace(PhysicsEnvironment*) {
     setResolutionStrategy(RESOLVE_DEFAULT);
@@ -107,6 +108,10 @@ void Subspace::resolve(f32 dt) {
     m_resolver->setStepLength(dt);
     m_resolver->setGravity(m_gravity);
     m_resolver->resolveContacts(m_detectorHolder->getDetector()->getContactRecords(), getCollisionTolerance());
+}
+
+bool Subspace::contactsLetSleep(const RigidBody* body) const {
+    return !m_detectorHolder || m_detectorHolder->getDetector()->contactsLetSleep(body);
 }
 
 void Subspace::setBodyActive(RigidBody* body, bool active) {

@@ -86,6 +86,9 @@ public:
     CollisionDetectorHolder* getDetectorHolder() const { return m_detectorHolder; }
     // Tells the detector that the body fell asleep or woke up.
     void setBodyActive(RigidBody* body, bool active);
+    // Whether the body's contacts let it fall asleep where it stands (see
+    // CollisionDetector::contactsLetSleep); true without a detector.
+    bool contactsLetSleep(const RigidBody* body) const;
 
     DeactivationAction* getDeactivationAction() const { return m_deactivation; }
     SplitReal getCurrentTime() const { return m_currentTime; }

@@ -13,6 +13,7 @@
 #include "phcollide/materialprovider.h"
 #include "phcollide/meshfixtures.h"
 #include "phcollide/paircache.h"
+#include "phcollide/worldscenes.h"
 
 namespace {
 
@@ -305,6 +306,31 @@ TEST_F(NarrowphaseTest, MergedContactsReplaceCloseSimilarOnes) {
         EXPECT_EQ(slot.contacts.size(), c.stored);
     }
     EXPECT_EQ(slot.contacts[0].normal.x, 0.9f);
+}
+
+// Two unit boxes face to face, the second turned about the vertical by a
+// few thousandths of a radian, its nearest corner a hair from the first
+// box's face: the pair touches and does not penetrate, and its nearest
+// contact lies as far apart as the corner does. (Between faces that nearly line up the
+// distance iteration can end on a normal that does not part the shapes,
+// and such pairs were found penetrating with their faces 0.1 mm apart.)
+TEST_F(NarrowphaseTest, BoxesAHairApartFaceToFaceTouchWithoutPenetrating) {
+    for (const f32 turn : {0.0005f, 0.002f, 0.005f, 0.02f})
+        for (const f32 gap : {0.0001f, 0.0003f, 0.002f}) {
+            WorldScene scene;
+            RigidBody* a = scene.addBox(Vector4(0.5f, 0.5f, 0.5f), 1.0f, Vector4(0, 0.5f, 0));
+            // The turned box reaches 0.5 (cos + sin) along x from its centre.
+            const f32 reach = 0.5f * (std::cos(turn) + std::sin(turn));
+            RigidBody* b = scene.addBox(Vector4(0.5f, 0.5f, 0.5f), 1.0f, Vector4(0.5f + gap + reach, 0.5002f, 0.001f),
+                                        Quaternion(std::cos(0.5f * turn), 0, std::sin(0.5f * turn), 0));
+            bool penetrating = true;
+            ContactListVector contacts;
+            scene.detector()->collideBodies(a, b, &penetrating, contacts);
+            EXPECT_FALSE(penetrating) << "turn " << turn << " gap " << gap;
+            f32 nearest = 1.0f;
+            for (const ContactList& c : contacts) nearest = std::fmin(nearest, c.point.distance);
+            EXPECT_NEAR(nearest, gap, 0.0001f) << "turn " << turn << " gap " << gap;
+        }
 }
 
 }  // namespace

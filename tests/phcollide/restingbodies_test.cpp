@@ -116,4 +116,35 @@ TEST_F(RestingBodyTest, AFrictionlessBoxKeptAwakeHoldsStill) {
     }
 }
 
+// A unit box of restitution 0 dropped flat from 3 to 10 m onto ground of
+// every kind, at both step lengths the game runs, comes to rest on a face:
+// within 10 s it sleeps, tilted less than 2 degrees. (Landing one corner at
+// a time, it rocks up onto an edge; found slow at the top of a rock, it
+// fell asleep there, tilted 3 to 45 degrees, and stayed so.)
+TEST_F(RestingBodyTest, ABoxDroppedFlatSleepsOnAFace) {
+    for (Ground ground : {Ground::Plane, Ground::FixedBox, Ground::FixedMesh})
+        for (const f32 step : {1.0f / 50.0f, 1.0f / 60.0f})
+            for (const f32 height : {3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f}) {
+                const std::string label = std::string(nameOf(ground)) + " step 1/" +
+                                          std::to_string(std::lround(1.0f / step)) + " from " + std::to_string(height);
+                WorldScene scene;
+                scene.frameLength = step;
+                addGround(scene, ground);
+                for (RigidBody* fixed : scene.bodies) fixed->restitution = 0.0f;
+                RigidBody* box = addBody(scene, Shape::Box, height);
+                box->restitution = 0.0f;
+                for (int frame = 0; frame < std::lround(10.0f / step) && box->isActive(); ++frame) scene.frame();
+                EXPECT_FALSE(box->isActive()) << label;
+                // The face nearest to lying flat: the largest of the box axes'
+                // heights.
+                f32 flattest = 0.0f;
+                for (const Vector4& axis : {Vector4(1, 0, 0), Vector4(0, 1, 0), Vector4(0, 0, 1)}) {
+                    Vector4 turned;
+                    box->transform.rotateVector(turned, axis);
+                    flattest = std::fmax(flattest, std::fabs(turned.y));
+                }
+                EXPECT_GT(flattest, std::cos(2.0f * 3.14159265f / 180.0f)) << label;
+            }
+}
+
 }  // namespace

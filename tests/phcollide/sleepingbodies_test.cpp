@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "phbase/librarytest.h"
@@ -153,6 +155,55 @@ TEST_F(SleepingBodyTest, ASlowPusherKeepsItsMomentumOrStopsAgainstASleeper) {
         EXPECT_LE(most, 1.01f * brought) << speed;
         EXPECT_GE(back, -0.0015f) << speed;
     }
+}
+
+// A box slides along frictionless ground into a box of the same size asleep
+// on it, from every gap between 5 mm and 30 cm, at both step lengths the
+// game runs (1/50 s, and 1/60 s at 60 frames a second), with the boxes
+// frictionless and with friction 0.5. From 0.1 m/s on the sleeper wakes
+// and is pushed on; from 0.2 m/s on the two carry at least 90 % of the
+// momentum just after the push, and over the next second their middle
+// moves on at 85 % of the speed that momentum gives it. (The sleeper
+// stopped the slider dead as a wall wherever the gap was a whole number of
+// steps of travel, where it fell asleep again as the slider arrived, or at
+// a gap that the slider closed within two steps; pushed, the pair stood
+// still in place while the recovery took back each step's motion of a
+// corner it wrongly found overlapping.)
+TEST_F(SleepingBodyTest, ASleeperIsNeverAWallToABodySlidingIntoIt) {
+    for (const f32 step : {1.0f / 50.0f, 1.0f / 60.0f})
+        for (const f32 friction : {0.0f, 0.5f})
+            for (const f32 gap : {0.005f, 0.02f, 0.05f, 0.1f, 0.2f, 0.3f})
+                for (const f32 speed : {0.1f, 0.12f, 0.14f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f}) {
+                    const std::string label = "step 1/" + std::to_string(std::lround(1.0f / step)) + " friction " +
+                                              std::to_string(friction) + " gap " + std::to_string(gap) + " speed " +
+                                              std::to_string(speed);
+                    WorldScene scene;
+                    scene.frameLength = step;
+                    scene.addPlane(Vector4(0, 1, 0), Vector4())->friction = 0.0f;
+                    RigidBody* sleeper = scene.addBox(Vector4(0.5f, 0.5f, 0.5f), 1.0f, Vector4(0, 0.5f, 0));
+                    sleeper->friction = friction;
+                    scene.run(2.0f);
+                    ASSERT_FALSE(sleeper->isActive()) << label;
+                    RigidBody* slider = scene.addBox(Vector4(0.5f, 0.5f, 0.5f), 1.0f, Vector4(-1.0f - gap, 0.5f, 0));
+                    slider->friction = friction;
+                    slider->linearVelocity = Vector4(speed, 0, 0);
+                    bool woke = false;
+                    for (int frame = 0; frame < std::lround((gap / speed + 0.2f) / step); ++frame) {
+                        scene.frame();
+                        woke = woke || sleeper->isActive();
+                    }
+                    EXPECT_TRUE(woke) << label;
+                    const f32 pushedFrom = sleeper->position.x;
+                    const f32 momentum = slider->linearVelocity.x + sleeper->linearVelocity.x;
+                    const f32 middle = 0.5f * (slider->position.x + sleeper->position.x);
+                    scene.run(1.0f);
+                    if (speed < 0.2f) {
+                        EXPECT_GT(std::fmax(pushedFrom, sleeper->position.x), 0.01f) << label;
+                        continue;
+                    }
+                    EXPECT_GT(momentum, 0.9f * speed) << label;
+                    EXPECT_GT(0.5f * (slider->position.x + sleeper->position.x) - middle, 0.85f * 0.5f * speed) << label;
+                }
 }
 
 // A frictionless box slides at 0.3 m/s along a sleeping plank into a box

@@ -1,7 +1,8 @@
 #pragma once
 // A world set up as the engine sets it up (gravity, deactivation periods,
 // collision tolerance, resolution option 2), with boxes, spheres and planes,
-// stepped one substep per 1/50 s frame. Tests and benchmarks share it.
+// stepped one substep per frame (1/50 s unless the scene says otherwise).
+// Tests and benchmarks share it.
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -114,15 +115,15 @@ public:
         return boxes;
     }
 
-    // One frame of the game: one substep of 1/50 s.
+    // One frame of the game: one substep of frameLength.
     void frame() {
         ++frames;
         SplitReal t;
-        t.set(static_cast<f32>(frames) * kFrame);
+        t.set(static_cast<f32>(frames) * frameLength);
         world->step(t, 1);
     }
     void run(f32 seconds) {
-        const int count = static_cast<int>(std::lround(seconds / kFrame));
+        const int count = static_cast<int>(std::lround(seconds / frameLength));
         for (int i = 0; i < count; ++i) frame();
     }
 
@@ -134,6 +135,8 @@ public:
     std::vector<RigidBody*> bodies;
     std::vector<phTriangleStore*> meshes;
     int frames = 0;
+    // The game steps 1/60 s at 60 frames a second.
+    f32 frameLength = kFrame;
 
 private:
     // Null when the library refuses the body.
