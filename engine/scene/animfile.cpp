@@ -84,7 +84,11 @@ AnimInstance* AnimInstance_Load(const char* name, const char* suffix, FrameNode*
     const auto resolver = reinterpret_cast<AnimTriggerResolver>(resolverParam);
 
     // Tracks that did not load are left out; the triggers name tracks by
-    // their place in the file, so each keeps its loaded index (or -1).
+    // their place in the file, so each keeps its loaded index (or -1). The
+    // documented loader keeps a record's index as written, so that a trigger
+    // of a track left out falls on the track after it; here it stays with its
+    // own track and goes with it, because on another track its sound or
+    // effect would fire at a moment of a different animation.
     std::vector<AnimTrack> tracks;
     std::vector<i32> loadedIndex;
     u32 fileTracks = 0;

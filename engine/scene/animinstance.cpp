@@ -202,6 +202,10 @@ i32 AnimInstance_ChangeAnimation(AnimInstance* anim, u32 n) {
     if (!anim || static_cast<i32>(n) == anim->current || n >= anim->trackCount) return 0;
     AnimInstance_SetAnimation(anim, n);
     // The track is chosen: the first update must not go back to track 0.
+    // The documented change leaves started as it is, so that a change made
+    // before the instance's first update is undone by it (track 0 is
+    // selected); here it counts as the start, because the track asked for
+    // is the one to play.
     anim->started = 1;
     AnimInstance_Update(anim, 0.0f);
     return 1;

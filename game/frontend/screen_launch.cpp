@@ -48,7 +48,10 @@ void Launch_Update(void* arg) {
     } else if (g_launch.timer > kPictureTime && !g_launch.pictureChosen) {
         g_launch.pictureChosen = 1;
         // The track about to load shows its own picture where it has one, in
-        // the place of the usual one.
+        // the place of the usual one. The documented launch shows the chosen
+        // picture alone (a character's, a random one or the main one); here a
+        // track's top view takes its place, because the picture then says
+        // which track is loading.
         Loading_SetPicture(ChoosePicture(), 1);
         if (const GameContext* context = Game_GetContext())
             Loading_SetTrackPicture(RaceSetup_GetTrackConfig(0), context->loadingPictureIndex);

@@ -30,7 +30,10 @@ LevelOptions g_options;
 
 constexpr u8 kHighlight[4] = {255, 240, 100, 255};
 constexpr u8 kPlain[4] = {255, 255, 255, 255};
-constexpr f32 kLockedAlpha = 0.45f;  // a row still locked: readable, plainly off
+// A row still locked: readable, plainly off. The documented locked Day and
+// Night words are drawn at alpha 0.25; here 0.45, because at 0.25 they can
+// hardly be read, and the player is to see what the stars beside them open.
+constexpr f32 kLockedAlpha = 0.45f;
 constexpr f32 kStarSize = 24.0f;
 
 u32 NextLaps(u32 laps, i32 dir) {

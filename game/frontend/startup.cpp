@@ -161,11 +161,12 @@ u32 Game_Startup() {
     Logos_ShowAll();
     SizePools();
 
-    g_context = static_cast<GameContext*>(Mem_CallocAligned(sizeof(GameContext), 16));
-    if (!g_context) {
+    auto* context = static_cast<GameContext*>(Mem_CallocAligned(sizeof(GameContext), 16));
+    if (!context) {
         std::fprintf(stderr, "orx: no memory for the game's state\n");
         return 0;
     }
+    Game_SetContext(context);
     RaceSetup_Reset();
     g_context->effectsVolume = 0.5f;
     g_context->musicVolume = 0.5f;
@@ -266,7 +267,7 @@ void Startup_End(Process*) {
     Font_Release(g_context->defaultFont);
     g_context->defaultFont = nullptr;
     Mem_FreeAligned(g_context);
-    g_context = nullptr;
+    Game_SetContext(nullptr);
 }
 
 void Movies_LoadList() {

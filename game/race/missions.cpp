@@ -161,7 +161,10 @@ void Missions_Update() {
     }
     for (GameObject* objective : gMissions.objectives)
         if (objective != nullptr) Hud_AddMinimapMarker(ICON_OBJECTIVE, objective->frame);
-    // Every human view's minimap follows its own kart.
+    // Every human view's minimap follows its own kart. The documented update
+    // hands the minimap slot 0's kart alone; here each view its own, because
+    // a split screen's other views would otherwise show player one's
+    // surroundings instead of their own.
     u32 view = 0;
     for (u32 i = 0; i < Players_GetCount(); ++i) {
         const PlayerRecord* r = Players_GetRecord(i);

@@ -213,6 +213,7 @@ void Truck_Update(GameObject* object, f32) {
     NoOperation(object);
     if (data.slot == 0) Stub_ReturnZero();
     Truck_ReadVehicleState(&data);
+    Truck_StepResetFade(&data, dt);
     Vector3d p = Position(&data);
     if (p.y < -300.0f) {
         Truck_Respawn(object, nullptr, 0.0f);
@@ -236,6 +237,12 @@ void Truck_Update(GameObject* object, f32) {
 
     Truck_ClearControls();
     RaceControls* controls = Truck_GetRaceControls();
+    // The documented update puts the kart on the minimap here (its blip,
+    // and a person's kart as the one the minimap follows), and
+    // Missions_Update puts every kart there again later in the frame; here
+    // Missions_Update alone does it, once per kart, because twice would give
+    // every kart two blips a frame, one over the other, each taking a place
+    // of the minimap's list.
     if (data.controlKind == TRUCK_HUMAN && controls) {
         const u32 pad = data.playerRecord ? data.playerRecord->pad : 0;
         Truck_ReadPadInput(&data, pad, controls);
@@ -263,6 +270,7 @@ void Truck_Update(GameObject* object, f32) {
     Truck_EmitEffects(object, dt);
     Truck_UpdateWeapons(object);
     Truck_UpdateDirtStage(object);
+    Truck_StepSpin(&data, dt);
     // A kart flung far above the course is dropped back onto it.
     if (!TruckMain_IsExiting()) Truck_KeepAboveGround(object);
     Truck_UpdatePickupTimers(object);
@@ -408,6 +416,7 @@ void Truck_Reset(GameObject* truck) {
         r->arrowOn = 0;
     }
     d.stallTimer = d.resetFade = 0.0f;
+    d.resetFadeRose = 0;
     Truck_ReleaseSkidAndScrape(truck);
     for (u32 w = 0; w < 2; ++w) d.dustIntervals[w] = d.smokeIntervals[w] = 0.0f;
     Truck_ResetDriverAnim(truck);

@@ -112,6 +112,11 @@ struct TruckData {
     f32 engineValue;
     f32 stallTimer;
     f32 resetFade;
+    u32 resetFadeRose;  // a respawn's timer raised the fade since the last update
+    // Seconds left of a spin's end: while above 0 the update scales the
+    // body's angular velocity by 0.25 a frame. No step of the game sets it
+    // (nothing in the race spins a kart out); tests do.
+    f32 spinTimer;
     // Seconds with no ground found within the probe's reach under the kart,
     // or over ground out of bounds (the kart respawns after 0.5); cleared
     // by any other ground.

@@ -54,10 +54,17 @@ void PlayClosing(TruckData* data, const char* track) {
 void StartMission(GameObject* truck, TruckData* data, GameObject* point) {
     PlayerRecord* r = data->playerRecord;
     // Karts that stopped at the same pick-up in one frame: the first takes
-    // the passenger, and the point is switched off for the others.
+    // the passenger, and the point is switched off for the others. The
+    // documented pick-up starts a mission at any pick-up point touched; here
+    // the point must still be active, because a point switched off (its
+    // passenger taken, or another kart's fare running) would start a fare
+    // with nobody aboard.
     if (!HitMode_TestState(point, HITMODE_ACTIVE)) return;
     // A point naming no mission in the track's settings starts nothing
-    // (the level set-up reports it).
+    // (the level set-up reports it). The documented pick-up starts the
+    // mission whether or not the entry is found; here none starts, because a
+    // mission without an entry has no time allowed and no fare to pay, and
+    // its end would never be paid out nor cleaned up.
     const MissionSettings* entry = Missions_FindSettings(HitMode_GetMessage(point, 1));
     if (entry == nullptr) return;
     r->missionSettings = entry;

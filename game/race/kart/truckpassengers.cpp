@@ -33,7 +33,10 @@ void SetMoneyText(const char* menu, const char* item, f32 value) {
 // A finished mission's sums and its screen: "Success", "Failure", or in the
 // perfect-day game "PerfectDayFailure", which ends the day's count. While
 // another player's screen is up nothing changes and the fare waits for the
-// next frame (the mission and its entry are kept).
+// next frame (the mission and its entry are kept). The documented fare clears
+// the entry and leaves the state as it is when a screen is up, so the fare
+// is never shown nor paid; it waits here because a fare finished while
+// another player reads a screen would otherwise be lost.
 void PayFare(PlayerRecord* r) {
     const u32 success = r->state == MISSION_SUCCESS;
     const u32 perfectDay = !success && RaceSetup_GetGameType() == GAMETYPE_ALTERNATIVE;
@@ -56,7 +59,9 @@ void PayFare(PlayerRecord* r) {
     }
     r->total = r->angerPenalty + r->tip + r->fare;
     if (shown == MISSION_MENU_MISSING) {
-        // No screen to pay it at: the total is paid here.
+        // No screen to pay it at: the total is paid here. The documented fare
+        // goes straight to the clean-up without the screen, so that a track
+        // without the screens would pay nothing; the money is the player's.
         Player_SetMoney(r, r->money + r->total);
         Player_SetState(r, MISSION_CLEAN_UP);
         return;

@@ -72,14 +72,23 @@ void PutOnGround(TruckData* data, f32 place[3], f32 above, const Vector3d* direc
 
 }  // namespace
 
+// The documented respawn lowers the fade by dt in every call whose timer is
+// at or below its threshold. A person's kart makes two such calls a frame
+// (its stall timer, and its time without ground), so its fade back in would
+// last half a second, and a fade rising in one call would lose a quarter of
+// its rise to the other. Here the fade moves once a frame: up in a call
+// above the threshold, otherwise down in the kart's update.
 u32 Truck_RespawnFade(TruckData* data, const f32* timer, f32 threshold, f32 dt) {
     if (!timer) return 1;
-    if (*timer <= threshold) {
-        data->resetFade = std::max(data->resetFade - dt, 0.0f);
-        return 0;
-    }
+    if (*timer <= threshold) return 0;
     data->resetFade = std::min(data->resetFade + 4.0f * dt, 1.0f);
+    data->resetFadeRose = 1;
     return data->resetFade >= 1.0f;
+}
+
+void Truck_StepResetFade(TruckData* data, f32 dt) {
+    if (!data->resetFadeRose) data->resetFade = std::max(data->resetFade - dt, 0.0f);
+    data->resetFadeRose = 0;
 }
 
 void Truck_SetDown(TruckData* data, const Vector3d* point, const Vector3d* direction, f32 radius) {
@@ -143,7 +152,10 @@ void Truck_Respawn(GameObject* truck, f32* timer, f32 threshold) {
     Truck_SetTurboLevel(truck, 0);
     // The shells of the protection just ended come off with it.
     Truck_ShowProtection(truck, PICKUP_HIDE_INVINCIBLE | PICKUP_HIDE_SHIELD);
-    data->resetFade = 0.0f;
+    // The fade is left as it is (1 after a fade out) and falls from the next
+    // update on: the kart fades back in over a second, its stall timer
+    // standing meanwhile.
+    data->resetFadeRose = 0;
     if (Truck_IsWreckedData(data)) Truck_EndWreck(truck);
     if (timer != nullptr) *timer = 0.0f;
     PlayerCamera* camera = data->playerRecord ? data->playerRecord->camera : nullptr;

@@ -8,10 +8,15 @@
 struct GameObject;
 struct TruckData;
 
-// One frame of the respawn fade: with a timer, the fade drops while the
-// timer is at or below threshold and rises at 4 per second above it. 1 when
-// the kart is to be set down now (always without a timer).
+// One frame of the respawn fade: with a timer above threshold the fade
+// rises at 4 per second; at or below it the fade is left to fall (see
+// Truck_StepResetFade). 1 when the kart is to be set down now (always
+// without a timer).
 u32 Truck_RespawnFade(TruckData* data, const f32* timer, f32 threshold, f32 dt);
+// The kart update's step of the fade: unless a respawn's timer raised it
+// since the last update, it falls by dt (not below 0). A kart set down keeps
+// the fade at 1, so that it fades back in over one second.
+void Truck_StepResetFade(TruckData* data, f32 dt);
 // Sets the kart down near point (moved up to radius in x and z), facing
 // direction, on the ground found by a ray from radius + 1 above to 100
 // below, at rest, its turbo and protection ended.

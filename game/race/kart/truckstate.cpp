@@ -1,5 +1,6 @@
 #include "game/race/kart/truckstate.h"
 
+#include "engine/physics/physicsbody.h"
 #include "engine/physics/vehicle.h"
 #include "game/race/kart/truckdata.h"
 #include "game/race/kart/truckhandling.h"
@@ -34,4 +35,15 @@ void Truck_ReadVehicleState(TruckData* data) {
     data->speed = Vehicle_GetSpeedMph(data->vehicle);
     data->gear = Vehicle_GetCurrentGear(data->vehicle);
     data->engineValue = Vehicle_GetEngineValue(data->vehicle);
+}
+
+void Truck_StepSpin(TruckData* data, f32 dt) {
+    if (data->spinTimer <= 0.0f) return;
+    data->spinTimer = data->spinTimer > dt ? data->spinTimer - dt : 0.0f;
+    PhysicsBody* body = Vehicle_GetChassisBody(data->vehicle);
+    if (body == nullptr) return;
+    f32 w[3];
+    Physics_GetAngularVelocity(body, w);
+    for (f32& c : w) c *= 0.25f;
+    Physics_SetAngularVelocity(body, w);
 }

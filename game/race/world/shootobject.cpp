@@ -32,7 +32,11 @@ void AddToList(GameObject* object) {
     if (entry != nullptr) *entry = object;
 }
 
-// A destroyed object leaves the list, which so never names one.
+// A destroyed object leaves the list, which so never names one. The
+// documented destructor leaves its entry in the list until the race's end
+// frees the list; here it goes at once, because a cup's next track frees the
+// last track's objects while the list lives on, and it would gather an entry
+// naming freed memory for every target of every track before.
 void RemoveFromList(GameObject* object) {
     if (gList == nullptr) return;
     void* entry = BlockPool_Iterate(

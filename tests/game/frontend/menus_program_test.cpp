@@ -254,4 +254,17 @@ TEST_F(GameRunTest, TheMenusShowTheTextsOfTheChosenLanguage) {
     EXPECT_TRUE(MatchesGolden(55, "main-spanish"));
 }
 
+// The cup's kart page in German: the tiles of the pads nobody holds ask to
+// join in the player's language.
+TEST_F(GameRunTest, TheKartPageAsksToJoinInThePlayersLanguage) {
+    EXPECT_EQ(Run(Keys({{60, "RETURN"}, {90, "RETURN"}, {120, "RETURN"}, {150, "RETURN"}}), {"-Language", "German"},
+                  190),
+              0)
+        << Output();
+    // "WÄHLE DEIN KART" over the eight karts; player 1's red arrow over
+    // Sunny and Sunny's yellow tile in the panel of "Spieler 1"; "DABEI" on
+    // the tiles of players 2, 3 and 4; the help line in German.
+    EXPECT_TRUE(MatchesGolden(185, "playerselect-german"));
+}
+
 }  // namespace

@@ -131,6 +131,26 @@ TEST_F(ModeScreensTest, GameModesGoingOnWritesTheItemsTrack) {
     }
 }
 
+// The karts' set-up goes on by the game type chosen: a cup (0) to its cups,
+// the single race and the party race (2) to the tracks.
+TEST_F(ModeScreensTest, VehicleSetupGoesOnByTheGameTypeChosen) {
+    const struct {
+        i32 choice;
+        i32 next;
+    } cases[] = {{0, SCREEN_CUPSELECT}, {2, SCREEN_LEVELSELECT}};
+    for (const auto& c : cases) {
+        Keys(Presses({"RETURN"}));
+        Screen(SCREEN_PLAYGAME).result = c.choice;
+        Open(SCREEN_VEHICLESETUP,
+             {Item(0, SCREEN_CUPSELECT), Item(0, SCREEN_LEVELSELECT), Item(0, SCREEN_LEVELSELECT)});
+        Frame();
+        Frame();
+        EXPECT_EQ(Context().nextScreen, c.next) << "game type choice " << c.choice;
+        Input_Shutdown();
+        script_.reset();
+    }
+}
+
 TEST_F(ModeScreensTest, PlayGameLocksByDemoAndTimeUnlock) {
     const struct {
         const char* name;

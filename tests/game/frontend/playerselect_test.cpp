@@ -7,6 +7,8 @@
 #include "base/crand.h"
 #include "base/format.h"
 #include "datafolder_fixture.h"
+#include "engine/assets/matanim.h"
+#include "engine/core/blockpool.h"
 #include "game/frontend/frontend.h"
 #include "game/frontend/gamestate_internal.h"
 #include "game/frontend/playerselect.h"
@@ -237,6 +239,48 @@ TEST_F(PlayerSelectScreenTest, StepsPassOverHeldCharactersStopOrWrapAtTheEnds) {
         Input_Shutdown();
         script_.reset();
     }
+}
+
+// Each pad's portrait in the panels shows its own player's kart, on the
+// first page and on the party's page alike: player 1 (pad 0) steps right,
+// player 2 joins with D (pad 1) on the next kart free; the pads nobody
+// holds show the join frame. The portraits start each page on Sunny's
+// frame, as the first page leaves them when both stand there.
+TEST_F(PlayerSelectScreenTest, EachPadsPortraitShowsItsOwnPlayersKart) {
+    constexpr u32 kJoinFrame = 8, kBase = 100;
+    MatAnim_Init();
+    MatAnim* portraits[4] = {};
+    for (u32 pad = 0; pad < 4; ++pad) {
+        portraits[pad] = static_cast<MatAnim*>(BlockPool_Alloc(MatAnim_GetPool()));
+        ASSERT_NE(portraits[pad], nullptr);
+        *portraits[pad] = MatAnim{};
+        Fmt_Print(portraits[pad]->name, MATANIM_NAME_CAPACITY, "FrontEnd\\%s\\Scenes\\Char01.png_%.2u",
+                  Context().frontEndDir, pad);
+        portraits[pad]->baseKey = kBase;
+    }
+    const struct {
+        i32 screen;
+        std::vector<std::string> keys;
+        u32 first, second;  // the karts the two players end on
+    } cases[] = {{SCREEN_PLAYERSELECT, {"RIGHT", "RIGHT", "D"}, 2, 1}, {SCREEN_PLAYERSELECT2, {"RIGHT", "D"}, 1, 2}};
+    for (const auto& c : cases) {
+        for (MatAnim* portrait : portraits) portrait->currentKey = kBase;
+        Keys(Presses(c.keys));
+        Open(c.screen);
+        Run(8);
+        const u32 shown[4] = {portraits[0]->currentKey - kBase, portraits[1]->currentKey - kBase,
+                              portraits[2]->currentKey - kBase, portraits[3]->currentKey - kBase};
+        EXPECT_EQ(shown[0], c.first) << "screen " << c.screen << ", player 1's pad";
+        EXPECT_EQ(shown[1], c.second) << "screen " << c.screen << ", player 2's pad";
+        EXPECT_EQ(shown[2], kJoinFrame) << "screen " << c.screen;
+        EXPECT_EQ(shown[3], kJoinFrame) << "screen " << c.screen;
+        Leave(c.screen);
+        EXPECT_EQ(Context().playerEntry[0], c.first) << "screen " << c.screen;
+        EXPECT_EQ(Context().playerEntry[1], c.second) << "screen " << c.screen;
+        Input_Shutdown();
+        script_.reset();
+    }
+    MatAnim_Shutdown();
 }
 
 // Escape goes back and joins nobody, though it is Start of every pad that

@@ -219,6 +219,40 @@ TEST_F(HitModeTest, ABodilessPointTouchesKartsWithinItsRadius) {
     kart->frame = nullptr;
 }
 
+// A radius of 0 or below (or none given) is one unit: such a point touches a
+// kart half a unit off and not one a unit and a half off, where a radius of
+// 3 would.
+TEST_F(HitModeTest, ARadiusOfZeroOrBelowTouchesWithinOneUnit) {
+    const struct {
+        const char* name;
+        const char* keys;
+        f32 x;  // where the point stands, far from the others
+    } points[] = {{"Zero", "        FPVal7 = 0\n", 0.0f}, {"Below", "        FPVal7 = -2\n", 100.0f},
+                  {"Unset", "", 200.0f}};
+    std::vector<Marker> markers;
+    for (const auto& p : points) {
+        DescribeHitMode(p.name, p.keys);
+        markers.push_back({p.name, p.x, 0, 0});
+    }
+    StartRace(markers, 0, true);
+    static GameObject* touched = nullptr;
+    GameObject* kart = Object_AllocRecord(TruckMain_GetDynamicPool());
+    kart->frame = FrameNode_Create(Object_GetRootFrame());
+    kart->collision = [](GameObject*, GameObject* other, u32) { touched = other; };
+    HitMode_AddWatcher(kart);
+    for (const auto& p : points) {
+        for (f32 off : {1.5f, 0.5f}) {
+            touched = nullptr;
+            const Vector3d at = {p.x + off, 0.0f, 0.0f};
+            FrameNode_SetPosition(kart->frame, &at);
+            UpdateAll(0.02f);
+            EXPECT_EQ(touched, off < 1.0f ? SceneObject(p.name) : nullptr) << p.name << " at " << off;
+        }
+    }
+    FrameNode_Destroy(kart->frame);
+    kart->frame = nullptr;
+}
+
 // The sample's road works on their own data: the sign takes no kart's knock
 // (too weak) and the lamp none (not its kind of hitter); a kart knocks the
 // barrier flat, and once it has sunk out of sight its lamp goes dark; eight

@@ -15,6 +15,7 @@
 #include "engine/platform/input.h"
 #include "game/frontend/gamestate.h"
 #include "game/frontend/padmap.h"
+#include "game/frontend/racesetup.h"
 #include "game/race/driver/aidriver.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckdata.h"
@@ -123,6 +124,21 @@ TEST_F(HumanRaceTest, AKartDrivenByScriptedKeysFinishesThreeLaps) {
     EXPECT_EQ(Truck_IsFinished(Kart(1)), 0u);
 }
 
+// A time trial keeps its last laps newest first: the lap just done moves
+// to the second entry with its whole time, and the first is the new lap's
+// running time (a race keeps an entry a lap instead).
+TEST_F(HumanRaceTest, ATimeTrialKeepsTheLapJustDoneSecond) {
+    RaceSetup_SetGameType(GAMETYPE_FREE_DRIVE);
+    Start("0 keyboard RETURN 1\n0 keyboard LEFT 1\n");
+    const f32 dt = 0.04f;
+    for (u32 frame = 0; frame < 25 * 60 && Truck_GetWaypointCounter(Kart(0)) < kWaypoints; ++frame) Frame(dt);
+    ASSERT_EQ(Truck_GetWaypointCounter(Kart(0)), kWaypoints) << "once round the ring";
+    const TruckData* data = Truck_GetData(Kart(0));
+    EXPECT_GT(data->previousLapTime, 5.0f);
+    EXPECT_EQ(data->lapTimes[1], data->previousLapTime) << "the lap just done";
+    EXPECT_LT(data->lapTimes[0], 2.0f * dt) << "the new lap's running time";
+}
+
 // Two people race, each on a kart of their own, and each view follows its
 // person's kart: the camera, once the countdown is over, stands behind its
 // own kart, nearer it than the other (12 units to the side).
@@ -204,6 +220,42 @@ TEST_F(HumanRaceTest, APersonsKartPushingWithoutMovingIsSetDownOnTheLine) {
     ASSERT_EQ(setDown.size(), 1u);
     EXPECT_NEAR(setDown[0], 3.0f + 0.25f, 0.2f);
     EXPECT_EQ(Truck_GetData(Kart(0))->resetFade, 0.0f);
+}
+
+// The same stuck kart after its set-down: the fade that hid the move is
+// left at 1 and falls by the frame time, half gone after half a second and
+// gone after one; meanwhile the stall timer stands at 0 though Return is
+// still held on the parked kart, and once the fade is over it counts again.
+TEST_F(HumanRaceTest, APersonsKartSetDownFadesBackInOverASecond) {
+    Start("0 keyboard RETURN 1\n");
+    const f32 dt = 0.04f;
+    for (u32 frame = 0; frame < 25 * 10 && TruckMain_GetState()->racePhase != PHASE_RACING; ++frame) Frame(dt);
+    ASSERT_EQ(TruckMain_GetState()->racePhase, PHASE_RACING);
+    Vehicle_SetMode(world, Truck_GetVehicle(Kart(0)), VEHICLE_MODE_PARKED);
+    const TruckData* data = Truck_GetData(Kart(0));
+    Vector3d before;
+    Truck_GetPosition(Kart(0), &before);
+    for (u32 frame = 0; frame < 25 * 5; ++frame) {
+        Frame(dt);
+        Vector3d p;
+        Truck_GetPosition(Kart(0), &p);
+        if (Vector3d_Distance(&p, &before) > 0.5f) break;
+    }
+    ASSERT_EQ(data->resetFade, 1.0f) << "set down, still faded out";
+    const struct {
+        u32 frames;  // after the set-down
+        f32 fade;
+    } steps[] = {{1, 1.0f - dt}, {12, 0.52f}, {25, 0.0f}};
+    u32 frame = 0;
+    for (const auto& s : steps) {
+        for (; frame < s.frames; ++frame) {
+            Frame(dt);
+            if (data->resetFade > 0.0f) EXPECT_EQ(data->stallTimer, 0.0f) << "frame " << frame + 1 << " of the fade";
+        }
+        EXPECT_NEAR(data->resetFade, s.fade, 1e-4f) << s.frames << " frames after the set-down";
+    }
+    for (u32 more = 0; more < 5; ++more) Frame(dt);
+    EXPECT_GT(data->stallTimer, 0.1f) << "pushing without moving counts again once the fade is over";
 }
 
 // The "0" key tapped on the fifth frame after the countdown.

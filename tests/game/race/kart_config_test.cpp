@@ -105,6 +105,37 @@ TEST_F(KartConfigTest, VehicleSoundsTakeTheSlotsIds) {
     EXPECT_LT(Truck_VehicleSoundId(7, TRUCK_SOUNDS_PER_SLOT - 1), TRUCK_SPEECH_BASE);
 }
 
+// The sounds a kart keeps running are loaded to loop: playing one hands
+// back the playing copy for the kart to release; a one-shot sound hands
+// back none.
+TEST_F(KartConfigTest, TheKartsRunningSoundsLoop) {
+    const struct {
+        const char* key;
+        u32 k;
+        bool loops;
+    } sounds[] = {
+        {"Engine", TRUCK_SOUND_ENGINE, true},       {"Engine3", TRUCK_SOUND_ENGINE3, true},
+        {"Idle", TRUCK_SOUND_IDLE, true},           {"Scrape", TRUCK_SOUND_SCRAPE, true},
+        {"Brake", TRUCK_SOUND_BRAKE, true},         {"Horn", TRUCK_SOUND_HORN, true},
+        {"Skid", TRUCK_SOUND_SKID, true},           {"Ignition", TRUCK_SOUND_IGNITION, false},
+        {"Win", TRUCK_SOUND_WIN, false},            {"HitTruck1", TRUCK_SOUND_HIT_TRUCK + 1, false},
+    };
+    std::string text = std::string(kEngine) + "    SoundFX\n";
+    for (const auto& s : sounds) {
+        WriteWave(std::string("Data/Sounds/") + s.key + ".wav", std::vector<i16>(441, 100));
+        text += std::string("        ") + s.key + " = Sounds\\" + s.key + ".wav\n";
+    }
+    Compile("Kart.cfg", text);
+    data_.slot = 1;
+    ASSERT_NE(Truck_LoadSoundFx(&data_, "Kart.cfg"), nullptr);
+    for (const auto& s : sounds) {
+        ASSERT_EQ(SoundBank_Has(Truck_VehicleSoundId(1, s.k)), 1u) << s.key;
+        Sound* copy = SoundBank_Play(Truck_VehicleSoundId(1, s.k), 1.0f, 0, nullptr);
+        EXPECT_EQ(copy != nullptr, s.loops) << s.key;
+        if (copy != nullptr) Sound_Release(copy);
+    }
+}
+
 TEST_F(KartConfigTest, ShadowKeys) {
     Compile("Bare.cfg", kEngine);
     Compile("Shadow.cfg", std::string(kEngine) +

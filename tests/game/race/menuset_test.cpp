@@ -203,6 +203,48 @@ TEST_F(MenuSetTest, StartClosesOnlyAMenuThatAsksForIt) {
     EXPECT_EQ(MenuSet_IsOpen(gSet), 1u) << "with a menu under it in the history";
 }
 
+// A game pad's Start (its twelfth button), which is no Back as the keyboard's
+// Escape is: on the main menu with the options menu under it in the
+// history it neither closes the set nor goes back; with the history empty
+// it closes the set.
+TEST_F(MenuSetTest, APadsStartLeavesAMenuWithHistoryOpen) {
+    const std::string start = "0 pad0 button1 0\n2 pad0 button12 1\n3 pad0 button12 0\n";
+    const struct {
+        u32 history;
+        u32 open;
+    } cases[] = {{1, 1}, {0, 0}};
+    for (const auto& c : cases) {
+        Load(start);
+        MenuSet_GoToByName(gSet, "Main", 0);
+        MenuSet_SetOpen(gSet, 1, 1);
+        if (c.history) MenuSet_PushHistory(gSet, 1);
+        Frame();  // no key down: the lock clears
+        Frame();
+        EXPECT_EQ(MenuSet_IsOpen(gSet), c.open) << "history " << c.history;
+        EXPECT_EQ(gSet->current, 0) << "history " << c.history;
+        EXPECT_EQ(gSet->historyCount, c.open ? 1u : 0u) << "history " << c.history;
+        MenuSet_Destroy(gSet);
+        gSet = nullptr;
+        keys.reset();
+    }
+}
+
+// The lock a set takes on opening lasts while Start is pressed, as while
+// Back or Accept is: Start pressed on the first frame does nothing and
+// leaves the set locked; the lock clears on the first frame without any of
+// them.
+TEST_F(MenuSetTest, StartPressedKeepsTheInputLock) {
+    Load("0 pad0 button1 0\n1 pad0 button12 1\n2 pad0 button12 0\n");
+    MenuSet_GoToByName(gSet, "Main", 0);
+    MenuSet_SetOpen(gSet, 1, 1);
+    Frame();
+    EXPECT_EQ(gSet->inputFlags, MENUSET_INPUT_LOCKED) << "Start down on the frame after opening";
+    EXPECT_EQ(MenuSet_IsOpen(gSet), 1u);
+    Frame();
+    EXPECT_EQ(gSet->inputFlags, 0u) << "Start up";
+    EXPECT_EQ(MenuSet_IsOpen(gSet), 1u);
+}
+
 TEST_F(MenuSetTest, ALinkToAMissingMenuStaysAndAFullHistoryForgetsItsOldest) {
     Load(ScriptedKeys::Tap(2, "RETURN"));
     MenuSet_GoToByName(gSet, "Main", 0);

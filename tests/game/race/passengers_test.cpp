@@ -295,6 +295,24 @@ TEST_F(PassengersTest, ThreeSeatsAndTheHighestLeavesFirst) {
     for (GameObject& rider : riders) FrameNode_Destroy(rider.frame);
 }
 
+// A kart shows a passenger only in the seats its vehicle has: on a vehicle
+// of one seat the rider of the kart's second seat stays hidden.
+TEST_F(PassengersTest, APassengerShowsOnlyInASeatTheVehicleHas) {
+    StartMissionRace(FareScreen("Success"));
+    Truck_GetVehicle(kart)->numPassengers = 1;
+    GameObject riders[2] = {};
+    for (GameObject& rider : riders) {
+        rider.frame = FrameNode_Create(Object_GetRootFrame());
+        FrameNode_SetFlags(rider.frame, FRAMENODE_DISABLED, 1);
+        ASSERT_EQ(Truck_SeatPassenger(data, kart, &rider), 1u);
+    }
+    Frame();
+    EXPECT_EQ(riders[0].frame->flags & FRAMENODE_DISABLED, 0u) << "the vehicle's seat";
+    EXPECT_NE(riders[1].frame->flags & FRAMENODE_DISABLED, 0u) << "a seat the vehicle lacks";
+    Truck_DropAllPassengers(data);
+    for (GameObject& rider : riders) FrameNode_Destroy(rider.frame);
+}
+
 // A passenger told to board (state bit 16 set) takes a seat in the kart of
 // the message's player slot; other messages leave it waiting.
 TEST_F(PassengersTest, AMessageToBoardSeatsThePassengerInTheSlotsKart) {

@@ -124,6 +124,21 @@ protected:
     static i32 Focus() { return MenuSet_GetCurrent(TruckMain_GetMissionScreens())->focus; }
 };
 
+// The end screen alone, without the pause menu, holds the race: the
+// countdown stands while it is up and runs on once it has closed.
+TEST_F(PauseOverMissionScreenTest, TheRaceStandsWhileAScreenIsUp) {
+    StartWithScreen("");
+    ASSERT_EQ(S()->racePhase, PHASE_COUNTDOWN);
+    const f32 before = S()->countdownClock;
+    Frames(10);
+    EXPECT_EQ(Pause_IsActive(), 0u);
+    EXPECT_EQ(S()->racePhase, PHASE_COUNTDOWN);
+    EXPECT_EQ(S()->countdownClock, before);
+    MenuSet_SetOpen(TruckMain_GetMissionScreens(), 0, 1);
+    Frames(10);
+    EXPECT_NEAR(S()->countdownClock, before + 0.4f, 1e-4f);
+}
+
 // Paused over the end screen, Down and Enter on "Restart race" and yes: the
 // pause menu alone moves and answers, the screen keeps its focus and does not
 // take Enter as "leave"; the restart closes the screen.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "base/crand.h"
 #include "engine/objects/framenode.h"
@@ -69,6 +70,36 @@ TEST_F(RaceScreensTest, OnTheGridEveryKartHoldsItsStartPlace) {
     HudFrame frame;
     Hud_GatherFrame(&frame);
     for (u32 i = 0; i < 4; ++i) EXPECT_EQ(frame.racers[i].place, i) << "the kart on start place " << i;
+}
+
+// The grid place is taken again every countdown frame: on Meadow, a kart
+// set down 8 ahead of the pole while the countdown runs (before the karts
+// are parked) is 1st on the HUD from the next frame on, and player 1 2nd.
+TEST_F(RaceScreensTest, AKartMovedAheadDuringTheCountdownTakesTheLead) {
+    StartRace(1, 4);
+    Run(0.2f);
+    ASSERT_EQ(TruckMain_GetState()->racePhase, u32{PHASE_COUNTDOWN});
+    HudFrame frame;
+    const auto places = [&frame] {
+        Hud_GatherFrame(&frame);
+        std::vector<u32> p;
+        for (u32 i = 0; i < 4; ++i) p.push_back(frame.racers[i].place);
+        return p;
+    };
+    ASSERT_EQ(places(), (std::vector<u32>{0, 1, 2, 3}));
+    f32 at[3], up[3];
+    Physics_GetOrientationAxes(Vehicle_GetChassisBody(Truck_GetVehicle(Players_GetRecord(0)->kart)), at, up);
+    Vector3d pole;
+    Truck_GetPosition(Players_GetRecord(0)->kart, &pole);
+    const f32 ahead[3] = {pole.x + 8.0f * at[0], pole.y + 0.5f, pole.z + 8.0f * at[2]};
+    PhysicsBody* last = Vehicle_GetChassisBody(Truck_GetVehicle(Players_GetRecord(3)->kart));
+    Physics_SetPosition(last, ahead);
+    Physics_ZeroVelocities(last, 0);
+    for (u32 f = 0; f < 10; ++f) {
+        Run(0.04f);
+        ASSERT_EQ(TruckMain_GetState()->racePhase, u32{PHASE_COUNTDOWN});
+        EXPECT_EQ(places(), (std::vector<u32>{1, 2, 3, 0})) << "countdown frame " << f;
+    }
 }
 
 // In the race the places follow the road: a kart wide of the racing line
