@@ -82,6 +82,13 @@ bool ReadFormat(HMMIO file, const MMCKINFO& riff, WAVEFORMATEXTENSIBLE* out) {
            mmioAscend(file, &chunk, 0) == MMSYSERR_NOERROR;
 }
 
+// A file whose data chunk claims more bytes than it holds has lost its end:
+// one line names it, and what it holds plays.
+void ReportCut(const char* path, u32 held, u32 claimed) {
+    std::fprintf(stderr, "sound: \"%s\" is cut short (it holds %u of its %u bytes of sound); what it holds plays\n",
+                 path, held, claimed);
+}
+
 }  // namespace
 
 void SoundWave_ReportRefused(const char* path) {
@@ -102,11 +109,13 @@ bool SoundWave_Open(const char* path, bool streamed, SoundWave* wave) {
                     ReadFormat(wave->file, wave->riff, &wave->format) &&
                     mmioSeek(wave->file, static_cast<LONG>(wave->riff.dwDataOffset + 4), SEEK_SET) >= 0 &&
                     mmioDescend(wave->file, &wave->data, &wave->riff, MMIO_FINDCHUNK) == MMSYSERR_NOERROR;
+    u32 claimed = 0, present = 0;
     if (ok) {
         // A data chunk that claims more than the file holds is cut to what is
         // there, and to whole frames.
-        const u32 present = static_cast<u32>(fileSize) - std::min<u32>(wave->data.dwDataOffset, static_cast<u32>(fileSize));
-        wave->dataSize = std::min(wave->data.cksize, present);
+        present = static_cast<u32>(fileSize) - std::min<u32>(wave->data.dwDataOffset, static_cast<u32>(fileSize));
+        claimed = wave->data.cksize;
+        wave->dataSize = std::min(claimed, present);
         wave->dataSize -= wave->dataSize % wave->format.Format.nBlockAlign;
         wave->data.cksize = wave->dataSize;
     }
@@ -116,6 +125,7 @@ bool SoundWave_Open(const char* path, bool streamed, SoundWave* wave) {
         wave->file = nullptr;
         return false;
     }
+    if (claimed > present) ReportCut(path, present, claimed);
     return true;
 }
 

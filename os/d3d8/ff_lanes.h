@@ -5,8 +5,11 @@
 // fuses multiplies and adds, so both give the same bits.
 #include "base/types.h"
 
-// Vectors of 32 bytes pass between inlined helpers only, so the calling
-// convention without AVX does not matter here.
+// Vectors of 32 bytes pass between FF_LANE helpers only, which are inlined
+// at every optimisation level, so the calling convention without AVX does
+// not matter here. No lambda takes or returns them: a lambda's body is a
+// function of its own, built for the default target, that an unoptimised
+// build calls from the AVX2 copy with the AVX2 convention.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 

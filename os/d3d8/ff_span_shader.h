@@ -150,19 +150,21 @@ FF_LANE void BlendFactor(u32 f, const vi8* s, const vi8* d, vi8* out) {
 // Channels (blue, green, red, alpha) in 0..255 as A8R8G8B8 words.
 FF_LANE vu8 Pack(const vi8* c) { return (vu8)c[0] | ((vu8)c[1] << 8) | ((vu8)c[2] << 16) | ((vu8)c[3] << 24); }
 
+// src * sa + d * da divided by 255 on two channels held in the 16-bit
+// halves of each lane, where sa + da = 255: the sum stays below 2^16, where
+// ((x + 128) + ((x + 128) >> 8)) >> 8 equals Div255(x).
+FF_LANE vu8 MixHalves(vu8 src, vu8 d, vh16 sa, vh16 da) {
+    const vh16 x = (vh16)src * sa + (vh16)d * da + (vh16)SplatU(0x00800080u);
+    return (vu8)((x + (x >> 8)) >> 8);
+}
+
 // The source over dst by the source's alpha a, as BlendFactor and Div255
-// give it, with two channels in the 16-bit halves of each lane: s * a +
-// d * (255 - a) stays below 2^16, where ((x + 128) + ((x + 128) >> 8)) >> 8
-// equals Div255(x).
+// give it.
 FF_LANE vu8 BlendSourceAlpha(const vi8* s, vu8 dst) {
     const vu8 m = SplatU(0x00FF00FFu), a = (vu8)s[3] | ((vu8)s[3] << 16);
-    const vh16 sa = (vh16)a, da = (vh16)(m - a), half = (vh16)SplatU(0x00800080u);
-    auto mix = [&](vu8 src, vu8 d) {
-        const vh16 x = (vh16)src * sa + (vh16)d * da + half;
-        return (vu8)((x + (x >> 8)) >> 8);
-    };
-    const vu8 blueRed = mix((vu8)s[0] | ((vu8)s[2] << 16), dst & m);
-    const vu8 greenAlpha = mix((vu8)s[1] | ((vu8)s[3] << 16), (dst >> 8) & m);
+    const vh16 sa = (vh16)a, da = (vh16)(m - a);
+    const vu8 blueRed = MixHalves((vu8)s[0] | ((vu8)s[2] << 16), dst & m, sa, da);
+    const vu8 greenAlpha = MixHalves((vu8)s[1] | ((vu8)s[3] << 16), (dst >> 8) & m, sa, da);
     return blueRed | (greenAlpha << 8);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <numbers>
 
 #include "base/endian.h"
@@ -272,6 +273,47 @@ TEST_F(Sounds, RefusesDamagedWaveFiles) {
     sound->buffer->GetFormat(&format, sizeof format, nullptr);
     EXPECT_EQ(format.nSamplesPerSec, 22050u);
     Sound_Release(sound);
+}
+
+// A file cut short, as a copy stopped part way leaves it, is named in one
+// line on the log and plays the sound it holds, loaded whole or streamed.
+TEST_F(Sounds, AFileCutShortIsNamedAndPlaysWhatItHolds) {
+    const std::string whole = WaveFile_Bytes(Constant(8820, 1000), 44100, 1);
+    const std::string cut = whole.substr(0, whole.size() / 2);
+    WriteFile("Data/Sounds/Cut.wav", cut);
+    WriteFile("Streams/Cut.wav", cut);
+    const u32 heldFrames = static_cast<u32>(cut.size() - 44) / 2;  // after the 44-byte header
+    struct Case {
+        const char* what;
+        std::function<Sound*()> load;
+        std::function<void(Sound*)> play, release;
+    };
+    const Case cases[] = {
+        {"whole", [] { return Sound_Load("Sounds\\Cut.wav", 0); }, [](Sound* s) { Sound_Play(s, nullptr); },
+         Sound_Release},
+        {"streamed", [] { return StreamSound_Load("Cut", 0); }, StreamSound_Play, StreamSound_Release},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::internal::CaptureStderr();
+        Sound* sound = c.load();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find("sound: \""), std::string::npos) << log;
+        EXPECT_NE(log.find("Cut.wav\" is cut short (it holds " + std::to_string(2 * heldFrames) +
+                           " of its 17640 bytes of sound); what it holds plays"),
+                  std::string::npos)
+            << log;
+        ASSERT_NE(sound, nullptr);
+        c.play(sound);
+        const std::vector<i16> mix = Run(400);
+        u32 played = 0, other = 0;
+        for (std::size_t i = 0; i < mix.size(); i += 2) (mix[i] == 1000 ? played : other) += mix[i] != 0;
+        EXPECT_EQ(played, heldFrames);
+        EXPECT_EQ(other, 0u);
+        EXPECT_EQ(mix[2 * (heldFrames - 1)], 1000);
+        c.release(sound);
+    }
 }
 
 // A mono 16-bit wave file with the extensible format tag: its 40-byte format
