@@ -474,12 +474,54 @@ TEST_F(HudTest, MissionTimerTurnsUrgentBelowElevenSeconds) {
     frame.racers[0].timedMission = 1;
     frame.racers[0].missionTimeLeft = 12.5f;
     const std::vector<u32> calm = Draw(1);
-    EXPECT_GT(CountNear(calm, 0xFFFFFF, 270, 0, 370, 70), 20u);
-    EXPECT_EQ(CountNear(calm, 0xFF4000, 270, 0, 370, 70), 0u);
+    EXPECT_GT(CountNear(calm, 0xFFFFFF, 270, 50, 370, 120), 20u);
+    EXPECT_EQ(CountNear(calm, 0xFF4000, 270, 50, 370, 120), 0u);
     frame.racers[0].missionTimeLeft = 10.9f;
     const std::vector<u32> urgent = Draw(1);
-    EXPECT_GT(CountNear(urgent, 0xFF4000, 270, 0, 370, 70), 20u);
-    EXPECT_EQ(CountNear(urgent, 0xFFFFFF, 270, 0, 370, 70), 0u);
+    EXPECT_GT(CountNear(urgent, 0xFF4000, 270, 50, 370, 120), 20u);
+    EXPECT_EQ(CountNear(urgent, 0xFFFFFF, 270, 50, 370, 120), 0u);
+}
+
+// In the time and the money games, with a fare running, the fare's seconds
+// (white) and the game's clock (yellow) are both read in the middle of the
+// first view's top: in every layout the rows they take there do not meet.
+TEST_F(HudTest, TheFaresSecondsStandClearOfTheGamesClock) {
+    for (u32 humans : {1u, 2u, 3u}) {
+        for (u32 type : {u32{GAMETYPE_TIME_CHALLENGE}, u32{GAMETYPE_MONEY_CHALLENGE}}) {
+            RaceSetup_SetGameType(type);
+            StartHud(humans);
+            HudRacer& racer = frame.racers[0];
+            racer.timedMission = 1;
+            racer.missionTimeLeft = 23.5f;
+            racer.totalTimeRemaining = racer.totalTimeInGame = 74.0f;
+            const std::vector<u32> pixels = Draw(1);
+            // The middle sixth of the view's width, clear of the weapon's
+            // count and the lap times either side.
+            const u32 x0 = static_cast<u32>(frame.viewport[0][2] * 640.0f * 0.42f);
+            const u32 x1 = static_cast<u32>(frame.viewport[0][2] * 640.0f * 0.58f);
+            const u32 y1 = static_cast<u32>(frame.viewport[0][3] * 480.0f * 0.5f);
+            i32 white[2] = {-1, -1}, yellow[2] = {-1, -1};  // first and last row
+            for (u32 y = 0; y < y1; ++y) {
+                const auto mark = [&](i32 rows[2], u32 colour) {
+                    if (CountNear(pixels, colour, x0, y, x1, y + 1) == 0) return;
+                    if (rows[0] < 0) rows[0] = static_cast<i32>(y);
+                    rows[1] = static_cast<i32>(y);
+                };
+                mark(white, 0xFFFFFF);
+                mark(yellow, 0xFFFF00);
+            }
+            const std::string what = std::to_string(humans) + " players, game " + std::to_string(type);
+            ASSERT_GE(white[0], 0) << what << ": the fare's seconds";
+            ASSERT_GE(yellow[0], 0) << what << ": the game's clock";
+            EXPECT_TRUE(white[1] < yellow[0] || yellow[1] < white[0])
+                << what << ": white rows " << white[0] << ".." << white[1] << ", yellow rows " << yellow[0] << ".."
+                << yellow[1];
+            Hud_Shutdown();
+            for (ViewCamera*& camera : cameras) Camera_DestroyAndClear(&camera);
+            Image_Destroy(weapon);
+            weapon = nullptr;
+        }
+    }
 }
 
 // The taxi meter: the fare in green on the right, under the count of fares,

@@ -338,11 +338,11 @@ TEST_F(SessionTest, AFareIsDeliveredAndThePerfectDayEnds) {
     EXPECT_LT(FramesShown(), 2650u) << "the game did not end by itself";
     // Both aboard, the kart at rest by the left kerb: over its seats the
     // mother's green coat and, beside her, the boy's red cap (small at this
-    // size); the fare's clock at 23 in white at the top, computer karts up
-    // the road ahead.
+    // size); the fare's clock at 23 in white under the game's clock at the
+    // top, computer karts up the road ahead.
     EXPECT_TRUE(MatchesGolden(600, "taxi-family-aboard"));
     // The boy set down at the school: the kart at rest on the grass at the
-    // left of the road with the mother alone aboard, the clock at 18.
+    // left of the road with the mother alone aboard, the fare's clock at 18.
     EXPECT_TRUE(MatchesGolden(730, "taxi-boy-set-down"));
     // At her home: "Delivered!" over the kart with the fare $18.00, the tip
     // $13.84 (13.84 seconds left at $1 a second), the damage $0.00 and the
