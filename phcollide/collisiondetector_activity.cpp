@@ -51,8 +51,12 @@ enum class Disturbance { NONE, KNOCK, PUSH };
 // How the awake side of the record comes at the sleeping body. The
 // documented rule wakes a sleeper at every contact; here one is woken by a
 // knock faster than the waking speed, or by a slower push across gravity
-// (where its support does not hold it) in the step in which it arrives, the
-// step whose impulses would stop the pusher against it as against a wall.
+// (where its support does not hold it) in the step before it arrives or in
+// the step in which it does, whose impulses would stop the pusher against it
+// as against a wall. (The resolver decides on the velocity it finds after
+// the step's other contacts; woken only by a push that closed the gap
+// within one step as measured here, a sleeper stayed a wall to a slider
+// whose gap was a whole number of steps of travel, rounding deciding.)
 // Woken by every touch, a heap that fell asleep body by body woke whole
 // whenever one of its bodies still rocking on top touched the rest, and
 // never slept; held against every approach slower than the waking speed
@@ -249,24 +253,20 @@ void CollisionDetector::onBodyDeactivated(CollisionBody* body) {
     if (!m_recordsByBodyValid) indexRecordsByBody();
     m_sleepingScratch.clear();
     CollidablePair last{nullptr, nullptr};
-    // The body's own records, in their order among the records.
-    const i32 group = m_bodyGroups.find(KeyIndex::keyOf(body));
-    if (group < 0) return;
-    const size_t to = m_bodyGroupStarts[static_cast<size_t>(group) + 1];
-    for (size_t at = m_bodyGroupStarts[static_cast<size_t>(group)]; at < to; ++at) {
-        const ContactList& record = m_contactRecords[m_recordsByBody[at]];
+    visitRecordsOf(body, [&](const ContactList& record) {
         const CollisionBody* first = record.first->body;
         const CollisionBody* second = record.second->body;
-        if (first == body ? second->isActive() : first->isActive()) continue;
+        if (first == body ? second->isActive() : first->isActive()) return true;
         const CollidablePair pair{record.first, record.second};
-        if (last.matches(pair)) continue;
+        if (last.matches(pair)) return true;
         bool seen = false;
         for (const CollidablePair& other : m_sleepingScratch) seen = seen || other.matches(pair);
-        if (seen) continue;
+        if (seen) return true;
         m_sleepingPairs.pushBack(pair);
         m_sleepingScratch.pushBack(pair);
         last = pair;
-    }
+        return true;
+    });
 }
 
 void CollisionDetector::releaseSleepingPairs(CollisionBody* body, PhysicsArray<CollisionBody*>* partners) {
