@@ -54,12 +54,13 @@ function(orx_test_program name library rel recurse extra_deps)
         return()
     endif()
     add_executable(test_${name} ${tests})
-    target_link_libraries(test_${name} PRIVATE ${library} ${extra_deps} GTest::gtest GTest::gtest_main)
+    target_link_libraries(test_${name} PRIVATE ${library} ${extra_deps} orx_test_deadline GTest::gtest GTest::gtest_main)
     target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
     target_compile_definitions(test_${name} PRIVATE ORX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                    ORX_BINARY_DIR="${PROJECT_BINARY_DIR}")
     add_test(NAME ${name} COMMAND test_${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests)
-    set_tests_properties(${name} PROPERTIES LABELS ${rel} TIMEOUT ${ORX_TEST_GUARD})
+    set_tests_properties(${name} PROPERTIES LABELS ${rel} TIMEOUT ${ORX_TEST_GUARD}
+                                            ENVIRONMENT ORX_TEST_DEADLINE=${ORX_TEST_DEADLINE})
 endfunction()
 
 # orx_benchmark(NAME sources... DEPS targets...)

@@ -8,12 +8,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/spawn_program.h"
+#include "support/wait_program.h"
 
 namespace {
 
@@ -47,21 +49,15 @@ protected:
 
     // A run that takes longer than this has hung: the program needs seconds
     // here and a minute or two on a busy machine, so load cannot reach it.
-    static constexpr std::chrono::seconds kHang{900};
+    // A test waits at most twice this, well within its deadline.
+    static constexpr std::chrono::seconds kHang{300};
 
-    // The exit status, or -1 when the program hangs.
+    // The exit status; -1 when the program crashed, kProgramHung (a failure
+    // of the test) when it ran past kHang and was stopped.
     static int Wait(pid_t pid) {
-        const auto end = std::chrono::steady_clock::now() + kHang;
-        int status = 0;
-        while (waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > end) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const int status = WaitForProgram(pid, kHang);
+        if (status == kProgramHung) ADD_FAILURE() << "the program did not end within " << kHang.count() << " s";
+        return status;
     }
 
     static size_t Count(const fs::path& folder) {
@@ -92,6 +88,12 @@ TEST_F(ProgramTest, RunsSixtyFramesAndLeavesThem) {
 // A second copy of the same user says why it ends and fails.
 TEST_F(ProgramTest, ASecondCopyEndsAtOnceAndSaysSo) {
     const pid_t first = Start({"ORX_CAPTURE=" + (root_ / "first").string()}, {"-quiet"});
+    // The first copy runs until it is stopped, whichever way the test ends.
+    const std::unique_ptr<const pid_t, void (*)(const pid_t*)> stopFirst(&first, [](const pid_t* pid) {
+        if (*pid <= 0) return;  // never started: kill(-1) would reach every process
+        kill(*pid, SIGKILL);
+        Wait(*pid);
+    });
     // The first copy is running once it holds the lock and shows frames.
     const auto end = std::chrono::steady_clock::now() + kHang;
     while (!fs::exists(root_ / "first" / "frame-000001.png") && std::chrono::steady_clock::now() < end)
@@ -104,8 +106,6 @@ TEST_F(ProgramTest, ASecondCopyEndsAtOnceAndSaysSo) {
     EXPECT_NE(Output().find("orx: the game is already running for this user; only one copy can run at a time\n"),
               std::string::npos)
         << Output();
-    kill(first, SIGKILL);
-    Wait(first);
 }
 
 // With no display and no ORX_VIDEO, SDL2 falls back to a video driver of its

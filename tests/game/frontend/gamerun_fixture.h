@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,7 @@
 
 #include "base/types.h"
 #include "support/spawn_program.h"
+#include "support/wait_program.h"
 
 namespace gamerun {
 
@@ -47,7 +49,8 @@ protected:
     }
 
     // Runs the program in the game folder with the key script for at most
-    // maxFrames; its exit status.
+    // maxFrames; its exit status, -1 when it crashed, kProgramHung (a failure
+    // of the test) when it ran past its bound.
     int Run(const std::string& keys, std::vector<std::string> arguments, int maxFrames = kMaxFrames) {
         std::ofstream(root_ / "keys.txt") << keys;
         arguments.insert(arguments.begin(), "-quiet");
@@ -59,11 +62,18 @@ protected:
                                               "XDG_RUNTIME_DIR=" + root_.string()};
         env.insert(env.end(), extraEnv_.begin(), extraEnv_.end());
         const pid_t pid = SpawnProgram(kProgram, gameFolder_, env, arguments, (root_ / "output").string());
-        if (pid == -1) return -1;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const std::chrono::seconds bound = RunBound(maxFrames);
+        const int status = WaitForProgram(pid, bound);
+        if (status == kProgramHung)
+            ADD_FAILURE() << "the program did not end within " << bound.count() << " s, the bound of a run of "
+                          << maxFrames << " frames: it was stopped";
+        return status;
     }
+
+    // A run still going after this has hung: two minutes to start and end,
+    // and a tenth of a second a frame, where a busy two-core machine takes a
+    // few hundredths.
+    static std::chrono::seconds RunBound(int maxFrames) { return std::chrono::seconds(120 + maxFrames / 10); }
 
     // How many frames were shown, to the nearest capture below.
     size_t FramesShown() const {
