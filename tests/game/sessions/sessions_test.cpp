@@ -171,14 +171,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Meadow's grass and red and white kerbs, the road running away
         // along its blue and white barrier to the gantry's chequered banner
         // at the top right, karts up the road: Marlow, Blaze, Tansy, Sunny.
-        Track{"single-meadow", 4400},
+        Track{"single-meadow", 4470},
         // Canyon's sand walls and red and yellow kerb in the rain, Sunny's
         // yellow kart below the table on the road: Sunny, Marlow, Blaze,
         // Tansy.
-        Track{"single-canyon", 5620},
+        Track{"single-canyon", 5440},
         // Crossway's blue and grey walls on the grass, karts small up the
         // road: Sunny, Marlow, Blaze, Tansy.
-        Track{"single-crossway", 3730},
+        Track{"single-crossway", 3760},
         // Glacier's snow between red and white and blue and white
         // barriers, Sunny's kart close in front of the camera: Sunny,
         // Marlow, Tansy, Blaze.
@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
 // count from a frame on a multiple of ten once its results are up, as in
 // the single races.
 TEST_F(SessionTest, APersonWinsACupOfFourRacesItsStarsOpenAKartAndTheNextCup) {
-    constexpr int kAfterFirstRace = 4640, kAfterLastRace = 18580;
+    constexpr int kAfterFirstRace = 4640, kAfterLastRace = 18700;
     constexpr int kFrames = kAfterLastRace + 1200;
     ASSERT_EQ(PlayRaces("cup", kFrames), 0) << Output();
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
