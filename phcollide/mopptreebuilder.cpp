@@ -185,6 +185,11 @@ void MoppTreeBuilder::sweep(MoppNode& node, Records& records, const MoppSplitDir
         node.p2 = p2;
         return true;
     };
+    // The first plane scored has at most one active record, so it tries
+    // the cut count 0 alone, and j0 becomes -1. With a window of 5 or less
+    // (h at most 2; the library compiles with 5) the next plane again tries
+    // 0 alone, and so on: no split cuts a record, and the partition's
+    // clipping serves only compilations with a wider window or without one.
     for (i32 i = 0; i < n; ++i) {
         const f32 p = records[static_cast<size_t>(i)].min;
         while (!m_active.empty() && m_active.back() < p) {
@@ -244,6 +249,9 @@ bool MoppTreeBuilder::partition(MoppNode& node, Records& records, i32 spare, Rec
         } else if (r.min >= p && r.max > p2) {
             upper.push_back(r);
         } else if (r.min < p) {
+            // Across both planes: cut in two. Only a split with a cut count
+            // above 0 has such records, which the library's window of cut
+            // counts never tries (see sweep).
             MoppPrimitiveRecord below, above;
             m_mediator.splitPrimitive(r, d.normal, middle, below);
             m_mediator.splitPrimitive(r, -d.normal, -middle, above);

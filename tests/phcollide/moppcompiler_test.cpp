@@ -135,6 +135,38 @@ TEST_F(MoppCompilerTest, QueriesOverCompiledCodeFindWhatEnumerationFinds) {
     }
 }
 
+// A large triangle crossing a box of small ones from one end to the other,
+// compiled trying every cut count at each plane: the builder cuts it at a
+// split and hands each child its clipped piece. A sphere query at every
+// point of a grid over the triangle finds it, whichever child the point
+// lies in. (With the library's window of cut counts no split ever cuts a
+// triangle; see MoppTreeBuilder::sweep.)
+TEST_F(MoppCompilerTest, ATriangleCutByASplitIsFoundOnBothSides) {
+    phTriangleStore mesh;
+    std::mt19937 rng(3);
+    addSoup(mesh, rng, 60, Vector4(16, 2, 2), 0.3f);
+    const u16 first = static_cast<u16>(mesh.getVertexCount());
+    const f32 v[] = {0, 0, 0, 0, 16, 2, 0, 0, 16, 0, 2, 0};
+    mesh.addVertices(v, 3);
+    const IndexTriangle large = {{first, static_cast<u16>(first + 1), static_cast<u16>(first + 2)}};
+    mesh.addTriangles(&large, 1);
+    const u32 largeId = mesh.getTriangleCount() - 1;
+    MoppCompilerParams params(0);
+    params.split.windowSwitch = 0;
+    const std::unique_ptr<MoppCode> code(MoppCompiler(params).compile(mesh));
+    ASSERT_TRUE(code && code->verify(mesh.getTriangleCount()));
+    Vector4 tri[3];
+    corners(mesh, largeId, tri);
+    for (f32 s = 0.05f; s < 1.0f; s += 0.05f)
+        for (f32 t = 0.05f; s + t < 1.0f; t += 0.05f) {
+            const Vector4 p = tri[0] + (tri[1] - tri[0]) * s + (tri[2] - tri[0]) * t;
+            const f32 sphere[4] = {p.x, p.y, p.z, 0.02f};
+            PhysicsArray<MoppHitEntry> hits;
+            MoppSphereQuery::collect(*code, sphere, hits);
+            EXPECT_TRUE(ids(hits).count(largeId)) << "at " << s << " " << t;
+        }
+}
+
 // Two flat triangles 9 units apart along x, worked out by hand. Scale
 // 254 x 65536 / 10 = 1664614.4; one root cell is 0.0394 units. The cost
 // prefers the x - z direction (projection x - z + 255 over 2 cells): the
