@@ -50,7 +50,7 @@ protected:
 
     // Runs the program in the game folder with the key script for at most
     // maxFrames; its exit status, -1 when it crashed, kProgramHung (a failure
-    // of the test) when it ran past its bound.
+    // of the test) when it stood still and was stopped.
     int Run(const std::string& keys, std::vector<std::string> arguments, int maxFrames = kMaxFrames) {
         std::ofstream(root_ / "keys.txt") << keys;
         arguments.insert(arguments.begin(), "-quiet");
@@ -62,18 +62,17 @@ protected:
                                               "XDG_RUNTIME_DIR=" + root_.string()};
         env.insert(env.end(), extraEnv_.begin(), extraEnv_.end());
         const pid_t pid = SpawnProgram(kProgram, gameFolder_, env, arguments, (root_ / "output").string());
-        const std::chrono::seconds bound = RunBound(maxFrames);
-        const int status = WaitForProgram(pid, bound);
+        const int status = WaitForProgram(pid, kStall, [this] { return FramesShown(); });
         if (status == kProgramHung)
-            ADD_FAILURE() << "the program did not end within " << bound.count() << " s, the bound of a run of "
-                          << maxFrames << " frames: it was stopped";
+            ADD_FAILURE() << "the program showed no frame for " << kStall.count() << " s and was stopped, after "
+                          << FramesShown() << " of its " << maxFrames << " frames";
         return status;
     }
 
-    // A run still going after this has hung: two minutes to start and end,
-    // and a tenth of a second a frame, where a busy two-core machine takes a
-    // few hundredths.
-    static std::chrono::seconds RunBound(int maxFrames) { return std::chrono::seconds(120 + maxFrames / 10); }
+    // A run that shows no new frame for this long has hung. A busy two-core
+    // machine shows a frame in a tenth of a second, and loads a race in
+    // seconds; a whole cup takes many minutes, but never stands still.
+    static constexpr std::chrono::seconds kStall{180};
 
     // How many frames were shown, to the nearest capture below.
     size_t FramesShown() const {
