@@ -170,14 +170,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Meadow's grass and red and white kerbs, the road running away
         // along its blue and white barrier to the gantry's chequered banner
-        // at the top right, karts up the road: Marlow, Blaze, Tansy, Sunny.
+        // at the top right, a kart on the road in a puff of dust: Marlow,
+        // Blaze, Tansy, Sunny.
         Track{"single-meadow", 4470},
         // Canyon's sand walls and red and yellow kerb in the rain, Sunny's
         // yellow kart below the table on the road: Sunny, Marlow, Blaze,
         // Tansy.
         Track{"single-canyon", 5440},
-        // Crossway's blue and grey walls on the grass, karts small up the
-        // road: Sunny, Marlow, Blaze, Tansy.
+        // Crossway's blue and grey walls on the grass, a kart on the road in
+        // the bend: Sunny, Marlow, Blaze, Tansy.
         Track{"single-crossway", 3760},
         // Glacier's snow between red and white and blue and white
         // barriers, Sunny's kart close in front of the camera: Sunny,
