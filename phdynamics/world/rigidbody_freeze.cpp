@@ -97,7 +97,9 @@ bool RigidBody::checkFreeze(SplitReal, bool testA, bool testB, const FreezeThres
             // comes at) is not frozen, and is measured from the same
             // reference at the next test: a box that landed flat and rocked
             // up onto an edge was found slow at the top of a rock and slept
-            // there, tilted 15 to 45 degrees, for good. (The tests with
+            // there, tilted 15 to 45 degrees, for good, and a box knocked
+            // awake by one sliding at it slept again as the slider arrived,
+            // which it then stopped as a wall would. (The tests with
             // thresholds are the constraint solver's group test, whose
             // joints hold the bodies.)
             if (turns() || (alone && !contactsLetSleep())) return false;
