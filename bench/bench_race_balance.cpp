@@ -15,8 +15,11 @@
 // on Hard at least one ahead, none by more than 15 %. Each line ends with
 // the winner's margin over player 1, whether its race holds and why; the
 // closing lines add up each class's mean race times on the tracks
-// raced (player 1's and the computers'), count the races that hold at each
-// difficulty and say PASS when all of them do. Before the races, the KartClasses lines give
+// raced (player 1's and the computers'), give each difficulty's margins by
+// class (the races player 1 wins, the winner's margin in the others, the
+// races with a computer more than 15 % ahead or behind), count the races
+// that hold at each difficulty and say PASS when all of them do. Before
+// the races, the KartClasses lines give
 // each kart's speeds on the flat in each class, the person's kart and the
 // computer's variant of it.
 //
@@ -457,6 +460,51 @@ void AddTimes(u32 engineClass, const std::string& track, const Result& r) {
         ++at->computersHome;
     }
 }
+
+// Each race's outcome by difficulty and class, for the closing lines: the
+// winner's margin over player 1 in per cent (negative when a computer won,
+// 0 when player 1 did), and whether a computer finished more than 15 %
+// ahead of player 1, or more than 15 % behind it or not at all.
+struct Outcome {
+    f32 margin = 0.0f;
+    bool farAhead = false, farBehind = false;
+};
+std::vector<Outcome> g_outcomes[4][3];
+
+Outcome OutcomeOf(const Result& r) {
+    Outcome o;
+    u32 winner = 0;
+    for (u32 i = 1; i < 4; ++i) {
+        if (r.finished[i] && r.times[i] < r.times[winner]) winner = i;
+        o.farAhead |= r.finished[i] && r.times[i] < 0.85f * r.times[0];
+        o.farBehind |= !r.finished[i] || r.times[i] > 1.15f * r.times[0];
+    }
+    o.margin = 100.0f * (r.times[winner] / r.times[0] - 1.0f);
+    return o;
+}
+
+// One closing line of a difficulty's races in a class: how many player 1
+// won, the winner's margin in the others (median and range), and in how
+// many a computer finished far ahead or far behind.
+void PrintOutcomes(u32 difficulty, u32 engineClass) {
+    const std::vector<Outcome>& outcomes = g_outcomes[difficulty][engineClass];
+    if (outcomes.empty()) return;
+    std::vector<f32> margins;
+    u32 farAhead = 0, farBehind = 0;
+    for (const Outcome& o : outcomes) {
+        if (o.margin < 0.0f) margins.push_back(-o.margin);
+        farAhead += o.farAhead;
+        farBehind += o.farBehind;
+    }
+    std::sort(margins.begin(), margins.end());
+    std::printf("%s %s: player 1 wins %zu of %zu races", kDifficulties[difficulty], kClasses[engineClass],
+                outcomes.size() - margins.size(), outcomes.size());
+    if (!margins.empty())
+        std::printf(", a computer the others by a median of %.1f %% (%.1f to %.1f %%)", margins[margins.size() / 2],
+                    margins.front(), margins.back());
+    std::printf("; a computer more than 15 %% ahead of player 1 in %u, more than 15 %% behind or not home in %u\n",
+                farAhead, farBehind);
+}
 constexpr int kMissed = 10;  // the exit status of a race's process that missed
 
 class Tally : public testing::Environment {
@@ -480,6 +528,8 @@ public:
             std::printf("%s: mean race times summed over %zu tracks: player 1 %.0f s, computers %.0f s (%s s)\n",
                         kClasses[c], g_times[c].size(), person, computers, tracks.c_str() + 1);
         }
+        for (u32 d = 1; d < 4; ++d)
+            for (u32 c = 0; c < 3; ++c) PrintOutcomes(d, c);
         for (u32 d = 1; d < 4; ++d) {
             if (!g_run[d]) continue;
             std::printf("%s: %u of %u races hold (%s): %s\n", kDifficulties[d], g_held[d], g_run[d], aims[d],
@@ -529,6 +579,7 @@ TEST_P(RaceBalance, Race) {
         r.finished[i] = received[4 + i] != 0.0f;
     }
     AddTimes(engineClass, track, r);
+    g_outcomes[difficulty][engineClass].push_back(OutcomeOf(r));
 }
 
 INSTANTIATE_TEST_SUITE_P(CupTracks, RaceBalance,

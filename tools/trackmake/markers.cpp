@@ -17,8 +17,9 @@ constexpr f32 kPi = std::numbers::pi_v<f32>;
 // one, longer by the braking length times the share of speed its bend takes
 // off. A computer driver moves on to the next waypoint a fifth of the zone
 // before it, so the shortest zone keeps the point it steers at far enough
-// ahead not to weave; it stays shorter than the spacing, as the drivers
-// only catch up (their rubber band) outside the braking zones.
+// ahead not to weave; it stays shorter than the spacing, as the drivers'
+// rubber band (their catch-up and slow-down) acts only outside the braking
+// zones.
 constexpr f32 kWaypointSpacing = 12;
 constexpr f32 kBendLength = 40;
 constexpr f32 kFullSpeedRadius = 170;

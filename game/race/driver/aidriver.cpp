@@ -24,27 +24,10 @@ f32 FlatAngle(const Vector3d& a, const Vector3d& b) {
     return std::acos(std::clamp(Vector3d_Dot(&fa, &fb), -1.0f, 1.0f)) * kRadiansToDegrees;
 }
 
-// The documented rule keeps a change until its timer runs out; here a
-// change that no longer fits the kart's side of the first player ends at
-// once, so that the next frame starts the one that does. The catch-up every
-// computer starts on the grid (all of them start behind slot 0) otherwise
-// lasted most of a race: a computer that broke away was still sped up, and
-// Easy's and Normal's slow-down never came. A diff of one lap less one
-// waypoint is a kart one behind across the line, as Ai_StartRubberBand
-// counts it. A slow-down gives way once the kart is back within the lead it
-// may keep (Ai_LeadAllowed).
-bool Outrun(const AiController* ai, f32 diff, u32 waypointCount) {
-    if (ai->rubberBandTimer <= 0.0f) return false;
-    const bool ahead = diff > 0.0f && diff != static_cast<f32>(waypointCount) - 1.0f;
-    return (ai->rubberBandSpeed > 0.0f && ahead) ||
-           (ai->rubberBandSpeed < 0.0f && diff < Ai_LeadAllowed(ai->rubberBandMode, waypointCount));
-}
-
-// The rubber band's change to the target speed this frame: a change that no
-// longer fits ends, a running one counts down, and with none running the
-// next one starts, to show from the next frame on.
+// The rubber band's change to the target speed this frame: a running change
+// counts down until its timer runs out, and with none running the next one
+// starts, to show from the next frame on.
 f32 StepRubberBand(AiController* ai, const AiKartView* kart, f32 dt) {
-    if (kart->rubberBand && Outrun(ai, kart->leaderDiff, kart->waypointCount)) ai->rubberBandTimer = 0.0f;
     if (ai->rubberBandTimer > 0.0f) {
         ai->rubberBandTimer -= dt;
         return ai->rubberBandSpeed;
@@ -129,26 +112,11 @@ f32 Ai_SteerToward(const Vector3d* p, const Vector3d* at, const Vector3d* target
     return std::clamp(k * (brakingZone ? 2.5f : 1.5f), -1.0f, 1.0f);
 }
 
-// The documented rule eases a driver off only in a mode that slows down
-// when ahead, so a driver that only catches up (Hard's) never eases off,
-// however far it runs away: with Hard's higher top speed a computer
-// finished up to 28 % ahead of a player one on the racing line. Here such
-// a driver keeps a lead of a tenth of a lap and eases off, with its slot's
-// slow-down, for as long as it runs beyond that (no Hard cup race then had
-// a computer more than 15 % ahead, and a computer still won all but the
-// races player one won before).
-constexpr f32 kCatchUpOnlyLead = 0.1f;
-
-f32 Ai_LeadAllowed(u32 rubberBandMode, u32 waypointCount) {
-    if (rubberBandMode != AI_CATCH_UP_WHEN_BEHIND) return 0.0f;
-    return kCatchUpOnlyLead * static_cast<f32>(waypointCount);
-}
-
 void Ai_StartRubberBand(AiController* ai, f32 diff, u32 waypointCount, f32 topSpeed) {
-    const f32 lead = Ai_LeadAllowed(ai->rubberBandMode, waypointCount);
-    const bool easesOff = (ai->rubberBandMode & AI_SLOW_DOWN_WHEN_AHEAD) || lead > 0.0f;
-    if (diff > lead && diff != static_cast<f32>(waypointCount) - 1.0f && easesOff) {
-        diff = std::min(diff - lead, 10.0f);
+    // A diff of one lap less one waypoint is a kart one behind across the line.
+    const bool ahead = diff > 0.0f && diff != static_cast<f32>(waypointCount) - 1.0f;
+    if (ahead && (ai->rubberBandMode & AI_SLOW_DOWN_WHEN_AHEAD)) {
+        diff = std::min(diff, 10.0f);
         ai->rubberBandTimer = (Math_RandomSigned() + 0.5f) * diff * ai->slowDownTimeScale + diff * ai->slowDownTimeBase;
         ai->rubberBandSpeed = topSpeed * ai->slowDownSpeed;
     } else if (diff < 0.0f && (ai->rubberBandMode & AI_CATCH_UP_WHEN_BEHIND)) {
@@ -180,16 +148,6 @@ void Ai_Drive(AiController* ai, const AiKartView* kart, const AiWaypoint* v, con
     f32 target;
     if (brakingZone) {
         target = (w->cornerSpeedFactor + ai->cornerSpeedBias) * vmax;
-        // The documented rule runs the rubber band on the full-speed
-        // stretches alone; here it runs in the braking zones too (unless the
-        // kart brakes for a rival), where a slow-down lowers the corner
-        // speed and a catch-up leaves it. The sample tracks' racing lines
-        // are braking zone for most of the lap, so a computer that got
-        // ahead of player one on Easy or Normal was hardly ever eased off
-        // and ran 15 to 20 % ahead of a player one held up by a crash; a
-        // faster corner speed would spin the catching-up kart out of the
-        // bend.
-        if (brakeFactor < 0.0f) target += std::min(StepRubberBand(ai, kart, dt), 0.0f);
     } else if (brakeFactor < 0.0f) {
         target = (w->fullSpeedFactor + ai->fullSpeedBias) * vmax + StepRubberBand(ai, kart, dt);
     } else {

@@ -82,10 +82,6 @@ u32 Ai_Avoidance(const AiKartView* kart, const AiRival* rival, const Vector3d* t
 Vector3d Ai_AvoidancePoint(const Vector3d* p, const AiWaypoint* v, const AiWaypoint* w, f32 bias);
 // The steering toward target: 0 when nearly straight ahead.
 f32 Ai_SteerToward(const Vector3d* p, const Vector3d* at, const Vector3d* target, u32 brakingZone);
-// The lead over the first player, in waypoints, that a driver keeps before
-// it eases off: none in a mode that slows down when ahead, a tenth of a lap
-// for one that only catches up.
-f32 Ai_LeadAllowed(u32 rubberBandMode, u32 waypointCount);
 // Starts a rubber-band change when the timer is out: diff is this kart's
 // progress minus the first player's, in waypoints.
 void Ai_StartRubberBand(AiController* ai, f32 diff, u32 waypointCount, f32 topSpeed);

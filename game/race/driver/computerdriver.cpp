@@ -91,17 +91,6 @@ u32 HasUsableWeapon(GameObject* kart, const TruckData* data) {
     return 0;
 }
 
-// The documented attack draws against every kart alike; here, on Easy, a
-// person's kart is drawn against only one time in kEasyRestraint. On Easy
-// the computers trail player one, close behind it and in range, and at the
-// documented rate their fire (the gun's rounds above all) wrecked its kart
-// in half the Easy cup races.
-constexpr u32 kEasyRestraint = 4;
-
-u32 SparedOnEasy(GameObject* other) {
-    return Game_GetDifficulty() == 1 && !Truck_IsComputerDriven(other) && Crt_Rand() % kEasyRestraint != 0;
-}
-
 // A rival close ahead draws the weapon of slot 1 (seldom) or 0, one close
 // behind that of slot 2 (seldom); the kart fires the chosen slot this frame.
 void Attack(AiController* ai, GameObject* kart, const TruckData* data, const Vector3d* p) {
@@ -116,7 +105,7 @@ void Attack(AiController* ai, GameObject* kart, const TruckData* data, const Vec
         GameObject* other = r ? r->kart : nullptr;
         if (other == kart || !Truck_IsTruck(other)) continue;
         const Vector3d q = PositionOf(other);
-        if (Vector3d_Distance(&q, p) >= kAttackRange || SparedOnEasy(other)) continue;
+        if (Vector3d_Distance(&q, p) >= kAttackRange) continue;
         Vector3d dir;
         Vector3d_Sub(&dir, &q, p);
         Vector3d_Normalize(&dir);

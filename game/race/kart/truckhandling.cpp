@@ -74,18 +74,10 @@ f32 Truck_DamagedPedal(const TruckData* data, f32 pedal) {
     return (1.0f - (1.0f - health / data->damageReduceSpeed) * data->damageReduceSpeedEffect) * pedal;
 }
 
-// The documented rule changes only Hard's computer karts (x 1.15) and Easy's
-// person's karts (x 0.75); here Easy's computer karts aim at 0.75 of their
-// top speed as well. Easy's rubber band eases a computer off only once it
-// is ahead of player one, so computers at the Normal pace rode on player
-// one's tail all race, shooting it from behind and passing it whenever it
-// was knocked about; on Easy they are meant to trail.
-constexpr f32 kEasyFactor = 0.75f;
-
 f32 Truck_TopSpeed(f32 absoluteMaxSpeed, u32 difficulty, u32 computerDriven, f32 grip) {
     f32 factor = 1.0f;
     if (difficulty == 3 && computerDriven) factor = 1.15f;
-    if (difficulty == 1) factor = kEasyFactor;
+    if (difficulty == 1 && !computerDriven) factor = 0.75f;
     return absoluteMaxSpeed * factor * grip;
 }
 

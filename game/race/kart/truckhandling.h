@@ -19,7 +19,7 @@ void Truck_PedalStep(TruckData* data, const RaceControls* controls, f32 dt);
 // The pedal scaled down by damage below DamageReduceSpeed health.
 f32 Truck_DamagedPedal(const TruckData* data, f32 pedal);
 // The vehicle's top speed for this driver and ground: on Hard computer karts
-// x 1.15, on Easy every kart x 0.75.
+// x 1.15, on Easy a person's karts x 0.75.
 f32 Truck_TopSpeed(f32 absoluteMaxSpeed, u32 difficulty, u32 computerDriven, f32 grip);
 
 // Volume targets of the idle, "Engine", "Engine2" and "Engine3" loops.

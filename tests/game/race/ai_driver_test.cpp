@@ -160,11 +160,11 @@ TEST(AiDriver, RubberBandCappedAtTenWaypoints) {
 }
 
 // Which change a driver starts, by its mode and its lead over the first
-// player, on a lap of 100 waypoints: a driver that only catches up (Hard's)
-// keeps a lead of a tenth of a lap and eases off, with the slow-down of its
-// slot, for as many waypoints as it runs beyond that (at most 10); the
-// other modes ease off from any lead, as before.
-TEST(AiDriver, ADriverThatOnlyCatchesUpEasesOffBeyondItsLead) {
+// player, on a lap of 100 waypoints: only a mode with bit 0 eases off when
+// ahead, however far (Hard's, which only catches up, never does), only one
+// with bit 1 catches up when behind, and a kart one behind across the line
+// (a diff of a lap less one waypoint) is not ahead.
+TEST(AiDriver, TheModeSaysWhichChangeStarts) {
     constexpr u32 both = AI_SLOW_DOWN_WHEN_AHEAD | AI_CATCH_UP_WHEN_BEHIND;
     struct Case {
         u32 mode;
@@ -172,17 +172,16 @@ TEST(AiDriver, ADriverThatOnlyCatchesUpEasesOffBeyondItsLead) {
         f32 speed;  // the change started (catch-up 20, slow-down -10)
         f32 timer;  // 1 s a waypoint behind, 0.5 s a waypoint ahead
     } cases[] = {
-        {AI_CATCH_UP_WHEN_BEHIND, 4.0f, 0.0f, 0.0f},  // within its lead
-        {AI_CATCH_UP_WHEN_BEHIND, 10.0f, 0.0f, 0.0f},  // at it
-        {AI_CATCH_UP_WHEN_BEHIND, 14.0f, -10.0f, 2.0f},  // 4 beyond it
-        {AI_CATCH_UP_WHEN_BEHIND, 60.0f, -10.0f, 5.0f},  // 50 beyond: 10
-        {AI_CATCH_UP_WHEN_BEHIND, 99.0f, 0.0f, 0.0f},  // one behind across the line
+        {AI_CATCH_UP_WHEN_BEHIND, 4.0f, 0.0f, 0.0f},
+        {AI_CATCH_UP_WHEN_BEHIND, 60.0f, 0.0f, 0.0f},  // far ahead: still none
         {AI_CATCH_UP_WHEN_BEHIND, -3.0f, 20.0f, 3.0f},
         {both, 4.0f, -10.0f, 2.0f},
         {both, -3.0f, 20.0f, 3.0f},
+        {both, 99.0f, 0.0f, 0.0f},  // one behind across the line
         {AI_SLOW_DOWN_WHEN_AHEAD, 4.0f, -10.0f, 2.0f},
         {AI_SLOW_DOWN_WHEN_AHEAD, -3.0f, 0.0f, 0.0f},
         {0, 14.0f, 0.0f, 0.0f},
+        {0, -3.0f, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
         AiController ai = RubberBandDriver();
@@ -193,43 +192,12 @@ TEST(AiDriver, ADriverThatOnlyCatchesUpEasesOffBeyondItsLead) {
     }
 }
 
-// A slow-down of a driver that only catches up runs while it is beyond its
-// lead and gives way on the frame it is back within it; a driver that also
-// slows down keeps easing off while it is ahead at all.
-TEST(AiDriver, ASlowDownEndsWithinTheLeadKept) {
-    AiWaypoint w, v;
-    Straight(&v, &w);
-    const AiRival none = {};
-    struct Case {
-        u32 mode;
-        f32 diff;
-        bool runs;
-    } cases[] = {
-        {AI_CATCH_UP_WHEN_BEHIND, 12.0f, true},
-        {AI_CATCH_UP_WHEN_BEHIND, 6.0f, false},
-        {AI_SLOW_DOWN_WHEN_AHEAD | AI_CATCH_UP_WHEN_BEHIND, 6.0f, true},
-    };
-    for (const Case& c : cases) {
-        AiController ai = RubberBandDriver();
-        ai.rubberBandMode = c.mode;
-        ai.rubberBandTimer = 30.0f;
-        ai.rubberBandSpeed = -10.0f;
-        ai.lineParam = -500.0f;  // on the full-speed stretch
-        AiKartView kart = Kart({0, 0, 0}, {0, 0, 1}, 45.0f);  // 40 while slowed, else 50
-        kart.rubberBand = 1;
-        kart.leaderDiff = c.diff;
-        kart.waypointCount = 100;
-        Ai_Drive(&ai, &kart, &v, &w, &none, 0.02f);
-        EXPECT_EQ(ai.braking, c.runs ? 1u : 0u) << "mode " << c.mode << ", diff " << c.diff;
-        EXPECT_EQ(ai.rubberBandTimer > 0.0f, c.runs) << "mode " << c.mode << ", diff " << c.diff;
-    }
-}
-
 // The weapon drawn against a rival, over 20000 draws of the runtime's
 // generator: close ahead the gun one time in 8 and the missiles of slot 1
 // one time in 500 when the kart has some; close behind the mines of slot 2
 // one time in 500 when it has some; beside it, or without that weapon,
-// none.
+// none. Ahead and behind are cones about the kart's axis whose bound is a
+// dot of 0.75 (about 41 degrees).
 TEST(AiDriver, AttackSlotByWhereTheRivalIs) {
     struct Case {
         const char* why;
@@ -242,6 +210,10 @@ TEST(AiDriver, AttackSlotByWhereTheRivalIs) {
         {"behind", -0.8f, 1, 1, {0, 0, 10}, {0, 0, 80}},
         {"behind without mines", -0.8f, 1, 0, {0, 0, 0}, {0, 0, 0}},
         {"beside", 0.5f, 1, 1, {0, 0, 0}, {0, 0, 0}},
+        {"just inside the cone ahead", 0.76f, 1, 1, {2200, 10, 0}, {2800, 80, 0}},
+        {"just outside the cone ahead", 0.7f, 1, 1, {0, 0, 0}, {0, 0, 0}},
+        {"just inside the cone behind", -0.76f, 1, 1, {0, 0, 10}, {0, 0, 80}},
+        {"just outside the cone behind", -0.7f, 1, 1, {0, 0, 0}, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         Crt_Srand(11);
@@ -280,63 +252,70 @@ TEST(AiDriver, RubberBandStartsOnAFullSpeedFrame) {
     }
 }
 
-// A change that no longer fits the kart's side of the first player gives
-// way on the frame that finds it so: a catch-up still running once the kart
-// is ahead turns into the slow-down, a slow-down running once it is behind
-// into the catch-up. One that fits runs on, and so does a catch-up of a
-// kart one behind across the line (a diff of a lap less one waypoint).
-TEST(AiDriver, ARubberBandChangeThatNoLongerFitsGivesWay) {
+// A running change keeps until its timer runs out, whichever side of the
+// first player the kart is on by then: on a full-speed stretch (50 at a
+// top speed of 100) a slow-down of 10 still brakes a kart at 45 that is now
+// behind, a catch-up of 20 still drives one that is now ahead, and each
+// timer counts down by the frame. The frame after the timer runs out
+// starts the change of the kart's side, still driving for 50.
+TEST(AiDriver, ARubberBandChangeRunsUntilItsTimerRunsOut) {
     AiWaypoint w, v;
     Straight(&v, &w);
     const AiRival none = {};
     struct Case {
         f32 running;  // the change's speed (catch-up 20, slow-down -10)
         f32 diff;
-        f32 after;
+        u32 braking;
     } cases[] = {
-        {20.0f, 3.0f, -10.0f},  // caught up and ahead: eases off
-        {-10.0f, -3.0f, 20.0f},  // eased off and behind: catches up
-        {20.0f, -3.0f, 20.0f},
-        {-10.0f, 3.0f, -10.0f},
-        {20.0f, 15.0f, 20.0f},  // one behind across the line of 16
+        {-10.0f, -3.0f, 1},  // eased off, now behind
+        {-10.0f, 3.0f, 1},
+        {20.0f, 3.0f, 0},  // caught up, now ahead
+        {20.0f, -3.0f, 0},
     };
     for (const Case& c : cases) {
         AiController ai = RubberBandDriver();
-        ai.rubberBandTimer = 30.0f;
+        ai.rubberBandTimer = 0.03f;
         ai.rubberBandSpeed = c.running;
         ai.lineParam = -500.0f;  // on the full-speed stretch
-        AiKartView kart = Kart({0, 0, 0}, {0, 0, 1}, 50.0f);
+        AiKartView kart = Kart({0, 0, 0}, {0, 0, 1}, 45.0f);
         kart.rubberBand = 1;
         kart.leaderDiff = c.diff;
+        for (u32 frame = 0; frame < 2; ++frame) {
+            Ai_Drive(&ai, &kart, &v, &w, &none, 0.02f);
+            EXPECT_EQ(ai.braking, c.braking) << "running " << c.running << ", diff " << c.diff << ", frame " << frame;
+            EXPECT_NEAR(ai.rubberBandSpeed, c.running, 1e-4f) << "running " << c.running << ", diff " << c.diff;
+        }
+        EXPECT_NEAR(ai.rubberBandTimer, -0.01f, 1e-5f) << "running " << c.running << ", diff " << c.diff;
         Ai_Drive(&ai, &kart, &v, &w, &none, 0.02f);
-        EXPECT_NEAR(ai.rubberBandSpeed, c.after, 1e-4f) << "running " << c.running << ", diff " << c.diff;
-        EXPECT_GT(ai.rubberBandTimer, 0.0f);
+        EXPECT_EQ(ai.braking, 0u) << "running " << c.running << ", diff " << c.diff << ": the next starts";
+        EXPECT_NEAR(ai.rubberBandSpeed, c.diff > 0.0f ? -10.0f : 20.0f, 1e-4f) << "running " << c.running
+                                                                              << ", diff " << c.diff;
     }
 }
 
-// In a braking zone the rubber band runs as well: a slow-down lowers the
-// corner speed, a catch-up leaves it, and with a rival close ahead the
-// band waits.
-TEST(AiDriver, InABrakingZoneOnlyTheSlowDownActs) {
+// The rubber band runs on the full-speed stretches alone: in a braking zone
+// the driver aims at the corner speed (50 at a top speed of 100) whatever
+// change runs, the change's timer stands, and none starts there.
+TEST(AiDriver, InABrakingZoneTheRubberBandWaits) {
     AiWaypoint w = {}, v = {};
     w.position = {0, 0, 20};
     w.direction = v.direction = {0, 0, 1};
     w.cornerDistance = 50.0f;  // 20 to go: in the zone
-    w.cornerSpeedFactor = 0.5f;  // 50 at a top speed of 100
-    const AiRival none = {}, closeAhead = {1, {0, 0, 6}, 0.0f};
+    w.cornerSpeedFactor = 0.5f;
+    w.fullSpeedFactor = 1.0f;
+    const AiRival none = {};
     struct Case {
         const char* why;
         f32 running;  // the change's speed (catch-up 20, slow-down -10)
         f32 diff;
         f32 speed;
-        const AiRival* rival;
         u32 braking;
         f32 timerAfter;
     } cases[] = {
-        {"slowed to 40", -10.0f, 3.0f, 45.0f, &none, 1, 0.98f},
-        {"no band: 50", 0.0f, 0.0f, 45.0f, &none, 0, 0.0f},
-        {"a catch-up leaves 50", 20.0f, -3.0f, 55.0f, &none, 1, 0.98f},
-        {"a rival close ahead", -10.0f, 3.0f, 45.0f, &closeAhead, 0, 1.0f},
+        {"a slow-down waits: below 50", -10.0f, 3.0f, 45.0f, 0, 1.0f},
+        {"a catch-up waits: above 50", 20.0f, -3.0f, 55.0f, 1, 1.0f},
+        {"none starts behind", 0.0f, -3.0f, 45.0f, 0, 0.0f},
+        {"none starts ahead", 0.0f, 3.0f, 55.0f, 1, 0.0f},
     };
     for (const Case& c : cases) {
         AiController ai = RubberBandDriver();
@@ -344,11 +323,11 @@ TEST(AiDriver, InABrakingZoneOnlyTheSlowDownActs) {
         ai.rubberBandTimer = c.running != 0.0f ? 1.0f : 0.0f;
         ai.rubberBandSpeed = c.running;
         AiKartView kart = Kart({0, 0, 0}, {0, 0, 1}, c.speed);
-        kart.rubberBand = c.running != 0.0f;
+        kart.rubberBand = 1;
         kart.leaderDiff = c.diff;
-        Ai_Drive(&ai, &kart, &v, &w, c.rival, 0.02f);
+        Ai_Drive(&ai, &kart, &v, &w, &none, 0.02f);
         EXPECT_EQ(ai.braking, c.braking) << c.why;
-        EXPECT_NEAR(ai.rubberBandTimer, c.timerAfter, 1e-5f) << c.why;
+        EXPECT_FLOAT_EQ(ai.rubberBandTimer, c.timerAfter) << c.why;
     }
 }
 

@@ -149,18 +149,16 @@ TEST_F(ParkedRivalsTest, AComputerLaysAMineForARivalBehindIt) {
     EXPECT_EQ(Dynamic(Mine_Constructor).size(), 1u);
 }
 
-// On Easy a computer draws a weapon against a person's kart close ahead one
-// time in four as often as otherwise: the gun one frame in 32 rather than
-// 8. Against a computer's kart, or on Normal, it draws as often as ever.
-// The rival stands parked across the road, so it never shoots back, and is
-// kept whole under the rounds.
-TEST_F(ParkedRivalsTest, OnEasyAComputerSparesAPersonsKartMostShots) {
+// A computer draws a weapon against a kart close ahead at the same rate
+// whoever drives it and on every difficulty: the gun one frame in 8. The
+// rival stands parked across the road, so it never shoots back, and is kept
+// whole under the rounds.
+TEST_F(ParkedRivalsTest, AComputerDrawsAgainstEveryKartAlike) {
     StartParked(15.0f);
     struct Case {
         u32 difficulty;
         u32 person;  // the rival counts as a person's kart
-        f32 share;   // of frames with a weapon drawn
-    } cases[] = {{2, 1, 1.0f / 8.0f}, {1, 1, 1.0f / 32.0f}, {1, 0, 1.0f / 8.0f}};
+    } cases[] = {{1, 1}, {1, 0}, {2, 1}, {3, 1}};
     Crt_Srand(5);
     constexpr u32 kFrames = 1600;
     for (const Case& c : cases) {
@@ -173,7 +171,7 @@ TEST_F(ParkedRivalsTest, OnEasyAComputerSparesAPersonsKartMostShots) {
             Run(1.0f / 30.0f);
             fired += Ai_GetAttackFired(Truck_GetComputerDriver(Kart(0)));
         }
-        EXPECT_NEAR(static_cast<f32>(fired) / kFrames, c.share, 0.3f * c.share)
+        EXPECT_NEAR(static_cast<f32>(fired) / kFrames, 1.0f / 8.0f, 0.3f / 8.0f)
             << "difficulty " << c.difficulty << ", person " << c.person;
     }
     Game_SetDifficulty(2);

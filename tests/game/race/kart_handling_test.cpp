@@ -84,12 +84,21 @@ TEST(KartHandling, DamageReducesThePedal) {
     }
 }
 
+// Hard speeds up the computers' karts alone, Easy slows down the persons'
+// karts alone; the ground's grip scales every kart.
 TEST(KartHandling, TopSpeedByDifficulty) {
-    EXPECT_FLOAT_EQ(Truck_TopSpeed(40.0f, 2, 0, 1.0f), 40.0f);
-    EXPECT_FLOAT_EQ(Truck_TopSpeed(40.0f, 3, 1, 1.0f), 46.0f);
-    EXPECT_FLOAT_EQ(Truck_TopSpeed(40.0f, 3, 0, 1.0f), 40.0f);
-    EXPECT_FLOAT_EQ(Truck_TopSpeed(40.0f, 1, 0, 0.5f), 15.0f);
-    EXPECT_FLOAT_EQ(Truck_TopSpeed(40.0f, 1, 1, 1.0f), 30.0f) << "Easy's computers trail";
+    struct Case {
+        u32 difficulty, computer;
+        f32 grip, topSpeed;
+    } cases[] = {
+        {2, 0, 1.0f, 40.0f}, {2, 1, 1.0f, 40.0f},  // Normal: as configured
+        {3, 1, 1.0f, 46.0f}, {3, 0, 1.0f, 40.0f},  // Hard: computers x 1.15
+        {1, 0, 1.0f, 30.0f}, {1, 1, 1.0f, 40.0f},  // Easy: persons x 0.75
+        {1, 0, 0.5f, 15.0f}, {3, 1, 0.5f, 23.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(Truck_TopSpeed(40.0f, c.difficulty, c.computer, c.grip), c.topSpeed)
+            << "difficulty " << c.difficulty << ", computer " << c.computer << ", grip " << c.grip;
 }
 
 TEST(KartHandling, EngineLoopTargets) {

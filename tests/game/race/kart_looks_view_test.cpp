@@ -326,12 +326,12 @@ TEST_F(KartLooksViewTest, DustThrownOnGrass) {
     EXPECT_TRUE(MatchesGoldenImage("kart_dust_grass", DrawNextFrame(0.04f)));
 }
 
-// Player 1's kart driven by the computer round Meadow's first bend, a
-// left-hander (the road sweeps away to the left ahead), with the chase
-// camera brought in close behind it: on the move the driver's steering pose
-// follows the wheel, and at half lock the driver leans into the turn: the
-// helmet, tilted to the left and turned to look round the bend, stands out
-// to the left of the seat back.
+// Player 1's kart driven by the computer into Meadow's second bend, a
+// right-hander (the road sweeps away to the right ahead), braking (its tail
+// lights glow red), with the chase camera brought in close behind it: on
+// the move the driver's steering pose follows the wheel, and at half lock
+// the driver leans into the turn: the helmet, tilted to the right and
+// turned to look round the bend, stands out to the right of the seat back.
 TEST_F(KartLooksViewTest, DriverLeansIntoATurn) {
     Crt_Srand(7);  // the computer driver's random boosts: the same line alone or after other tests
     StartOnGrid();
@@ -340,7 +340,7 @@ TEST_F(KartLooksViewTest, DriverLeansIntoATurn) {
     d->controlKind = TRUCK_COMPUTER;
     d->holdFlag = 0;
     f32 t = 0.0f;
-    for (; t < 30.0f && !(t > 10.0f && d->speed > 25.0f && std::fabs(d->steer) > 0.5f &&
+    for (; t < 30.0f && !(t > 5.0f && d->speed > 25.0f && std::fabs(d->steer) > 0.5f &&
                           std::fabs(d->poseTime - (1.0f - d->steer)) < 0.15f);
          t += 0.04f)
         Run(0.04f);

@@ -187,9 +187,11 @@ TEST_F(WorldObjectsTest, TriggersByChanceAndBySpeed) {
     EXPECT_LE(Trigger_MayFire(SceneObject("odd"), 10.0f), 1u);
 }
 
+// Eight rounds of the sample kart's gun (0.75 each) take the shoot object
+// (10 health) below its threshold of 5, eight more shoot it to pieces.
 TEST_F(WorldObjectsTest, AShootObjectShotToPiecesTakesItsBrokenBody) {
     Describe("target", "        PhysicalModel = SPHERE 1.5\n        Mass = 1\n" + Callbacks("ShootObject") +
-                           "        FPVal0 = 20\n        FPVal1 = 10\n        StringVal0 = Test\\Floor.lwo\n");
+                           "        FPVal0 = 10\n        FPVal1 = 5\n        StringVal0 = Test\\Floor.lwo\n");
     StartRace(1, {{"target", 0.0f, 1.5f, 20.0f}});
     GameObject* target = SceneObject("target");
     PhysicsBody* intact = target->body;
@@ -212,7 +214,7 @@ TEST_F(WorldObjectsTest, AShootObjectShotToPiecesTakesItsBrokenBody) {
     TruckMain_RestartRace();
     EXPECT_EQ(ShootObject_GetState(target), static_cast<u32>(SHOOT_INTACT));
     EXPECT_EQ(target->body, intact);
-    EXPECT_FLOAT_EQ(ShootObject_GetHealth(target), 20.0f);
+    EXPECT_FLOAT_EQ(ShootObject_GetHealth(target), 10.0f);
 }
 
 // The race lists its shoot objects: each joins when made, a destroyed one
