@@ -10,7 +10,7 @@
 #include "game/race/driver/aidriver.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckdata.h"
-#include "game/race/kart/truckhandling.h"
+#include "game/race/kart/truckground.h"
 #include "game/race/kart/truckorder.h"
 #include "game/race/kart/truckweapons.h"
 #include "game/race/players.h"
@@ -180,9 +180,7 @@ void Ai_Update(AiController* ai) {
     const Vector3d p = PositionOf(ai->kart);
     Vector3d at, up;
     AxesOf(data, &at, &up);
-    const f32 topSpeed =
-        Truck_TopSpeed(Vehicle_GetAbsoluteMaxSpeed(data->vehicle), Game_GetDifficulty(), Truck_IsComputerDriven(ai->kart), 1.0f);
-    AiKartView view = {p, at, data->speed, topSpeed, 0, 0.0f, RacingLine_GetCount()};
+    AiKartView view = {p, at, data->speed, Truck_GetTopSpeed(ai->kart), 0, 0.0f, RacingLine_GetCount()};
     view.rubberBand = LeaderDiff(data, &view.leaderDiff);
     const AiRival rival = NearestRival(ai->kart, &p);
     const AiWaypoint target = ToAi(ai->waypoint), previous = ToAi(Ai_GetPreviousWaypoint(ai));

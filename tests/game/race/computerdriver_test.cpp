@@ -11,9 +11,11 @@
 #include "game/race/kart/mine.h"
 #include "game/race/kart/truck.h"
 #include "game/race/kart/truckdata.h"
+#include "game/race/kart/truckground.h"
 #include "game/race/kart/truckorder.h"
 #include "game/race/kart/truckweapons.h"
 #include "game/race/racingline.h"
+#include "game/race/world/scenery.h"
 #include "weapons_fixture.h"
 
 namespace {
@@ -106,6 +108,36 @@ TEST_F(ComputerDriverTest, AHeldTurboGoesOffInTheRace) {
     EXPECT_EQ(Data()->heldPickup, u32{PICKUP_NONE});
     EXPECT_GT(Data()->turboTime, 0.0f);
 }
+
+// The driver aims at shares of its kart's top speed with the grip of the
+// ground under the kart: a kart at 45 mph with a top speed of 60 (the
+// sample 100cc kart), parked on a straight far from the waypoint ahead,
+// drives on for the full 60 on the road (parameter 0) and brakes on a slow
+// patch (1), where its top speed is half.
+class ComputerDriverGroundTest : public WeaponsTest, public testing::WithParamInterface<u32> {};
+
+TEST_P(ComputerDriverGroundTest, TheTopSpeedAimedAtTakesTheGroundsGrip) {
+    const u32 onPatch = GetParam();
+    std::vector<Marker> nodes = {{"__Waypoint0_10_10", 0, 0.5f, 100},
+                                 {"__Waypoint1_10_10", 0, 0.5f, 250},
+                                 {"__Waypoint2_10_10", 60, 0.5f, 250},
+                                 {"__Waypoint3_10_10", 60, 0.5f, 100}};
+    if (onPatch) nodes.push_back(AddGroundPad(-10.0f, -10.0f, 10.0f, 10.0f, GROUND_SLOW));
+    StartRace(1, nodes);
+    PlaceKart(0, {0.0f, 0.6f, 0.0f});
+    Truck_SetParked(Kart(0), 1);
+    Run(0.2f);
+    ASSERT_FLOAT_EQ(Truck_GetTopSpeed(Kart(0)), onPatch ? 30.0f : 60.0f);
+    AiController ai = {};
+    Ai_Create(Kart(0), &ai);
+    ai.waypoint = RacingLine_GetWaypoint(1);
+    ai.lineParam = -250.0f;
+    Truck_GetData(Kart(0))->speed = 45.0f;
+    Ai_Update(&ai);
+    EXPECT_EQ(ai.braking, onPatch);
+}
+
+INSTANTIATE_TEST_SUITE_P(RoadAndSlowPatch, ComputerDriverGroundTest, testing::Values(0u, 1u));
 
 // Two computer karts parked on a straight racing line: kart 0 at the origin
 // facing +z, kart 1 rivalZ from it along the road and turned across it, so
