@@ -166,24 +166,34 @@ void addTouchingVertices(GeometryPrimitive& shape, GeometryPrimitive& other, boo
                         [&](const Vector4& local) { return outsideConvex(set, local, tolerance, hint); });
 }
 
-// Whether point, seen along normal, lies on or within the polygon of the
-// records out[first..] (within margin): inside a triangle of three of them,
-// or near the segment between two.
-bool coveredByRecords(const ContactListVector& out, size_t first, const Vector4& point, const Vector4& normal,
-                      f32 margin) {
+// Whether the contact, seen along its normal, lies on or within the polygon
+// of the records out[first..] that lie no more than twice margin farther
+// apart than it does: inside a triangle of three of them, or within margin
+// of the segment between two. (A corner just off the other's face is
+// measured by how far it lies past the face's edge: it does not stand for a
+// contact that touches. Twice the touching distance is the gap the holding
+// still closes at the hold speed.)
+bool coveredByRecords(const ContactListVector& out, size_t first, const ContactPoint& contact, f32 margin) {
+    const Vector4 point = contact.position;
+    const Vector4 normal = contact.normal;
+    const auto near = [&](size_t r) { return out[r].point.distance <= contact.distance + 2.0f * margin; };
     const auto flat = [&](size_t r) {
         const Vector4 d = out[r].point.position - point;
         return d - normal * dot(normal, d);
     };
     const f32 marginSquared = margin * margin;
     for (size_t i = first; i < out.size(); ++i) {
+        if (!near(i)) continue;
         const Vector4 a = flat(i);
+        if (lengthSquared(a) <= marginSquared) return true;
         for (size_t j = i + 1; j < out.size(); ++j) {
+            if (!near(j)) continue;
             const Vector4 b = flat(j);
             const Vector4 ab = b - a;
             const f32 along = lengthSquared(ab) > 0.0f ? std::clamp(-dot(a, ab) / lengthSquared(ab), 0.0f, 1.0f) : 0.0f;
             if (lengthSquared(a + ab * along) <= marginSquared) return true;
             for (size_t k = j + 1; k < out.size(); ++k) {
+                if (!near(k)) continue;
                 const Vector4 c = flat(k);
                 // The point (the origin here) lies inside when it sees every
                 // edge turn the same way as the triangle does.
@@ -195,7 +205,6 @@ bool coveredByRecords(const ContactListVector& out, size_t first, const Vector4&
                     return true;
             }
         }
-        if (lengthSquared(a) <= marginSquared) return true;
     }
     return false;
 }
@@ -232,19 +241,17 @@ void ContactManifold::updateConvex(const PolygonHandle& a, const PolygonHandle& 
         return true;
     });
     // The touching corners are found apart from the measured and stored
-    // contacts, and those of them that the corners surround are dropped: a
-    // box lying on a face stands on its corners. (An interior point of the
+    // contacts, and those of them that corners as near surround are
+    // dropped: a box lying on a face stands on its corners. (An interior point of the
     // face, resolved one contact at a time, took the whole of an impulse
     // off the middle and set the box turning; standing near a corner, it
     // kept that corner out, and the box tipped over the missing corner.)
     const size_t corners = out.size();
     addTouchingVertices(first, second, true, corners, record, out, tolerance);
     addTouchingVertices(second, first, false, corners, record, out, tolerance);
-    const Vector4 normal = out[record].point.normal;
     size_t kept = record;
     for (size_t r = record; r < corners; ++r)
-        if (!coveredByRecords(out, corners, out[r].point.position, normal, 0.01f * tolerance))
-            out[kept++] = out[r];
+        if (!coveredByRecords(out, corners, out[r].point, touchingDistance(tolerance))) out[kept++] = out[r];
     out.erase(out.begin() + static_cast<std::ptrdiff_t>(kept), out.begin() + static_cast<std::ptrdiff_t>(corners));
 }
 

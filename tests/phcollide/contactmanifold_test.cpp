@@ -44,8 +44,9 @@ TEST_F(ContactManifoldTest, JoinRuleReadsTheConvergedSimplex) {
 // A box resting face down on another: each measurement finds one contact,
 // and the pair keeps the measured ones while the boxes stay in touch. Laid
 // square on the other, the box stands on the four corners of its face,
-// which surround the measured and stored contacts: those are dropped. Turned
-// an eighth of a turn, no corner touches, and the stored contacts are
+// which surround the measured and stored contacts: those are dropped (but
+// not for corners that lie farther apart than they do). Turned an eighth of
+// a turn, no corner touches, and the stored contacts are
 // emitted beside the new one, refreshed where the boxes stand; they are
 // dropped once the boxes part by more than the tolerance.
 TEST_F(ContactManifoldTest, ConvexPairKeepsAndDropsStoredContacts) {
@@ -59,6 +60,7 @@ TEST_F(ContactManifoldTest, ConvexPairKeepsAndDropsStoredContacts) {
         c.pointB = onGround;
         c.position.set(onGround.x, onGround.y, onGround.z);
         c.normal.set(0, 1, 0);
+        c.distance = 0.05f;
         return c;
     };
     const auto measured = [&](const Vector4& onGround) {
@@ -91,6 +93,18 @@ TEST_F(ContactManifoldTest, ConvexPairKeepsAndDropsStoredContacts) {
     ContactListVector nearOut = measured({0.9f, 1.0f, 0.95f});
     ContactManifold::updateConvex(ha, hb, faceOfBox, stored, nearOut, tolerance);
     EXPECT_EQ(stored.size(), 3u);
+
+    // Turned 0.03 radian and 1 mm above, each box's corners lie 1.5 cm past
+    // the edges of the other's face, measured by that: they do not stand
+    // for the measured contact, which stays beside them.
+    box->place(placement(Quaternion(std::cos(0.015f), 0, std::sin(0.015f), 0), {0, 2.001f, 0}));
+    std::vector<ContactPoint> none;
+    ContactListVector skewed = measured({0.0f, 1.0f, 0.0f});
+    skewed[0].point.distance = 0.001f;
+    ContactManifold::updateConvex(ha, hb, faceOfBox, none, skewed, tolerance);
+    ASSERT_GT(skewed.size(), 1u);
+    EXPECT_NEAR(skewed[0].point.position.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(skewed[0].point.position.z, 0.0f, 1e-6f);
 
     const f32 s = std::sin(0.3927f);
     box->place(placement(Quaternion(std::cos(0.3927f), 0, s, 0), {0, 2.05f, 0}));
