@@ -48,6 +48,21 @@ f32 measureConvex(u32 run, PolygonHandle& a, PolygonHandle& b, ContactPoint& poi
     return d;
 }
 
+// A convex pair that overlaps less than the touching distance is a contact
+// like any other (a box on a plane is): the deepest point of the overlap,
+// its distance negative, with the touching corners beside it. Else, or when
+// no depth is found, OVERLAP: the pair penetrates. (Reported as
+// penetrating, a box sunk a hundredth of a millimetre into a fixed box got
+// only the corners below the other's face as contacts: tipped a hair, it
+// stood on one edge, rocked onto the other, and threw a box that pushed it.)
+f32 shallowOverlap(const CollisionDetector& detector, Primitive* a, Primitive* b, ContactPoint& point) {
+    ContactPoint deep[PenetrationDepth::MAX_POINTS];
+    if (PenetrationDepth::measure(a, b, deep) == 0 || !(deep[0].distance >= detector.getPenetrationThreshold()))
+        return ContactCore::OVERLAP;
+    point = deep[0];
+    return deep[0].distance;
+}
+
 }  // namespace
 
 namespace CollisionAgents {
@@ -102,7 +117,8 @@ void convexConvex(CollisionDetector& detector, Primitive* a, Primitive* b, Agent
     // still, moving.
     if (d == ContactCore::OVERLAP) {
         d = PenetrationDepth::separation(a, b, point);
-        if (d != ContactCore::OVERLAP) slot.simplex.size = 0;
+        if (d == ContactCore::OVERLAP) d = shallowOverlap(detector, a, b, point);
+        slot.simplex.size = 0;
     }
     if (!applyContactRule(detector, a, b, point, d, out)) return;
     ContactManifold::updateConvex(handleA, handleB, slot.simplex, slot.contacts, out.contacts,

@@ -1,5 +1,6 @@
 #include "phcollide/contactmanifold.h"
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -126,13 +127,13 @@ f32 outsideConvex(const PolygonDirections::Set& set, const Vector4& point, f32 t
 }
 
 // The vertices of shape that touch the other (lie within the tolerance of
-// it, or inside it) become records of the pair out[first], each measured
-// along toShape, the normal from the other towards shape. outside(local)
-// answers how far a point in the other's frame lies outside it. Both world
-// placements are fresh.
+// it, or inside it) become records of the pair out[first], but for those
+// near a record from out[from] on, each measured along toShape, the normal
+// from the other towards shape. outside(local) answers how far a point in
+// the other's frame lies outside it. Both world placements are fresh.
 template <class Outside>
 void addTouchingVertices(GeometryPrimitive& shape, Primitive& other, const Vector4& toShape, bool shapeIsFirst,
-                         size_t first, ContactListVector& out, f32 tolerance, Outside outside) {
+                         size_t from, size_t first, ContactListVector& out, f32 tolerance, Outside outside) {
     const TransformLanes toWorld(shape.worldTransform);
     const TransformLanes toOther(other.inverseWorldTransform);
     // Taken out once: the records written below might alias them for all
@@ -146,7 +147,7 @@ void addTouchingVertices(GeometryPrimitive& shape, Primitive& other, const Vecto
         const f32 d = outside(vectorOf(toOther.place(world)));
         if (!(d < tolerance)) continue;
         const Vector4 position = p - toShape * (0.5f * d);
-        if (nearRecord(out, first, position, tolerance)) continue;
+        if (nearRecord(out, from, position, tolerance)) continue;
         Vector4 onOther;
         other.inverseWorldTransform.transformPoint(onOther, p - toShape * d);
         addRecord(out, out[first], position, d, shapeIsFirst ? vertex : onOther, shapeIsFirst ? onOther : vertex);
@@ -154,15 +155,58 @@ void addTouchingVertices(GeometryPrimitive& shape, Primitive& other, const Vecto
 }
 
 // The touching vertices of one convex shape against another.
-void addTouchingVertices(GeometryPrimitive& shape, GeometryPrimitive& other, bool shapeIsFirst, size_t first,
-                         ContactListVector& out, f32 tolerance) {
+void addTouchingVertices(GeometryPrimitive& shape, GeometryPrimitive& other, bool shapeIsFirst, size_t from,
+                         size_t first, ContactListVector& out, f32 tolerance) {
     const phTriangleStore& geometry = *other.geometry;
     if (geometry.getVertexCount() == 0) return;
     const PolygonDirections::Set& set = PolygonDirections::of(geometry);
     const Vector4 toShape = shapeIsFirst ? out[first].point.normal : -out[first].point.normal;
     size_t hint = set.planes.size();
-    addTouchingVertices(shape, other, toShape, shapeIsFirst, first, out, tolerance,
+    addTouchingVertices(shape, other, toShape, shapeIsFirst, from, first, out, tolerance,
                         [&](const Vector4& local) { return outsideConvex(set, local, tolerance, hint); });
+}
+
+// Whether the contact, seen along its normal, lies on or within the polygon
+// of the records out[first..] that lie no more than twice margin farther
+// apart than it does: inside a triangle of three of them, or within margin
+// of the segment between two. (A corner just off the other's face is
+// measured by how far it lies past the face's edge: it does not stand for a
+// contact that touches. Twice the touching distance is the gap the holding
+// still closes at the hold speed.)
+bool coveredByRecords(const ContactListVector& out, size_t first, const ContactPoint& contact, f32 margin) {
+    const Vector4 point = contact.position;
+    const Vector4 normal = contact.normal;
+    const auto near = [&](size_t r) { return out[r].point.distance <= contact.distance + 2.0f * margin; };
+    const auto flat = [&](size_t r) {
+        const Vector4 d = out[r].point.position - point;
+        return d - normal * dot(normal, d);
+    };
+    const f32 marginSquared = margin * margin;
+    for (size_t i = first; i < out.size(); ++i) {
+        if (!near(i)) continue;
+        const Vector4 a = flat(i);
+        if (lengthSquared(a) <= marginSquared) return true;
+        for (size_t j = i + 1; j < out.size(); ++j) {
+            if (!near(j)) continue;
+            const Vector4 b = flat(j);
+            const Vector4 ab = b - a;
+            const f32 along = lengthSquared(ab) > 0.0f ? std::clamp(-dot(a, ab) / lengthSquared(ab), 0.0f, 1.0f) : 0.0f;
+            if (lengthSquared(a + ab * along) <= marginSquared) return true;
+            for (size_t k = j + 1; k < out.size(); ++k) {
+                if (!near(k)) continue;
+                const Vector4 c = flat(k);
+                // The point (the origin here) lies inside when it sees every
+                // edge turn the same way as the triangle does.
+                const f32 area = dot(cross(ab, c - a), normal);
+                if (std::fabs(area) <= marginSquared) continue;
+                const f32 sign = area > 0.0f ? 1.0f : -1.0f;
+                if (sign * dot(cross(a, b), normal) >= 0.0f && sign * dot(cross(b, c), normal) >= 0.0f &&
+                    sign * dot(cross(c, a), normal) >= 0.0f)
+                    return true;
+            }
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -196,8 +240,19 @@ void ContactManifold::updateConvex(const PolygonHandle& a, const PolygonHandle& 
         contact.distance = std::sqrt(d2);
         return true;
     });
-    addTouchingVertices(first, second, true, record, out, tolerance);
-    addTouchingVertices(second, first, false, record, out, tolerance);
+    // The touching corners are found apart from the measured and stored
+    // contacts, and those of them that corners as near surround are
+    // dropped: a box lying on a face stands on its corners. (An interior point of the
+    // face, resolved one contact at a time, took the whole of an impulse
+    // off the middle and set the box turning; standing near a corner, it
+    // kept that corner out, and the box tipped over the missing corner.)
+    const size_t corners = out.size();
+    addTouchingVertices(first, second, true, corners, record, out, tolerance);
+    addTouchingVertices(second, first, false, corners, record, out, tolerance);
+    size_t kept = record;
+    for (size_t r = record; r < corners; ++r)
+        if (!coveredByRecords(out, corners, out[r].point, touchingDistance(tolerance))) out[kept++] = out[r];
+    out.erase(out.begin() + static_cast<std::ptrdiff_t>(kept), out.begin() + static_cast<std::ptrdiff_t>(corners));
 }
 
 void ContactManifold::updatePlaneGeometry(GeometryPrimitive& geometry, PlanePrimitive& plane,
@@ -212,6 +267,6 @@ void ContactManifold::updatePlaneConvex(const PolygonHandle& handle, PlanePrimit
     refreshPlane(*handle.primitive, plane, stored, out, tolerance);
     Vector4 n;
     plane.worldTransform.rotateVector(n, plane.normal);
-    addTouchingVertices(*handle.primitive, plane, n, true, record, out, tolerance,
+    addTouchingVertices(*handle.primitive, plane, n, true, record, record, out, tolerance,
                         [&plane](const Vector4& local) { return dot(plane.normal, local) - plane.distance; });
 }

@@ -12,7 +12,9 @@
 // boxes stacked on it. Here, against a plane or another convex shape, every
 // vertex of a convex shape that lies within the tolerance of the other (or
 // inside it) is therefore a record of the pair as well, found afresh each
-// step and not stored.
+// step and not stored. Between two convex shapes the measured and stored
+// contacts that those vertices surround (seen along the normal) are left
+// out: a box lying on a face stands on its corners alone.
 #include <vector>
 
 #include "base/types.h"

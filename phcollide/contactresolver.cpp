@@ -12,12 +12,28 @@
 namespace {
 
 constexpr f32 kApproachSpeed = -0.001f;
-// The contacts held together part at this speed at least. Left at rest, a
-// body resting on its contacts tips into the surface within the step by a
-// hair, as rounding has it, and a body found overlapping is moved back in
-// time: a box sliding on the ground lost the step's motion, stopped and fell
-// asleep on a slope it should slide down.
+// The contacts held together part at this speed at least where they
+// overlap (see holdSpeedAt). Left at rest, a body resting on its contacts
+// tips into the surface within the step by a hair, as rounding has it, and
+// a body found overlapping is moved back in time: a box sliding on the
+// ground lost the step's motion, stopped and fell asleep on a slope it
+// should slide down.
 constexpr f32 kHoldSpeed = 0.001f;
+
+// The least speed a held contact parts at, given its gap: the hold speed
+// where the bodies touch or overlap, less as the gap opens, none at the
+// touching distance, and past it a closing speed, the hold speed's from
+// twice that distance on. A resting body so settles at the touching
+// distance. Parted at the hold speed at every gap, a resting box rose until
+// its corners lay too far apart to close within the step, fell back onto
+// one corner and then the next, and the rocking threw a box it pushed on
+// and back: the pair slid with up to 4.5 times the kinetic energy the
+// pusher brought and turned with up to 94 times it. (A gap that is not a
+// number is held at the hold speed, as every gap was.)
+f32 holdSpeedAt(f32 gap, f32 touching) {
+    const f32 share = 1.0f - gap / touching;
+    return kHoldSpeed * (share < 1.0f ? (share > -1.0f ? share : -1.0f) : 1.0f);
+}
 
 CollisionBody* firstBody(const ContactList& record) { return record.first->body; }
 CollisionBody* secondBody(const ContactList& record) { return record.second->body; }
@@ -308,10 +324,12 @@ void ImpulseResolver::holdContacts(ContactListVector& records) {
         // What the normal holding needs of a contact that stays the same in
         // every sweep is worked out once.
         holdAtLeast(m_normalHolds, records.size());
+        const f32 touching = touchingDistance(m_lastTolerance);
         for (size_t h = 0; h < count; ++h) {
             const size_t i = m_held[h];
             const Lanes n = lanesOf(records[i].point.normal);
-            m_normalHolds[i] = {maxNumber(m_partingSpeeds[i], kHoldSpeed),
+            const f32 slowest = holdSpeedAt(records[i].point.distance, touching);
+            m_normalHolds[i] = {slowest, maxNumber(m_partingSpeeds[i], slowest),
                                 dotLanes(n, transformLanes(m_responses[i], n))};
         }
     }
@@ -354,18 +372,18 @@ void ImpulseResolver::holdContact(const ContactListVector& records, size_t i) {
         v = bodies.relativeVelocityLanes();
         const f32 vn = dotLanes(n, v);
         // A contact that took no impulse and does not approach is left as it
-        // is. The others part at the hold speed at least, and no faster than
-        // their restitution (or the hold speed) lets them; within that a
-        // contact is left as it is. (Two branches: the impulse taken is
+        // is. The others part at the hold speed for their gap at least (see
+        // holdSpeedAt), and no faster than their restitution (or that speed)
+        // lets them; within that a contact is left as it is. (Two branches: the impulse taken is
         // known long before the velocity the contact before leaves, so the
         // first is settled early, and the second, waiting on that velocity,
         // is taken only by contacts that took no impulse, whose answers it
         // then predicts apart from the others'.)
         if (normalImpulse > 0.0f || approaches(record, vn)) {
             const NormalHold& hold = m_normalHolds[i];
-            // (The fastest is a number: the hold speed where the parting
-            // speed is not.)
-            const f32 goal = atMost(atLeast(vn, kHoldSpeed), hold.fastest);
+            // (The fastest is a number: the hold speed for the gap where the
+            // parting speed is not.)
+            const f32 goal = atMost(atLeast(vn, hold.slowest), hold.fastest);
             const f32 denominator = hold.response;
             if ((goal != vn) & (denominator > 0.0f)) {
                 // A contact gives back no more than it took: it never pulls.

@@ -214,10 +214,12 @@ private:
     // How fast half a step of gravity brings each record's bodies together
     // along its normal (0 where it parts them).
     std::vector<f32> m_fallApproaches;
-    // Of a contact the normal holding works on: the fastest it may part at
-    // (its parting speed, or the hold speed if faster), and its point
-    // response along its normal.
+    // Of a contact the normal holding works on: the slowest it may part at
+    // (the hold speed for its gap, negative where it may close), the fastest
+    // (its parting speed, or the slowest if faster), and its point response
+    // along its normal.
     struct NormalHold {
+        f32 slowest;
         f32 fastest;
         f32 response;
     };

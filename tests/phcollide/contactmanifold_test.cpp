@@ -1,6 +1,8 @@
 // Stored contacts of a pair and the mesh-feature test of triangle contacts.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "phbase/librarytest.h"
 #include "phcollide/contactcore.h"
 #include "phcollide/contactmanifold.h"
@@ -39,34 +41,33 @@ TEST_F(ContactManifoldTest, JoinRuleReadsTheConvergedSimplex) {
     }
 }
 
-// A box resting face down on another, shifted along x: each measurement
-// finds one contact; the stored ones are emitted beside it while the boxes
-// stay in touch, and dropped once they part by more than the tolerance. The
-// face's corners that no record stands near are records too, not stored.
+// A box resting face down on another: each measurement finds one contact,
+// and the pair keeps the measured ones while the boxes stay in touch. Laid
+// square on the other, the box stands on the four corners of its face,
+// which surround the measured and stored contacts: those are dropped (but
+// not for corners that lie farther apart than they do). Turned an eighth of
+// a turn, no corner touches, and the stored contacts are
+// emitted beside the new one, refreshed where the boxes stand; they are
+// dropped once the boxes part by more than the tolerance.
 TEST_F(ContactManifoldTest, ConvexPairKeepsAndDropsStoredContacts) {
     const f32 tolerance = 0.1f;
     auto ground = makeBox(1.0f), box = makeBox(1.0f);
     ground->place(kIdentityTransform);
-    std::vector<ContactPoint> stored;
-    ContactPoint first;
-    first.pointA.set(0.9f, -1.0f, 0.9f);  // a corner of the upper box, its frame
-    first.pointB.set(0.9f, 1.0f, 0.9f);
-    first.position.set(0.9f, 1.0f, 0.9f);
-    first.normal.set(0, 1, 0);
-    stored.push_back(first);
-    ContactPoint second = first;
-    second.pointA.set(0.91f, -1.0f, 0.91f);  // closer than four tolerances to the first
-    second.pointB.set(0.91f, 1.0f, 0.91f);
-    second.position.set(0.91f, 1.0f, 0.91f);
-    stored.push_back(second);
-
-    box->place(placement(kIdentityQuaternion, {0, 2.05f, 0}));
-    PolygonHandle ha = box->handle(), hb = ground->handle();
-    ContactListVector out(1);
-    out[0].point.normal.set(0, 1, 0);
-    out[0].point.position.set(-0.9f, 1.025f, -0.9f);
-    out[0].point.pointA.set(-0.9f, -1.0f, -0.9f);
-    out[0].point.pointB.set(-0.9f, 1.0f, -0.9f);
+    const auto contactAt = [&](const Vector4& onGround) {
+        ContactPoint c;
+        Vector4 world = onGround + Vector4(0, 0.05f, 0);
+        box->primitive.inverseWorldTransform.transformPoint(c.pointA, world);
+        c.pointB = onGround;
+        c.position.set(onGround.x, onGround.y, onGround.z);
+        c.normal.set(0, 1, 0);
+        c.distance = 0.05f;
+        return c;
+    };
+    const auto measured = [&](const Vector4& onGround) {
+        ContactListVector out(1);
+        out[0].point = contactAt(onGround);
+        return out;
+    };
     SimplexCache faceOfBox;
     faceOfBox.size = 3;
     const Vector4 v[4];
@@ -74,25 +75,52 @@ TEST_F(ContactManifoldTest, ConvexPairKeepsAndDropsStoredContacts) {
         faceOfBox.supportA[i] = &v[i];
         faceOfBox.supportB[i] = &v[3];
     }
-    ContactManifold::updateConvex(ha, hb, faceOfBox, stored, out, tolerance);
-    ASSERT_EQ(out.size(), 5u);
-    EXPECT_NEAR(out[1].point.distance, 0.05f, 1e-5f);
-    EXPECT_NEAR(out[1].point.position.y, 1.025f, 1e-5f);
-    // The two corners far from every contact: (1, -1) and (-1, 1) of the face.
-    for (size_t i = 3; i < 5; ++i) {
-        EXPECT_NEAR(out[i].point.distance, 0.05f, 1e-5f) << i;
-        EXPECT_NEAR(out[i].point.position.y, 1.025f, 1e-5f) << i;
-        EXPECT_NEAR(out[i].point.position.x * out[i].point.position.z, -1.0f, 1e-5f) << i;
+
+    box->place(placement(kIdentityQuaternion, {0, 2.05f, 0}));
+    PolygonHandle ha = box->handle(), hb = ground->handle();
+    std::vector<ContactPoint> stored = {contactAt({0.9f, 1.0f, 0.9f}), contactAt({0.91f, 1.0f, 0.91f})};
+    ContactListVector square = measured({-0.9f, 1.0f, -0.9f});
+    ContactManifold::updateConvex(ha, hb, faceOfBox, stored, square, tolerance);
+    ASSERT_EQ(square.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(square[i].point.distance, 0.05f, 1e-5f) << i;
+        EXPECT_NEAR(square[i].point.position.y, 1.025f, 1e-5f) << i;
+        EXPECT_NEAR(std::fabs(square[i].point.position.x * square[i].point.position.z), 1.0f, 1e-5f) << i;
     }
     EXPECT_EQ(stored.size(), 3u);  // the new contact joined
 
     // Near a stored contact the new one stays out.
-    ContactListVector nearOut(1);
-    nearOut[0].point.position.set(0.9f, 1.0f, 0.95f);
+    ContactListVector nearOut = measured({0.9f, 1.0f, 0.95f});
     ContactManifold::updateConvex(ha, hb, faceOfBox, stored, nearOut, tolerance);
     EXPECT_EQ(stored.size(), 3u);
 
-    box->place(placement(kIdentityQuaternion, {0, 2.15f, 0}));  // parted by more than the tolerance
+    // Turned 0.03 radian and 1 mm above, each box's corners lie 1.5 cm past
+    // the edges of the other's face, measured by that: they do not stand
+    // for the measured contact, which stays beside them.
+    box->place(placement(Quaternion(std::cos(0.015f), 0, std::sin(0.015f), 0), {0, 2.001f, 0}));
+    std::vector<ContactPoint> none;
+    ContactListVector skewed = measured({0.0f, 1.0f, 0.0f});
+    skewed[0].point.distance = 0.001f;
+    ContactManifold::updateConvex(ha, hb, faceOfBox, none, skewed, tolerance);
+    ASSERT_GT(skewed.size(), 1u);
+    EXPECT_NEAR(skewed[0].point.position.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(skewed[0].point.position.z, 0.0f, 1e-6f);
+
+    const f32 s = std::sin(0.3927f);
+    box->place(placement(Quaternion(std::cos(0.3927f), 0, s, 0), {0, 2.05f, 0}));
+    stored = {contactAt({0.9f, 1.0f, 0.0f}), contactAt({0.0f, 1.0f, 0.9f})};
+    box->place(placement(Quaternion(std::cos(0.3927f), 0, s, 0), {0, 2.06f, 0}));  // 1 cm higher
+    ContactListVector turned = measured({-0.9f, 1.0f, 0.0f});
+    ContactManifold::updateConvex(ha, hb, faceOfBox, stored, turned, tolerance);
+    ASSERT_EQ(turned.size(), 3u);
+    for (size_t i = 1; i < 3; ++i) {
+        EXPECT_NEAR(turned[i].point.distance, 0.06f, 1e-5f) << i;
+        EXPECT_NEAR(turned[i].point.position.y, 1.03f, 1e-5f) << i;
+        EXPECT_NEAR(turned[i].point.position.x + turned[i].point.position.z, 0.9f, 1e-5f) << i;
+    }
+    EXPECT_EQ(stored.size(), 3u);
+
+    box->place(placement(Quaternion(std::cos(0.3927f), 0, s, 0), {0, 2.15f, 0}));  // parted by more than the tolerance
     ContactListVector parted(1);
     ContactManifold::updateConvex(ha, hb, faceOfBox, stored, parted, tolerance);
     EXPECT_EQ(parted.size(), 1u);

@@ -157,6 +157,56 @@ TEST_F(SleepingBodyTest, ASlowPusherKeepsItsMomentumOrStopsAgainstASleeper) {
     }
 }
 
+// The same push from every gap between 5 mm and 30 cm, at both step lengths
+// the game runs, on a plane and on a fixed slab: from the start to three seconds past the push, the two
+// never move with more kinetic energy, across the ground and turning, than
+// the slider brought (5 % spare). (Held apart from the ground at the hold
+// speed whatever the gap, a resting box rose and fell back one corner at a
+// time: from 5 cm and farther the pair turned with up to 94 times the
+// energy and slid with up to 4.5 times it.) The vertical speed is left out:
+// a body resting on the ground ends each step with that step's fall, which
+// its contacts take back in the next.
+TEST_F(SleepingBodyTest, ASlowPusherGainsNoEnergyFromAnyGap) {
+    const auto energy = [](const RigidBody* body) {
+        const Vector4& v = body->linearVelocity;
+        const Vector4& w = body->angularVelocity;
+        // A cube's inertia is the same about every axis.
+        return 0.5f * body->mass * (v.x * v.x + v.z * v.z) + 0.5f * body->inertiaBody.at(0, 0) * dot(w, w);
+    };
+    for (const bool slab : {false, true})
+        for (const f32 step : {1.0f / 50.0f, 1.0f / 60.0f})
+            for (const f32 gap : {0.005f, 0.02f, 0.05f, 0.1f, 0.2f, 0.3f})
+                for (const f32 speed : {0.01f, 0.02f, 0.03f, 0.04f, 0.05f, 0.1f, 0.2f, 0.5f}) {
+                    const std::string label = std::string(slab ? "fixed box" : "plane") + " step 1/" +
+                                              std::to_string(std::lround(1.0f / step)) + " gap " +
+                                              std::to_string(gap) + " speed " + std::to_string(speed);
+                    WorldScene scene;
+                    scene.frameLength = step;
+                    RigidBody* ground = slab ? scene.addBox(Vector4(10, 1, 10), 0.0f, Vector4(0, -1, 0))
+                                             : scene.addPlane(Vector4(0, 1, 0), Vector4());
+                    RigidBody* sleeper = scene.addBox(Vector4(0.5f, 0.5f, 0.5f), 1.0f, Vector4(0, 0.5f, 0));
+                    for (RigidBody* body : {ground, sleeper}) {
+                        body->friction = 0.0f;
+                        body->restitution = 0.0f;
+                    }
+                    scene.run(2.0f);
+                    ASSERT_FALSE(sleeper->isActive()) << label;
+                    RigidBody* slider =
+                        scene.addBox(Vector4(0.5f, 0.5f, 0.5f), 1.0f, Vector4(-1.0f - gap, 0.5f, 0));
+                    slider->friction = 0.0f;
+                    slider->restitution = 0.0f;
+                    slider->keepAwake(true);
+                    slider->linearVelocity = Vector4(speed, 0, 0);
+                    const f32 brought = energy(slider);
+                    f32 most = 0.0f;
+                    for (int frame = 0; frame < std::lround((gap / speed + 3.0f) / step); ++frame) {
+                        scene.frame();
+                        most = std::max(most, energy(slider) + energy(sleeper));
+                    }
+                    EXPECT_LE(most, 1.05f * brought) << label;
+                }
+}
+
 // A box slides along frictionless ground into a box of the same size asleep
 // on it, from every gap between 5 mm and 30 cm, at both step lengths the
 // game runs (1/50 s, and 1/60 s at 60 frames a second), with the boxes
