@@ -98,7 +98,7 @@ TEST_F(AdRaceTest, MeadowsBillboardsShowTheServedAd) {
     EXPECT_EQ(ReadBytes(fs::path(gameFolder_) / "Streams" / "MRoot" / (std::string(kAdName) + ".png")), media);
     // What makes the picture right: player 1's yellow kart first on the
     // second lap (the first took 49.88 s), 23.0 s into it on Meadow's top
-    // straight, its damage bar low from the hits it took, and
+    // straight, its damage bar a little over half from the hits it took, and
     // beyond the wall on the right three billboards on their posts, turned
     // towards the kart, the nearest large, whose faces are the served ad (a
     // yellow roundel between two yellow bands on blue) where the race's own

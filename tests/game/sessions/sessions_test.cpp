@@ -88,11 +88,10 @@ TEST_F(SessionTest, APauseRestartsTheRaceAndQuitsToTheFrontEnd) {
     ASSERT_EQ(Play("pause-restart-quit", 1200), 0) << Output();
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
     EXPECT_LT(FramesShown(), 1000u) << "the game did not end by itself";
-    // Racing: player 1's yellow kart ahead of the camera in first place,
-    // a pink kart close behind it on the right and a dark one beyond that
-    // at the right edge, about to drive onto a speed-up pad's cyan arrows;
-    // speedometer at 43, the
-    // minimap at the left under the bars of health (about three quarters),
+    // Racing: player 1's yellow kart ahead of the camera in second place,
+    // a pink kart beside it on the left firing, a dark one at the right
+    // edge level with a speed-up pad's cyan arrows ahead; speedometer at
+    // 48, the minimap at the left under the bars of health (over half),
     // turbo (none held), brake heat (cold) and water (full).
     EXPECT_TRUE(MatchesGolden(560, "pause-racing"));
     // The restart question over the darkened race: "Are you sure?", Yes lit.
@@ -168,22 +167,22 @@ TEST_P(SingleRaceTest, APersonRacesThreeLapsToTheResultsAndBackToTheFrontEnd) {
 INSTANTIATE_TEST_SUITE_P(
     SampleTracks, SingleRaceTest,
     testing::Values(
-        // Meadow's grass and red and white kerbs, the road running away
-        // along its blue and white barrier to the gantry's chequered banner
-        // at the top right, a kart on the road in a puff of dust: Marlow,
-        // Blaze, Tansy, Sunny.
-        Track{"single-meadow", 4470},
-        // Canyon's sand walls and red and yellow kerb in the rain, Sunny's
-        // yellow kart below the table on the road: Sunny, Marlow, Blaze,
-        // Tansy.
-        Track{"single-canyon", 5440},
-        // Crossway's blue and grey walls on the grass, a kart on the road in
-        // the bend: Sunny, Marlow, Blaze, Tansy.
-        Track{"single-crossway", 3760},
+        // Meadow's road between a red and white kerb in front and its blue
+        // and white barrier, the grass and the sea beyond, Sunny's yellow
+        // kart on the road in a puff of dust: Sunny, Marlow, Blaze, Tansy.
+        Track{"single-meadow", 4300},
+        // Canyon's sand walls and red and yellow kerb in the rain, a kart
+        // in its spray below the table on the road: Marlow, Sunny, Tansy,
+        // Blaze.
+        Track{"single-canyon", 5710},
+        // Crossway's grass, its dark blue stand beyond the road, a blue and
+        // white barrier at the right in front, Sunny's yellow kart on the
+        // road: Marlow, Blaze, Tansy, Sunny.
+        Track{"single-crossway", 3750},
         // Glacier's snow between red and white and blue and white
-        // barriers, Sunny's kart close in front of the camera: Sunny,
-        // Marlow, Tansy, Blaze.
-        Track{"single-glacier", 3350}),
+        // barriers, Sunny's kart on the road in the bend: Sunny, Blaze,
+        // Tansy, Marlow.
+        Track{"single-glacier", 3630}),
     [](const testing::TestParamInfo<Track>& info) { return std::string(info.param.script).substr(7); });
 
 // A cup of the four sample tracks (Meadow, Glacier, Crossway, Canyon), 50cc,
@@ -197,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
 // count from a frame on a multiple of ten once its results are up, as in
 // the single races.
 TEST_F(SessionTest, APersonWinsACupOfFourRacesItsStarsOpenAKartAndTheNextCup) {
-    constexpr int kAfterFirstRace = 4640, kAfterLastRace = 18700;
+    constexpr int kAfterFirstRace = 4150, kAfterLastRace = 16630;
     constexpr int kFrames = kAfterLastRace + 1200;
     ASSERT_EQ(PlayRaces("cup", kFrames), 0) << Output();
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
@@ -207,15 +206,15 @@ TEST_F(SessionTest, APersonWinsACupOfFourRacesItsStarsOpenAKartAndTheNextCup) {
     // a plate: locked; 0 stars beside the star at the top right.
     EXPECT_TRUE(MatchesGolden(210, "cup-select-before"));
     // "Cup Standings" after Meadow over the darkened track: Sunny 1st with
-    // 12 points (10 for the win and 2 for the best time), then Blaze,
-    // Tansy and Marlow; no stars yet in the last column.
+    // 12 points (10 for the win and 2 for the best time), then Marlow,
+    // Blaze and Tansy; no stars yet in the last column.
     EXPECT_TRUE(MatchesGolden(kAfterFirstRace + 40, "cup-first-standings"));
     // The standings after Canyon, the last race, over the darkened track:
-    // Sunny first, then Blaze, Marlow and Tansy, each with the stars of his
+    // Sunny first, then Marlow, Blaze and Tansy, each with the stars of his
     // place in the last race in the last column.
     EXPECT_TRUE(MatchesGolden(kAfterLastRace + 40, "cup-final-standings"));
-    // "The Winners": Sunny's yellow kart on the highest step, Blaze's red
-    // one on the second and Marlow's cyan one on the third, each facing the
+    // "The Winners": Sunny's yellow kart on the highest step, Marlow's cyan
+    // one on the second and Blaze's red one on the third, each facing the
     // camera.
     EXPECT_TRUE(MatchesGolden(kAfterLastRace + 200, "cup-podium"));
     // The kart page again ("Choose your kart"): the arrow over Pip, the
@@ -248,28 +247,28 @@ TEST_F(SessionTest, ANewPlayerQualifiesAKartAndRacesItsGhost) {
     // 1", "TO BEAT 00:54:00" (Meadow's time) and under it "TIME 00:54:00",
     // the time left of it; Sunny on the grid at the line.
     EXPECT_TRUE(MatchesGolden(450, "timetrial-qualifying-start"));
-    // Ten seconds into the lap: "2nd", the rival Marlow's cyan kart just
-    // ahead of Sunny on its right (Marlow's disc over Sunny's on the
-    // progress bar), "TIME 00:44:32" counting down under "TO BEAT
-    // 00:54:00".
+    // Ten seconds into the lap: "2nd", the rival Marlow's kart up the road
+    // ahead of Sunny, braking in a red glow, puffs of dust behind it
+    // (Marlow's disc over Sunny's on the progress bar), "TIME 00:44:32"
+    // counting down under "TO BEAT 00:54:00".
     EXPECT_TRUE(MatchesGolden(700, "timetrial-qualifying"));
-    // The results: only Sunny (00:49.88) and Marlow (00:50.80) race,
+    // The results: only Sunny (00:51.16) and Marlow (00:51.88) race,
     // Sunny's kart up the road past the line, its driver's arms raised;
-    // "Qualified!", "Your time 00:49.88", "Time to beat 00:54.00" over the
+    // "Qualified!", "Your time 00:51.16", "Time to beat 00:54.00" over the
     // darkened road.
-    EXPECT_TRUE(MatchesGolden(1740, "timetrial-qualified"));
+    EXPECT_TRUE(MatchesGolden(1770, "timetrial-qualified"));
     // The carousel again: Sunny's line now "Qualified: lap after lap alone,
     // against the ghost of your best lap", in gold.
-    EXPECT_TRUE(MatchesGolden(1980, "timetrial-carousel-qualified"));
+    EXPECT_TRUE(MatchesGolden(2010, "timetrial-carousel-qualified"));
     // The second free lap ("LAP 2", best and last 00:49.76), player 1 at a
     // standstill (000) holding the handbrake, alone on the road before a
     // speed-up pad's cyan arrows: the ghost is not drawn on this frame and
     // nothing else races.
-    EXPECT_TRUE(MatchesGolden(3630, "timetrial-ghost"));
+    EXPECT_TRUE(MatchesGolden(3660, "timetrial-ghost"));
     // Five frames on, an odd number: the same stretch of road, the ghost, a
-    // second Sunny kart, drawn just ahead of player 1's on its left, driving
+    // second Sunny kart, drawn just ahead of player 1's, driving
     // past it onto the pad.
-    EXPECT_TRUE(MatchesGolden(3635, "timetrial-ghost-flicker"));
+    EXPECT_TRUE(MatchesGolden(3665, "timetrial-ghost-flicker"));
 }
 
 // Two people on one keyboard race Meadow on a split screen for twenty
@@ -278,12 +277,11 @@ TEST_F(SessionTest, TwoPlayersRaceOnASplitScreen) {
     ASSERT_EQ(Play("two-players", 1200), 0) << Output();
     EXPECT_EQ(Complaints(), std::vector<std::string>{});
     EXPECT_LT(FramesShown(), 1100u) << "the game did not end by itself";
-    // Player 1's view above, 2nd at 51, its kart running wide to the
-    // right-hand kerb of a bend in a spray of yellow sparks, Marlow's cyan
-    // kart up the road beyond it;
-    // player 2's below, 4th at 18, its kart
-    // turned across the road beside a speed-up pad's cyan arrows; each view
-    // with its own HUD and minimap.
+    // Player 1's view above, 3rd at a standstill, its green kart run off
+    // the road onto the grass against the blue and grey barrier; player
+    // 2's below, 4th at 18, its kart on the road past a speed-up pad's
+    // cyan arrows at the left, a kart far up the road; each view with its
+    // own HUD and minimap.
     EXPECT_TRUE(MatchesGolden(700, "two-players-racing"));
 }
 
