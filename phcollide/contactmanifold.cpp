@@ -242,10 +242,11 @@ void ContactManifold::updateConvex(const PolygonHandle& a, const PolygonHandle& 
     });
     // The touching corners are found apart from the measured and stored
     // contacts, and those of them that corners as near surround are
-    // dropped: a box lying on a face stands on its corners. (An interior point of the
-    // face, resolved one contact at a time, took the whole of an impulse
-    // off the middle and set the box turning; standing near a corner, it
-    // kept that corner out, and the box tipped over the missing corner.)
+    // dropped: a box lying on a face stands on its corners. (An interior
+    // point of the face, resolved one contact at a time, took the whole of
+    // an impulse off the middle and set the box turning; standing near a
+    // corner, it kept that corner out, and the box tipped over the missing
+    // corner.)
     const size_t corners = out.size();
     addTouchingVertices(first, second, true, corners, record, out, tolerance);
     addTouchingVertices(second, first, false, corners, record, out, tolerance);

@@ -160,12 +160,13 @@ TEST_F(SleepingBodyTest, ASlowPusherKeepsItsMomentumOrStopsAgainstASleeper) {
 // The same push from every gap between 5 mm and 30 cm, at both step lengths
 // the game runs, on a plane and on a fixed slab: from the start to three
 // seconds past the push, the two never move with more kinetic energy,
-// across the ground and turning, than the slider brought (5 % spare). (Held apart from the ground at the hold
-// speed whatever the gap, a resting box rose and fell back one corner at a
-// time: from 5 cm and farther the pair turned with up to 94 times the
-// energy and slid with up to 4.5 times it.) The vertical speed is left out:
-// a body resting on the ground ends each step with that step's fall, which
-// its contacts take back in the next.
+// across the ground and turning, than the slider brought (5 % spare).
+// (Held apart from the ground at the hold speed whatever the gap, a resting
+// box rose and fell back one corner at a time: from 5 cm and farther the
+// pair turned with up to 94 times the energy and slid with up to 4.5 times
+// it.) The vertical speed is left out: a body resting on the ground ends
+// each step with that step's fall, which its contacts take back in the
+// next.
 TEST_F(SleepingBodyTest, ASlowPusherGainsNoEnergyFromAnyGap) {
     const auto energy = [](const RigidBody* body) {
         const Vector4& v = body->linearVelocity;

@@ -79,6 +79,16 @@ protected:
         TruckMain_Update(nullptr, dt);
     }
     static GameObject* Kart(u32 i) { return Players_GetRecord(i)->kart; }
+    // Return held from the first frame: the countdown run out, and player
+    // 1's kart then parked so that it cannot move (the race parks the karts
+    // for the countdown and sets them driving at the start: parked after
+    // it, the kart stays so).
+    void StartStuckWithReturnHeld(f32 dt) {
+        Start("0 keyboard RETURN 1\n");
+        for (u32 frame = 0; frame < 25 * 10 && TruckMain_GetState()->racePhase != PHASE_RACING; ++frame) Frame(dt);
+        ASSERT_EQ(TruckMain_GetState()->racePhase, PHASE_RACING);
+        Vehicle_SetMode(world, Truck_GetVehicle(Kart(0)), VEHICLE_MODE_PARKED);
+    }
 
     static constexpr f32 kRadius = 40.0f;
     static constexpr u32 kWaypoints = 12;
@@ -200,13 +210,8 @@ TEST_F(HumanRaceTest, OnTheGridThePlacesAreTheGridsAndTheKartsAreParked) {
 // and a quarter second of fade it is set down on the line, once, with the
 // fade cleared.
 TEST_F(HumanRaceTest, APersonsKartPushingWithoutMovingIsSetDownOnTheLine) {
-    Start("0 keyboard RETURN 1\n");
     const f32 dt = 0.04f;
-    // The race parks the karts for the countdown and sets them driving at
-    // the start: parked after it, the kart stays so.
-    for (u32 frame = 0; frame < 25 * 10 && TruckMain_GetState()->racePhase != PHASE_RACING; ++frame) Frame(dt);
-    ASSERT_EQ(TruckMain_GetState()->racePhase, PHASE_RACING);
-    Vehicle_SetMode(world, Truck_GetVehicle(Kart(0)), VEHICLE_MODE_PARKED);
+    ASSERT_NO_FATAL_FAILURE(StartStuckWithReturnHeld(dt));
     Vector3d last;
     Truck_GetPosition(Kart(0), &last);
     std::vector<f32> setDown;
@@ -227,11 +232,8 @@ TEST_F(HumanRaceTest, APersonsKartPushingWithoutMovingIsSetDownOnTheLine) {
 // gone after one; meanwhile the stall timer stands at 0 though Return is
 // still held on the parked kart, and once the fade is over it counts again.
 TEST_F(HumanRaceTest, APersonsKartSetDownFadesBackInOverASecond) {
-    Start("0 keyboard RETURN 1\n");
     const f32 dt = 0.04f;
-    for (u32 frame = 0; frame < 25 * 10 && TruckMain_GetState()->racePhase != PHASE_RACING; ++frame) Frame(dt);
-    ASSERT_EQ(TruckMain_GetState()->racePhase, PHASE_RACING);
-    Vehicle_SetMode(world, Truck_GetVehicle(Kart(0)), VEHICLE_MODE_PARKED);
+    ASSERT_NO_FATAL_FAILURE(StartStuckWithReturnHeld(dt));
     const TruckData* data = Truck_GetData(Kart(0));
     Vector3d before;
     Truck_GetPosition(Kart(0), &before);
